@@ -1,0 +1,24 @@
+# norva_test_dir(<subsystem> <libraries...>)
+# Every *_test.cpp file of the calling tests/<subsystem>/ folder becomes one GoogleTest program;
+# its cases are registered with CTest as "<subsystem>.<Suite>.<Case>".
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(norva_test_dir subsystem)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${subsystem}_${stem})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${exe} PRIVATE
+      NORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      NORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      NORVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${exe}
+      TEST_PREFIX "${subsystem}."
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 600)
+  endforeach()
+endfunction()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the translator and runs it on the bundled sample, then shows what it wrote.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/setup.sh"
+norva_install "${NORVA_PACKAGES[@]}"
+
+build="$root/build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j "$(nproc)" --target nvt_edigeo
+
+work=$(mktemp -d)
+cp -r "$root/examples/." "$work/"
+cd "$work"
+echo "== nvt_edigeo -s EA -p sample -e ./E1 -l LOT001 -a sample   (in $work)"
+set +e
+TAVO_ADM="$root/adm" "$build/translator/nvt_edigeo" -s EA -p sample -e ./E1 -l LOT001 -a sample
+status=$?
+set -e
+echo "== exit status: $status"
+for f in init_echange.err E1_echange.err E1_echange.res E1_echange.err.mtfl; do
+  [ -f "$f" ] || continue
+  echo "== $f"
+  iconv -f ISO-8859-1 -t UTF-8 "$f"
+done

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build and the tests need, skipping those already there,
+# and generates the French locales that the tests switch to.
+# Sourced by demo.sh and test.sh.
+set -euo pipefail
+
+norva_sudo() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+norva_install() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    norva_sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    norva_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+NORVA_PACKAGES=(build-essential g++ cmake ninja-build flex bison
+  libgtest-dev libgmock-dev googletest libsqlite3-dev locales python3)
+
+norva_locales() {
+  # fr_FR in both charsets: tests prove that numbers stay in the C form under a French locale.
+  if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.iso88591$'; then
+    norva_sudo localedef -i fr_FR -f ISO-8859-1 fr_FR.ISO-8859-1 || true
+  fi
+  if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf8$'; then
+    norva_sudo localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 || true
+  fi
+}
+
+# Only the tests need these: an EDIGeO reader we did not write, iconv's tables.
+NORVA_TEST_PACKAGES=(gdal-bin libc-bin)
