@@ -22,3 +22,16 @@ function(norva_test_dir subsystem)
       PROPERTIES TIMEOUT 600)
   endforeach()
 endfunction()
+
+# norva_library(<target> [deps...])
+# The library of the calling subsystem folder: every *.cpp file in it. Dependencies that do not
+# exist yet (a subsystem still to be written) are skipped.
+function(norva_library target)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  foreach(dep ${ARGN})
+    if(TARGET ${dep})
+      target_link_libraries(${target} PUBLIC ${dep})
+    endif()
+  endforeach()
+endfunction()

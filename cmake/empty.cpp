@@ -1,0 +1,1 @@
+// Gives every subsystem library at least one source, so a folder that holds only headers still links.
