@@ -1,0 +1,20 @@
+// Built-in tables behind the code lists (edicodes.cpp only): reference-system codes, unit
+// prefixes and symbols, and the second bytes that the JEC charset allows after each capital.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+constexpr std::size_t EdiCrsCodeMaxLength = 13;
+
+// The six lists of reference-system codes, in search order.
+std::span<const std::span<const std::string_view>> EdiCrsCodeLists();
+
+// Decimal prefixes in matching order ("da" before "d").
+std::span<const std::string_view> EdiUnitPrefixes();
+
+// Unit symbols in table order.
+std::span<const std::string_view> EdiUnitSymbols();
+
+// Second bytes that may follow the capital `first` in a JEC pair ("" when the capital has none).
+std::string_view EdiJecCapitalPairs(char first);

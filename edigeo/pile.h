@@ -1,0 +1,40 @@
+// Pile: the EDIGeO library's one generic container, a doubly linked list of elements of one
+// fixed size, copied in and out by value and addressed by a 1-based rank.
+// A Pile owns its nodes (node and element in one heap block), never what an element points to.
+// It remembers the last node visited (the cursor), so walking ranks in order costs one step.
+// It prints nothing: out-of-range ranks and allocation failures show only in the results.
+#pragma once
+
+#include <cstdint>
+
+struct PileNode;
+
+// Storage is given by the owner (usually embedded in a larger record); PileInit prepares it.
+struct Pile {
+  int32_t count;          // number of elements
+  uint32_t elementSize;   // bytes of every element
+  uint32_t cursorRank;    // rank of the cursor node, 0 = no cursor
+  PileNode* head;
+  PileNode* tail;
+  PileNode* cursor;
+};
+
+// Sets up fresh storage (it frees nothing): count 0, no cursor, no nodes. Returns the pile.
+Pile* PileInit(Pile* pile, uint32_t elementSize);
+
+// Appends a copy of the element; the cursor moves to it. New count, 0 when out of memory.
+int PilePush(Pile* pile, const void* element);
+
+// Copy the head (tail) element out and remove it. New count, -1 when the Pile was empty.
+int PilePopFront(Pile* pile, void* element);
+int PilePopBack(Pile* pile, void* element);
+
+// Copies the element of rank 1..count out and moves the cursor there: 1. For any other rank:
+// 0, the first byte of the output set to 0, cursor unchanged.
+int PileGet(Pile* pile, uint32_t rank, void* element);
+
+// Overwrites the element of rank 1..count and moves the cursor there: 1; else 0, nothing written.
+int PileSet(Pile* pile, uint32_t rank, const void* element);
+
+// Frees every node (tail first) and leaves an empty Pile that keeps its element size.
+void PileClear(Pile* pile);
