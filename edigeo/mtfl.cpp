@@ -189,7 +189,7 @@ int BuildBlockRecords(const MtflSlot& slot, const MtflBlock* block,
     MtflError(46, type, quotedId.c_str(), slot.name);
   else if (!MtflFieldSetFormat('A', &rid))
     MtflError(47, type, quotedId.c_str(), slot.name);
-  else if (!MtflFieldSetValue(std::strlen(id), id, &rid))
+  else if (!EdiCheckA(id, std::strlen(id)) || !MtflFieldSetValue(std::strlen(id), id, &rid))
     MtflError(48, type, quotedId.c_str(), slot.name, quotedId.c_str());
   else if (!MtflSplitField(&rid, &records))
     MtflError(49, type, quotedId.c_str(), slot.name);
