@@ -21,7 +21,7 @@ std::string InBlock(const std::string& records) { return Head + ObjHead + record
 
 class MetafileRead : public testing::Test {
  protected:
-  void SetUp() override { EnterDir(ScratchDir()); }
+  void SetUp() override { EnterScratchDir(); }
 };
 
 enum class Stage { Open, Block };

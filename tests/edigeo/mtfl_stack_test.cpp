@@ -66,7 +66,7 @@ TEST_F(MetafileStack, FileNamesMustBeBomValuesOfAtMost15Characters) {
 }
 
 TEST_F(MetafileStack, OpenForWritingWithoutCharsetFailsAfterCreatingTheFile) {
-  EnterDir(ScratchDir());
+  EnterScratchDir();
   std::filesystem::remove("NOCSET.GEN");
   MtflHandle rank = MtflCreate("NOCSET.GEN");
   std::string errors = CaptureErrors([&] { EXPECT_EQ(MtflOpen(rank, MtflModeWrite), 0); });

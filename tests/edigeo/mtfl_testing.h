@@ -28,6 +28,12 @@ inline void EnterDir(const std::filesystem::path& dir) {
   ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
 }
 
+// A scratch folder of the running test's own: tests run in parallel and reuse file names.
+inline void EnterScratchDir() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  EnterDir(ScratchDir() / (std::string(test->test_suite_name()) + "." + test->name()));
+}
+
 inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
