@@ -228,3 +228,10 @@ TEST_F(MetafileRead, ReadingUntilAtEndVisitsEveryBlockOnce) {
   EXPECT_EQ(MtflClose(rank), 1);
   EXPECT_EQ(MtflDestroy(rank), 1);
 }
+
+TEST_F(MetafileRead, MissingFileFailsToOpenAndStaysClosed) {
+  MtflHandle rank = MtflCreate("ABSENT.GEN");
+  std::string errors = CaptureErrors([&] { EXPECT_EQ(MtflOpen(rank, MtflModeRead), 0); });
+  EXPECT_NE(errors.find(MtflDiag(9)), std::string::npos) << errors;
+  EXPECT_EQ(MtflDestroy(rank), 1);
+}
