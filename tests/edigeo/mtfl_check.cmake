@@ -1,7 +1,7 @@
 # The independent metafile checker (mtfl_check.py) as ctest tests:
-# - over every metafile that the tests of the metafile and field layers write into
-#   <build>/tests/edigeo/metafiles, after those tests (fixture edigeo_metafiles; the folder is
-#   emptied first by fixture edigeo_metafile_dir, so only this run's files are checked);
+# - over every metafile that the edigeo test programs write into <build>/tests/edigeo/metafiles
+#   (mtfltest::MetafileDir), after those tests (fixture edigeo_metafiles; the folder is emptied
+#   first by fixture edigeo_metafile_dir, so only this run's files are checked);
 # - over the golden files, which must conform;
 # - over each hand-broken file of tests/data/edigeo/broken, which it must refuse.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -31,12 +31,12 @@ foreach(broken ${mtfl_broken})
                        FAIL_REGULAR_EXPRESSION "Traceback")
 endforeach()
 
-# The writing tests are known by name only once discovered, at test time: this file, included
-# after the discovery files, makes each of them a setup of the checker.
+# The tests are known by name only once discovered, at test time: this file, included after
+# the discovery files, makes every test of the edigeo programs a setup of the checker.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/mtfl_check_fixtures.cmake [=[
 get_cmake_property(mtfl_variables VARIABLES)
 foreach(mtfl_variable IN LISTS mtfl_variables)
-  if(mtfl_variable MATCHES "^edigeo_(mtfl|field)_.*_TESTS$")
+  if(mtfl_variable MATCHES "^edigeo_.*_TESTS$")
     foreach(mtfl_test IN LISTS ${mtfl_variable})
       set_tests_properties("${mtfl_test}" PROPERTIES
                            FIXTURES_SETUP edigeo_metafiles
