@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "edigeo/mtfl.h"
+
 namespace mtfltest {
 
 inline std::filesystem::path MetafileDir() {
@@ -64,11 +66,6 @@ std::string CaptureErrors(Body body) {
   return testing::internal::GetCapturedStderr();
 }
 
-}  // namespace mtfltest
-
-#include "edigeo/mtfl.h"
-
-namespace mtfltest {
 
 struct FieldCopy {
   std::string name;
