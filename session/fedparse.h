@@ -27,6 +27,7 @@ struct FedParseState {
   bool endOfInput = false;   // the scanner met the end of the file
   bool recordEnded = false;  // the last token was the end of a record or of the input
   bool refused = false;      // the record broke a limit; reported once, then skipped
+  int recordLine = 1;        // where the record being parsed starts
   int kind = 0;
   FedRecord record;
   std::vector<FedPoint> points;
@@ -44,7 +45,7 @@ FedParseState& FedParser();
 int32_t FedKeepText(const char* text, size_t length);
 inline const std::string& FedText(int32_t slot) { return FedParser().texts[slot]; }
 
-// Marks the record being parsed as refused, reporting the first refusal with its line.
+// Marks the record being parsed as refused, reporting the first refusal with the record's line.
 void FedRefuse(const char* message);
 
 // Fills the scanner's buffer from the input, dropping the CR of every CR LF.

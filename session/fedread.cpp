@@ -11,6 +11,7 @@ namespace {
 FedParseState reader;
 
 void ClearRecord() {
+  reader.recordLine = fedyylineno;
   reader.kind = 0;
   reader.refused = false;
   reader.textCount = 0;
@@ -54,8 +55,10 @@ int32_t FedKeepText(const char* text, size_t length) {
 void FedRefuse(const char* message) {
   if (reader.refused) return;
   reader.refused = true;
-  // The offending token may be thousands of characters long: its start is enough to find it.
-  std::fprintf(stderr, "%s ligne %d\ntexte %.80s\n", message, fedyylineno,
+  // The line where the record starts: a limit is often passed far below it, after the whole
+  // record was read. The offending token may be thousands of characters long: its start is
+  // enough to find it.
+  std::fprintf(stderr, "%s ligne %d\ntexte %.80s\n", message, reader.recordLine,
                fedyytext != nullptr ? fedyytext : "");
 }
 
