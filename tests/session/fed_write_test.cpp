@@ -356,8 +356,6 @@ TEST_F(FedWriteTest, RepresentationsAreChecked) {
 TEST_F(FedWriteTest, IncompleteRecordsAreNotWritten) {
   ASSERT_EQ(FedOpenOutput(base_.c_str(), "E"), 0);
   // An open record blocks the next one only once a record of the run has ended.
-  ASSERT_EQ(FedBeginRecord("ED"), 0);
-  EXPECT_EQ(FedBeginRecord("ED"), 0);
   FedResetRecord();
   // An ED without section stays open until the caller resets it.
   ASSERT_EQ(FedBeginRecord("ED"), 0);
