@@ -258,7 +258,9 @@ TEST_F(FedWriteTest, FieldsAreSetOnceAndStatesAtMost32) {
 
   ASSERT_EQ(FedBeginRecord("NL"), 0);
   for (int i = 1; i <= 32; ++i) {
-    EXPECT_EQ(FedSetField("NOM_ETAT", ("S" + std::to_string(i)).c_str()), 0);
+    std::string state = "S";
+    state += std::to_string(i);
+    EXPECT_EQ(FedSetField("NOM_ETAT", state), 0);
   }
   EXPECT_EQ(FedSetField("NOM_ETAT", "S1"), -2);
   EXPECT_EQ(FedSetField("NOM_ETAT", "S33"), -2);
