@@ -23,7 +23,6 @@ inline constexpr int kFedMaxList = 104;
 
 struct FedParseState {
   std::FILE* in = nullptr;
-  bool heldCR = false;       // a CR ended the last block read: dropped if an LF follows
   bool endOfInput = false;   // the scanner met the end of the file
   bool recordEnded = false;  // the last token was the end of a record or of the input
   bool refused = false;      // the record broke a limit; reported once, then skipped

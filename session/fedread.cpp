@@ -63,30 +63,26 @@ void FedRefuse(const char* message) {
 }
 
 size_t FedReadInput(char* buffer, size_t size) {
-  for (;;) {
-    size_t count = 0;
-    if (reader.heldCR) {
-      buffer[count++] = '\r';
-      reader.heldCR = false;
-    }
-    size_t got = std::fread(buffer + count, 1, size - count, reader.in);
-    if (got == 0 && std::ferror(reader.in)) {
-      FedRefuse("read error");
-      return 0;
-    }
-    count += got;
-    size_t kept = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (buffer[i] == '\r' && i + 1 < count && buffer[i + 1] == '\n') continue;
-      buffer[kept++] = buffer[i];
-    }
-    // A CR at the end of the block waits for the next one to tell whether an LF follows.
-    if (got > 0 && kept > 0 && buffer[kept - 1] == '\r') {
-      reader.heldCR = true;
-      --kept;
-    }
-    if (kept > 0 || got == 0) return kept;
+  const size_t got = std::fread(buffer, 1, size, reader.in);
+  if (got == 0) {
+    if (std::ferror(reader.in)) FedRefuse("read error");
+    return 0;
   }
+  size_t kept = 0;
+  for (size_t i = 0; i < got; ++i) {
+    if (buffer[i] == '\r' && i + 1 < got && buffer[i + 1] == '\n') continue;
+    buffer[kept++] = buffer[i];
+  }
+  // A CR that ends the block: the next byte tells whether it is the CR of a CR LF.
+  if (buffer[kept - 1] == '\r') {
+    int next = std::getc(reader.in);
+    if (next == '\n') {
+      buffer[kept - 1] = '\n';
+    } else if (next != EOF) {
+      std::ungetc(next, reader.in);
+    }
+  }
+  return kept;
 }
 
 int FedOpenInput(const char* path) {
@@ -94,7 +90,6 @@ int FedOpenInput(const char* path) {
   reader.in = std::fopen(path, "rb");
   if (reader.in == nullptr) return -1;
   std::fprintf(stderr, "%s\n", path);
-  reader.heldCR = false;
   reader.endOfInput = false;
   reader.recordEnded = false;
   reader.points.reserve(kFedMaxPoints);

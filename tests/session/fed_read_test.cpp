@@ -80,6 +80,35 @@ TEST_F(FedReadTest, CrLfCopiesGiveTheSameDump) {
   EXPECT_EQ(dump, ReadBytes(kData / "base.dump"));
 }
 
+// Many CR LF lines of varying length, so that blocks of the input end on every kind of byte.
+TEST_F(FedReadTest, LargeCrLfFileReadsLikeItsLfCopy) {
+  std::string lf = "*****\n";
+  for (int record = 1; record <= 40; ++record) {
+    lf += ";9 " + std::string(static_cast<size_t>(record % 7), ' ') + std::to_string(record) +
+          ",C" + std::to_string(record) + ",O;01-01-2000,00:00:00,02-01-2000,00:00:00;  ;\n";
+    lf += "1SEC 1, 200,\n";
+    for (int i = 0; i < 199; ++i) {
+      lf += std::string(static_cast<size_t>(1 + (i + record) % 13), ' ') + std::to_string(i) +
+            "," + std::to_string(record) + ",\n";
+    }
+    lf += " 7, 8, 0, 0;\n2L,NG1,Texte " + std::to_string(record) + ";\n";
+  }
+  std::string crlf;
+  for (char c : lf) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  fs::path lfPath = File("lf.ASC", lf);
+  fs::path crlfPath = File("crlf.ASC", crlf);
+  ::testing::internal::CaptureStderr();
+  std::string expected = fedtest::DumpFile(lfPath.string());
+  std::string dump = fedtest::DumpFile(crlfPath.string());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dump, expected);
+  EXPECT_EQ(expected.find("status"), std::string::npos);
+  EXPECT_NE(expected.find("Texte 40"), std::string::npos);
+}
+
 const char kGood1[] = ";4 FIRST, 1;\n";
 const char kGood2[] = ";4 SECOND, 2;\n";
 const char kDates[] = ";01-01-2000,00:00:00,02-01-2000,00:00:00;  ;\n";
@@ -120,6 +149,9 @@ TEST_F(FedReadTest, BadRecordsAreReportedAndSkipped) {
       {"one-digit year", ";9           1,C,O;01-01-5,00:00:00,02-01-5,00:00:00;  ;\n" + Section(2),
        "parse error", 3},
       {"number out of range", ";4 BIG,99999999999;\n", "number out of range", 3},
+      {"81-character component name",
+       std::string(";9           1,") + std::string(81, 'C') + ",O" + kDates + Section(2),
+       "field too long", 3},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
