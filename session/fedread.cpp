@@ -1,7 +1,6 @@
 #include "session/fedread.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "session/fedparse.h"
 

@@ -185,7 +185,11 @@ TEST_F(FedWriteTest, OpenNeverOverwritesAndLeavesNothingHalfMade) {
   ASSERT_EQ(FedCloseOutput(), 0);
   EXPECT_EQ(ReadBytes(base_ + ".ASC"), "*****\nFIN\n");
   EXPECT_EQ(ReadBytes(base_ + ".RLT"), "FIN\n");
+  // Mode "L" opens the pair for reading: a record cannot be written through it.
   ASSERT_EQ(FedOpenOutput(base_.c_str(), "L"), 0);
+  ASSERT_EQ(FedBeginRecord("ETAT"), 0);
+  Set({{"NOM", "A"}, {"NUMERO", "1"}});
+  EXPECT_EQ(FedWriteRecord(), -3);
   EXPECT_EQ(FedCloseOutput(), 0);
   EXPECT_EQ(ReadBytes(base_ + ".ASC"), "*****\nFIN\n");
 }
