@@ -5,113 +5,17 @@
 
 #include <array>
 #include <bitset>
-#include <cerrno>
-#include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "session/fed.h"
+#include "session/fedfields.h"
 
 namespace {
 
-// Record fields, in the order in which FedWriteRecord tests the mandatory ones.
-enum Field {
-  kNom, kLongueur, kHauteur, kNumero, kNomComposant, kNomObjet, kDCrea, kHCrea, kDModif,
-  kHModif, kNomSchema, kCoIpX, kCoIpY, kCoIpZ, kOrientation, kNumeroOp, kNumeroOc,
-  kNomRelation, kNomEtat, kFieldCount
-};
-
-// Representation fields.
-enum ReprField {
-  kLabel, kNbc, kTexte, kReprOrientation, kTailleCar, kOutilTrait, kChampTexte, kCoX, kCoY,
-  kCoZ, kSection, kSegment, kCoVdX, kCoVdY, kCoVaX, kCoVaY, kReprFieldCount
-};
-
-enum class Check { kText, kInteger, kDate, kTime };
-
-struct FieldRule {
-  std::string_view keyword;
-  int field;
-  std::initializer_list<int> codes;
-  Check check;
-  int64_t low;   // integer range, or 0 and the longest text
-  int64_t high;
-};
-
-constexpr int64_t kAny = INT32_MAX;
-constexpr int64_t kAnyLow = INT32_MIN;
-
-const FieldRule kFieldRules[] = {
-    {"NOM", kNom, {1, 4}, Check::kText, 0, 80},
-    {"LONGUEUR", kLongueur, {1}, Check::kInteger, 0, kAny},
-    {"HAUTEUR", kHauteur, {1}, Check::kInteger, 0, kAny},
-    {"D_CREA", kDCrea, {1, 3, 5, 6, 9}, Check::kDate, 0, 0},
-    {"D_MODIF", kDModif, {1, 3, 5, 6, 9}, Check::kDate, 0, 0},
-    {"H_CREA", kHCrea, {1, 3, 5, 6, 9}, Check::kTime, 0, 0},
-    {"H_MODIF", kHModif, {1, 3, 5, 6, 9}, Check::kTime, 0, 0},
-    {"NUMERO", kNumero, {3, 5, 6, 9}, Check::kInteger, 1, kAny},
-    {"NUMERO", kNumero, {4}, Check::kInteger, 1, 32},
-    {"NOM_COMPOSANT", kNomComposant, {3, 5, 6, 9}, Check::kText, 0, 8},
-    {"NOM_OBJET", kNomObjet, {3, 5, 6, 9}, Check::kText, 0, 72},
-    {"NOM_SCHEMA", kNomSchema, {3, 5, 6, 9}, Check::kText, 0, 80},
-    {"NOM_ETAT", kNomEtat, {3, 5, 6, 9}, Check::kText, 0, 80},
-    {"CO_IP_X", kCoIpX, {3, 5, 6, 9}, Check::kInteger, 1, kAny},
-    {"CO_IP_Y", kCoIpY, {3, 5, 6, 9}, Check::kInteger, 1, kAny},
-    {"CO_IP_Z", kCoIpZ, {3, 5, 6, 9}, Check::kInteger, kAnyLow, kAny},
-    {"ORIENTATION", kOrientation, {3, 5, 6, 9}, Check::kInteger, -3600, 3600},
-    {"NUMERO_OP", kNumeroOp, {81, 82, 83, 84, 85, 86}, Check::kInteger, 1, kAny},
-    {"NUMERO_OC", kNumeroOc, {81, 82, 83, 84, 85, 86}, Check::kInteger, 1, kAny},
-    {"NOM_RELATION", kNomRelation, {81, 82, 83, 84, 85, 86}, Check::kText, 0, 8},
-    {"NOM_GRAPHE", kNomRelation, {81, 82, 83, 84, 85, 86}, Check::kText, 0, 8},
-    {"VALEUR", kNomRelation, {81, 82, 83, 84, 85, 86}, Check::kText, 0, 8},
-};
-
-constexpr int Bit(int type) { return 1 << type; }
-constexpr int kAllTypes = Bit(kFedReprTL) | Bit(kFedReprCT) | Bit(kFedReprDS) | Bit(kFedReprSS) |
-                          Bit(kFedReprNG) | Bit(kFedReprDF) | Bit(kFedReprTL3D) |
-                          Bit(kFedReprDS3D) | Bit(kFedReprSS3D);
-constexpr int kTextTypes = Bit(kFedReprNG) | Bit(kFedReprDF);
-constexpr int kPlaced = Bit(kFedReprTL) | Bit(kFedReprTL3D) | Bit(kFedReprDS) |
-                        Bit(kFedReprDS3D) | Bit(kFedReprSS) | Bit(kFedReprSS3D);
-constexpr int kOnSegment =
-    Bit(kFedReprDS) | Bit(kFedReprDS3D) | Bit(kFedReprSS) | Bit(kFedReprSS3D);
-constexpr int kWithVector = Bit(kFedReprDS) | Bit(kFedReprDS3D) | Bit(kFedReprSS3D);
-
-struct ReprRule {
-  std::string_view keyword;
-  int field;
-  int types;  // the types on which the keyword is allowed
-  Check check;
-  int64_t low;
-  int64_t high;
-};
-
-const ReprRule kReprRules[] = {
-    {"LABEL", kLabel, kAllTypes, Check::kText, 0, 8},
-    {"NBC", kNbc, kAllTypes, Check::kInteger, 1, 80},
-    {"TEXTE", kTexte, kAllTypes, Check::kText, 0, 80},
-    {"ORIENTATION", kReprOrientation, kAllTypes & ~kTextTypes, Check::kInteger, -3600, 3600},
-    {"TAILLE_CAR", kTailleCar, kAllTypes & ~kTextTypes, Check::kInteger, 0, 15},
-    {"OUTIL_TRAIT", kOutilTrait, kAllTypes & ~kTextTypes, Check::kInteger, 1, 64},
-    {"CHAMP_TEXTE", kChampTexte, Bit(kFedReprCT), Check::kInteger, 1, 8},
-    {"CO_X", kCoX, kPlaced, Check::kInteger, 0, kAny},
-    {"CO_Y", kCoY, kPlaced, Check::kInteger, 0, kAny},
-    {"CO_Z", kCoZ, kPlaced, Check::kInteger, kAnyLow, kAny},
-    {"SECTION", kSection, kOnSegment, Check::kInteger, 1, 100},
-    {"SEGMENT", kSegment, kOnSegment, Check::kInteger, 1, 8000},
-    {"CO_VD_X", kCoVdX, kWithVector, Check::kInteger, 1, kAny},
-    {"CO_VD_Y", kCoVdY, kWithVector, Check::kInteger, 1, kAny},
-    {"CO_VA_X", kCoVaX, kWithVector, Check::kInteger, 1, kAny},
-    {"CO_VA_Y", kCoVaY, kWithVector, Check::kInteger, 1, kAny},
-};
-
-struct Date {
-  int day = 0, month = 0, year = 0;
-};
-struct Time {
-  int hour = 0, minute = 0, second = 0;
-};
+using namespace fedfields;
 
 struct Repr {
   int type = kFedReprNone;
@@ -154,63 +58,6 @@ struct Writer {
   Record record;
   long ended = 0;
 } writer;
-
-// Letters that would cut or end a field or a line of the file.
-bool BreaksLine(std::string_view value) {
-  return value.find_first_of(",;\r\n") != std::string_view::npos;
-}
-
-bool ParseInteger(std::string_view value, int64_t low, int64_t high, int32_t& result) {
-  size_t i = value.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return false;
-  const char* begin = value.data() + i;
-  const char* end = value.data() + value.size();
-  if (*begin == '+') ++begin;
-  int64_t number = 0;
-  auto [stop, error] = std::from_chars(begin, end, number);
-  if (error != std::errc{} || stop == begin) return false;
-  for (; stop != end; ++stop) {
-    if (*stop != ' ' && *stop != '\t') return false;
-  }
-  if (number < low || number > high) return false;
-  result = static_cast<int32_t>(number);
-  return true;
-}
-
-bool AllDigits(std::string_view value) {
-  return value.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-int Digits(std::string_view value) {
-  int n = 0;
-  for (char c : value) n = n * 10 + (c - '0');
-  return n;
-}
-
-// Day, month and year as "ddmmyyyy" or "ddmmyy"; February has 29 days in every year.
-bool ParseDate(std::string_view value, Date& date) {
-  if ((value.size() != 8 && value.size() != 6) || !AllDigits(value)) return false;
-  Date d{Digits(value.substr(0, 2)), Digits(value.substr(2, 2)), Digits(value.substr(4))};
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > kDays[d.month - 1]) return false;
-  date = d;
-  return true;
-}
-
-bool ParseTime(std::string_view value, Time& time) {
-  if (value.size() != 6 || !AllDigits(value)) return false;
-  Time t{Digits(value.substr(0, 2)), Digits(value.substr(2, 2)), Digits(value.substr(4, 2))};
-  if (t.hour > 23 || t.minute > 59 || t.second > 59) return false;
-  time = t;
-  return true;
-}
-
-bool HasCode(std::initializer_list<int> codes, int code) {
-  for (int c : codes) {
-    if (c == code) return true;
-  }
-  return false;
-}
 
 void Clear() { writer.record = Record{}; }
 
@@ -468,10 +315,7 @@ int FedBeginRecord(std::string_view type) {
 int FedSetField(std::string_view keyword, std::string_view value) {
   Record& r = writer.record;
   if (r.code == kFedCodeNone) return -4;
-  const FieldRule* rule = nullptr;
-  for (const FieldRule& candidate : kFieldRules) {
-    if (candidate.keyword == keyword && HasCode(candidate.codes, r.code)) rule = &candidate;
-  }
+  const FieldRule* rule = FindField(keyword, r.code);
   if (rule == nullptr) return -1;
   const int f = rule->field;
   if (f == kNomEtat) {
@@ -487,7 +331,7 @@ int FedSetField(std::string_view keyword, std::string_view value) {
   if (f == kNomRelation && r.code == kFedCodeFilsPere) return -3;
   switch (rule->check) {
     case Check::kText:
-      if (value.size() > static_cast<size_t>(rule->high) || BreaksLine(value)) return -3;
+      if (!TextFits(value, rule->high)) return -3;
       break;
     case Check::kInteger:
       if (!ParseInteger(value, rule->low, rule->high, r.value[f])) return -3;
@@ -572,15 +416,12 @@ int FedSetReprField(std::string_view keyword, std::string_view value) {
   Record& r = writer.record;
   if (!r.reprOpen) return -1;
   Repr& repr = r.repr;
-  const ReprRule* rule = nullptr;
-  for (const ReprRule& candidate : kReprRules) {
-    if (candidate.keyword == keyword) rule = &candidate;
-  }
+  const ReprRule* rule = FindReprField(keyword);
   if (rule == nullptr || (rule->types & Bit(repr.type)) == 0) return -1;
   const int f = rule->field;
   if (repr.set[f]) return -2;
   if (rule->check == Check::kText) {
-    if (value.size() > static_cast<size_t>(rule->high) || BreaksLine(value)) return -3;
+    if (!TextFits(value, rule->high)) return -3;
     (f == kLabel ? repr.label : repr.texte) = value;
   } else if (!ParseInteger(value, rule->low, rule->high, repr.value[f])) {
     return -3;
