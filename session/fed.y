@@ -8,13 +8,12 @@
 
 %code requires {
 #include "session/fedparse.h"
-/* FedToken is plain data: lets the parser stack grow by copying. */
-#define YYSTYPE_IS_TRIVIAL 1
 }
 
 %code {
 #include <charconv>
 
+/* The parser stack starts with 200 entries and doubles up to 10000. */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
 
