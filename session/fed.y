@@ -70,7 +70,8 @@ void AddState(FedToken name) {
   P().states.push_back(text);
 }
 
-/* Starts a representation of the given type; the caller fills its numbers. */
+/* Starts a representation of the given type; the caller fills its numbers. Past the capacity
+   the record is refused and the numbers go to a scratch entry that is never returned. */
 FedRepr& AddRepr(FedToken label, const char* type, FedToken nbc, FedToken text) {
   static FedRepr overflow;
   if (P().reprs.size() >= kFedMaxReprs) {
