@@ -103,6 +103,16 @@ TEST_F(Fatal, LogOnAFullDevice) {
   }
 }
 
+TEST_F(Fatal, ConsoleThatIsGone) {
+  Prepare("AE");
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  pid_t pid = Start(NVT_EDIGEO_STUB, kAeArgs, {}, RLIM_INFINITY, ends[1]);
+  close(ends[1]);
+  EXPECT_EQ(Wait(pid), 255);
+}
+
 TEST_F(Fatal, RejectedCommandLineOnAFullDevice) {
   if (!nvt::fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   nvt::fs::create_symlink("/dev/full", dir_ / "init_echange.err");

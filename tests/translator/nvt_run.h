@@ -81,13 +81,15 @@ class Scratch : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
+  // The console goes to console.out, or to the descriptor given.
   pid_t Start(const char* exe, const std::vector<std::string>& args, const Env& env = {},
-              rlim_t fileSizeLimit = RLIM_INFINITY) {
+              rlim_t fileSizeLimit = RLIM_INFINITY, int console = -1) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(dir_.c_str()) != 0) _exit(120);
     int out = open((root_ / "console.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open((root_ / "console.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (console >= 0) out = console;
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(121);
     setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 1);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
