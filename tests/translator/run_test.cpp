@@ -148,6 +148,15 @@ TEST_F(Run, LogThatCannotBeCreatedStopsTheStart) {
   EXPECT_TRUE(Log("init_echange.err").empty());
 }
 
+TEST_F(Run, LibraryLogThatCannotBeOpenedStopsTheStart) {
+  nvt::fs::create_directory(dir_ / "E1_echange.err.mtfl");
+  EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs), 255);
+  EXPECT_EQ(Console(), nvt::FailedStartConsole());
+  EXPECT_EQ(Log("E1_echange.err"),
+            std::vector<std::string>{Message("IN", 3, {"E1_echange.err.mtfl"})});
+  EXPECT_TRUE(Log("E1_echange.res").empty());
+}
+
 TEST_F(Run, InitLogThatCannotBeCreatedGoesToTheConsole) {
   nvt::fs::create_directory(dir_ / "init_echange.err");
   EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs), 255);
