@@ -1,0 +1,518 @@
+// The metafile stack and the moves of whole blocks in and out of metafiles. Ranks are stable:
+// a destroyed metafile's slot is reused by the next creation, only the last slot is removed.
+// A metafile whose writing failed is closed without its EOM record, so that a truncated file
+// never reads as complete.
+#include "edigeo/mtfl.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "edigeo/edisyntax.h"
+#include "edigeo/feiv.h"
+#include "edigeo/mtflmsg.h"
+#include "edigeo/mtflrec.h"
+
+namespace {
+
+constexpr std::size_t MaxFileName = 15;
+
+enum ReadState : int { ReadClosed = 0, ReadOn = 1, ReadEnded = 2 };
+enum HeldState : int { HeldClosed = 0, HeldNone = 1, HeldRecord = 2 };
+
+struct MtflSlot {
+  bool freed = false;
+  char name[MaxFileName + 1] = {};
+  std::FILE* file = nullptr;
+  int charset = 0;
+  int mode = MtflModeClosed;
+  int readState = ReadClosed;
+  int held = HeldClosed;
+  bool writeFailed = false;  // a record could not be written: no EOM at close
+  long position = 0;         // of the current record
+  MtflRecord current{};
+};
+
+struct MtflState {
+  std::vector<MtflSlot> stack;
+  unsigned long live = 0;
+};
+MtflState state;
+
+MtflSlot* MtflGetSlot(MtflHandle rank) {
+  if (rank < 1 || rank > state.stack.size() || state.stack[rank - 1].freed) return nullptr;
+  return &state.stack[rank - 1];
+}
+
+MtflHandle MtflFindFreeSlot() {
+  for (std::size_t i = 0; i < state.stack.size(); ++i)
+    if (state.stack[i].freed) return i + 1;
+  return 0;
+}
+
+void TearDown() {
+  state.stack.clear();
+  FeivDeleteHeader(MtflHeaderRank());
+  MtflSetHeaderRank(0);
+}
+
+void CloseFile(MtflSlot& slot) {
+  if (slot.file != nullptr) std::fclose(slot.file);
+  slot.file = nullptr;
+  slot.mode = MtflModeClosed;
+  slot.readState = ReadClosed;
+  slot.held = HeldClosed;
+  slot.position = 0;
+  MtflRecordReset(&slot.current);
+}
+
+// The next record of a metafile open for reading: the held one, or one read from the file.
+int NextRecord(MtflSlot& slot) {
+  if (slot.readState == ReadEnded) {
+    MtflError(80, slot.name);
+    return 0;
+  }
+  if (slot.held == HeldRecord) {
+    slot.held = HeldNone;
+    return 1;
+  }
+  if (!MtflReadRecord(slot.file, slot.name, &slot.current, &slot.position)) return 0;
+  if (MtflRecordIs(&slot.current, "EOM")) slot.readState = ReadEnded;
+  return 1;
+}
+
+int WriteControl(MtflSlot& slot, const char* name, const char* value) {
+  MtflRecord record;
+  MtflRecordCreate(name, &record);
+  MtflRecordSetNature('T', &record);
+  MtflRecordSetFormat(' ', &record);
+  MtflRecordSetValue(std::strlen(value), value, &record);
+  if (MtflWriteRecord(slot.file, slot.name, &record)) return 1;
+  slot.writeFailed = true;
+  return 0;
+}
+
+// BOM, CSE and the third record (held), from the start of an open file. 0 = the step that
+// failed: 1 BOM read, 2 not BOM, 3 BOM value, 4 CSE read, 5 not CSE, 6 third record; 7 success.
+int ReadHead(MtflSlot& slot, bool checkName) {
+  slot.readState = ReadOn;
+  slot.held = HeldNone;
+  if (!NextRecord(slot)) return 1;
+  if (!MtflRecordIs(&slot.current, "BOM")) return 2;
+  if (checkName && std::strcmp(slot.current.value, slot.name) != 0) return 3;
+  if (!NextRecord(slot)) return 4;
+  if (!MtflRecordIs(&slot.current, "CSE")) return 5;
+  if (checkName) slot.charset = EdiCharsetByName(slot.current.value);
+  if (!NextRecord(slot)) return 6;
+  slot.held = HeldRecord;
+  return 7;
+}
+
+int OpenRead(MtflSlot& slot) {
+  slot.file = std::fopen(slot.name, "rb");
+  if (slot.file == nullptr) {
+    MtflError(9, slot.name);
+    return 0;
+  }
+  slot.mode = MtflModeRead;
+  std::string bom;
+  int step = ReadHead(slot, true);
+  if (step == 3) bom = MtflQuote(slot.current.value, slot.current.length);
+  switch (step) {
+    case 7: return 1;
+    case 1: MtflError(10, slot.name); break;
+    case 2: MtflError(11, slot.name); break;
+    case 3: MtflError(12, slot.name, bom.c_str()); break;
+    case 4: MtflError(13, slot.name); break;
+    case 5: MtflError(14, slot.name); break;
+    default: MtflError(15, slot.name); break;
+  }
+  CloseFile(slot);
+  slot.charset = 0;
+  return 0;
+}
+
+int OpenWrite(MtflSlot& slot) {
+  slot.file = std::fopen(slot.name, "wb");
+  if (slot.file == nullptr) {
+    MtflError(16, slot.name);
+    return 0;
+  }
+  slot.mode = MtflModeWrite;
+  slot.writeFailed = false;
+  int ok = 0;
+  if (!WriteControl(slot, "BOM", slot.name))
+    MtflError(18, slot.name);
+  else if (!EdiCharsetIsValid(slot.charset))
+    MtflError(19, slot.name);
+  else if (!WriteControl(slot, "CSE", EdiCharsetName(slot.charset)))
+    MtflError(21, slot.name);
+  else
+    ok = 1;
+  if (!ok) CloseFile(slot);
+  return ok;
+}
+
+// The records of one block, built whole before anything is written, so that a refused
+// identifier or field leaves the file as it was.
+struct PendingRecord {
+  MtflRecord record;
+  int what;             // 0 RTY, 1 RID, 2 a field
+  unsigned long rank;   // within the RID field or the field
+  char field[4];        // name of the field
+};
+
+int BuildBlockRecords(const MtflSlot& slot, const MtflBlock* block,
+                      std::vector<PendingRecord>* out) {
+  const char* type = EdiBlockTypeName(block->type);
+  const char* id = block->id == nullptr ? "" : block->id;
+  std::string quotedId = MtflQuote(id, std::strlen(id));
+  MtflRecord rty;
+  if (!MtflRecordCreate("RTY", &rty)) {
+    MtflError(43, type, quotedId.c_str(), slot.name);
+    return 0;
+  }
+  MtflRecordSetNature('S', &rty);
+  MtflRecordSetFormat('A', &rty);
+  MtflRecordSetValue(std::strlen(type), type, &rty);
+  out->push_back({rty, 0, 1, "RTY"});
+
+  MtflField rid{};
+  std::vector<MtflRecord> records;
+  if (!MtflFieldCreate("RID", &rid)) {
+    MtflError(45, type, quotedId.c_str(), slot.name);
+    return 0;
+  }
+  int ok = 0;
+  if (!MtflFieldSetNature('S', &rid))
+    MtflError(46, type, quotedId.c_str(), slot.name);
+  else if (!MtflFieldSetFormat('A', &rid))
+    MtflError(47, type, quotedId.c_str(), slot.name);
+  else if (!EdiCheckA(id, std::strlen(id)) || !MtflFieldSetValue(std::strlen(id), id, &rid))
+    MtflError(48, type, quotedId.c_str(), slot.name, quotedId.c_str());
+  else if (!MtflSplitField(&rid, &records))
+    MtflError(49, type, quotedId.c_str(), slot.name);
+  else
+    ok = 1;
+  if (!MtflFieldDestroy(&rid)) {
+    MtflError(52, type, quotedId.c_str(), slot.name);
+    ok = 0;
+  }
+  if (!ok) return 0;
+  for (std::size_t i = 0; i < records.size(); ++i) out->push_back({records[i], 1, i + 1, "RID"});
+
+  unsigned long count = static_cast<unsigned long>(block->fields.count);
+  for (unsigned long rank = 1; rank <= count; ++rank) {
+    MtflField field;
+    if (!MtflBlockField(rank, block, &field)) {
+      MtflError(53, type, quotedId.c_str(), slot.name, rank);
+      return 0;
+    }
+    if (!MtflSplitField(&field, &records)) {
+      MtflError(54, type, quotedId.c_str(), slot.name, field.name);
+      return 0;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+      out->push_back({records[i], 2, i + 1, {field.name[0], field.name[1], field.name[2], '\0'}});
+  }
+  return 1;
+}
+
+// The block read ahead: fields up to the next RTY or EOM record, which stays held.
+int ReadFields(MtflSlot& slot, MtflBlock* block, const char* type) {
+  while (true) {
+    std::vector<MtflRecord> records{slot.current};
+    if (MtflRecordIs(&slot.current, "TEX")) {
+      if (!NextRecord(slot)) {
+        MtflError(69, type, slot.name);
+        return 0;
+      }
+      records.push_back(slot.current);
+    }
+    while (true) {
+      if (!NextRecord(slot)) {
+        MtflError(70, type, slot.name);
+        return 0;
+      }
+      if (!MtflRecordIs(&slot.current, "NEX")) break;
+      records.push_back(slot.current);
+    }
+    MtflField field{};
+    if (!MtflJoinRecords(records, &field)) {
+      MtflError(71, type, slot.name);
+      return 0;
+    }
+    if (std::strcmp(field.name, "RID") == 0) {
+      std::string id(field.value == nullptr ? "" : field.value, field.length);
+      bool set = MtflBlockSetId(id.c_str(), block) != 0;
+      if (!set) MtflError(72, type, slot.name, MtflQuote(id.data(), id.size()).c_str());
+      if (!MtflFieldDestroy(&field)) {
+        MtflError(73, type, slot.name);
+        return 0;
+      }
+      if (!set) return 0;
+    } else if (!MtflBlockAddField(&field, block)) {
+      MtflError(74, type, slot.name, field.name);
+      MtflFieldDestroy(&field);
+      return 0;
+    }
+    if (MtflRecordIs(&slot.current, "RTY") || MtflRecordIs(&slot.current, "EOM")) {
+      slot.held = HeldRecord;
+      return 1;
+    }
+  }
+}
+
+}  // namespace
+
+MtflHandle MtflCreate(const char* fileName) {
+  if (state.live == 0 && MtflHeaderRank() == 0) {
+    FeivInit();
+    unsigned header = FeivCreateHeader("MTFL_IO");
+    if (header == 0) {
+      std::printf("Impossible de creer le gestionnaire d'erreurs du module '%s'\n", "MTFL_IO");
+      std::fflush(stdout);
+      return 0;
+    }
+    MtflSetHeaderRank(header);
+    FeivSetHandling(header, FeivWarning, FeivContinue, nullptr);
+    FeivSetHandling(header, FeivFatal, FeivContinue, nullptr);
+    MtflShowErrors();
+  }
+  const char* name = fileName == nullptr ? "" : fileName;
+  if (!MtflCheckBomValue(name) || std::strlen(name) > MaxFileName) {
+    MtflError(2, MtflQuote(name, std::strlen(name)).c_str());
+    if (state.live == 0) TearDown();
+    return 0;
+  }
+  MtflSlot slot;
+  std::memcpy(slot.name, name, std::strlen(name) + 1);
+  MtflHandle rank = MtflFindFreeSlot();
+  if (rank != 0) {
+    state.stack[rank - 1] = slot;
+  } else {
+    state.stack.push_back(slot);
+    rank = state.stack.size();
+  }
+  ++state.live;
+  return rank;
+}
+
+int MtflOpen(MtflHandle rank, int mode) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(6, rank);
+    return 0;
+  }
+  if (mode != MtflModeRead && mode != MtflModeWrite) {
+    MtflError(7, slot->name);
+    return 0;
+  }
+  if (slot->mode != MtflModeClosed) {
+    MtflError(8, slot->name, slot->mode == MtflModeRead ? "lecture" : "ecriture");
+    return 0;
+  }
+  return mode == MtflModeRead ? OpenRead(*slot) : OpenWrite(*slot);
+}
+
+int MtflClose(MtflHandle rank) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(23, rank);
+    return 0;
+  }
+  if (slot->mode == MtflModeClosed) {
+    MtflError(24, slot->name);
+    return 0;
+  }
+  int ok = 1;
+  if (slot->mode == MtflModeWrite) {
+    if (slot->writeFailed || !WriteControl(*slot, "EOM", "")) {
+      MtflError(26, slot->name);
+      ok = 0;
+    }
+    if (std::fclose(slot->file) != 0 && ok) {
+      MtflError(26, slot->name);
+      ok = 0;
+    }
+    slot->file = nullptr;
+  }
+  CloseFile(*slot);
+  slot->charset = 0;
+  slot->writeFailed = false;
+  return ok;
+}
+
+int MtflRewind(MtflHandle rank) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(28, rank);
+    return 0;
+  }
+  if (slot->mode != MtflModeRead) {
+    MtflError(29, slot->name);
+    return 0;
+  }
+  if (fseeko(slot->file, 0, SEEK_SET) != 0) {
+    MtflError(30, slot->name);
+    return 0;
+  }
+  switch (ReadHead(*slot, false)) {
+    case 7: return 1;
+    case 1: case 2: MtflError(30, slot->name); return 0;
+    case 4: case 5: MtflError(31, slot->name); return 0;
+    default: MtflError(32, slot->name); return 0;
+  }
+}
+
+int MtflDestroy(MtflHandle rank) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(34, rank);
+    return 0;
+  }
+  if (slot->mode != MtflModeClosed) {
+    MtflError(35, slot->name);
+    return 0;
+  }
+  if (rank == state.stack.size())
+    state.stack.pop_back();
+  else
+    *slot = MtflSlot{.freed = true};
+  if (--state.live == 0) TearDown();
+  return 1;
+}
+
+int MtflAtEnd(MtflHandle rank) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(38, rank);
+    return 1;
+  }
+  if (slot->mode != MtflModeRead) {
+    MtflError(39, slot->name);
+    return 1;
+  }
+  return slot->readState == ReadEnded ? 1 : 0;
+}
+
+int MtflSetCharset(MtflHandle rank, int charset) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(125, rank);
+    return 0;
+  }
+  if (!EdiCharsetIsValid(charset)) {
+    MtflError(126, slot->name);
+    return 0;
+  }
+  slot->charset = charset;
+  return 1;
+}
+
+int MtflCharset(MtflHandle rank, int* charset) {
+  *charset = 0;
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(124, rank);
+    return 0;
+  }
+  *charset = slot->charset;
+  return 1;
+}
+
+int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
+  const char* id = block != nullptr && block->id != nullptr ? block->id : "";
+  std::string quotedId = MtflQuote(id, std::strlen(id));
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(40, quotedId.c_str(), rank);
+    return 0;
+  }
+  if (slot->mode != MtflModeWrite) {
+    MtflError(41, quotedId.c_str(), slot->name);
+    return 0;
+  }
+  if (block == nullptr || block->type < 1 || block->type > 29) {
+    MtflError(42, quotedId.c_str(), slot->name);
+    return 0;
+  }
+  std::vector<PendingRecord> pending;
+  if (!BuildBlockRecords(*slot, block, &pending)) return 0;
+
+  const char* type = EdiBlockTypeName(block->type);
+  for (const PendingRecord& p : pending) {
+    if (MtflWriteRecord(slot->file, slot->name, &p.record)) continue;
+    slot->writeFailed = true;
+    if (p.what == 0)
+      MtflError(44, type, quotedId.c_str(), slot->name);
+    else if (p.what == 1)
+      MtflError(51, type, quotedId.c_str(), slot->name, p.rank);
+    else
+      MtflError(56, type, quotedId.c_str(), slot->name, p.rank, p.field);
+    return 0;
+  }
+  return 1;
+}
+
+int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(61, rank);
+    return 0;
+  }
+  if (slot->mode != MtflModeRead) {
+    MtflError(62, slot->name);
+    return 0;
+  }
+  // MtflSkipToRty: every record up to the next RTY is passed over.
+  do {
+    if (!NextRecord(*slot)) {
+      MtflError(94, slot->name);
+      MtflError(63, slot->name);
+      return 0;
+    }
+  } while (!MtflRecordIs(&slot->current, "RTY"));
+
+  std::string typeText = MtflQuote(slot->current.value, slot->current.length);
+  int type = EdiBlockTypeByName(slot->current.value);
+  if (type == 0) {
+    MtflError(64, slot->name, typeText.c_str());
+    return 0;
+  }
+  if (!MtflBlockCreate(type, block)) {
+    MtflError(65, slot->name, typeText.c_str());
+    return 0;
+  }
+  block->position = slot->position;
+  int ok = 0;
+  if (!NextRecord(*slot))
+    MtflError(66, slot->name, typeText.c_str());
+  else if (!MtflRecordIs(&slot->current, "RID"))
+    MtflError(67, typeText.c_str(), slot->name);
+  else
+    ok = ReadFields(*slot, block, typeText.c_str());
+  if (!ok) MtflBlockDestroy(block);
+  return ok;
+}
+
+int MtflSeekBlock(MtflHandle rank, long offset) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(76, rank);
+    return 0;
+  }
+  if (slot->mode != MtflModeRead) {
+    MtflError(77, slot->name);
+    return 0;
+  }
+  if (offset < 0 || fseeko(slot->file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    MtflError(78, slot->name, offset);
+    return 0;
+  }
+  slot->held = HeldNone;
+  return 1;
+}
+
+void MtflShowErrors() { FeivSetDisplay(MtflHeaderRank(), 0); }

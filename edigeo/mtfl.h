@@ -1,0 +1,74 @@
+// MTFL_IO, the metafile layer: the only code that opens, writes, reads and closes EDIGeO
+// metafiles. It owns the process-wide stack of metafiles (named by 1-based handles), and the
+// in-memory blocks and fields that callers build before writing or receive when reading.
+// Every call returns 1 on success and 0 on failure (MtflAtEnd: 1 also on failure), after a
+// numbered diagnostic under the FEIV header "MTFL_IO"; it never ends the process.
+#pragma once
+
+#include <cstddef>
+
+#include "edigeo/pile.h"
+
+// 1-based rank of a metafile in the stack; 0 means failure.
+using MtflHandle = unsigned long;
+
+enum MtflMode : int { MtflModeClosed = 0, MtflModeRead = 1, MtflModeWrite = 2 };
+
+// One field of a block. Storage is the caller's; an empty name means "not constructed", so
+// zero-filled storage is the starting state. The value is owned (see MtflBlockAddField).
+struct MtflField {
+  char name[4];
+  char nature;         // '?' unset, 'S' or 'C'
+  char format;         // '?' unset, or one of A C D E I N P R T
+  int charset;         // 0: the metafile's charset applies; else 1..12 (format T only)
+  std::size_t length;  // value length in bytes
+  char* value;         // owned bytes with a terminator, or none
+};
+
+// One block. Storage is the caller's; type 0 means "not constructed".
+struct MtflBlock {
+  int type;            // EdiBlockType 1..29
+  char* id;            // owned identifier, or none until set
+  long position;       // of a block that was read: offset just after the R of its RTY record
+  Pile fields;         // MtflField elements, in order
+};
+
+// Metafiles: rank first.
+MtflHandle MtflCreate(const char* fileName);
+int MtflOpen(MtflHandle rank, int mode);
+int MtflClose(MtflHandle rank);
+int MtflRewind(MtflHandle rank);
+int MtflDestroy(MtflHandle rank);
+int MtflAtEnd(MtflHandle rank);
+int MtflSetCharset(MtflHandle rank, int charset);
+int MtflCharset(MtflHandle rank, int* charset);
+int MtflWriteBlock(MtflHandle rank, const MtflBlock* block);
+int MtflReadBlock(MtflHandle rank, MtflBlock* block);
+// To read again a block whose position is p, seek to p - 1.
+int MtflSeekBlock(MtflHandle rank, long offset);
+void MtflShowErrors();
+
+// Blocks: the block first, outputs last; setters take the value first.
+int MtflBlockCreate(int type, MtflBlock* block);
+int MtflBlockDestroy(MtflBlock* block);
+int MtflBlockType(const MtflBlock* block, int* type);
+int MtflBlockId(const MtflBlock* block, const char** id);
+int MtflBlockPosition(const MtflBlock* block, long* position);
+int MtflBlockFieldCount(const MtflBlock* block, unsigned long* count);
+// A copy of field `rank` (1..count) that shares its value with the block: never destroy it.
+int MtflBlockField(unsigned long rank, const MtflBlock* block, MtflField* field);
+int MtflBlockSetId(const char* id, MtflBlock* block);
+// Moves the field's value into the block: the caller's field must not be destroyed afterwards.
+int MtflBlockAddField(const MtflField* field, MtflBlock* block);
+
+// Fields.
+int MtflFieldCreate(const char* name, MtflField* field);
+int MtflFieldDestroy(MtflField* field);
+int MtflFieldName(const MtflField* field, const char** name);
+int MtflFieldFormat(const MtflField* field, char* format);
+int MtflFieldCharset(const MtflField* field, int* charset);
+int MtflFieldValue(const MtflField* field, std::size_t* length, const char** value);
+int MtflFieldSetNature(char nature, MtflField* field);
+int MtflFieldSetFormat(char format, MtflField* field);
+int MtflFieldSetCharset(int charset, MtflField* field);
+int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field);

@@ -1,0 +1,330 @@
+// Blocks and fields of the metafile layer: in-memory objects that callers build before writing
+// and receive when reading. A field's value is heap memory with a terminator; a block owns the
+// values of the fields it holds, and hands out copies that share them.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "edigeo/edisyntax.h"
+#include "edigeo/mtfl.h"
+#include "edigeo/mtflmsg.h"
+#include "edigeo/mtflrec.h"
+
+namespace {
+
+bool IsConstructed(const MtflField* field) { return field != nullptr && field->name[0] != '\0'; }
+bool IsConstructed(const MtflBlock* block) { return block != nullptr && block->type != 0; }
+
+const char* TypeName(const MtflBlock* block) { return EdiBlockTypeName(block->type); }
+const char* IdText(const MtflBlock* block) { return block->id == nullptr ? "" : block->id; }
+
+std::string Quote(const MtflField* field) {
+  return field->value == nullptr ? std::string() : MtflQuote(field->value, field->length);
+}
+
+int CheckByFormat(char format, const char* value, std::size_t length) {
+  switch (format) {
+    case 'A': return EdiCheckA(value, length);
+    case 'C': return EdiCheckC(value, length);
+    case 'D': return EdiCheckD(value, length);
+    case 'E': return EdiCheckE(value, length);
+    case 'I': return EdiCheckI(value, length);
+    case 'N': return EdiCheckN(value, length);
+    case 'P': return EdiCheckP(value, length);
+    case 'R': return EdiCheckR(value, length);
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int MtflBlockCreate(int type, MtflBlock* block) {
+  if (type < 1 || type > 29) {
+    MtflError(95);
+    return 0;
+  }
+  block->type = type;
+  block->id = nullptr;
+  block->position = 0;
+  PileInit(&block->fields, sizeof(MtflField));
+  return 1;
+}
+
+int MtflBlockDestroy(MtflBlock* block) {
+  if (!IsConstructed(block)) {
+    MtflError(96);
+    return 0;
+  }
+  for (unsigned long rank = 1; block->fields.count > 0; ++rank) {
+    MtflField field;
+    if (PilePopFront(&block->fields, &field) < 0) {
+      MtflError(97, TypeName(block), IdText(block), rank);
+      return 0;
+    }
+    if (!MtflFieldDestroy(&field)) {
+      MtflError(98, TypeName(block), IdText(block), rank);
+      return 0;
+    }
+  }
+  std::free(block->id);
+  block->id = nullptr;
+  block->type = 0;
+  block->position = 0;
+  PileClear(&block->fields);
+  return 1;
+}
+
+int MtflBlockType(const MtflBlock* block, int* type) {
+  *type = 0;
+  if (!IsConstructed(block)) {
+    MtflError(99);
+    return 0;
+  }
+  *type = block->type;
+  return 1;
+}
+
+int MtflBlockId(const MtflBlock* block, const char** id) {
+  *id = "";
+  if (!IsConstructed(block)) {
+    MtflError(100);
+    return 0;
+  }
+  *id = IdText(block);
+  return 1;
+}
+
+int MtflBlockPosition(const MtflBlock* block, long* position) {
+  *position = 0;
+  if (!IsConstructed(block)) {
+    MtflError(102);
+    return 0;
+  }
+  *position = block->position;
+  return 1;
+}
+
+int MtflBlockFieldCount(const MtflBlock* block, unsigned long* count) {
+  *count = 0;
+  if (!IsConstructed(block)) {
+    MtflError(101);
+    return 0;
+  }
+  *count = static_cast<unsigned long>(block->fields.count);
+  return 1;
+}
+
+int MtflBlockField(unsigned long rank, const MtflBlock* block, MtflField* field) {
+  if (!IsConstructed(block)) {
+    MtflError(103);
+    return 0;
+  }
+  unsigned long count = static_cast<unsigned long>(block->fields.count);
+  if (rank < 1 || rank > count) {
+    MtflError(104, rank, TypeName(block), IdText(block), count);
+    return 0;
+  }
+  // PileGet moves the cursor, which is bookkeeping, not content: the block reads as unchanged.
+  if (!PileGet(const_cast<Pile*>(&block->fields), static_cast<uint32_t>(rank), field)) {
+    MtflError(105, rank, TypeName(block), IdText(block));
+    return 0;
+  }
+  return 1;
+}
+
+int MtflBlockSetId(const char* id, MtflBlock* block) {
+  if (!IsConstructed(block)) {
+    MtflError(106);
+    return 0;
+  }
+  if (id == nullptr) id = "";
+  if (!MtflCheckIdentifier(id)) {
+    MtflError(107, MtflQuote(id, std::strlen(id)).c_str());
+    return 0;
+  }
+  std::size_t length = std::strlen(id);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy == nullptr) {
+    MtflError(1);
+    return 0;
+  }
+  std::memcpy(copy, id, length + 1);
+  std::free(block->id);
+  block->id = copy;
+  return 1;
+}
+
+int MtflBlockAddField(const MtflField* field, MtflBlock* block) {
+  if (!IsConstructed(block)) {
+    MtflError(108);
+    return 0;
+  }
+  if (PilePush(&block->fields, field) == 0) {
+    MtflError(109, field->name, TypeName(block), IdText(block));
+    return 0;
+  }
+  return 1;
+}
+
+int MtflFieldCreate(const char* name, MtflField* field) {
+  bool valid = name != nullptr && std::strlen(name) == 3 && name[0] >= 'A' && name[0] <= 'Z';
+  for (int i = 1; valid && i < 3; ++i) valid = EdiIsUpper(name[i]) || EdiIsDigit(name[i]);
+  if (!valid) {
+    MtflError(128, name == nullptr ? "" : MtflQuote(name, std::strlen(name)).c_str());
+    return 0;
+  }
+  std::memcpy(field->name, name, 4);
+  field->nature = '?';
+  field->format = '?';
+  field->charset = 0;
+  field->length = 0;
+  field->value = nullptr;
+  return 1;
+}
+
+int MtflFieldDestroy(MtflField* field) {
+  if (!IsConstructed(field)) {
+    MtflError(129);
+    return 0;
+  }
+  std::free(field->value);
+  std::memset(field, 0, sizeof *field);
+  return 1;
+}
+
+int MtflFieldName(const MtflField* field, const char** name) {
+  *name = "";
+  if (!IsConstructed(field)) {
+    MtflError(130);
+    return 0;
+  }
+  *name = field->name;
+  return 1;
+}
+
+int MtflFieldFormat(const MtflField* field, char* format) {
+  *format = '?';
+  if (!IsConstructed(field)) {
+    MtflError(132);
+    return 0;
+  }
+  *format = field->format;
+  return 1;
+}
+
+int MtflFieldCharset(const MtflField* field, int* charset) {
+  *charset = 0;
+  if (!IsConstructed(field)) {
+    MtflError(133);
+    return 0;
+  }
+  if (field->format != 'T') {
+    MtflError(134, field->name, field->format);
+    return 0;
+  }
+  *charset = field->charset;
+  return 1;
+}
+
+int MtflFieldValue(const MtflField* field, std::size_t* length, const char** value) {
+  *length = 0;
+  *value = "";
+  if (!IsConstructed(field)) {
+    MtflError(135);
+    return 0;
+  }
+  if (field->value != nullptr) {
+    *length = field->length;
+    *value = field->value;
+  }
+  return 1;
+}
+
+int MtflFieldSetNature(char nature, MtflField* field) {
+  if (!IsConstructed(field)) {
+    MtflError(136);
+    return 0;
+  }
+  if (field->nature != '?') {
+    MtflError(137, nature, field->name, field->nature);
+    return 0;
+  }
+  if (nature != 'S' && nature != 'C') {
+    MtflError(138, nature, field->name);
+    return 0;
+  }
+  field->nature = nature;
+  return 1;
+}
+
+int MtflFieldSetFormat(char format, MtflField* field) {
+  if (!IsConstructed(field)) {
+    MtflError(139);
+    return 0;
+  }
+  if (field->format != '?') {
+    MtflError(140, format, field->name, field->format);
+    return 0;
+  }
+  if (format == '\0' || std::strchr("ACDEINPRT", format) == nullptr) {
+    MtflError(141, format, field->name);
+    return 0;
+  }
+  field->format = format;
+  return 1;
+}
+
+int MtflFieldSetCharset(int charset, MtflField* field) {
+  if (!IsConstructed(field)) {
+    MtflError(147);
+    return 0;
+  }
+  if (field->length > 0) {
+    MtflError(148, EdiCharsetName(charset), field->name);
+    return 0;
+  }
+  if (!EdiCharsetIsValid(charset)) {
+    MtflError(149, field->name);
+    return 0;
+  }
+  field->charset = charset;
+  return 1;
+}
+
+int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
+  if (value == nullptr) length = 0;
+  std::string quoted = MtflQuote(value, length);
+  if (!IsConstructed(field)) {
+    MtflError(142);
+    return 0;
+  }
+  if (field->length > 0) {
+    MtflError(143, quoted.c_str(), field->name, Quote(field).c_str());
+    return 0;
+  }
+  if (field->format == '?') {
+    MtflError(146, quoted.c_str(), field->name, field->format);
+    return 0;
+  }
+  if (length > 0 && field->format == 'T') {
+    if (field->charset != 0 && !EdiCheckT(value, length, field->charset)) {
+      MtflError(145, quoted.c_str(), EdiCharsetName(field->charset), field->name);
+      return 0;
+    }
+  } else if (length > 0 && !CheckByFormat(field->format, value, length)) {
+    MtflError(144, quoted.c_str(), field->format, field->name);
+    return 0;
+  }
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy == nullptr) {
+    MtflError(1);
+    return 0;
+  }
+  if (length > 0) std::memcpy(copy, value, length);
+  copy[length] = '\0';
+  std::free(field->value);
+  field->value = copy;
+  field->length = length;
+  return 1;
+}

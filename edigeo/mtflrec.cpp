@@ -1,0 +1,308 @@
+// Records of the metafile format. The reader reads byte by byte and turns CR LF into LF, as a
+// text-mode reader would, so files from any producer read alike; offsets stay raw file offsets.
+#include "edigeo/mtflrec.h"
+
+#include <cstring>
+#include <string>
+
+#include "edigeo/edisyntax.h"
+#include "edigeo/mtflmsg.h"
+
+namespace {
+
+bool IsNameRest(int c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool IsValidName(const char* name) {
+  return std::strlen(name) == 3 && name[0] >= 'A' && name[0] <= 'Z' && IsNameRest(name[1]) &&
+         IsNameRest(name[2]);
+}
+
+bool IsFormatLetter(int c) { return c != '\0' && std::strchr("ACDEINPRT", c) != nullptr; }
+
+// One logical byte of the file: CR LF reads as LF, every other byte as itself, EOF at the end.
+int GetByte(std::FILE* file) {
+  int c = std::getc(file);
+  if (c != '\r') return c;
+  int next = std::getc(file);
+  if (next == '\n') return '\n';
+  if (next != EOF) std::ungetc(next, file);
+  return c;
+}
+
+char Printable(int c) { return c == EOF ? '?' : static_cast<char>(c); }
+
+// The check by name of a record just read (control records and data records).
+int CheckRecord(const MtflRecord& r, const char* fileName) {
+  bool control = r.nature == 'T' && r.format == ' ';
+  std::string quoted = MtflQuote(r.value, r.length);
+  auto dump = [&](int number, bool ok) {
+    if (!ok) MtflError(number, fileName, r.nature, r.format, r.length, quoted.c_str());
+    return ok ? 1 : 0;
+  };
+  if (MtflRecordIs(&r, "BOM"))
+    return dump(87, control && r.length > 0 && MtflCheckBomValue(r.value));
+  if (MtflRecordIs(&r, "CSE"))
+    return dump(88, control && r.length > 0 && MtflCheckCseValue(r.value));
+  if (MtflRecordIs(&r, "TEX"))
+    return dump(89, control && r.length > 0 && MtflCheckTexValue(r.value));
+  if (MtflRecordIs(&r, "NEX")) return dump(90, control && r.length > 0);
+  if (MtflRecordIs(&r, "EOM")) return dump(91, control && r.length == 0);
+  if (r.nature != 'T' && r.format != ' ') return 1;
+  MtflError(92, r.name, fileName, r.nature, r.format, r.length, quoted.c_str());
+  return 0;
+}
+
+bool WriteAll(std::FILE* file, const std::string& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+}  // namespace
+
+int MtflRecordCreate(const char* name, MtflRecord* record) {
+  MtflRecordReset(record);
+  if (name == nullptr || !IsValidName(name)) {
+    MtflError(150, name == nullptr ? "" : name);
+    return 0;
+  }
+  std::memcpy(record->name, name, 4);
+  return 1;
+}
+
+void MtflRecordReset(MtflRecord* record) {
+  std::memset(record, 0, sizeof *record);
+  record->nature = '?';
+  record->format = '?';
+}
+
+const char* MtflRecordName(const MtflRecord* record) { return record->name; }
+char MtflRecordNature(const MtflRecord* record) { return record->nature; }
+char MtflRecordFormat(const MtflRecord* record) { return record->format; }
+
+const char* MtflRecordValue(const MtflRecord* record, unsigned short* length) {
+  *length = record->length;
+  return record->value;
+}
+
+void MtflRecordSetNature(char nature, MtflRecord* record) { record->nature = nature; }
+void MtflRecordSetFormat(char format, MtflRecord* record) { record->format = format; }
+
+int MtflRecordSetValue(std::size_t length, const char* value, MtflRecord* record) {
+  if (length > MtflMaxValueLength) return 0;
+  if (length > 0) std::memcpy(record->value, value, length);
+  record->value[length] = '\0';
+  record->length = static_cast<unsigned short>(length);
+  return 1;
+}
+
+bool MtflRecordIs(const MtflRecord* record, const char* name) {
+  return std::strcmp(record->name, name) == 0;
+}
+
+int MtflCheckIdentifier(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (!EdiIsLetter(*p) && !EdiIsDigit(*p) && !EdiIsUnderscore(*p)) {
+      MtflWarning(151, MtflQuote(text, std::strlen(text)).c_str());
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int MtflCheckBomValue(const char* text) {
+  std::size_t length = std::strlen(text);
+  int points = 0;
+  bool ok = length > 0 && text[0] != '.' && text[length - 1] != '.';
+  for (std::size_t i = 0; ok && i < length; ++i) {
+    if (text[i] == '.')
+      ok = ++points <= 1;
+    else
+      ok = IsNameRest(static_cast<unsigned char>(text[i]));
+  }
+  if (!ok) MtflWarning(161, MtflQuote(text, length).c_str());
+  return ok ? 1 : 0;
+}
+
+int MtflCheckCseValue(const char* text) {
+  if (EdiCharsetByName(text) != 0) return 1;
+  MtflWarning(162, MtflQuote(text, std::strlen(text)).c_str());
+  return 0;
+}
+
+int MtflCheckTexValue(const char* text) {
+  if (EdiCharsetByName(text) != 0) return 1;
+  MtflWarning(163, MtflQuote(text, std::strlen(text)).c_str());
+  return 0;
+}
+
+int MtflReadRecord(std::FILE* file, const char* fileName, MtflRecord* record, long* position) {
+  MtflRecordReset(record);
+  int c;
+  do {
+    c = GetByte(file);
+  } while (c != EOF && !(c >= 'A' && c <= 'Z'));
+  if (c == EOF) {
+    MtflError(81, fileName);
+    return 0;
+  }
+  *position = static_cast<long>(ftello(file));
+
+  char name[4] = {static_cast<char>(c), '\0', '\0', '\0'};
+  for (int i = 1; i < 3; ++i) {
+    int n = GetByte(file);
+    if (n == EOF) {
+      MtflError(81, fileName);
+      return 0;
+    }
+    name[i] = static_cast<char>(n);
+  }
+  if (!MtflRecordCreate(name, record)) {
+    MtflError(82, name, fileName, name);
+    return 0;
+  }
+
+  int nature = GetByte(file);
+  if (nature != 'C' && nature != 'S' && nature != 'T') {
+    MtflError(83, name, fileName, Printable(nature));
+    return 0;
+  }
+  int format = GetByte(file);
+  if (format != ' ' && !IsFormatLetter(format)) {
+    MtflError(84, name, fileName, Printable(format));
+    return 0;
+  }
+  int high = GetByte(file);
+  if (high != ' ' && !(high >= '0' && high <= '9')) {
+    MtflError(85, name, fileName, Printable(high), '?');
+    return 0;
+  }
+  int low = GetByte(file);
+  unsigned length = (high == ' ' ? 0u : static_cast<unsigned>(high - '0') * 10u) +
+                    static_cast<unsigned>(low - '0');
+  if (!(low >= '0' && low <= '9') || length > MtflMaxValueLength) {
+    MtflError(85, name, fileName, Printable(high), Printable(low));
+    return 0;
+  }
+  int delimiter = GetByte(file);
+  if (delimiter != ':') {
+    MtflError(86, name, fileName, Printable(delimiter));
+    return 0;
+  }
+  char value[MtflMaxValueLength + 1];
+  for (unsigned i = 0; i < length; ++i) {
+    int v = GetByte(file);
+    if (v == EOF) {
+      MtflError(81, fileName);
+      return 0;
+    }
+    value[i] = static_cast<char>(v);
+  }
+  MtflRecordSetNature(static_cast<char>(nature), record);
+  MtflRecordSetFormat(static_cast<char>(format), record);
+  MtflRecordSetValue(length, value, record);
+  return CheckRecord(*record, fileName);
+}
+
+int MtflWriteRecord(std::FILE* file, const char* fileName, const MtflRecord* record) {
+  std::string line;
+  if (MtflRecordIs(record, "RTY") || MtflRecordIs(record, "EOM")) line += "\r\n";
+  char head[9];
+  std::snprintf(head, sizeof head, "%.3s%c%c%02hu:", record->name, record->nature,
+                record->format, record->length);
+  line += head;
+  line.append(record->value, record->length);
+  line += "\r\n";
+  if (MtflRecordIs(record, "RID")) line += "\r\n";
+  if (!WriteAll(file, line) || std::fflush(file) != 0 || std::ferror(file)) {
+    MtflError(93, record->name, fileName);
+    return 0;
+  }
+  return 1;
+}
+
+int MtflSplitField(const MtflField* field, std::vector<MtflRecord>* records) {
+  records->clear();
+  std::size_t length = field->value == nullptr ? 0 : field->length;
+  const char* value = field->value == nullptr ? "" : field->value;
+  if (std::memchr(value, '\r', length) != nullptr || std::memchr(value, '\n', length) != nullptr)
+    return 0;
+
+  MtflRecord record;
+  if (field->charset != 0) {
+    if (!MtflRecordCreate("TEX", &record)) {
+      MtflError(110, field->name);
+      return 0;
+    }
+    const char* charsetName = EdiCharsetName(field->charset);
+    MtflRecordSetNature('T', &record);
+    MtflRecordSetFormat(' ', &record);
+    MtflRecordSetValue(std::strlen(charsetName), charsetName, &record);
+    records->push_back(record);
+  }
+  if (!MtflRecordCreate(field->name, &record)) {
+    MtflError(112, field->name, field->name);
+    return 0;
+  }
+  MtflRecordSetNature(field->nature, &record);
+  MtflRecordSetFormat(field->format, &record);
+  std::size_t piece = length < MtflMaxValueLength ? length : MtflMaxValueLength;
+  MtflRecordSetValue(piece, value, &record);
+  records->push_back(record);
+  for (std::size_t done = piece; done < length; done += piece) {
+    piece = length - done < MtflMaxValueLength ? length - done : MtflMaxValueLength;
+    if (!MtflRecordCreate("NEX", &record)) {
+      MtflError(113, field->name);
+      return 0;
+    }
+    MtflRecordSetNature('T', &record);
+    MtflRecordSetFormat(' ', &record);
+    MtflRecordSetValue(piece, value + done, &record);
+    records->push_back(record);
+  }
+  return 1;
+}
+
+int MtflJoinRecords(const std::vector<MtflRecord>& records, MtflField* field) {
+  if (records.empty()) {
+    MtflError(115);
+    return 0;
+  }
+  std::size_t main = 0;
+  int charset = 0;
+  if (MtflRecordIs(&records[0], "TEX")) {
+    charset = EdiCharsetByName(records[0].value);
+    if (charset == 0) {
+      MtflError(116, MtflQuote(records[0].value, records[0].length).c_str());
+      return 0;
+    }
+    if (records.size() < 2) {
+      MtflError(117);
+      return 0;
+    }
+    main = 1;
+  }
+  const MtflRecord& head = records[main];
+  if (!MtflFieldCreate(head.name, field)) {
+    MtflError(118, head.name, head.name);
+    return 0;
+  }
+  std::string value;
+  for (std::size_t i = main; i < records.size(); ++i)
+    value.append(records[i].value, records[i].length);
+
+  int ok = 1;
+  if (!MtflFieldSetNature(head.nature, field)) {
+    MtflError(119, head.name, head.nature);
+    ok = 0;
+  } else if (!MtflFieldSetFormat(head.format, field)) {
+    MtflError(120, head.name, head.format);
+    ok = 0;
+  } else if (charset != 0 && !MtflFieldSetCharset(charset, field)) {
+    MtflError(121, head.name, EdiCharsetName(charset));
+    ok = 0;
+  } else if (!MtflFieldSetValue(value.size(), value.data(), field)) {
+    MtflError(123, head.name, MtflQuote(value.data(), value.size()).c_str());
+    ok = 0;
+  }
+  if (!ok) MtflFieldDestroy(field);
+  return ok;
+}

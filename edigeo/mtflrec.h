@@ -1,0 +1,55 @@
+// Physical records of EDIGeO metafiles: the record "NAME NATURE FORMAT LEN ':' VALUE" of at most
+// 80 bytes, its reading (with what other producers' files may hold between records) and
+// writing, the checks of control-record values, and the cutting of a field into its TEX, main
+// and NEX records and joining them back. Internal to the metafile layer; returns 1 or 0 after
+// an MTFL_IO diagnostic. Knows nothing of the metafile stack.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "edigeo/mtfl.h"
+
+constexpr std::size_t MtflMaxValueLength = 72;
+
+struct MtflRecord {
+  char name[4];                          // empty when reset
+  char nature;                           // '?' when unset
+  char format;                           // '?' when unset, blank for control records
+  unsigned short length;                 // 0..72
+  char value[MtflMaxValueLength + 1];    // terminated
+};
+
+int MtflRecordCreate(const char* name, MtflRecord* record);
+void MtflRecordReset(MtflRecord* record);
+const char* MtflRecordName(const MtflRecord* record);
+char MtflRecordNature(const MtflRecord* record);
+char MtflRecordFormat(const MtflRecord* record);
+const char* MtflRecordValue(const MtflRecord* record, unsigned short* length);
+void MtflRecordSetNature(char nature, MtflRecord* record);
+void MtflRecordSetFormat(char format, MtflRecord* record);
+// Refuses (0) only a length above 72, which the record cannot hold.
+int MtflRecordSetValue(std::size_t length, const char* value, MtflRecord* record);
+// 1 when the record has the given three-letter name.
+bool MtflRecordIs(const MtflRecord* record, const char* name);
+
+// Value checks with their warnings (151, 161, 162, 163).
+int MtflCheckIdentifier(const char* text);
+int MtflCheckBomValue(const char* text);
+int MtflCheckCseValue(const char* text);
+int MtflCheckTexValue(const char* text);
+
+// Reads the next record of an open file; `position` receives the offset just after its first
+// letter. The record is checked by its name as the format demands.
+int MtflReadRecord(std::FILE* file, const char* fileName, MtflRecord* record, long* position);
+
+// Writes one record with its line end(s) and flushes the file.
+int MtflWriteRecord(std::FILE* file, const char* fileName, const MtflRecord* record);
+
+// A field into its records: TEX (own charset only), main record, NEX records. Refuses a value
+// holding CR or LF, which no reader could cut from the line ends again.
+int MtflSplitField(const MtflField* field, std::vector<MtflRecord>* records);
+
+// The records of one field (TEX, main, NEX...) back into a field, value checked by format.
+int MtflJoinRecords(const std::vector<MtflRecord>& records, MtflField* field);

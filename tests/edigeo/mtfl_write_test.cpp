@@ -1,0 +1,215 @@
+// Writing metafiles: exact bytes, cutting of long values, TEX records, and what the writer
+// refuses so that no file it leaves can be misread.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "edigeo/mtfl.h"
+#include "tests/edigeo/mtfl_testing.h"
+
+using namespace mtfltest;
+
+namespace {
+
+class MetafileWrite : public testing::Test {
+ protected:
+  void SetUp() override { EnterDir(MetafileDir()); }
+};
+
+// Writes one metafile of the given blocks; the caller's blocks are destroyed.
+void WriteFile(const char* name, int charset, std::vector<MtflBlock*> blocks) {
+  MtflHandle rank = MtflCreate(name);
+  ASSERT_NE(rank, 0u);
+  ASSERT_EQ(MtflSetCharset(rank, charset), 1);
+  ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+  for (MtflBlock* block : blocks) {
+    EXPECT_EQ(MtflWriteBlock(rank, block), 1);
+    MtflBlockDestroy(block);
+  }
+  EXPECT_EQ(MtflClose(rank), 1);
+  EXPECT_EQ(MtflDestroy(rank), 1);
+}
+
+MtflBlock OneFieldBlock(int type, const char* id, MtflField field) {
+  MtflBlock block{};
+  EXPECT_EQ(MtflBlockCreate(type, &block), 1);
+  EXPECT_EQ(MtflBlockSetId(id, &block), 1);
+  EXPECT_EQ(MtflBlockAddField(&field, &block), 1);
+  return block;
+}
+
+// The lines between the blank line that follows RID and the blank line before EOM.
+std::vector<std::string> FieldLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = bytes.find("\r\n\r\n", bytes.find("RID")) + 4;
+  std::size_t end = bytes.find("\r\n\r\nEOM");
+  for (std::size_t at = start; at < end + 2;) {
+    std::size_t next = bytes.find("\r\n", at);
+    lines.push_back(bytes.substr(at, next - at));
+    at = next + 2;
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(MetafileWrite, OneBlockOneFieldMatchesGolden) {
+  MtflBlock block = OneFieldBlock(5, "GEO_01", MakeField("REL", 'S', 'A', "LAMB1"));
+  WriteFile("ONEBLK.GEN", 2, {&block});
+  EXPECT_EQ(ReadBytes("ONEBLK.GEN"),
+            ReadBytes(std::filesystem::path(NORVA_TEST_DATA) / "edigeo" / "ONEBLK.GEN"));
+}
+
+TEST_F(MetafileWrite, FileWithoutBlocksHasHeadAndEom) {
+  WriteFile("EMPTY.GEN", 2, {});
+  EXPECT_EQ(ReadBytes("EMPTY.GEN"), "BOMT 09:EMPTY.GEN\r\nCSET 03:IRV\r\n\r\nEOMT 00:\r\n");
+}
+
+TEST_F(MetafileWrite, NexSplitsValuesPast72Bytes) {
+  struct Case {
+    std::size_t length;
+    std::size_t records;
+  };
+  for (Case c : {Case{0, 1}, Case{72, 1}, Case{73, 2}, Case{144, 2}, Case{145, 3}}) {
+    SCOPED_TRACE(c.length);
+    std::string value;
+    for (std::size_t i = 0; i < c.length; ++i) value += static_cast<char>('A' + i % 26);
+    std::string name = "NEX" + std::to_string(c.length) + ".GEN";
+    MtflBlock block = OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', value));
+    WriteFile(name.c_str(), 2, {&block});
+
+    std::vector<std::string> lines = FieldLines(ReadBytes(name));
+    ASSERT_EQ(lines.size(), c.records);
+    EXPECT_EQ(lines[0].substr(0, 8),
+              "TXTST" + std::string(c.length < 10 ? "0" : "") +
+                  std::to_string(std::min<std::size_t>(c.length, 72)) + ":");
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 5), "NEXT ");
+
+    bool ok = false;
+    std::vector<BlockCopy> blocks = ReadAllBlocks(name.c_str(), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(blocks[0].fields.size(), 1u);
+    EXPECT_EQ(blocks[0].fields[0].value, value);
+  }
+}
+
+TEST_F(MetafileWrite, TextInOtherCharsetGetsTexRecord) {
+  MtflBlock block = OneFieldBlock(17, "DIA_1", MakeField("TXT", 'S', 'T', "caf\xE9", 3));
+  WriteFile("TEXREC.DIC", 2, {&block});
+  std::vector<std::string> lines = FieldLines(ReadBytes("TEXREC.DIC"));
+  EXPECT_EQ(lines, (std::vector<std::string>{"TEXT 06:8859-1", "TXTST04:caf\xE9"}));
+
+  bool ok = false;
+  std::vector<BlockCopy> blocks = ReadAllBlocks("TEXREC.DIC", &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].fields[0], (FieldCopy{"TXT", 'S', 'T', 3, "caf\xE9"}));
+}
+
+TEST_F(MetafileWrite, ValuesPast65535BytesAreKeptWhole) {
+  std::string value(70001, 'x');
+  value[70000] = 'y';
+  MtflBlock block = OneFieldBlock(19, "BIG", MakeField("TXT", 'S', 'T', value));
+  WriteFile("BIGVAL.VEC", 2, {&block});
+  bool ok = false;
+  std::vector<BlockCopy> blocks = ReadAllBlocks("BIGVAL.VEC", &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].fields[0].value, value);
+}
+
+TEST_F(MetafileWrite, BlocksReadBackInOrderWithTheirFields) {
+  MtflBlock first{};
+  ASSERT_EQ(MtflBlockCreate(24, &first), 1);
+  ASSERT_EQ(MtflBlockSetId("PAR_1", &first), 1);
+  MtflField coords = MakeField("COR", 'C', 'C', "+1.50;+2.50;");
+  MtflField count = MakeField("NBR", 'S', 'N', "2");
+  MtflField empty = MakeField("ATV", 'S', 'R', "");
+  ASSERT_EQ(MtflBlockAddField(&coords, &first), 1);
+  ASSERT_EQ(MtflBlockAddField(&count, &first), 1);
+  ASSERT_EQ(MtflBlockAddField(&empty, &first), 1);
+  MtflBlock second = OneFieldBlock(28, "LNK_1", MakeField("FTP", 'C', 'P', "L1;S2;PAR;PAR_1"));
+  WriteFile("ORDER.VEC", 2, {&first, &second});
+
+  bool ok = false;
+  std::vector<BlockCopy> blocks = ReadAllBlocks("ORDER.VEC", &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].type, 24);
+  EXPECT_EQ(blocks[0].id, "PAR_1");
+  EXPECT_EQ(blocks[0].fields,
+            (std::vector<FieldCopy>{{"COR", 'C', 'C', 0, "+1.50;+2.50;"},
+                                    {"NBR", 'S', 'N', 0, "2"},
+                                    {"ATV", 'S', 'R', 0, ""}}));
+  EXPECT_EQ(blocks[1].type, 28);
+  EXPECT_EQ(blocks[1].fields, (std::vector<FieldCopy>{{"FTP", 'C', 'P', 0, "L1;S2;PAR;PAR_1"}}));
+}
+
+// A line end inside a value would be read as the end of the record by other readers.
+TEST_F(MetafileWrite, LineEndInValueIsRefusedAndNothingOfTheBlockWritten) {
+  for (const char* value : {"two\nlines", "carriage\rreturn"}) {
+    SCOPED_TRACE(value);
+    MtflHandle rank = MtflCreate("LINEND.GEN");
+    ASSERT_EQ(MtflSetCharset(rank, 3), 1);
+    ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+    MtflBlock block = OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', value));
+    std::string errors = CaptureErrors([&] { EXPECT_EQ(MtflWriteBlock(rank, &block), 0); });
+    EXPECT_NE(errors.find(MtflDiag(54)), std::string::npos) << errors;
+    MtflBlockDestroy(&block);
+    EXPECT_EQ(MtflClose(rank), 1);
+    MtflDestroy(rank);
+    EXPECT_EQ(ReadBytes("LINEND.GEN"), "BOMT 10:LINEND.GEN\r\nCSET 06:8859-1\r\n\r\nEOMT 00:\r\n");
+  }
+}
+
+TEST_F(MetafileWrite, InvalidIdentifierIsRefusedBeforeAnyRecord) {
+  MtflHandle rank = MtflCreate("BADID.GEN");
+  ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+  ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+  MtflBlock block{};
+  ASSERT_EQ(MtflBlockCreate(5, &block), 1);
+  std::string errors = CaptureErrors([&] { EXPECT_EQ(MtflWriteBlock(rank, &block), 0); });
+  EXPECT_NE(errors.find(MtflDiag(48)), std::string::npos) << errors;
+  MtflBlockDestroy(&block);
+  EXPECT_EQ(MtflClose(rank), 1);
+  MtflDestroy(rank);
+  EXPECT_EQ(ReadBytes("BADID.GEN"), "BOMT 09:BADID.GEN\r\nCSET 03:IRV\r\n\r\nEOMT 00:\r\n");
+}
+
+// A file cut short by a failed write must not end with EOM, or it would read as complete.
+TEST(MetafileWriteFailure, FailedWriteLeavesNoEomAndCloseFails) {
+  EnterDir(ScratchDir());
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  MtflHandle rank = MtflCreate("FULL.GEN");
+  ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+  ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+  MtflBlock block = OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', std::string(4000, 'z')));
+  rlimit small = saved;
+  // Far below the block, far above the captured diagnostics (the capture is a file too).
+  small.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string errors = CaptureErrors([&] {
+    EXPECT_EQ(MtflWriteBlock(rank, &block), 0);
+    EXPECT_EQ(MtflClose(rank), 0);
+  });
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  ASSERT_EQ(sigaction(SIGXFSZ, &previous, nullptr), 0);
+  MtflBlockDestroy(&block);
+  MtflDestroy(rank);
+
+  EXPECT_NE(errors.find(MtflDiag(93)), std::string::npos) << errors;
+  EXPECT_NE(errors.find(MtflDiag(56)), std::string::npos) << errors;
+  EXPECT_NE(errors.find(MtflDiag(26)), std::string::npos) << errors;
+  std::string bytes = ReadBytes("FULL.GEN");
+  EXPECT_LE(bytes.size(), 2000u);
+  EXPECT_EQ(bytes.find("EOM"), std::string::npos);
+}
