@@ -93,20 +93,23 @@ int WriteControl(MtflSlot& slot, const char* name, const char* value) {
   return 0;
 }
 
-// BOM, CSE and the third record (held), from the start of an open file. 0 = the step that
-// failed: 1 BOM read, 2 not BOM, 3 BOM value, 4 CSE read, 5 not CSE, 6 third record; 7 success.
-int ReadHead(MtflSlot& slot, bool checkName) {
+// How reading the head of a file (BOM, CSE, third record) ended.
+enum class Head { Read, BomUnreadable, NoBom, BomNotName, CseUnreadable, NoCse, ThirdUnreadable };
+
+// BOM, CSE and the third record, which stays held, from the start of an open file. On opening
+// the BOM must name the file and the CSE gives the charset; a rewind keeps both as they are.
+Head ReadHead(MtflSlot& slot, bool opening) {
   slot.readState = ReadOn;
   slot.held = HeldNone;
-  if (!NextRecord(slot)) return 1;
-  if (!MtflRecordIs(&slot.current, "BOM")) return 2;
-  if (checkName && std::strcmp(slot.current.value, slot.name) != 0) return 3;
-  if (!NextRecord(slot)) return 4;
-  if (!MtflRecordIs(&slot.current, "CSE")) return 5;
-  if (checkName) slot.charset = EdiCharsetByName(slot.current.value);
-  if (!NextRecord(slot)) return 6;
+  if (!NextRecord(slot)) return Head::BomUnreadable;
+  if (!MtflRecordIs(&slot.current, "BOM")) return Head::NoBom;
+  if (opening && std::strcmp(slot.current.value, slot.name) != 0) return Head::BomNotName;
+  if (!NextRecord(slot)) return Head::CseUnreadable;
+  if (!MtflRecordIs(&slot.current, "CSE")) return Head::NoCse;
+  if (opening) slot.charset = EdiCharsetByName(slot.current.value);
+  if (!NextRecord(slot)) return Head::ThirdUnreadable;
   slot.held = HeldRecord;
-  return 7;
+  return Head::Read;
 }
 
 int OpenRead(MtflSlot& slot) {
@@ -116,17 +119,16 @@ int OpenRead(MtflSlot& slot) {
     return 0;
   }
   slot.mode = MtflModeRead;
-  std::string bom;
-  int step = ReadHead(slot, true);
-  if (step == 3) bom = MtflQuote(slot.current.value, slot.current.length);
-  switch (step) {
-    case 7: return 1;
-    case 1: MtflError(10, slot.name); break;
-    case 2: MtflError(11, slot.name); break;
-    case 3: MtflError(12, slot.name, bom.c_str()); break;
-    case 4: MtflError(13, slot.name); break;
-    case 5: MtflError(14, slot.name); break;
-    default: MtflError(15, slot.name); break;
+  switch (ReadHead(slot, true)) {
+    case Head::Read: return 1;
+    case Head::BomUnreadable: MtflError(10, slot.name); break;
+    case Head::NoBom: MtflError(11, slot.name); break;
+    case Head::BomNotName:
+      MtflError(12, slot.name, MtflQuote(slot.current.value, slot.current.length).c_str());
+      break;
+    case Head::CseUnreadable: MtflError(13, slot.name); break;
+    case Head::NoCse: MtflError(14, slot.name); break;
+    case Head::ThirdUnreadable: MtflError(15, slot.name); break;
   }
   CloseFile(slot);
   slot.charset = 0;
@@ -156,11 +158,13 @@ int OpenWrite(MtflSlot& slot) {
 
 // The records of one block, built whole before anything is written, so that a refused
 // identifier or field leaves the file as it was.
+enum class Part { Rty, Rid, Field };
+
 struct PendingRecord {
   MtflRecord record;
-  int what;             // 0 RTY, 1 RID, 2 a field
-  unsigned long rank;   // within the RID field or the field
-  char field[4];        // name of the field
+  Part part;
+  unsigned long rank;   // within its field, for the diagnostics
+  char field[4];        // name of its field
 };
 
 int BuildBlockRecords(const MtflSlot& slot, const MtflBlock* block,
@@ -176,7 +180,7 @@ int BuildBlockRecords(const MtflSlot& slot, const MtflBlock* block,
   MtflRecordSetNature('S', &rty);
   MtflRecordSetFormat('A', &rty);
   MtflRecordSetValue(std::strlen(type), type, &rty);
-  out->push_back({rty, 0, 1, "RTY"});
+  out->push_back({rty, Part::Rty, 1, "RTY"});
 
   MtflField rid{};
   std::vector<MtflRecord> records;
@@ -200,7 +204,8 @@ int BuildBlockRecords(const MtflSlot& slot, const MtflBlock* block,
     ok = 0;
   }
   if (!ok) return 0;
-  for (std::size_t i = 0; i < records.size(); ++i) out->push_back({records[i], 1, i + 1, "RID"});
+  for (std::size_t i = 0; i < records.size(); ++i)
+    out->push_back({records[i], Part::Rid, i + 1, "RID"});
 
   unsigned long count = static_cast<unsigned long>(block->fields.count);
   for (unsigned long rank = 1; rank <= count; ++rank) {
@@ -213,8 +218,13 @@ int BuildBlockRecords(const MtflSlot& slot, const MtflBlock* block,
       MtflError(54, type, quotedId.c_str(), slot.name, field.name);
       return 0;
     }
-    for (std::size_t i = 0; i < records.size(); ++i)
-      out->push_back({records[i], 2, i + 1, {field.name[0], field.name[1], field.name[2], '\0'}});
+    PendingRecord pending{{}, Part::Field, 0, {}};
+    std::memcpy(pending.field, field.name, sizeof pending.field);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      pending.record = records[i];
+      pending.rank = i + 1;
+      out->push_back(pending);
+    }
   }
   return 1;
 }
@@ -359,11 +369,18 @@ int MtflRewind(MtflHandle rank) {
     return 0;
   }
   switch (ReadHead(*slot, false)) {
-    case 7: return 1;
-    case 1: case 2: MtflError(30, slot->name); return 0;
-    case 4: case 5: MtflError(31, slot->name); return 0;
-    default: MtflError(32, slot->name); return 0;
+    case Head::Read: return 1;
+    case Head::BomUnreadable: case Head::NoBom: case Head::BomNotName:
+      MtflError(30, slot->name);
+      return 0;
+    case Head::CseUnreadable: case Head::NoCse:
+      MtflError(31, slot->name);
+      return 0;
+    case Head::ThirdUnreadable:
+      MtflError(32, slot->name);
+      return 0;
   }
+  return 0;
 }
 
 int MtflDestroy(MtflHandle rank) {
@@ -445,9 +462,9 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   for (const PendingRecord& p : pending) {
     if (MtflWriteRecord(slot->file, slot->name, &p.record)) continue;
     slot->writeFailed = true;
-    if (p.what == 0)
+    if (p.part == Part::Rty)
       MtflError(44, type, quotedId.c_str(), slot->name);
-    else if (p.what == 1)
+    else if (p.part == Part::Rid)
       MtflError(51, type, quotedId.c_str(), slot->name, p.rank);
     else
       MtflError(56, type, quotedId.c_str(), slot->name, p.rank, p.field);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "edigeo/mtfl.h"
+
 namespace mtfltest {
 
 inline std::filesystem::path MetafileDir() {
@@ -26,6 +28,12 @@ inline std::filesystem::path ScratchDir() {
 inline void EnterDir(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   ASSERT_EQ(chdir(dir.c_str()), 0) << dir;
+}
+
+// A scratch folder of the running test's own: tests run in parallel and reuse file names.
+inline void EnterScratchDir() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  EnterDir(ScratchDir() / (std::string(test->test_suite_name()) + "." + test->name()));
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
@@ -58,11 +66,6 @@ std::string CaptureErrors(Body body) {
   return testing::internal::GetCapturedStderr();
 }
 
-}  // namespace mtfltest
-
-#include "edigeo/mtfl.h"
-
-namespace mtfltest {
 
 struct FieldCopy {
   std::string name;

@@ -181,7 +181,7 @@ TEST_F(MetafileWrite, InvalidIdentifierIsRefusedBeforeAnyRecord) {
 
 // A file cut short by a failed write must not end with EOM, or it would read as complete.
 TEST(MetafileWriteFailure, FailedWriteLeavesNoEomAndCloseFails) {
-  EnterDir(ScratchDir());
+  EnterScratchDir();
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction previous {};
