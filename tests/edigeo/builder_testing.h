@@ -74,6 +74,13 @@ struct Exchange {
   EdiGenSubset gen{};
   EdiDicSubset dic{};
   EdiScdSubset scd{};
+  // Loose descriptors for tests that stop before assigning them.
+  EdiGeoDescriptor descriptor{};
+  EdiDeg deg{};
+  EdiGse gse{};
+  EdiDid did{};
+  EdiDia dia{};
+  EdiDir dir{};
 
   Exchange() { EdiSetClock(FixedClock); }
   Exchange(const Exchange&) = delete;
@@ -88,6 +95,12 @@ struct Exchange {
     EdiFreeGenSubset(&gen);
     EdiFreeDicSubset(&dic);
     EdiFreeScdSubset(&scd);
+    EdiFreeGeoDescriptor(&descriptor);
+    EdiFreeDeg(&deg);
+    EdiFree(gse.id);
+    EdiFreeDid(&did);
+    EdiFreeDia(&dia);
+    EdiFreeDir(&dir);
     EdiFreeLot(&lot);
     EdiSetClock(nullptr);
   }
