@@ -311,16 +311,16 @@ int EdiInsertDicSubset(EdiDicSubset* subset, EdiLot* lot) {
   if (lot->hasDic) return EdiFail(641);
   if (subset->head.id == nullptr) return EdiFail(642);
   int charset = 0;
-  switch (EdiOpenSubsetFile(subset->head.metafile, &charset)) {
+  switch (EdiOpenSubsetFile(&subset->head.metafile, &charset)) {
     case EdiFileDone: break;
     case EdiFileOpen: return EdiFail(643);
     default: return EdiFail(644);
   }
   if (!WriteBlocks(subset, charset)) {
-    EdiAbandonSubsetFile(subset->head.metafile);
+    EdiAbandonSubsetFile(&subset->head.metafile);
     return 0;
   }
-  switch (EdiFinishSubsetFile(subset->head.metafile)) {
+  switch (EdiFinishSubsetFile(&subset->head.metafile)) {
     case EdiFileDone: break;
     case EdiFileClose: return EdiFail(677);
     default: return EdiFail(678);

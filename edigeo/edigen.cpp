@@ -153,16 +153,16 @@ int EdiInsertGenSubset(EdiGenSubset* subset, EdiLot* lot) {
   if (subset->head.id == nullptr) return EdiFail(213);
   if (!subset->hasDeg) return DropMetafile(subset, 215);
   int charset = 0;
-  switch (EdiOpenSubsetFile(subset->head.metafile, &charset)) {
+  switch (EdiOpenSubsetFile(&subset->head.metafile, &charset)) {
     case EdiFileDone: break;
     case EdiFileOpen: return DropMetafile(subset, 216);
     default: return EdiFail(217);
   }
   if (!WriteBlocks(subset, *lot)) {
-    EdiAbandonSubsetFile(subset->head.metafile);
+    EdiAbandonSubsetFile(&subset->head.metafile);
     return 0;
   }
-  switch (EdiFinishSubsetFile(subset->head.metafile)) {
+  switch (EdiFinishSubsetFile(&subset->head.metafile)) {
     case EdiFileDone: break;
     case EdiFileClose: return EdiFail(231);
     default: return EdiFail(232);

@@ -165,16 +165,16 @@ int EdiInsertGeoSubset(EdiGeoSubset* subset, EdiLot* lot) {
   if (subset->head.id == nullptr) return EdiFail(108);
   if (!subset->hasDescriptor) return EdiFail(109);
   int charset = 0;
-  switch (EdiOpenSubsetFile(subset->head.metafile, &charset)) {
+  switch (EdiOpenSubsetFile(&subset->head.metafile, &charset)) {
     case EdiFileDone: break;
     case EdiFileOpen: return EdiFail(110);
     default: return EdiFail(111);
   }
   if (!WriteGeoBlock(subset->head.metafile, charset, subset->descriptor)) {
-    EdiAbandonSubsetFile(subset->head.metafile);
+    EdiAbandonSubsetFile(&subset->head.metafile);
     return 0;
   }
-  switch (EdiFinishSubsetFile(subset->head.metafile)) {
+  switch (EdiFinishSubsetFile(&subset->head.metafile)) {
     case EdiFileDone: break;
     case EdiFileClose: return EdiFail(140);
     default: return EdiFail(141);

@@ -36,12 +36,12 @@ int EdiInsertScdSubset(EdiScdSubset* subset, EdiLot* lot) {
   if (lot->hasScd) return EdiFail(763);
   if (subset->head.id == nullptr) return EdiFail(764);
   int charset = 0;
-  switch (EdiOpenSubsetFile(subset->head.metafile, &charset)) {
+  switch (EdiOpenSubsetFile(&subset->head.metafile, &charset)) {
     case EdiFileDone: break;
     case EdiFileOpen: return EdiFail(765);
     default: return EdiFail(766);
   }
-  switch (EdiFinishSubsetFile(subset->head.metafile)) {
+  switch (EdiFinishSubsetFile(&subset->head.metafile)) {
     case EdiFileDone: break;
     case EdiFileClose: return EdiFail(840);
     default: return EdiFail(841);

@@ -43,24 +43,27 @@ void EdiFillSubsetHead(MtflHandle metafile, const char* name, const char* id,
   head->id = EdiCopyText(id);
 }
 
-EdiFileStep EdiOpenSubsetFile(MtflHandle metafile, int* charset) {
-  if (!MtflOpen(metafile, MtflModeWrite)) return EdiFileOpen;
-  if (!MtflCharset(metafile, charset) || *charset == 0) {
+EdiFileStep EdiOpenSubsetFile(MtflHandle* metafile, int* charset) {
+  if (!MtflOpen(*metafile, MtflModeWrite)) return EdiFileOpen;
+  if (!MtflCharset(*metafile, charset) || *charset == 0) {
     EdiAbandonSubsetFile(metafile);
     return EdiFileCharset;
   }
   return EdiFileDone;
 }
 
-EdiFileStep EdiFinishSubsetFile(MtflHandle metafile) {
-  bool closed = MtflClose(metafile) != 0;
-  if (!MtflDestroy(metafile) && closed) return EdiFileDestroy;
-  return closed ? EdiFileDone : EdiFileClose;
+EdiFileStep EdiFinishSubsetFile(MtflHandle* metafile) {
+  bool closed = MtflClose(*metafile) != 0;
+  bool destroyed = MtflDestroy(*metafile) != 0;
+  *metafile = 0;
+  if (!closed) return EdiFileClose;
+  return destroyed ? EdiFileDone : EdiFileDestroy;
 }
 
-void EdiAbandonSubsetFile(MtflHandle metafile) {
-  MtflClose(metafile);
-  MtflDestroy(metafile);
+void EdiAbandonSubsetFile(MtflHandle* metafile) {
+  MtflClose(*metafile);
+  MtflDestroy(*metafile);
+  *metafile = 0;
 }
 
 int EdiWriteBlock(MtflHandle metafile, int type, const char* id, const EdiBlockSteps& steps,

@@ -44,12 +44,14 @@ enum EdiFileStep : int {
   EdiFileDestroy,
 };
 
+// Each clears the handle once its metafile is destroyed, so that a subset never keeps a rank
+// that a later metafile may take.
 // Opens the metafile for writing (BOM and CSE) and reads its charset.
-EdiFileStep EdiOpenSubsetFile(MtflHandle metafile, int* charset);
+EdiFileStep EdiOpenSubsetFile(MtflHandle* metafile, int* charset);
 // Writes the EOM record and destroys the metafile.
-EdiFileStep EdiFinishSubsetFile(MtflHandle metafile);
+EdiFileStep EdiFinishSubsetFile(MtflHandle* metafile);
 // After a failed block: closes and destroys the metafile; their own layer reports any trouble.
-void EdiAbandonSubsetFile(MtflHandle metafile);
+void EdiAbandonSubsetFile(MtflHandle* metafile);
 
 // Message numbers of the steps of one block.
 struct EdiBlockSteps {

@@ -2,7 +2,9 @@
 // GTS and GTL blocks and the exchange's life cycle.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "edigeo/edigeo.h"
 #include "tests/edigeo/builder_testing.h"
@@ -94,4 +96,28 @@ TEST_F(ExchangeBuild, CloseEndsTheExchangeSoANewOneCanStart) {
   Exchange y;
   EXPECT_TRUE(y.BuildAll());
   EXPECT_EQ(EdiCloseExchange(&y.exchange), 1);
+}
+
+// The quality and vector subsets are put into the lot as their own insert calls leave them,
+// so that the THF file's listing of them is checked here.
+TEST_F(ExchangeBuild, GtlListsQualityAndVectorSubsetsInOrder) {
+  Exchange x;
+  ASSERT_TRUE(x.Start() && x.FillGeo() && x.FillGen() && x.FillDic() && x.InsertSubsets());
+  x.lot.qal = EdiQalSubset{{0, "QA", EdiCopyText("QAL_01")}, 1, 0, 2, 1};
+  x.lot.hasQal = 1;
+  for (const char* name : {"V1", "V2"}) {
+    EdiVecSubset vec{{0, "", EdiCopyText((std::string("VEC_") + name).c_str())}, 2, 0, 0, 0,
+                     0, 0, 2, 1};
+    std::memcpy(vec.head.name, name, 3);
+    ASSERT_GT(PilePush(&x.lot.vec, &vec), 0);
+  }
+  ASSERT_EQ(EdiInsertLot(&x.lot, &x.exchange), 1);
+  ASSERT_EQ(EdiCloseExchange(&x.exchange), 1);
+  EXPECT_EQ(FieldNames("EDIGEOE1.THF", EdiBlockGTL),
+            "LON INF GNN GNI GON GOI QAN QAI DIN DII SCN SCI GDC GDN GDI GDN GDI");
+  std::string thf = ReadFile("EDIGEOE1.THF");
+  EXPECT_NE(thf.find("QANSA02:QA\r\nQAISA06:QAL_01\r\n"), std::string::npos);
+  EXPECT_NE(thf.find("GDCSN01:2\r\nGDNSA02:V1\r\nGDISA06:VEC_V1\r\nGDNSA02:V2\r\n"
+                     "GDISA06:VEC_V2\r\n"),
+            std::string::npos);
 }

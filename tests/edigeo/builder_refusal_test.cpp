@@ -283,3 +283,20 @@ TEST_F(BuilderRefusal, GenInsertWithoutDegDropsItsMetafile) {
   EXPECT_FALSE(x.lot.hasGen);
   EXPECT_FALSE(std::filesystem::exists("LOT001GN.GEN"));
 }
+
+TEST_F(BuilderRefusal, FieldFailureDropsTheDicFileAndTheLotGetsNothing) {
+  Exchange x;
+  ASSERT_TRUE(x.Start() && EdiCreateDid("OBJ_1", &x.did) &&
+              EdiSetDidValues("A_1_0_0", "Caf\xE9", EdiCharsetIrv, "", 0, &x.did) &&
+              EdiAssignDidToDic(&x.did, &x.dic));
+  std::string errors =
+      mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiInsertDicSubset(&x.dic, &x.lot), 0); });
+  std::size_t text = errors.find(EdiDiag(1217));
+  ASSERT_NE(text, std::string::npos) << errors;
+  EXPECT_NE(errors.find(EdiDiag(649), text), std::string::npos) << errors;
+  EXPECT_FALSE(x.lot.hasDic);
+  EXPECT_EQ(ReadFile("LOT001DC.DIC"), "BOMT 12:LOT001DC.DIC\r\nCSET 03:IRV\r\n\r\nEOMT 00:\r\n");
+
+  errors = mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiInsertDicSubset(&x.dic, &x.lot), 0); });
+  EXPECT_NE(errors.find(EdiDiag(643)), std::string::npos) << errors;
+}
