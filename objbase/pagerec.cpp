@@ -236,6 +236,7 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count,
   if (free >= count) {
     int end = pos + length;
     int usedEnd = PageWords - free;
+    if (end + count - 1 > PageWords) return 1;  // a map count that the page belies
     PageShiftUp(end, std::max(0, usedEnd - end + 1), static_cast<int>(count));
     Copy(x.b.at(end), words, count);
     x.b(pos) += static_cast<std::int32_t>(count);

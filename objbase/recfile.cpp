@@ -144,7 +144,11 @@ int RecFileOpen(std::string_view name, int n, int& unit, int& clean) {
   } else {
     int status = 0;
     if (RecFileReadHeader(unit, 1, status, header) != 0) return fail(true);
-    if (header.openFlag == 0) {
+    // A header whose next record or free head cannot be is rebuilt like an unclean one.
+    bool sane = header.nextRecord >= 3 && header.nextRecord < INT32_MAX &&
+                (header.freeHead == 0 ||
+                 (header.freeHead >= 3 && header.freeHead < header.nextRecord));
+    if (header.openFlag == 0 && sane) {
       clean = -1;
     } else {
       if (Repair(unit, *slot) != 0) return fail(true);
@@ -196,6 +200,7 @@ void RecFileAllocRecord(int unit, std::int32_t& record) {
     }
     slot->freeHead = 0;
   }
+  if (slot->nextRecord == INT32_MAX) return;
   record = slot->nextRecord++;
   slot->headerDirty = true;
 }

@@ -188,6 +188,18 @@ TEST_F(PageRecordTest, LoopingChainFailsInsteadOfHanging) {
   EXPECT_EQ(ReadAll(c, s, 9), Words(10, 9));
 }
 
+TEST_F(PageRecordTest, LyingMapCountCannotOverrunAPage) {
+  int c = Open();
+  std::int32_t start = Create(c, 1, Words(1000, 0));
+  EXPECT_EQ(PageFileClose(c), 0);
+  PokeWords(2, 2, {500});  // the page really has 22 free words
+  c = Open();
+  std::int32_t after = 0;
+  auto more = Words(200, 1000);
+  EXPECT_EQ(PageFileAppend(c, start, 1, 200, more.data(), after), 1);
+  EXPECT_EQ(ReadAll(c, start, 1), Words(1000, 0));
+}
+
 TEST_F(PageRecordTest, BadArgumentsChangeNothing) {
   int c = Open();
   std::int32_t start = Create(c, 1, Words(10, 0));

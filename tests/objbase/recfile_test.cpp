@@ -356,3 +356,36 @@ TEST_F(RecFileTest, DamagedFreeListIsAbandonedNotFollowed) {
   EXPECT_EQ(Alloc(unit), 8);
   EXPECT_EQ(RecFileClose(unit), 0);
 }
+
+TEST_F(RecFileTest, ImpossibleHeaderIsRepairedLikeAnUncleanOne) {
+  int clean = 0;
+  int unit = Open(clean);
+  for (std::int32_t r = 3; r <= 5; ++r) {
+    Alloc(unit);
+    WriteData(unit, r);
+  }
+  EXPECT_EQ(RecFileClose(unit), 0);
+  ASSERT_EQ(DaOpen(40, name_, 4 * kWords, DaOpenStatus::Old), 0);
+  RecFileHeader h;
+  int status = 0;
+  ASSERT_EQ(RecFileReadHeader(40, 1, status, h), 0);
+  h.nextRecord = 1;  // would hand out the header itself
+  ASSERT_EQ(RecFileWriteHeader(40, 1, h), 0);
+  DaClose(40, false);
+
+  unit = Open(clean);
+  EXPECT_EQ(clean, 0);
+  EXPECT_EQ(Alloc(unit), 6);
+  ExpectData(unit, 5);
+  EXPECT_EQ(RecFileClose(unit), 0);
+}
+
+TEST_F(RecFileTest, CloseReportsAHeaderThatCannotBeRewritten) {
+  int clean = 0;
+  int unit = Open(clean);
+  DaClose(unit, false);  // the unit goes away under the layer
+  EXPECT_EQ(RecFileClose(unit), 1);
+  unit = Open(clean);
+  EXPECT_EQ(clean, 0) << "the header still says open";
+  EXPECT_EQ(RecFileClose(unit), 0);
+}
