@@ -229,8 +229,13 @@ void PageShiftDown(int from, int count, int n) {
   PageContext& x = PageCurrent();
   if (n < 1 || from - n < 1 || from > PageWords + 1) return;
   count = std::clamp(count, 0, PageWords + 1 - from);
-  std::memmove(x.b.at(from - n), x.b.at(from), static_cast<std::size_t>(count) * 4);
-  std::fill(x.b.at(from + count - n), x.b.at(from + count), 0);
+  // 0-based: the words at from-1 onwards move to from-1-n; the n words vacated end at
+  // from-1+count.
+  auto to = static_cast<std::size_t>(from - 1 - n);
+  auto vacated = to + static_cast<std::size_t>(count);
+  std::int32_t* w = x.b.words.data();
+  std::memmove(w + to, w + to + n, static_cast<std::size_t>(count) * 4);
+  std::memset(w + vacated, 0, static_cast<std::size_t>(n) * 4);
   if (x.mapEntry >= 2 && x.mapEntry <= PageWords) x.a(x.mapEntry) += n;
   x.dirtyA = true;
   x.dirtyB = true;
