@@ -1,17 +1,21 @@
 #include "objbase/page.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "objbase/conv.h"
 #include "objbase/da.h"
 #include "objbase/daword.h"
 
-#include <algorithm>
-#include <cstring>
-
 PageStore pageStore;
 
-PageContext& PageCurrent() { return pageStore.contexts[static_cast<std::size_t>(pageStore.current - 1)]; }
+PageContext& PageCurrent() {
+  return pageStore.contexts[static_cast<std::size_t>(pageStore.current - 1)];
+}
 
-std::int32_t PageMapOf(std::int32_t page) { return ((page - 3) / PageMapStride) * PageMapStride + 2; }
+std::int32_t PageMapOf(std::int32_t page) {
+  return ((page - 3) / PageMapStride) * PageMapStride + 2;
+}
 
 int PageFreeCount() {
   PageContext& x = PageCurrent();

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 constexpr int PageWords = 1024;
-constexpr int PageMapStride = 1024;   // a map page every 1024 pages from page 2
-constexpr int PageRoomFloor = 153;    // a page with fewer free words takes no new record
-constexpr int PageFullPayload = 1021; // payload of a fragment that fills a page
-constexpr int PageMaxFinal = 1022;    // largest payload of a final fragment
+constexpr int PageMapStride = 1024;    // a map page every 1024 pages from page 2
+constexpr int PageRoomFloor = 153;     // a page with fewer free words takes no new record
+constexpr int PageFullPayload = 1021;  // payload of a fragment that fills a page
+constexpr int PageMaxFinal = 1022;     // largest payload of a final fragment
 constexpr int PageMaxContexts = 3;
 
 // A page with 1-based word access, as the file format numbers its words.
@@ -30,7 +30,7 @@ struct PageCursor {
   std::int32_t prevPage = 0;  // page of the fragment before (write cursor only; 0 unknown)
   int header = 2;             // 2 in a final fragment, 3 otherwise
   int payload = 0;
-  std::int64_t first = 0;     // record word numbers of the first and last payload words
+  std::int64_t first = 0;  // record word numbers of the first and last payload words
   std::int64_t last = 0;
   std::int32_t page = 0;
 };

@@ -1,12 +1,12 @@
 #include "objbase/pagerec.h"
 
-#include "objbase/da.h"
-#include "objbase/page.h"
-#include "objbase/pagefile.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "objbase/da.h"
+#include "objbase/page.h"
+#include "objbase/pagefile.h"
 
 namespace {
 
@@ -218,8 +218,8 @@ int DeleteChain(std::int32_t page, std::int32_t id) {
   return 1;
 }
 
-int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count,
-                const std::int32_t* words, std::int32_t& start) {
+int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const std::int32_t* words,
+                std::int32_t& start) {
   PageContext& x = PageCurrent();
   std::int32_t page = x.write.id == id ? x.write.page : hint;
   std::int64_t step = 0, bound = ChainBound();

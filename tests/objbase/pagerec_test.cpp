@@ -1,9 +1,9 @@
-#include "pagestore.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
+
+#include "pagestore.h"
 
 using PageRecordTest = PageStoreTest;
 
@@ -253,7 +253,9 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
       case 0: {
         auto w = randomWords(randomSize());
         std::int32_t start = 0;
-        ASSERT_EQ(PageFileCreateRecord(c, nextId, static_cast<std::int32_t>(w.size()), w.data(), start), 0);
+        ASSERT_EQ(
+            PageFileCreateRecord(c, nextId, static_cast<std::int32_t>(w.size()), w.data(), start),
+            0);
         model[nextId] = {start, std::move(w)};
         touched = nextId++;
         break;
@@ -262,7 +264,9 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
         auto& [id, r] = pick();
         if (r.words.size() > 8000) break;
         auto w = randomWords(uniform(1, 200) * (uniform(0, 9) == 0 ? 20 : 1));
-        ASSERT_EQ(PageFileAppend(c, r.start, id, static_cast<std::int32_t>(w.size()), w.data(), r.start), 0);
+        ASSERT_EQ(
+            PageFileAppend(c, r.start, id, static_cast<std::int32_t>(w.size()), w.data(), r.start),
+            0);
         r.words.insert(r.words.end(), w.begin(), w.end());
         touched = id;
         break;
@@ -285,7 +289,9 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
         auto& [id, r] = pick();
         int offset = uniform(1, static_cast<int>(r.words.size()) + 2);
         auto w = randomWords(randomSize());
-        ASSERT_EQ(PageFileRewriteFrom(c, r.start, id, offset, static_cast<std::int32_t>(w.size()), w.data(), r.start), 0);
+        ASSERT_EQ(PageFileRewriteFrom(c, r.start, id, offset, static_cast<std::int32_t>(w.size()),
+                                      w.data(), r.start),
+                  0);
         r.words.resize(std::min(r.words.size(), static_cast<std::size_t>(offset - 1)));
         r.words.insert(r.words.end(), w.begin(), w.end());
         touched = id;
@@ -306,7 +312,8 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
         std::int32_t got = -1;
         ASSERT_EQ(PageFileReadAt(c, r.start, id, offset, count, got, w.data()), 0);
         ASSERT_EQ(got, std::min(count, n - offset + 1)) << "op " << op;
-        ASSERT_TRUE(std::equal(w.begin(), w.begin() + got, r.words.begin() + offset - 1)) << "op " << op;
+        ASSERT_TRUE(std::equal(w.begin(), w.begin() + got, r.words.begin() + offset - 1))
+            << "op " << op;
         break;
       }
     }

@@ -1,19 +1,20 @@
-#include "objbase/conv.h"
-#include "objbase/da.h"
-#include "objbase/daword.h"
 #include "objbase/recfile.h"
-#include "scratch.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <bit>
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+#include "scratch.h"
 
 namespace {
 
@@ -184,9 +185,12 @@ TEST_F(RecFileTest, ReadStatusesTellFreeBadAndUnreadableRecords) {
     std::int16_t status;
   };
   const Case cases[] = {
-      {unit, 3, RecFileRead},         {unit, 4, RecFileFree},
-      {unit, 2, RecFileBadNumber},    {unit, 0, RecFileBadNumber},
-      {unit, 6, RecFileNotReadable},  {unit, 600, RecFileNotReadable},
+      {unit, 3, RecFileRead},
+      {unit, 4, RecFileFree},
+      {unit, 2, RecFileBadNumber},
+      {unit, 0, RecFileBadNumber},
+      {unit, 6, RecFileNotReadable},
+      {unit, 600, RecFileNotReadable},
       {unit + 1, 3, RecFileNotReadable},
   };
   for (const Case& c : cases) {
