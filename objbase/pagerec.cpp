@@ -196,7 +196,7 @@ int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool 
     x.b(pos + 1) = start == 0 ? id : -id;
     if (start > 0) x.b(pos + 2) = start;
     Copy(x.b.at(pos + header), words + k * PageFullPayload, payload);
-    x.a(x.mapEntry) -= size;
+    PageAdjustFree(-size);
     x.dirtyA = true;
     x.dirtyB = true;
     start = x.dataPage;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -198,6 +201,65 @@ TEST_F(PageRecordTest, LyingMapCountCannotOverrunAPage) {
   auto more = Words(200, 1000);
   EXPECT_EQ(PageFileAppend(c, start, 1, 200, more.data(), after), 1);
   EXPECT_EQ(ReadAll(c, start, 1), Words(1000, 0));
+}
+
+// Words of a clean file overwritten at random, mostly in entry and map headers: every operation
+// must come back, with whatever status, and never step outside a page.
+TEST_F(PageRecordTest, DamagedPagesNeverHangOrOverrun) {
+  const std::map<std::int32_t, int> sizes = {{1, 5},    {2, 300}, {3, 1022}, {4, 1023},
+                                             {5, 2500}, {6, 40},  {7, 4000}};
+  std::map<std::int32_t, std::int32_t> starts;
+  int c = Open();
+  for (const auto& [id, n] : sizes) starts[id] = Create(c, id, Words(n, id * 10000));
+  ASSERT_EQ(PageFileClose(c), 0);
+  std::string clean;
+  {
+    std::ifstream in(name_, std::ios::binary);
+    clean.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto pages = static_cast<std::int32_t>(clean.size() / 4096);
+  const std::int32_t odd[] = {0,    1,    2,    3,    4,    -1,        -2,       -4, 153,
+                              1021, 1022, 1023, 1024, 1025, 2048,      -1024,    7,  -7,
+                              5,    -5,   4096, 1026, 1027, INT32_MAX, INT32_MIN};
+  std::mt19937 rng(4242);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<std::int32_t> w(6000, 1);
+  for (int round = 0; round < 400; ++round) {
+    std::ofstream(name_, std::ios::binary | std::ios::trunc) << clean;
+    for (int k = uniform(1, 6); k > 0; --k) {
+      std::int32_t page = uniform(0, 3) == 0 ? 2 : uniform(1, pages);
+      int word = uniform(0, 1) == 0 ? uniform(1, 6) : uniform(1, 1024);
+      std::int32_t value = uniform(0, 3) == 0 ? static_cast<std::int32_t>(rng())
+                                              : odd[uniform(0, std::size(odd) - 1)];
+      PokeWords(page, word, {value});
+    }
+    PageFileInitAll();
+    int context = 0;
+    if (PageFileOpen(name_, context) != 0) continue;
+    for (const auto& [id, start] : starts) {
+      std::int32_t length = 0, got = 0, after = 0, found = 0;
+      PageFileRecordLength(context, start, id, length);
+      PageFileReadAt(context, start, id, uniform(1, 4500), 5000, got, w.data());
+      ASSERT_LE(got, 5000);
+      PageFileWriteAt(context, start, id, uniform(1, 4500), uniform(1, 1500), w.data());
+      PageFileFindStart(context, id, found);
+      switch (uniform(0, 3)) {
+        case 0:
+          PageFileAppend(context, start, id, uniform(1, 3000), w.data(), after);
+          break;
+        case 1:
+          PageFileRewriteFrom(context, start, id, uniform(1, 4500), uniform(1, 3000), w.data(),
+                              after);
+          break;
+        case 2:
+          PageFileDeleteRecord(context, start, id);
+          break;
+        default:
+          PageFileCreateRecord(context, id + 100, uniform(1, 3000), w.data(), after);
+      }
+    }
+    PageFileClose(context);
+  }
 }
 
 TEST_F(PageRecordTest, BadArgumentsChangeNothing) {
