@@ -83,6 +83,35 @@ TEST_F(PageRecordTest, WriteAtOverwritesAcrossFragmentsButNeverPastTheEnd) {
   EXPECT_EQ(ReadAll(c, start, 3), expect);
 }
 
+TEST_F(PageRecordTest, PiecewiseAccessForwardAndBackward) {
+  int c = Open();
+  std::int32_t start = Create(c, 5, Words(4500, 0));
+  std::int32_t other = Create(c, 6, Words(100, 45000));  // beside the final fragment
+  auto expect = Words(4500, 0);
+  for (int offset = 1; offset <= 4500; offset += 53) {
+    int n = std::min(53, 4501 - offset);
+    std::vector<std::int32_t> w(static_cast<std::size_t>(n), -offset);
+    ASSERT_EQ(PageFileWriteAt(c, start, 5, offset, n, w.data()), 0) << offset;
+    std::fill(expect.begin() + offset - 1, expect.begin() + offset - 1 + n, -offset);
+  }
+  for (int offset : {1, 4490, 2000, 1021, 1022, 3064, 3063}) {
+    std::vector<std::int32_t> w(37);
+    std::int32_t got = 0;
+    ASSERT_EQ(PageFileReadAt(c, start, 5, offset, 37, got, w.data()), 0);
+    int n = std::min(37, 4501 - offset);
+    ASSERT_EQ(got, n);
+    EXPECT_TRUE(std::equal(w.begin(), w.begin() + n, expect.begin() + offset - 1)) << offset;
+  }
+  for (int offset = 1; offset <= 4500; offset += 37) {
+    std::vector<std::int32_t> w(37);
+    std::int32_t got = 0;
+    ASSERT_EQ(PageFileReadAt(c, start, 5, offset, 37, got, w.data()), 0);
+    ASSERT_TRUE(std::equal(w.begin(), w.begin() + got, expect.begin() + offset - 1)) << offset;
+  }
+  EXPECT_EQ(other, 3);
+  EXPECT_EQ(ReadAll(c, other, 6), Words(100, 45000));
+}
+
 TEST_F(PageRecordTest, AppendKeepsTheStartWhileThePageHasRoomAndMovesItOtherwise) {
   int c = Open();
   std::int32_t start = Create(c, 1, Words(10, 0));
