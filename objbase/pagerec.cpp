@@ -243,7 +243,7 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const st
     start = hint;
     return 0;
   }
-  std::vector<std::int32_t> all(x.b.at(pos + 2), x.b.at(pos + length));
+  std::vector<std::int32_t> all(x.b.at(pos + x.write.header), x.b.at(pos + length));
   all.insert(all.end(), words, words + count);
   PageRemoveEntry(pos);
   std::int32_t first = 0;
