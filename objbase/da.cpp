@@ -1,12 +1,13 @@
 #include "objbase/da.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 struct DaUnit {
   int fd = -1;
   std::int64_t recordLength = 0;
-  std::int64_t size = 0;          // bytes; this process is the file's only writer
-  std::int32_t lastRecord = 0;    // the last record transferred, for the end-of-file test
+  std::int64_t size = 0;        // bytes; this process is the file's only writer
+  std::int32_t lastRecord = 0;  // the last record transferred, for the end-of-file test
   std::string path;
 };
 
@@ -136,6 +137,11 @@ bool DaAtEnd(int unit) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr) return true;
   return static_cast<std::int64_t>(u->lastRecord + 1) * u->recordLength > u->size;
+}
+
+std::int64_t DaRecordCount(int unit) {
+  DaUnit* u = OpenUnit(unit);
+  return u == nullptr ? 0 : u->size / u->recordLength;
 }
 
 int DaClose(int unit, bool remove) {
