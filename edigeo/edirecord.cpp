@@ -1,0 +1,39 @@
+// Texts live in malloc'd storage so that records stay plain data that a Pile can copy by value.
+#include "edigeo/edirecord.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "edigeo/edisyntax.h"
+
+char* EdiCopyText(const char* text) {
+  if (text == nullptr) return nullptr;
+  std::size_t size = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(std::malloc(size));
+  if (copy == nullptr) throw std::bad_alloc();
+  std::memcpy(copy, text, size);
+  return copy;
+}
+
+int EdiCheckIdentifier(const char* id) {
+  return id != nullptr && EdiCheckA(id, std::strlen(id)) ? 1 : 0;
+}
+
+void EdiFree(void* pointer) {
+  if (pointer != nullptr) std::free(pointer);
+}
+
+void EdiFreeText(EdiText* text) {
+  EdiFree(text->text);
+  text->text = nullptr;
+}
+
+void EdiFreeReference(EdiReference* reference) {
+  EdiFree(reference->lot);
+  EdiFree(reference->subset);
+  EdiFree(reference->block);
+  reference->lot = nullptr;
+  reference->subset = nullptr;
+  reference->block = nullptr;
+}
