@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "edigeo/edicheck.h"
 #include "edigeo/edicodes.h"
 #include "edigeo/ediexchange.h"
 #include "edigeo/edimsg.h"
@@ -204,7 +205,7 @@ int EdiSetDiaValues(const char* code, const char* definition, int definitionChar
   if (!IsCode(code, EdiCodeAttribute)) return EdiFail(712, EdiShow(code));
   if (!CharsetFits(definition, definitionCharset)) return EdiFail(713);
   if (!CharsetFits(source, sourceCharset)) return EdiFail(714);
-  if (category != 'G' && category != 'P') return EdiFail(715, category);
+  if (!EdiCheckCategory(category)) return EdiFail(715, category);
   if (!IsFormat(format)) return EdiFail(716, format);
   dia->code = EdiCopyText(code);
   dia->definition = CopyGiven(definition, definitionCharset);
@@ -282,7 +283,7 @@ int EdiSetDirValues(const char* code, const char* definition, int definitionChar
   if (!IsCode(code, EdiCodeRelation)) return EdiFail(750, EdiShow(code));
   if (!CharsetFits(definition, definitionCharset)) return EdiFail(751);
   if (!CharsetFits(source, sourceCharset)) return EdiFail(752);
-  if (category != 'G' && category != 'P') return EdiFail(753, category);
+  if (!EdiCheckCategory(category)) return EdiFail(753, category);
   dir->code = EdiCopyText(code);
   dir->definition = CopyGiven(definition, definitionCharset);
   dir->source = CopyGiven(source, sourceCharset);

@@ -1,6 +1,6 @@
-// The "XXX_EDI" message table of the exchange builder, sorted by number. Each text is the
-// operation, a line break and the reason; the field layer's messages 1206 to 1223 live beside
-// the field layer.
+// The "XXX_EDI" message table of the exchange builder (exchange, lot and every subset), sorted
+// by number. Each text is the operation, a line break and the reason; the field layer's
+// messages 1206 to 1223 live beside the field layer.
 #include "edigeo/edimsg.h"
 
 const EdiMessage EdiMessageTable[] = {
@@ -391,6 +391,184 @@ const EdiMessage EdiMessageTable[] = {
     {261,
      "Assignation de la structure du sous-ensemble geographique au descripteur GSE\n"
      "Structure du sous-ensemble non conforme"},
+    {262, "Creation du sous-ensemble QAL\nEchange non cree"},
+    {263, "Creation du sous-ensemble QAL '%s' du lot '%s'\nNom du sous-ensemble non conforme"},
+    {264,
+     "Creation du sous-ensemble QAL '%s' du lot '%s'\n"
+     "Identificateur '%s' du sous-ensemble non conforme"},
+    {265, "Creation du sous-ensemble QAL '%s' du lot '%s'\nJeu de caracteres non conforme"},
+    {266, "Creation du sous-ensemble QAL '%s' du lot '%s'\nNom de lot non conforme"},
+    {267,
+     "Creation du sous-ensemble QAL '%s' du lot '%s'\n"
+     "Impossible de construire le metafichier '%s'"},
+    {268,
+     "Creation du sous-ensemble QAL '%s' du lot '%s'\n"
+     "Initialisation du jeu de caracteres du metafichier '%s' impossible"},
+    {269,
+     "Creation du sous-ensemble QAL '%s' du lot '%s'\n"
+     "Ouverture impossible du metafichier '%s'"},
+    {270, "Insertion d'un sous-ensemble QAL dans le lot\nEchange non cree"},
+    {271, "Insertion d'un sous-ensemble QAL dans le lot\nDescripteur de lot non construit"},
+    {272, "Insertion d'un sous-ensemble QAL dans le lot\nSous-ensemble deja assigne au lot"},
+    {273, "Insertion d'un sous-ensemble QAL dans le lot\nSous-ensemble non construit"},
+    {274, "Insertion d'un sous-ensemble QAL dans le lot\nImpossible de fermer le metafichier"},
+    {275, "Insertion d'un sous-ensemble QAL dans le lot\nImpossible de detruire le metafichier"},
+    {276,
+     "Insertion d'un sous-ensemble QAL dans le lot\n"
+     "Impossible de detruire physiquement le metafichier vide"},
+    {277, "Construction d'un descripteur QLI\nEchange non cree"},
+    {278, "Construction d'un descripteur QLI\nIdentificateur '%s' non conforme"},
+    {279, "Insertion d'un descripteur QLI dans le sous-ensemble QAL\nEchange non cree"},
+    {280, "Insertion d'un descripteur QLI dans le sous-ensemble QAL\nSous-ensemble non construit"},
+    {281, "Insertion d'un descripteur QLI dans le sous-ensemble QAL\nDescripteur non construit"},
+    {282,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible d'extraire le jeu de caracteres du metafichier"},
+    {283,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible de construire le bloc QLI"},
+    {284,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible d'assigner l'identificateur '%s' au bloc QLI"},
+    {285,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ SOU du bloc QLI"},
+    {286,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ COL du bloc QLI"},
+    {287,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ TRA du bloc QLI"},
+    {288,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ HIS du bloc QLI"},
+    {289,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ COC du bloc QLI"},
+    {291,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ COP de rang '%lu'"},
+    {292,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible d'ecrire le bloc QLI"},
+    {293,
+     "Insertion d'un descripteur QLI dans le sous-ensemble QAL\n"
+     "Impossible de detruire le bloc QLI"},
+    {294, "Assignation de valeurs au descripteur QLI\nEchange non cree"},
+    {295, "Assignation de valeurs au descripteur QLI\nDescripteur non construit"},
+    {296,
+     "Assignation de valeurs au descripteur QLI\n"
+     "Identificateur du producteur et de la source deja renseigne"},
+    {297, "Assignation de valeurs au descripteur QLI\nNature de la collecte deja renseignee"},
+    {298, "Assignation de valeurs au descripteur QLI\nNature de la transformation deja renseignee"},
+    {299, "Assignation de valeurs au descripteur QLI\nHistorique deja renseigne"},
+    {300,
+     "Assignation de valeurs au descripteur QLI\n"
+     "Jeu de caracteres pour l'identificateur du producteur\net de la source non conforme"},
+    {301,
+     "Assignation de valeurs au descripteur QLI\n"
+     "Jeu de caracteres pour la nature de la collecte non conforme"},
+    {302,
+     "Assignation de valeurs au descripteur QLI\n"
+     "Jeu de caracteres pour la nature de la transformation non conforme"},
+    {303,
+     "Assignation de valeurs au descripteur QLI\n"
+     "Jeu de caracteres pour l'historique non conforme"},
+    {304, "Assignation d'une reference a un element du MCD au descripteur QLI\nEchange non cree"},
+    {305,
+     "Assignation d'une reference a un element du MCD au descripteur QLI\n"
+     "Descripteur non construit"},
+    {306,
+     "Assignation d'une reference a un element du MCD au descripteur QLI\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {307,
+     "Assignation d'une reference a un element du MCD au descripteur QLI\n"
+     "Identificateur '%s' du descripteur du sous-ensemble non conforme"},
+    {308,
+     "Assignation d'une reference a un element du MCD au descripteur QLI\n"
+     "Type du descripteur non conforme"},
+    {309,
+     "Assignation d'une reference a un element du MCD au descripteur QLI\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {310,
+     "Assignation d'une reference a un element du MCD au descripteur QLI\n"
+     "Empilage impossible de la reference dans la pile"},
+    {311, "Construction d'un descripteur QUP\nEchange non cree"},
+    {312, "Construction d'un descripteur QUP\nIdentificateur '%s' non conforme"},
+    {313, "Insertion d'un descripteur QUP dans le sous-ensemble QAL\nEchange non cree"},
+    {314, "Insertion d'un descripteur QUP dans le sous-ensemble QAL\nSous-ensemble non construit"},
+    {315, "Insertion d'un descripteur QUP dans le sous-ensemble QAL\nDescripteur non construit"},
+    {316,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Perennite de mise a jour non definie"},
+    {317,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le bloc QUP"},
+    {318,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible d'assigner l'identificateur '%s' au bloc QUP"},
+    {319,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ ODA du bloc QUP"},
+    {320,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ UTY du bloc QUP"},
+    {321,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ ULO du bloc QUP"},
+    {322,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ UDA du bloc QUP"},
+    {323,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ RAT du bloc QUP"},
+    {324,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ EDA du bloc QUP"},
+    {325,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ COC du bloc QUP"},
+    {327,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de construire le champ COP de rang '%lu'"},
+    {328,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible d'ecrire le bloc QUP"},
+    {329,
+     "Insertion d'un descripteur QUP dans le sous-ensemble QAL\n"
+     "Impossible de detruire le bloc QUP"},
+    {330, "Assignation des valeurs au descripteur QUP\nEchange non cree"},
+    {331, "Assignation des valeurs au descripteur QUP\nDescripteur non construit"},
+    {332, "Assignation des valeurs au descripteur QUP\nDate d'observation deja renseignee"},
+    {333, "Assignation des valeurs au descripteur QUP\nPerennite de mise a jour deja renseignee"},
+    {334, "Assignation des valeurs au descripteur QUP\nDate de mise a jour deja renseignee"},
+    {335, "Assignation des valeurs au descripteur QUP\nTaux de changement annuel deja renseigne"},
+    {336, "Assignation des valeurs au descripteur QUP\nDate de fin de validite deja renseignee"},
+    {337, "Assignation des valeurs au descripteur QUP\nDate d'observation '%s' non conforme"},
+    {338, "Assignation des valeurs au descripteur QUP\nType de mise a jour non conforme"},
+    {339, "Assignation des valeurs au descripteur QUP\nPerennite de mise a jour non conforme"},
+    {340, "Assignation des valeurs au descripteur QUP\nDate de mise a jour '%s' non conforme"},
+    {341, "Assignation des valeurs au descripteur QUP\nTaux de mise a jour '%lf' non conforme"},
+    {342, "Assignation des valeurs au descripteur QUP\nDate de fin de validite '%s' non conforme"},
+    {343, "Assignation d'une reference a un element du MCD au descripteur QUP\nEchange non cree"},
+    {344,
+     "Assignation d'une reference a un element du MCD au descripteur QUP\n"
+     "Descripteur non construit"},
+    {345,
+     "Assignation d'une reference a un element du MCD au descripteur QUP\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {346,
+     "Assignation d'une reference a un element du MCD au descripteur QUP\n"
+     "Identificateur '%s' du descripteur du sous-ensemble non conforme"},
+    {347,
+     "Assignation d'une reference a un element du MCD au descripteur QUP\n"
+     "Type du descripteur non conforme"},
+    {348,
+     "Assignation d'une reference a un element du MCD au descripteur QUP\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {349,
+     "Assignation d'une reference a un element du MCD au descripteur QUP\n"
+     "Empilage impossible de la reference dans la pile"},
     {632, "Creation du sous-ensemble DIC\nEchange non cree"},
     {633, "Creation du sous-ensemble DIC '%s'\nNom du sous-ensemble non conforme"},
     {634, "Creation du sous-ensemble DIC '%s'\nIdentificateur '%s' non conforme"},
@@ -619,8 +797,821 @@ const EdiMessage EdiMessageTable[] = {
     {764, "Insertion du sous-ensemble SCD dans le lot\nSous-ensemble non construit"},
     {765, "Insertion du sous-ensemble SCD dans le lot\nImpossible d'ouvrir le metafichier"},
     {766, "Insertion du sous-ensemble SCD dans le lot\nAcces au jeu de caracteres impossible"},
+    {768,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le bloc OBJ de rang '%lu'"},
+    {769,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'assigner l'identificateur '%s'\nau bloc OBJ de rang '%lu'"},
+    {770,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ DIP du bloc OBJ de rang '%lu'"},
+    {771,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ KND du bloc OBJ de rang '%lu'"},
+    {772,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AAC du bloc OBJ de rang '%lu'"},
+    {774,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AAP de rang '%lu'\ndu bloc OBJ de rang '%lu'"},
+    {775,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ QAC du bloc OBJ de rang '%lu'"},
+    {777,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ QAP de rang '%lu'\ndu bloc OBJ de rang '%lu'"},
+    {778,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'ecrire le bloc OBJ de rang '%lu'"},
+    {779,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de detruire le bloc OBJ de rang '%lu'"},
+    {781,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le bloc PGE de rang '%lu'"},
+    {782,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'assigner l'identificateur '%s'\nau bloc PGE de rang '%lu'"},
+    {783,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ KND du bloc PGE de rang '%lu'"},
+    {784,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AAC du bloc PGE de rang '%lu'"},
+    {786,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AAP de rang '%lu'\ndu bloc PGE de rang '%lu'"},
+    {787,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ QAC du bloc PGE de rang '%lu'"},
+    {789,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ QAP de rang '%lu'\ndu bloc PGE de rang '%lu'"},
+    {790,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'ecrire le bloc PGE de rang '%lu'"},
+    {791,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de detruire le bloc PGE de rang '%lu'"},
+    {793,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le bloc ATT de rang '%lu'"},
+    {794,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'assigner l'identificateur '%s'\nau bloc ATT de rang '%lu'"},
+    {795,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ DIP du bloc ATT de rang '%lu'"},
+    {796,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ CAN du bloc ATT de rang '%lu'"},
+    {797,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ CAD du bloc ATT de rang '%lu'"},
+    {798,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ CAE du bloc ATT de rang '%lu'"},
+    {799,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ UNI du bloc ATT de rang '%lu'"},
+    {800,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AV1 du bloc ATT de rang '%lu'"},
+    {801,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AV2 du bloc ATT de rang '%lu'"},
+    {802,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'ecrire le bloc ATT de rang '%lu'"},
+    {803,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de detruire le bloc ATT de rang '%lu'"},
+    {805,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le bloc ASS de rang '%lu'"},
+    {806,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'assigner l'identificateur '%s'\nau bloc ASS de rang '%lu'"},
+    {807,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ DIP du bloc ASS de rang '%lu'"},
+    {808,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ CA1 du bloc ASS de rang '%lu'"},
+    {809,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ CA2 du bloc ASS de rang '%lu'"},
+    {810,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ SCC du bloc ASS de rang '%lu'"},
+    {812,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ SCP de rang '%lu'\ndu bloc ASS de rang '%lu'"},
+    {813,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ OCC de rang '%lu'\ndu bloc ASS de rang '%lu'"},
+    {814,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AAC du bloc ASS de rang '%lu'"},
+    {816,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AAP de rang '%lu'\ndu bloc ASS de rang '%lu'"},
+    {817,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ QAC du bloc ASS de rang '%lu'"},
+    {819,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ QAP de rang '%lu'\ndu bloc ASS de rang '%lu'"},
+    {820,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'ecrire le bloc ASS de rang '%lu'"},
+    {821,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de detruire le bloc ASS de rang '%lu'"},
+    {823,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le bloc REL de rang '%lu'"},
+    {824,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'assigner l'identificateur '%s'\nau bloc REL de rang '%lu'"},
+    {825,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ KND du bloc REL de rang '%lu'"},
+    {826,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ CA1 du bloc REL de rang '%lu'"},
+    {827,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ CA2 du bloc REL de rang '%lu'"},
+    {828,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ SCC du bloc REL de rang '%lu'"},
+    {830,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ SCP de rang '%lu'\ndu bloc REL de rang '%lu'"},
+    {831,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ OCC de rang '%lu'\ndu bloc REL de rang '%lu'"},
+    {832,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AAC du bloc REL de rang '%lu'"},
+    {834,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ AAP de rang '%lu'\ndu bloc REL de rang '%lu'"},
+    {835,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ QAC du bloc REL de rang '%lu'"},
+    {837,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de construire le champ QAP de rang '%lu'\ndu bloc REL de rang '%lu'"},
+    {838,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible d'ecrire le bloc REL de rang '%lu'"},
+    {839,
+     "Insertion du sous-ensemble SCD dans le lot\n"
+     "Impossible de detruire le bloc REL de rang '%lu'"},
     {840, "Insertion du sous-ensemble SCD dans le lot\nImpossible de fermer le metafichier"},
     {841, "Insertion du sous-ensemble SCD dans le lot\nImpossible de detruire le metafichier"},
+    {842, "Construction d'un descripteur OBJ\nEchange non cree"},
+    {843, "Construction d'un descripteur OBJ\nIdentificateur '%s' non conforme"},
+    {844, "Insertion d'un descripteur OBJ dans le sous-ensemble SCD\nEchange non cree"},
+    {845, "Insertion d'un descripteur OBJ dans le sous-ensemble SCD\nSous-ensemble non construit"},
+    {846, "Insertion d'un descripteur OBJ dans le sous-ensemble SCD\nDescripteur non construit"},
+    {847,
+     "Insertion d'un descripteur OBJ dans le sous-ensemble SCD\n"
+     "Reference de la nomenclature non renseignee"},
+    {848,
+     "Insertion d'un descripteur OBJ dans le sous-ensemble SCD\n"
+     "Nature de l'objet non renseignee"},
+    {849,
+     "Insertion d'un descripteur OBJ dans le sous-ensemble SCD\n"
+     "Empilage impossible du descripteur dans le sous-ensemble"},
+    {850, "Assignation des valeurs au descripteur OBJ\nEchange non cree"},
+    {851, "Assignation des valeurs au descripteur OBJ\nDescripteur non construit"},
+    {852, "Assignation des valeurs au descripteur OBJ\nReference d'objet deja renseignee"},
+    {853, "Assignation des valeurs au descripteur OBJ\nNature deja renseignee"},
+    {854,
+     "Assignation des valeurs au descripteur OBJ\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {855,
+     "Assignation des valeurs au descripteur OBJ\n"
+     "Identificateur '%s' de descripteur de sous-ensemble non conforme"},
+    {856, "Assignation des valeurs au descripteur OBJ\nType du descripteur non conforme"},
+    {857,
+     "Assignation des valeurs au descripteur OBJ\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {858, "Assignation des valeurs au descripteur OBJ\nNature non conforme"},
+    {859, "Assignation d'une reference d'attribut au descripteur OBJ\nEchange non cree"},
+    {860, "Assignation d'une reference d'attribut au descripteur OBJ\nDescripteur non construit"},
+    {861,
+     "Assignation d'une reference d'attribut au descripteur OBJ\n"
+     "Identificateur '%s' du lot non conforme"},
+    {862,
+     "Assignation d'une reference d'attribut au descripteur OBJ\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {863,
+     "Assignation d'une reference d'attribut au descripteur OBJ\n"
+     "Type du descripteur non conforme"},
+    {864,
+     "Assignation d'une reference d'attribut au descripteur OBJ\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {865,
+     "Assignation d'une reference d'attribut au descripteur OBJ\n"
+     "Empilage impossible de la reference dans le descripteur"},
+    {866, "Assignation d'une reference de qualite au descripteur OBJ\nEchange non cree"},
+    {867, "Assignation d'une reference de qualite au descripteur OBJ\nDescripteur non construit"},
+    {868,
+     "Assignation d'une reference de qualite au descripteur OBJ\n"
+     "Identificateur '%s' du lot non conforme"},
+    {869,
+     "Assignation d'une reference de qualite au descripteur OBJ\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {870,
+     "Assignation d'une reference de qualite au descripteur OBJ\n"
+     "Type du descripteur non conforme"},
+    {871,
+     "Assignation d'une reference de qualite au descripteur OBJ\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {872,
+     "Assignation d'une reference de qualite au descripteur OBJ\n"
+     "Empilage impossible de la reference dans le descripteur"},
+    {873, "Construction d'un descripteur PGE\nEchange non cree"},
+    {874, "Construction d'un descripteur PGE\nIdentificateur '%s' non conforme"},
+    {875, "Assignation d'un descripteur PGE au sous-ensemble SCD\nEchange non cree"},
+    {876, "Assignation d'un descripteur PGE au sous-ensemble SCD\nSous-ensemble non construit"},
+    {877, "Assignation d'un descripteur PGE au sous-ensemble SCD\nDescripteur non construit"},
+    {878,
+     "Assignation d'un descripteur PGE au sous-ensemble SCD\n"
+     "Nature de la primitive non renseignee"},
+    {879,
+     "Assignation d'un descripteur PGE au sous-ensemble SCD\n"
+     "Empilage impossible du descripteur dans le sous-ensemble"},
+    {880, "Assignation de la nature d'une primitive au descripteur PGE\nEchange non cree"},
+    {881, "Assignation de la nature d'une primitive au descripteur PGE\nDescripteur non construit"},
+    {882,
+     "Assignation de la nature d'une primitive au descripteur PGE\n"
+     "Nature de primitive deja renseignee"},
+    {883, "Assignation de la nature d'une primitive au descripteur PGE\nNature non conforme"},
+    {898, "Construction d'un descripteur ATT\nEchange non cree"},
+    {899, "Construction d'un descripteur ATT\nIdentificateur '%s' non conforme"},
+    {900, "Construction d'un descripteur ATT\nFormat d'attribut '%c' non conforme"},
+    {901, "Assignation d'un descripteur ATT au sous-ensemble SCD\nEchange non cree"},
+    {902, "Assignation d'un descripteur ATT au sous-ensemble SCD\nSous-ensemble non construit"},
+    {903, "Assignation d'un descripteur ATT au sous-ensemble SCD\nDescripteur non construit"},
+    {904,
+     "Assignation d'un descripteur ATT au sous-ensemble SCD\n"
+     "Type de l'attribut non renseigne"},
+    {905,
+     "Assignation d'un descripteur ATT au sous-ensemble SCD\n"
+     "Reference de la nomenclature non renseignee"},
+    {906,
+     "Assignation d'un descripteur ATT au sous-ensemble SCD\n"
+     "Nombre maximun de caracteres non renseigne"},
+    {907,
+     "Assignation d'un descripteur ATT au sous-ensemble SCD\n"
+     "Nombre maximun de chiffres apres le signe decimal non renseigne"},
+    {908,
+     "Assignation d'un descripteur ATT au sous-ensemble SCD\n"
+     "Nombre de chiffres de l'exposant non renseigne"},
+    {909,
+     "Assignation d'un descripteur ATT au sous-ensemble SCD\n"
+     "Empilage impossible du descripteur dans le sous-ensemble"},
+    {910, "Assignation des valeurs au descripteur ATT\nEchange non cree"},
+    {911, "Assignation des valeurs au descripteur ATT\nDescripteur non construit"},
+    {912, "Assignation des valeurs au descripteur ATT\nReference d'attribut deja renseignee"},
+    {913, "Assignation des valeurs au descripteur ATT\nNombre maximum de chiffres deja renseigne"},
+    {914,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Nombre maximum de chiffres le signe decimal deja renseigne"},
+    {915,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Nombre maximum de chiffres de l'exposant deja renseigne"},
+    {916,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {917,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {918, "Assignation des valeurs au descripteur ATT\nType du descripteur non conforme"},
+    {919,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {920,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Nombre maximum de chiffres '%lu' non conforme"},
+    {921,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Nombre maximum de chiffres '%lu' incompatible avec le nombre maximum\n"
+     "de chiffres '%lu' apres le signe decimal"},
+    {922,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Nombre maximum de chiffres '%lu' de l'exposant non conforme"},
+    {923,
+     "Assignation des valeurs au descripteur ATT\n"
+     "Nombre maximum de chiffres '%lu' incompatible avec le nombre maximum\n"
+     "de chiffres '%lu' de l'exposant"},
+    {985, "Construction d'un descripteur ASS\nEchange non cree"},
+    {986, "Construction d'un descripteur ASS\nIdentificateur '%s' non conforme"},
+    {987, "Insertion d'un descripteur ASS dans le sous-ensemble SCD\nEchange non cree"},
+    {988, "Insertion d'un descripteur ASS dans le sous-ensemble SCD\nSous-ensemble non construit"},
+    {989, "Insertion d'un descripteur ASS dans le sous-ensemble SCD\nDescripteur non construit"},
+    {990,
+     "Insertion d'un descripteur ASS dans le sous-ensemble SCD\n"
+     "Reference de la nomenclature non renseignee"},
+    {991,
+     "Insertion d'un descripteur ASS dans le sous-ensemble SCD\n"
+     "Cardinatlite minimale non renseignee"},
+    {992,
+     "Insertion d'un descripteur ASS dans le sous-ensemble SCD\n"
+     "Cardinalite maximale non renseignee"},
+    {993,
+     "Insertion d'un descripteur ASS dans le sous-ensemble SCD\n"
+     "Empilage impossible du descripteur dans le sous-ensemble"},
+    {994, "Assignation des valeurs du descripteur ASS\nEchange non cree"},
+    {995, "Assignation des valeurs du descripteur ASS\nDescripteur non construit"},
+    {996,
+     "Assignation des valeurs du descripteur ASS\n"
+     "Reference de la nomenclature deja renseignee"},
+    {997, "Assignation des valeurs du descripteur ASS\nCardinalite minimale deja renseignee"},
+    {998, "Assignation des valeurs du descripteur ASS\nCardinalite maximale deja renseignee"},
+    {999,
+     "Assignation des valeurs du descripteur ASS\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1000,
+     "Assignation des valeurs du descripteur ASS\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1001, "Assignation des valeurs du descripteur ASS\nType du descripteur non conforme"},
+    {1002,
+     "Assignation des valeurs du descripteur ASS\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1003, "Assignation d'une reference d'objet au descripteur ASS\nEchange non cree"},
+    {1004, "Assignation d'une reference d'objet au descripteur ASS\nDescripteur non construit"},
+    {1005,
+     "Assignation d'une reference d'objet au descripteur ASS\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1006,
+     "Assignation d'une reference d'objet au descripteur ASS\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1007,
+     "Assignation d'une reference d'objet au descripteur ASS\n"
+     "Type du descripteur non conforme"},
+    {1008,
+     "Assignation d'une reference d'objet au descripteur ASS\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1009,
+     "Assignation d'une reference d'objet au descripteur ASS\n"
+     "Empilage impossible de la reference dans le descripteur"},
+    {1010, "Assignation d'une reference d'attribut au descripteur ASS\nEchange non cree"},
+    {1011, "Assignation d'une reference d'attribut au descripteur ASS\nDescripteur non construit"},
+    {1012,
+     "Assignation d'une reference d'attribut au descripteur ASS\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1013,
+     "Assignation d'une reference d'attribut au descripteur ASS\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1014,
+     "Assignation d'une reference d'attribut au descripteur ASS\n"
+     "Type du descripteur non conforme"},
+    {1015,
+     "Assignation d'une reference d'attribut au descripteur ASS\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1016,
+     "Assignation d'une reference d'attribut au descripteur ASS\n"
+     "Empilage impossible de la reference dans le descripteur"},
+    {1017, "Assignation d'une reference de qualite au descripteur ASS\nEchange non cree"},
+    {1018, "Assignation d'une reference de qualite au descripteur ASS\nDescripteur non construit"},
+    {1019,
+     "Assignation d'une reference de qualite au descripteur ASS\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1020,
+     "Assignation d'une reference de qualite au descripteur ASS\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1021,
+     "Assignation d'une reference de qualite au descripteur ASS\n"
+     "Type du descripteur non conforme"},
+    {1022,
+     "Assignation d'une reference de qualite au descripteur ASS\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1023,
+     "Assignation d'une reference de qualite au descripteur ASS\n"
+     "Empilage impossible de la reference dans le descripteur"},
+    {1024, "Construction d'un descripteur REL\nEchange non construit"},
+    {1025, "Construction d'un descripteur REL\nIdentificateur '%s' non conforme"},
+    {1026, "Insertion d'un descripteur REL dans le sous-ensemble SCD\nEchange non cree"},
+    {1027, "Insertion d'un descripteur REL dans le sous-ensemble SCD\nSous-ensemble non construit"},
+    {1028, "Insertion d'un descripteur REL dans le sous-ensemble SCD\nDescripteur non construit"},
+    {1029,
+     "Insertion d'un descripteur REL dans le sous-ensemble SCD\n"
+     "Nature de relation non renseignee"},
+    {1030,
+     "Insertion d'un descripteur REL dans le sous-ensemble SCD\n"
+     "Cardinalite minimale non renseignee"},
+    {1031,
+     "Insertion d'un descripteur REL dans le sous-ensemble SCD\n"
+     "Cardinalite maximale non renseignee"},
+    {1032,
+     "Insertion d'un descripteur REL dans le sous-ensemble SCD\n"
+     "Empilage impossible du descripteur dans le sous-ensemble"},
+    {1033, "Assignation des valeurs au descripteur REL\nEchange non cree"},
+    {1034, "Assignation des valeurs au descripteur REL\nDescripteur non construit"},
+    {1035, "Assignation des valeurs au descripteur REL\nNature deja renseignee"},
+    {1036, "Assignation des valeurs au descripteur REL\nCardinalite minimale deja renseignee"},
+    {1037, "Assignation des valeurs au descripteur REL\nCardinalite maximale deja renseignee"},
+    {1038, "Assignation des valeurs au descripteur REL\nNature non conforme"},
+    {1039, "Assignation d'une reference d'objet au descripteur REL\nEchange non cree"},
+    {1040, "Assignation d'une reference d'objet au descripteur REL\nDescripteur non construit"},
+    {1041,
+     "Assignation d'une reference d'objet au descripteur REL\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1042,
+     "Assignation d'une reference d'objet au descripteur REL\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1043,
+     "Assignation d'une reference d'objet au descripteur REL\n"
+     "Type du descripteur non conforme"},
+    {1044,
+     "Assignation d'une reference d'objet au descripteur REL\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1045,
+     "Assignation d'une reference d'objet au descripteur REL\n"
+     "Empilage impossible de la reference dans le descripteur"},
+    {1046, "Assignation d'une reference d'attribut au descripteur REL\nEchange non cree"},
+    {1047, "Assignation d'une reference d'attribut au descripteur REL\nDescripteur non construit"},
+    {1048,
+     "Assignation d'une reference d'attribut au descripteur REL\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1049,
+     "Assignation d'une reference d'attribut au descripteur REL\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1050,
+     "Assignation d'une reference d'attribut au descripteur REL\n"
+     "Type du descripteur non conforme"},
+    {1051,
+     "Assignation d'une reference d'attribut au descripteur REL\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1052,
+     "Assignation d'une reference d'attribut au descripteur REL\n"
+     "Empilage impossible de la reference dans le descripteur"},
+    {1053, "Assignation d'une reference de qualite au descripteur REL\nEchange non cree"},
+    {1054, "Assignation d'une reference de qualite au descripteur REL\nDescripteur non construit"},
+    {1055,
+     "Assignation d'une reference de qualite au descripteur REL\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1056,
+     "Assignation d'une reference de qualite au descripteur REL\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1057,
+     "Assignation d'une reference de qualite au descripteur REL\n"
+     "Type du descripteur non conforme"},
+    {1058,
+     "Assignation d'une reference de qualite au descripteur REL\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1059,
+     "Assignation d'une reference de qualite au descripteur REL\n"
+     "Empilage impossible de la reference dans le descripteur"},
+    {1060, "Creation d'un sous-ensemble VEC\nEchange non cree"},
+    {1061, "Creation du sous-ensemble VEC '%s'\nNom du sous-ensemble non conforme"},
+    {1062, "Creation du sous-ensemble VEC '%s'\nIdentificateur '%s' du sous-ensemble non conforme"},
+    {1063, "Creation du sous-ensemble VEC '%s'\nJeu de caracteres non conforme"},
+    {1064, "Creation du sous-ensemble VEC '%s'\nNom '%s' du lot non conforme"},
+    {1065, "Creation du sous-ensemble VEC '%s'\nDimension des coordonnees non conforme"},
+    {1066, "Creation du sous-ensemble VEC '%s'\nConstruction impossible du metafichier '%s'"},
+    {1067,
+     "Creation du sous-ensemble VEC '%s'\n"
+     "Assignation impossible du jeu de caracteres du metafichier '%s'"},
+    {1068, "Creation du sous-ensemble VEC '%s'\nOuverture impossible du metafichier '%s'"},
+    {1069, "Insertion du sous-ensemble VEC dans le lot\nEchange non cree"},
+    {1070, "Insertion du sous-ensemble VEC dans le lot\nDescripteur de lot non construit"},
+    {1072, "Insertion du sous-ensemble VEC dans le lot\nSous-ensemble non construit"},
+    {1073, "Insertion du sous-ensemble VEC dans le lot\nSous-ensemble vide"},
+    {1074, "Insertion du sous-ensemble VEC dans le lot\nImpossible de fermer le metafichier"},
+    {1075, "Insertion du sous-ensemble VEC dans le lot\nImpossible de detruire le metafichier"},
+    {1076, "Construction d'un descripteur VEC\nEchange non cree"},
+    {1077, "Construction d'un descripteur VEC\nIdentificateur '%s' non conforme"},
+    {1078, "Construction d'un descripteur VEC\nType d'element non conforme"},
+    {1079, "Assignation d'un descripteur d'element au sous-ensemble VEC\nEchange non cree"},
+    {1080,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Sous-ensemble non construit"},
+    {1081,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Descripteur non construit"},
+    {1082,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Reference au SCD non renseignee"},
+    {1083, "Assignation d'un descripteur PNO au sous-ensemble VEC\nType de noeud non renseigne"},
+    {1084,
+     "Assignation d'un descripteur PNO au sous-ensemble VEC\n"
+     "Coordonnees du noeud non renseignees"},
+    {1085,
+     "Assignation d'un descripteur PAR au sous-ensemble VEC\n"
+     "Nombre de points de l'arc insuffisant"},
+    {1086,
+     "Assignation d'un descripteur LNK au sous-ensemble VEC\n"
+     "Nombre de liens entre objets insuffisant"},
+    {1087,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Acces impossible au jeu de caracteres du metafichier"},
+    {1088,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible de construire le bloc"},
+    {1089,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible d'assigner l'identificateur '%s' au bloc"},
+    {1090,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible de construire le champ SCP"},
+    {1091,
+     "Assignation d'un descripteur PAR au sous-ensemble VEC\n"
+     "Impossible de construire le champ CM1"},
+    {1092,
+     "Assignation d'un descripteur PAR au sous-ensemble VEC\n"
+     "Impossible de construire le champ CM2"},
+    {1093,
+     "Assignation d'un descripteur PAR au sous-ensemble VEC\n"
+     "Impossible de construire le champ TYP"},
+    {1094,
+     "Assignation d'un descripteur PAR au sous-ensemble VEC\n"
+     "Impossible de construire le champ PTC"},
+    {1096,
+     "Assignation d'un descripteur PAR au sous-ensemble VEC\n"
+     "Impossible de construire le champ COR de rang '%lu'"},
+    {1097,
+     "Assignation d'un descripteur PNO au sous-ensemble VEC\n"
+     "Impossible de construire le champ TYP"},
+    {1099,
+     "Assignation d'un descripteur PNO au sous-ensemble VEC\n"
+     "Impossible de construire le champ COR"},
+    {1100,
+     "Assignation d'un descripteur PFE au sous-ensemble VEC\n"
+     "Impossible de construire le champ CM1"},
+    {1101,
+     "Assignation d'un descripteur PFE au sous-ensemble VEC\n"
+     "Impossible de construire le champ CM2"},
+    {1102,
+     "Assignation d'un descripteur FEA au sous-ensemble VEC\n"
+     "Impossible de construire le champ CM1"},
+    {1103,
+     "Assignation d'un descripteur FEA au sous-ensemble VEC\n"
+     "Impossible de construire le champ CM2"},
+    {1104,
+     "Assignation d'un descripteur FEA au sous-ensemble VEC\n"
+     "Impossible de construire le champ REF"},
+    {1105,
+     "Assignation d'un descripteur LNK au sous-ensemble VEC\n"
+     "Impossible de construire le champ FTC"},
+    {1107,
+     "Assignation d'un descripteur LNK au sous-ensemble VEC\n"
+     "Impossible de construire le champ FTP de rang '%lu'"},
+    {1108,
+     "Assignation d'un descripteur LNK au sous-ensemble VEC\n"
+     "Impossible de construire le champ SNS de rang '%lu'"},
+    {1109,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible de construire le champ ATC"},
+    {1111,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible de construire le champ ATP de rang '%lu'"},
+    {1112,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible de construire le champ ATV de type '%c' de rang '%lu'"},
+    {1113,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible de construire le champ QAC"},
+    {1115,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible de construire le champ QAP de rang '%lu'"},
+    {1116,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible d'ecrire le bloc"},
+    {1117,
+     "Assignation d'un descripteur d'element au sous-ensemble VEC\n"
+     "Impossible de detruire le bloc"},
+    {1118, "Assignation de la reference au SCD au descripteur d'element\nEchange non cree"},
+    {1119,
+     "Assignation de la reference au SCD au descripteur d'element\n"
+     "Descripteur non construit"},
+    {1120,
+     "Assignation de la reference au SCD au descripteur d'element\n"
+     "Reference au SCD deja renseignee"},
+    {1121,
+     "Assignation de la reference au SCD au descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1122,
+     "Assignation de la reference au SCD au descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1123,
+     "Assignation de la reference au SCD au descripteur d'element\n"
+     "Type du descripteur non conforme"},
+    {1124,
+     "Assignation de la reference au SCD au descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1125, "Assignation du type d'un noeud au descripteur PNO\nEchange non cree"},
+    {1126, "Assignation du type d'un noeud au descripteur PNO\nDescripteur non construit"},
+    {1127, "Assignation du type d'un noeud au descripteur PNO\nElement autre que noeud"},
+    {1128, "Assignation du type d'un noeud au descripteur PNO\nType de noeud deja renseigne"},
+    {1129, "Assignation du type d'un noeud au descripteur PNO\nType de noeud non conforme"},
+    {1130, "Assignation d'un point au descripteur PNO ou PAR\nEchange non cree"},
+    {1131, "Assignation d'un point au descripteur PNO ou PAR\nDescripteur non construit"},
+    {1132,
+     "Assignation d'un point au descripteur PNO ou PAR\n"
+     "Coordonnees sur un element autre que noeud ou arc"},
+    {1133, "Assignation d'un point au descripteur PNO ou PAR\nCoordonnees multiples sur un noeud"},
+    {1134, "Assignation d'un point au descripteur PNO ou PAR\nEmpilage impossible du point"},
+    {1135, "Assignation d'une composante de relation au descripteur LNK\nEchange non cree"},
+    {1136,
+     "Assignation d'une composante de relation au descripteur LNK\n"
+     "Descripteur non construit"},
+    {1137,
+     "Assignation d'une composante de relation au descripteur LNK\n"
+     "Operation interdite sur un element autre que lien"},
+    {1138,
+     "Assignation d'une composante de relation au descripteur LNK\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1139,
+     "Assignation d'une composante de relation au descripteur LNK\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1140,
+     "Assignation d'une composante de relation au descripteur LNK\n"
+     "Type du descripteur non conforme"},
+    {1141,
+     "Assignation d'une composante de relation au descripteur LNK\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1142,
+     "Assignation d'une composante de relation au descripteur LNK\n"
+     "Sens de composition non conforme"},
+    {1143,
+     "Assignation d'une composante de relation au descripteur LNK\n"
+     "Empilage impossible de la composante"},
+    {1144, "Assignation d'un attribut de type A a un descripteur d'element\nEchange non cree"},
+    {1145,
+     "Assignation d'un attribut de type A a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1146,
+     "Assignation d'un attribut de type A a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1147,
+     "Assignation d'un attribut de type A a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1148,
+     "Assignation d'un attribut de type A a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1149,
+     "Assignation d'un attribut de type A a un descripteur d'element\n"
+     "Valeur de l'attribut non conforme\nValeur : '%s'"},
+    {1150,
+     "Assignation d'un attribut de type A a un descripteur d'element\n"
+     "Empilage impossible de l'attribut"},
+    {1151, "Assignation d'un attribut de type D a un descripteur d'element\nEchange non cree"},
+    {1152,
+     "Assignation d'un attribut de type D a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1153,
+     "Assignation d'un attribut de type D a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1154,
+     "Assignation d'un attribut de type D a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1155,
+     "Assignation d'un attribut de type D a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1156,
+     "Assignation d'un attribut de type D a un descripteur d'element\n"
+     "Valeur de l'attribut non conforme\nValeur : '%s'"},
+    {1157,
+     "Assignation d'un attribut de type D a un descripteur d'element\n"
+     "Empilage impossible de l'attribut"},
+    {1158, "Assignation d'un attribut de type E a un descripteur d'element\nEchange non cree"},
+    {1159,
+     "Assignation d'un attribut de type E a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1160,
+     "Assignation d'un attribut de type E a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1161,
+     "Assignation d'un attribut de type E a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1162,
+     "Assignation d'un attribut de type E a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1163,
+     "Assignation d'un attribut de type E a un descripteur d'element\n"
+     "Empilage impossible de l'attribut"},
+    {1164, "Assignation d'un attribut de type I a un descripteur d'element\nEchange non cree"},
+    {1165,
+     "Assignation d'un attribut de type I a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1166,
+     "Assignation d'un attribut de type I a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1167,
+     "Assignation d'un attribut de type I a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1168,
+     "Assignation d'un attribut de type I a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1169,
+     "Assignation d'un attribut de type I a un descripteur d'element\n"
+     "Empilage impossible de l'attribut"},
+    {1170, "Assignation d'un attribut de type N a un descripteur d'element\nEchange non cree"},
+    {1171,
+     "Assignation d'un attribut de type N a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1172,
+     "Assignation d'un attribut de type N a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1173,
+     "Assignation d'un attribut de type N a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1174,
+     "Assignation d'un attribut de type N a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1175,
+     "Assignation d'un attribut de type N a un descripteur d'element\n"
+     "Empilage impossible de l'attribut"},
+    {1176, "Assignation d'un attribut de type P a un descripteur d'element\nEchange non cree"},
+    {1177,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1178,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1179,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1180,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1181,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme\npour la valeur"},
+    {1182,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme\npour la valeur"},
+    {1183,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Type du descripteur non conforme\npour la valeur"},
+    {1184,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme\npour la valeur"},
+    {1185,
+     "Assignation d'un attribut de type P a un descripteur d'element\n"
+     "Empilage impossible de l'attribut"},
+    {1186, "Assignation d'un attribut de type R a un descripteur d'element\nEchange non cree"},
+    {1187,
+     "Assignation d'un attribut de type R a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1188,
+     "Assignation d'un attribut de type R a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1189,
+     "Assignation d'un attribut de type R a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1190,
+     "Assignation d'un attribut de type R a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1191,
+     "Assignation d'un attribut de type R a un descripteur d'element\n"
+     "Empilage impossible de l'attribut"},
+    {1192, "Assignation d'un attribut de type T a un descripteur d'element\nEchange non cree"},
+    {1193,
+     "Assignation d'un attribut de type T a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1194,
+     "Assignation d'un attribut de type T a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1195,
+     "Assignation d'un attribut de type T a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1196,
+     "Assignation d'un attribut de type T a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1197,
+     "Assignation d'un attribut de type T a un descripteur d'element\n"
+     "Jeu de caracteres pour la valeur de l'attribut non conforme"},
+    {1198,
+     "Assignation d'un attribut de type T a un descripteur d'element\n"
+     "Empilage impossible de l'attribut"},
+    {1199, "Assignation d'une reference de qualite a un descripteur d'element\nEchange non cree"},
+    {1200,
+     "Assignation d'une reference de qualite a un descripteur d'element\n"
+     "Descripteur non construit"},
+    {1201,
+     "Assignation d'une reference de qualite a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de lot non conforme"},
+    {1202,
+     "Assignation d'une reference de qualite a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur de sous-ensemble non conforme"},
+    {1203,
+     "Assignation d'une reference de qualite a un descripteur d'element\n"
+     "Type du descripteur non conforme"},
+    {1204,
+     "Assignation d'une reference de qualite a un descripteur d'element\n"
+     "Identificateur '%s' du descripteur non conforme"},
+    {1205,
+     "Assignation d'une reference de qualite a un descripteur d'element\n"
+     "Empilage impossible de la reference"},
 };
 
 const std::size_t EdiMessageCount = sizeof EdiMessageTable / sizeof EdiMessageTable[0];
