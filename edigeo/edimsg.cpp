@@ -6,29 +6,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <utility>
-
-namespace {
-
-const EdiMessage* Find(const EdiMessage* table, std::size_t count, int number) {
-  const EdiMessage* end = table + count;
-  const EdiMessage* found = std::lower_bound(
-      table, end, number, [](const EdiMessage& entry, int wanted) { return entry.number < wanted; });
-  return found != end && found->number == number ? found : nullptr;
-}
-
-}  // namespace
 
 const char* EdiMessageText(int number) {
-  const std::pair<const EdiMessage*, std::size_t> tables[] = {
-      {EdiMessageTable, EdiMessageCount},
-      {EdiScdMessageTable, EdiScdMessageCount},
-      {EdiQalMessageTable, EdiQalMessageCount},
-      {EdiVecMessageTable, EdiVecMessageCount},
-  };
-  for (const auto& [table, count] : tables)
-    if (const EdiMessage* found = Find(table, count, number)) return found->text;
-  return nullptr;
+  const EdiMessage* end = EdiMessageTable + EdiMessageCount;
+  const EdiMessage* found = std::lower_bound(
+      EdiMessageTable, end, number,
+      [](const EdiMessage& entry, int wanted) { return entry.number < wanted; });
+  return found != end && found->number == number ? found->text : nullptr;
 }
 
 int EdiFail(int number, ...) {

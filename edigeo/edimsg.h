@@ -17,14 +17,6 @@ struct EdiMessage {
 // Sorted by number; numbers the builder never reports have no entry.
 extern const EdiMessage EdiMessageTable[];
 extern const std::size_t EdiMessageCount;
-// The SCD descriptors, the QAL subset and the VEC subsets keep their messages in tables of
-// their own beside them, sorted the same way.
-extern const EdiMessage EdiScdMessageTable[];
-extern const std::size_t EdiScdMessageCount;
-extern const EdiMessage EdiQalMessageTable[];
-extern const std::size_t EdiQalMessageCount;
-extern const EdiMessage EdiVecMessageTable[];
-extern const std::size_t EdiVecMessageCount;
 
 // The text of message `number`, or none.
 const char* EdiMessageText(int number);

@@ -3,6 +3,7 @@
 // that the caller may release it or stop.
 #include "edigeo/edivec.h"
 
+#include <new>
 #include <string>
 
 #include "edigeo/edicheck.h"
@@ -181,7 +182,9 @@ int EdiInsertVecSubset(EdiVecSubset* subset, EdiLot* lot) {
     case EdiFileClose: return EdiFail(1074);
     default: return EdiFail(1075);
   }
-  if (PilePush(&lot->vec, subset) == 0) return EdiFail(1071);
+  // Only exhausted memory refuses the entry; like a text that cannot be copied, it has no
+  // message of its own.
+  if (PilePush(&lot->vec, subset) == 0) throw std::bad_alloc();
   *subset = EdiVecSubset{};
   return 1;
 }
