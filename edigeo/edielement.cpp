@@ -69,7 +69,9 @@ int EdiSetElementScdRef(const char* lot, const char* subset, int type, const cha
   if (element->id == nullptr) return EdiFail(1119);
   if (element->hasScd) return EdiFail(1120);
   EdiReferencePart part = EdiCheckReference(lot, subset, type, block);
-  if (part == EdiReferenceGood && !FitsElement(element->type, type)) part = EdiReferenceType;
+  // The block type is checked before the block identifier.
+  if ((part == EdiReferenceGood || part == EdiReferenceBlock) && !FitsElement(element->type, type))
+    part = EdiReferenceType;
   if (part != EdiReferenceGood) return EdiFailReference(1121, part, lot, subset, block);
   element->scd = EdiCopyReference(lot, subset, type, block);
   element->hasScd = 1;

@@ -147,6 +147,10 @@ TEST_F(VecRefusal, ElementCallsRefuseWithTheirNumbers) {
       {"point on an object", 1132, [&] { return EdiAddElementPoint(&point, &fea); }},
       {"FEA naming a PGE", 1123,
        [&] { return EdiSetElementScdRef("L", "S", EdiBlockPGE, "B", &fea); }},
+      {"FEA naming a PGE by a blank identifier", 1123,
+       [&] { return EdiSetElementScdRef("L", "S", EdiBlockPGE, "B B", &fea); }},
+      {"FEA naming an OBJ by a blank identifier", 1124,
+       [&] { return EdiSetElementScdRef("L", "S", EdiBlockOBJ, "B B", &fea); }},
       {"LNK naming an OBJ", 1123,
        [&] {
          EdiElement other{};

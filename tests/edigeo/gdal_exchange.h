@@ -12,7 +12,7 @@
 
 namespace gdaltest {
 
-// 80 bytes in 8859-1: longer than one record, so its field takes a TEX and a NEX record.
+// 76 bytes in 8859-1: longer than one record, so its field takes a TEX and a NEX record.
 inline const char* const ParcelName =
     "Parcelle cadastrale du lieu-dit Les Pr\xE9s de l'\xC9glise, en bordure du ruisseau";
 inline const double ParcelArea = 10000.25;

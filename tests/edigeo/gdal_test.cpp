@@ -113,6 +113,10 @@ TEST_F(Gdal, ListsOneLayerPerObjectTypeWithItsGeometry) {
 }
 
 TEST_F(Gdal, ReadsTheParcelRingWithItsWholeTextAndArea) {
+  // The text reaches the reader in two records after a TEX record.
+  const std::string vec = buildertest::ReadFile("LOT001T1.VEC");
+  EXPECT_NE(vec.find("TEXT 06:8859-1\r\nATVST72:Parcelle"), std::string::npos);
+  EXPECT_NE(vec.find("\r\nNEXT 04:seau\r\n"), std::string::npos);
   Output csv = Csv("PARCELLE_id");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out,
