@@ -20,7 +20,7 @@ class QalWrite : public testing::Test {
 
 class QalRefusal : public testing::Test {
  protected:
-  void SetUp() override { EnterScratchDir(); }
+  void SetUp() override { EnterWrittenDir(); }
 };
 
 // One QLI (an empty COL, an HIS in 8859-1, two references), then two QUP: one with an

@@ -19,7 +19,7 @@ class ScdWrite : public testing::Test {
 
 class ScdRefusal : public testing::Test {
  protected:
-  void SetUp() override { EnterScratchDir(); }
+  void SetUp() override { EnterWrittenDir(); }
 };
 
 bool Att(const char* id, char format, uint32_t digits, uint32_t decimals, uint32_t exponent,

@@ -1,6 +1,6 @@
-// Helpers of the SCD, QAL and VEC builder tests: blocks of a written file as "NAME=value"
-// lists, golden copies in tests/data/edigeo/builder2, and a table of refused calls, each run
-// in an exchange of its own and checked for its diagnostic and its return value.
+// Helpers of the SCD, QAL and VEC builder tests, which all write into the folder that the
+// metafile checker reads: the blocks of a written file as "NAME=value" lists, golden copies in
+// tests/data/edigeo/builder2, and a table of calls that must be refused with one diagnostic.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@ class VecWrite : public testing::Test {
 
 class VecRefusal : public testing::Test {
  protected:
-  void SetUp() override { EnterScratchDir(); }
+  void SetUp() override { EnterWrittenDir(); }
 };
 
 bool Scd(const char* id, int type, EdiElement* e) {
