@@ -155,3 +155,16 @@ TEST_F(QalWrite, UnwritableQliIsKeptAndTheFileGoesOn) {
               EdiAssignQupToQal(&qup, &qal) && EdiInsertQalSubset(&qal, &x.lot));
   EXPECT_EQ(Blocks("LOT001QB.QAL").size(), 1u);
 }
+
+TEST_F(QalRefusal, EmptyFileThatCannotBeDeletedIsReported) {
+  Exchange x;
+  EdiQalSubset qal{};
+  ASSERT_TRUE(x.Start() &&
+              EdiCreateQalSubset("QC", "QAL_01", "LOT001", EdiCharsetIrv, 0, 0, &qal));
+  ASSERT_TRUE(std::filesystem::remove("LOT001QC.QAL"));
+  std::string errors =
+      mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiInsertQalSubset(&qal, &x.lot), 0); });
+  EXPECT_EQ(errors.find(EdiDiag(276)), 0u) << errors;
+  EXPECT_EQ(x.lot.hasQal, 0);
+  EdiFreeQalSubset(&qal);
+}
