@@ -1,0 +1,47 @@
+// Reference parts share the identifier check of every other identifier of the exchange.
+#include "edigeo/ediref.h"
+
+#include "edigeo/edimsg.h"
+
+EdiReferencePart EdiCheckReference(const char* lot, const char* subset, int type,
+                                   const char* block) {
+  if (!EdiCheckIdentifier(lot)) return EdiReferenceLot;
+  if (!EdiCheckIdentifier(subset)) return EdiReferenceSubset;
+  if (type < 1 || type > 29) return EdiReferenceType;
+  if (!EdiCheckIdentifier(block)) return EdiReferenceBlock;
+  return EdiReferenceGood;
+}
+
+int EdiFailReference(int first, EdiReferencePart part, const char* lot, const char* subset,
+                     const char* block) {
+  const int number = first + part - 1;
+  switch (part) {
+    case EdiReferenceLot: return EdiFail(number, EdiShow(lot));
+    case EdiReferenceSubset: return EdiFail(number, EdiShow(subset));
+    case EdiReferenceBlock: return EdiFail(number, EdiShow(block));
+    default: return EdiFail(number);
+  }
+}
+
+EdiReference EdiCopyReference(const char* lot, const char* subset, int type, const char* block) {
+  return EdiReference{EdiCopyText(lot), EdiCopyText(subset), type, EdiCopyText(block)};
+}
+
+int EdiAddReference(int first, bool constructed, const char* lot, const char* subset, int type,
+                    const char* block, Pile* list) {
+  if (!EdiHasExchange()) return EdiFail(first);
+  if (!constructed) return EdiFail(first + 1);
+  EdiReferencePart part = EdiCheckReference(lot, subset, type, block);
+  if (part != EdiReferenceGood) return EdiFailReference(first + 2, part, lot, subset, block);
+  EdiReference reference = EdiCopyReference(lot, subset, type, block);
+  if (PilePush(list, &reference) == 0) {
+    EdiFreeReference(&reference);
+    return EdiFail(first + 6);
+  }
+  return 1;
+}
+
+void EdiClearReferences(Pile* list) {
+  EdiReference reference{};
+  while (PilePopFront(list, &reference) >= 0) EdiFreeReference(&reference);
+}
