@@ -48,14 +48,9 @@ int Fail(int number, ...) {
   const char* format = FieldMessages[number - FirstMessage];
   std::va_list args;
   va_start(args, number);
-  std::va_list copy;
-  va_copy(copy, args);
-  int size = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::vector<char> text(size > 0 ? static_cast<std::size_t>(size) + 1 : 1, '\0');
-  if (size > 0) std::vsnprintf(text.data(), text.size(), format, args);
+  std::string text = FeivFormat(format, args);
   va_end(args);
-  EdiReportError(number, text.data());
+  EdiReportError(number, text);
   return 0;
 }
 

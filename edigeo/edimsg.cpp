@@ -1,11 +1,11 @@
-// Message look-up and formatting for the builder. The text is formatted twice (size, then
-// content) so that arguments of any length fit.
+// Message look-up and formatting for the builder.
 #include "edigeo/edimsg.h"
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <string>
+
+#include "edigeo/feiv.h"
 
 const char* EdiMessageText(int number) {
   const EdiMessage* end = EdiMessageTable + EdiMessageCount;
@@ -21,15 +21,7 @@ int EdiFail(int number, ...) {
   if (format != nullptr) {
     std::va_list args;
     va_start(args, number);
-    std::va_list copy;
-    va_copy(copy, args);
-    int size = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (size > 0) {
-      text.resize(static_cast<std::size_t>(size) + 1);
-      std::vsnprintf(text.data(), text.size(), format, args);
-      text.resize(static_cast<std::size_t>(size));
-    }
+    text = FeivFormat(format, args);
     va_end(args);
   }
   EdiReportError(number, text);

@@ -219,3 +219,18 @@ void PrintError(unsigned rank, int severity, int number, const char* text)
   if (header.handler[severity] != nullptr)
     header.handler[severity]();
 }
+
+std::string FeivFormat(const char* format, std::va_list args)
+{
+  std::va_list copy;
+  va_copy(copy, args);
+  int size = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text;
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(size));
+  }
+  return text;
+}

@@ -5,7 +5,9 @@
 // Misuse of FEIV itself is reported under its own header 1, "FEIV (PrintError)", as WARNING.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
+#include <string>
 
 enum FeivSeverity : int { FeivWarning = 0, FeivFatal = 1 };
 
@@ -44,3 +46,7 @@ void FeivSetHandling(unsigned rank, int severity, int handling, FeivHandler hand
 // Prints "<name> <WARNING|FATAL> C ERROR(<number>):\n\n<text>\n\n" on stderr, then applies
 // the header's handling of the severity.
 void PrintError(unsigned rank, int severity, int number, const char* text);
+
+// The text of a diagnostic from a printf format, whatever the length of its arguments; the
+// modules' message tables are formats, and their values may be of any length.
+std::string FeivFormat(const char* format, std::va_list args);

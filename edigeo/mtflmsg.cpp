@@ -26,13 +26,7 @@ constexpr std::size_t QuoteLimit = 72;
 void Report(int severity, int number, std::va_list args) {
   const char* format =
       number >= 1 && number <= MtflMessageCount ? MtflMessageTable[number - 1] : "";
-  std::va_list copy;
-  va_copy(copy, args);
-  int size = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::vector<char> text(size > 0 ? static_cast<std::size_t>(size) + 1 : 1, '\0');
-  if (size > 0) std::vsnprintf(text.data(), text.size(), format, args);
-  PrintError(state.headerRank, severity, number, text.data());
+  PrintError(state.headerRank, severity, number, FeivFormat(format, args).c_str());
 }
 
 }  // namespace
