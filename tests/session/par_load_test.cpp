@@ -10,12 +10,15 @@ using partest::Message;
 
 namespace {
 
-TEST(ParLoad, MinimalFileIsAcceptedInBothDirections) {
-  for (const char* direction : {"AE", "EA"}) {
-    partest::Run run = Load(partest::Fixture("minimal.par"), direction);
-    EXPECT_EQ(run.result, 0) << direction << " status " << run.status;
-    EXPECT_EQ(run.errors, std::vector<std::string>()) << direction;
-    EXPECT_EQ(run.results, Format({{"FP", 1, {}}})) << direction;
+TEST(ParLoad, MinimalAndRichFilesAreAcceptedInBothDirections) {
+  for (const char* file : {"minimal.par", "rich.par"}) {
+    for (const char* direction : {"AE", "EA"}) {
+      partest::Run run = Load(partest::Fixture(file), direction);
+      SCOPED_TRACE(std::string(file) + " " + direction);
+      EXPECT_EQ(run.result, 0) << "status " << run.status;
+      EXPECT_EQ(run.errors, std::vector<std::string>());
+      EXPECT_EQ(run.results, Format({{"FP", 1, {}}}));
+    }
   }
 }
 
