@@ -5,8 +5,9 @@
 
 namespace {
 
-bool PowerOfTen(int value, int lowest) {
-  for (int p = lowest; p <= 10000; p *= 10) {
+// 1, 10, 100, 1000 or 10000.
+bool PowerOfTen(int value) {
+  for (int p = 1; p <= 10000; p *= 10) {
     if (value == p) return true;
   }
   return false;
@@ -21,6 +22,7 @@ bool SysCoordValid(const ParGeneral& g) {
   if (g.dimCoord == 2) {
     return planeRef && ValidUnit(g.unit) && g.altUse == 2 && noAltimetric;
   }
+  if (g.dimCoord != 3) return false;
   if (g.altUse == 1) {
     return planeRef && ValidUnit(g.unit) && (g.altType == 1 || g.altType == 2) &&
            ParIsAltimetricCode(g.altCode) && ValidUnit(g.altUnit);
@@ -40,7 +42,7 @@ int ParCheckGeneral() {
   const ParGeneral& g = ParTheModel().general;
   const bool ea = ParDirectionIsEa();
   int result = 0;
-  if (!PowerOfTen(g.xyFactor, 1)) result = -1;
+  if (!PowerOfTen(g.xyFactor)) result = -1;
   if (!(g.mout >= 0.01f && g.mout <= 10.0f)) result = -2;
   if (!ParIsAcceptedCharset(g.jeu)) result = -3;
   if (g.nomencl != "CNIG") result = -4;
@@ -53,7 +55,7 @@ int ParCheckGeneral() {
       result = -7;
     }
   }
-  if (g.dimCoord == 3 && !PowerOfTen(g.zFactor, 1)) result = -1;
+  if (g.dimCoord == 3 && !PowerOfTen(g.zFactor)) result = -1;
   if (g.dimCoord != 2 && g.dimCoord != 3) result = -9;
   if (ea) return result;
   if (!SysCoordValid(g)) result = -10;
