@@ -74,6 +74,44 @@ inline std::vector<std::string> Format(const std::vector<Message>& messages) {
   return lines;
 }
 
+// The argument vector of a run in the direction given; its texts live until the next call.
+inline char** Arguments(const char* direction) {
+  static std::string args[11];
+  static char* ptrs[12];
+  const char* values[] = {"nvt_edigeo", "-s", direction, "-p", "t", "-e", "XX", "-l", "LOT001",
+                          "-a", "FED"};
+  for (int i = 0; i < 11; ++i) ptrs[i] = (args[i] = values[i]).data();
+  ptrs[11] = nullptr;
+  return ptrs;
+}
+
+// Sets the direction of this process's run, as a command line of that direction does.
+inline bool SetDirection(const char* direction) {
+  namespace fs = std::filesystem;
+  char dirTemplate[] = "/tmp/par_dir_XXXXXX";
+  fs::path dir = mkdtemp(dirTemplate);
+  fs::path back = fs::current_path();
+  WriteFile(dir / "t.par", "");
+  WriteFile(dir / (std::string(direction) == "AE" ? "FED.ASC" : "EDIGEOXX.THF"), "");
+  fs::current_path(dir);
+  int r = SesParseCommandLine(11, Arguments(direction));
+  fs::current_path(back);
+  fs::remove_all(dir);
+  return r == 0;
+}
+
+// Loads text in this process, with no log open: the model is then the test's to read.
+inline int LoadHere(const std::string& text) {
+  char name[] = "/tmp/par_here_XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return -100;
+  close(fd);
+  WriteFile(name, text);
+  int result = ParLoad(name);
+  std::filesystem::remove(name);
+  return result;
+}
+
 // Loads text as the parameter file of a run in the direction given ("AE" or "EA").
 inline Run Load(const std::string& text, const char* direction) {
   namespace fs = std::filesystem;
@@ -85,22 +123,13 @@ inline Run Load(const std::string& text, const char* direction) {
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
     setenv("TAVO_ADM", AdmDir().c_str(), 1);
-    auto argv = [](const char* dir) {
-      static std::string args[11];
-      static char* ptrs[12];
-      const char* values[] = {"nvt_edigeo", "-s", dir, "-p", "t", "-e", "XX", "-l", "LOT001",
-                              "-a", "FED"};
-      for (int i = 0; i < 11; ++i) ptrs[i] = (args[i] = values[i]).data();
-      ptrs[11] = nullptr;
-      return ptrs;
-    };
     // The session starts as an AE run, which needs no work base; an EA run then takes over the
     // command line with the files that direction asks for.
-    if (SesStart(11, argv("AE"), "test") != 0) _exit(101);
+    if (SesStart(11, Arguments("AE"), "test") != 0) _exit(101);
     if (std::string(direction) == "EA") {
       std::filesystem::remove("FED.ASC");
       WriteFile("EDIGEOXX.THF", "");
-      if (SesParseCommandLine(11, argv("EA")) != 0) _exit(102);
+      if (SesParseCommandLine(11, Arguments("EA")) != 0) _exit(102);
     }
     long errStart = FileSize("XX_echange.err");
     long resStart = FileSize("XX_echange.res");
