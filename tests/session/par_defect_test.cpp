@@ -360,6 +360,8 @@ std::vector<Case> SyntaxCases() {
        {{"SX", 2, {"15", "GRC", "parse error"}}, kFp6, kFp2}, 1},
       {"lower-case keyword", Add(kDimLine, "info : \"x\" ;"), "",
        {{"SX", 2, {"5", "\"x\"", "parse error"}}, kFp4, kFp2}, 1},
+      {"NUL in a text", Add(kDimLine, std::string("INFO : \"a") + '\0' + "b\" ;"), "",
+       {{"SX", 2, {"5", "\"", "parse error"}}, kFp4, kFp2}, 1},
       {"stray text between items", Add(kDimLine, "stray words"), "", {}, 0},
       {"two comments hide an item", Add(kDimLine, "/* a */ DIMCOORD : 3 ; /* b */"), "", {}, 0},
       {"star line", Add(kDimLine, "\n* DIMCOORD : 3 ;"), "", {}, 0},
