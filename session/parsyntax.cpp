@@ -365,19 +365,16 @@ void ParItemCompo(int code, int kind, int designated) {
   state.seenCompo = true;
   auto b = [](int s) { return Slot(ParList::B, s); };
   int s = r % 1000;
-  if (r == 0) {
-  } else if (r == 1) {
+  if (r == 1) {
     Fail(3, {Line(), c});
-  } else if (r >= 1000 && r < 2000) {
-    Fail(4, {Line(), c, Slot(ParList::A, s)});
-  } else if (r >= 2000 && r < 3000) {
-    Fail(5, {Line(), c, b(s)});
-  } else if (r >= 3000 && r < 4000) {
-    Fail(8, {Line(), c, b(s), b(s + 3)});
-  } else if (r >= 4000 && r < 5000) {
-    Fail(9, {Line(), c, b(s), b(s + 4)});
-  } else {
-    SystemError();
+  } else if (r != 0) {
+    switch (r / 1000) {
+      case 1: Fail(4, {Line(), c, Slot(ParList::A, s)}); break;
+      case 2: Fail(5, {Line(), c, b(s)}); break;
+      case 3: Fail(8, {Line(), c, b(s), b(s + 3)}); break;
+      case 4: Fail(9, {Line(), c, b(s), b(s + 4)}); break;
+      default: SystemError(); break;
+    }
   }
   ParClearLists();
 }
