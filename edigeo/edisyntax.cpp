@@ -366,7 +366,8 @@ int EdiFormatE(double value, int16_t decimals, int16_t exponentWidth, uint16_t& 
     ++first;
   std::from_chars(first, written.data() + written.size(), exponent);
   char digits[8];
-  const auto result = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent);
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const auto result = std::to_chars(digits, digits + sizeof digits, magnitude);
   const auto digitCount = static_cast<int>(result.ptr - digits);
   if (digitCount + 1 > exponentWidth)
     return Fail(length, text);

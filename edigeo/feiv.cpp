@@ -51,14 +51,10 @@ void FeivReport(int number)
 void FeivHeaderInit(FeivHeader* header, const char* name)
 {
   std::memset(header, 0, sizeof *header);
-  header->released = 0;
   if (name != nullptr)
     std::memcpy(header->name, name, std::strlen(name) + 1);
   header->handling[FeivWarning] = FeivContinue;
   header->handling[FeivFatal] = FeivExit;
-  header->handler[FeivWarning] = nullptr;
-  header->handler[FeivFatal] = nullptr;
-  header->silent = 0;
 }
 
 // Fetches a header of rank 2 or above that is in use; reports message 3 otherwise.
