@@ -360,6 +360,12 @@ std::vector<Case> SyntaxCases() {
        {{"SX", 2, {"15", "GRC", "parse error"}}, kFp6, kFp2}, 1},
       {"lower-case keyword", Add(kDimLine, "info : \"x\" ;"), "",
        {{"SX", 2, {"5", "\"x\"", "parse error"}}, kFp4, kFp2}, 1},
+      // A name needs a separator after it: the first of two names is not silently dropped.
+      {"names without a comma", Add(kCompoLine, "COMPO : AUTRE, EDS, , { XX NOM } ;"), "",
+       {{"SX", 2, {"16", "X", "parse error"}}, kFp6, kFp2}, 1},
+      // Only a star at the start of a line opens a comment line.
+      {"star after blanks", Add(kDimLine, "  * DIMCOORD : 3 ;"), "",
+       {{"ER", 250, {"5"}}, kFp4, kFp2}, 1},
       {"NUL in a text", Add(kDimLine, std::string("INFO : \"a") + '\0' + "b\" ;"), "",
        {{"SX", 2, {"5", "\"", "parse error"}}, kFp4, kFp2}, 1},
       {"stray text between items", Add(kDimLine, "stray words"), "", {}, 0},
