@@ -1,0 +1,141 @@
+#include "session/fedread.h"
+
+#include <cstdio>
+
+#include "session/fedparse.h"
+
+namespace {
+
+// The reader's one input, its record being parsed and the tables of the last record read.
+FedParseState reader;
+
+void ClearRecord() {
+  reader.recordLine = fedyylineno;
+  reader.kind = 0;
+  reader.refused = false;
+  reader.textCount = 0;
+  reader.record = FedRecord{};
+  reader.points.clear();
+  reader.sections.clear();
+  reader.states.clear();
+  reader.reprs.clear();
+  reader.list.clear();
+}
+
+// Parses one record; 0, 1 for a syntax error or a refused record, 2 for a stack overflow.
+int ParseRecord() {
+  ClearRecord();
+  int status = 0;
+  try {
+    status = fedyyparse();
+    // The rest of a bad record is skipped so that the next call starts at the next record.
+    if (status != 0) {
+      while (!reader.recordEnded) fedyylex();
+    }
+  } catch (const FedScanError& error) {
+    FedSyntaxError(error.message);
+    reader.endOfInput = true;
+    return kFedBadRecord;
+  }
+  if (status == 0 && reader.refused) status = kFedBadRecord;
+  return status;
+}
+
+}  // namespace
+
+FedParseState& FedParser() { return reader; }
+
+int32_t FedKeepText(const char* text, size_t length) {
+  if (reader.textCount == reader.texts.size()) reader.texts.emplace_back();
+  reader.texts[reader.textCount].assign(text, length);
+  return static_cast<int32_t>(reader.textCount++);
+}
+
+void FedRefuse(const char* message) {
+  if (reader.refused) return;
+  reader.refused = true;
+  // The line where the record starts: a limit is often passed far below it, after the whole
+  // record was read. The offending token may be thousands of characters long: its start is
+  // enough to find it.
+  std::fprintf(stderr, "%s ligne %d\ntexte %.80s\n", message, reader.recordLine,
+               fedyytext != nullptr ? fedyytext : "");
+}
+
+size_t FedReadInput(char* buffer, size_t size) {
+  const size_t got = std::fread(buffer, 1, size, reader.in);
+  if (got == 0) {
+    if (std::ferror(reader.in)) FedRefuse("read error");
+    return 0;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < got; ++i) {
+    if (buffer[i] == '\r' && i + 1 < got && buffer[i + 1] == '\n') continue;
+    buffer[kept++] = buffer[i];
+  }
+  // A CR that ends the block: the next byte tells whether it is the CR of a CR LF.
+  if (buffer[kept - 1] == '\r') {
+    int next = std::getc(reader.in);
+    if (next == '\n') {
+      buffer[kept - 1] = '\n';
+    } else if (next != EOF) {
+      std::ungetc(next, reader.in);
+    }
+  }
+  return kept;
+}
+
+int FedOpenInput(const char* path) {
+  if (reader.in != nullptr) FedCloseInput();
+  reader.in = std::fopen(path, "rb");
+  if (reader.in == nullptr) return -1;
+  std::fprintf(stderr, "%s\n", path);
+  reader.endOfInput = false;
+  reader.recordEnded = false;
+  reader.points.reserve(kFedMaxPoints);
+  reader.sections.reserve(kFedMaxSections);
+  reader.states.reserve(kFedMaxStates);
+  reader.reprs.reserve(kFedMaxReprs);
+  reader.list.reserve(kFedMaxList);
+  fedyyrestart(reader.in);
+  fedyylineno = 1;
+  // What precedes the first record: normally nothing but the "*****" line.
+  return ParseRecord();
+}
+
+int FedNextRecord(FedRecord* record, int* kind) {
+  for (;;) {
+    if (reader.in == nullptr || reader.endOfInput) return kFedEndOfInput;
+    int status = ParseRecord();
+    if (status == 2) return kFedStackOverflow;
+    if (status != 0) return kFedBadRecord;
+    if (reader.kind == 0) continue;  // an empty record holds nothing to return
+    reader.record.points = reader.points;
+    reader.record.sections = reader.sections;
+    reader.record.states = reader.states;
+    reader.record.reprs = reader.reprs;
+    reader.record.list = reader.list;
+    *record = reader.record;
+    *kind = reader.kind;
+    return kFedRecordRead;
+  }
+}
+
+int FedCloseInput() {
+  if (reader.in == nullptr) return EOF;
+  int result = std::fclose(reader.in);
+  reader.in = nullptr;
+  FedScannerRelease();
+  ClearRecord();
+  reader.points = {};
+  reader.sections = {};
+  reader.states = {};
+  reader.reprs = {};
+  reader.list = {};
+  reader.texts = {};
+  return result;
+}
+
+void FedSyntaxError(const char* message) {
+  std::fprintf(stderr, "%s ligne %d\ntexte %s\n", message, fedyylineno,
+               fedyytext != nullptr ? fedyytext : "");
+}

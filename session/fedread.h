@@ -1,0 +1,149 @@
+// FED reader: reads one FED file (".ASC", ".RLT" or "%s%d.TOP") record by record and hands each
+// record to its caller as a FedRecord of a FedRecordKind, read as text through FedGetField and
+// its sister accessors. Owns the input, the scanner and parser state and the record's tables.
+// Prints its diagnostics on the standard error stream; never ends the process, never writes a file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "session/fed.h"
+
+enum FedRecordKind : int {
+  kFedState = 1,          // "4 "
+  kFedSchema = 2,         // "1" name ","
+  kFedLineObject = 3,     // "9 " (ED)
+  kFedSymbol = 4,         // "3 " (SYMB)
+  kFedSymbol3D = 5,       // "6 " (SYMB3D)
+  kFedNonGraphic = 6,     // "5 " (NL)
+  kFedNode = 7,           // "40 "
+  kFedArc = 8,            // "41 "
+  kFedFace = 9,           // "42 "
+  kFedFilsPere = 10,      // FILSPERE
+  kFedSplRelat = 11,      // SPLRELAT
+  kFedGraphDbs = 12,      // GRAPHDBS
+  kFedGraphDep = 13,      // GRAPHDEP
+  kFedGraphArr = 14,      // GRAPHARR
+  kFedRelNonDef = 15,     // RELNONDEF (or RELNONDF)
+  kFedNoeudIni = 16,      // NOEUDINI
+  kFedNoeudFin = 17,      // NOEUDFIN
+  kFedFacGauch = 18,      // FACGAUCH
+  kFedFacDroit = 19,      // FACDROIT
+  kFedRepresPa = 20,      // REPRESPA
+};
+
+// Results of FedNextRecord. A bad record is reported and skipped: the next call reads on.
+enum FedReadStatus : int {
+  kFedRecordRead = 0,
+  kFedBadRecord = 1,      // syntax error, or a record beyond a capacity
+  kFedStackOverflow = 2,  // parser stack overflow; the record is skipped
+  kFedEndOfInput = 3,     // the input ended at an earlier call
+};
+
+struct FedSection {
+  int32_t ordinal = 0;     // as written in its header line
+  int32_t pointCount = 0;  // as written in its header line
+  int32_t type = 0;
+  int32_t flag = 0;
+};
+
+struct FedRepr {
+  std::string label;
+  std::string text;
+  std::string typeName;  // TL, TL3D, CT, DS, DS3D, SS, SS3D, NG or DF
+  int32_t nbc = 0;
+  int32_t x = 0, y = 0, z = 0;
+  int32_t orientation = 0;
+  int32_t tc = 0;  // line tool
+  int32_t rc = 0;  // character size
+  int32_t nc = 0;  // text field
+  int32_t startX = 0, startY = 0, endX = 0, endY = 0;
+  int32_t sg = 0;  // section
+  int32_t sv = 0;  // segment
+};
+
+struct FedDateTime {
+  int32_t day = 0, month = 0, year = 0;
+  int32_t hour = 0, minute = 0, second = 0;
+};
+
+// The record last read. Which members hold values depends on its kind. The spans refer to
+// tables of the reader, overwritten by the next FedNextRecord and released by FedCloseInput.
+struct FedRecord {
+  std::string name;          // kinds 1, 2
+  int32_t number = 0;        // kind 1 (state number), kinds 3 to 9
+  int32_t length = 0;        // kind 2 (LONGUEUR)
+  int32_t height = 0;        // kind 2 (HAUTEUR)
+  std::string component;     // kinds 3 to 6; name of a node, arc or face (7 to 9)
+  std::string object;        // kinds 3 to 6
+  std::string schemaField;   // kinds 3 to 6: the text after the dates
+  int32_t x = 0, y = 0, z = 0, orientation = 0;
+  FedDateTime created, modified;
+  std::span<const FedPoint> points;       // kinds 3, 4, 5, 8
+  std::span<const FedSection> sections;   // kinds 3, 4, 5, 8
+  std::span<const std::string> states;    // kinds 3 to 6
+  std::span<const FedRepr> reprs;         // kinds 3 to 6
+  int32_t first = 0;         // kinds 10 to 20
+  int32_t second = 0;        // kinds 10 to 19
+  std::string relationText;  // kinds 11 to 15
+  std::span<const int32_t> list;          // kind 20
+};
+
+// Opens a FED file and reads what precedes its first record. -1 if the file cannot be opened,
+// else the status of that first part (0 normally).
+int FedOpenInput(const char* path);
+
+// Reads the next record: kFedRecordRead with *record and *kind set, kFedBadRecord or
+// kFedStackOverflow for a record reported and skipped, kFedEndOfInput once the input is used up.
+// Empty records are skipped.
+int FedNextRecord(FedRecord* record, int* kind);
+
+// Closes the input and releases the tables. The close result of the input (0 or EOF).
+int FedCloseInput();
+
+// Field codes of FedGetField.
+enum FedFieldCode : int {
+  kFedFieldName = 1, kFedFieldNumber = 2, kFedFieldLength = 3, kFedFieldHeight = 4,
+  kFedFieldComponent = 5, kFedFieldObject = 6, kFedFieldSchema = 7, kFedFieldX = 8,
+  kFedFieldY = 9, kFedFieldZ = 10, kFedFieldOrientation = 11, kFedFieldCreationDate = 12,
+  kFedFieldCreationTime = 13, kFedFieldModificationDate = 14, kFedFieldModificationTime = 15,
+  kFedFieldPointCount = 16, kFedFieldSectionCount = 17, kFedFieldStateCount = 18,
+  kFedFieldReprCount = 19, kFedFieldFirst = 20, kFedFieldSecond = 21, kFedFieldRelation = 22,
+  kFedFieldGraph = 23, kFedFieldValue = 24, kFedFieldListLength = 25,
+};
+
+// The text of a field: 0, -1 field not defined for the kind, -2 empty name or text or invalid
+// year, -3 kind not 1 to 20, -4 field 0. Date fields pass the stored year through FedFixYear.
+int FedGetField(FedRecord& record, int kind, int field, std::string& text);
+
+// Copies the first n numbers of a kind-20 list: 0, -1 kind not 20, -2 n outside 0 to the length.
+int FedGetList(const FedRecord& record, int kind, int n, int32_t* destination);
+
+// Copies n points from point number first (from 1, over all sections): 0, -1 kind not 3, 4, 5
+// or 8, -2 first outside 1 to the point count, -3 n negative or past the last point.
+int FedGetPoints(const FedRecord& record, int kind, int first, int n, FedPoint* destination);
+
+// Field 1 point count, 2 type, 3 flag of section i (from 1): 0, -3 kind not 3, 4, 5 or 8,
+// -1 field not 1 to 3, -4 i outside the sections.
+int FedGetSectionField(const FedRecord& record, int kind, int i, int field, std::string& text);
+
+// Field codes of FedGetReprField.
+enum FedReprFieldCode : int {
+  kFedReprFieldType = 1, kFedReprFieldLabel = 2, kFedReprFieldNbc = 3, kFedReprFieldText = 4,
+  kFedReprFieldOrientation = 5, kFedReprFieldTc = 6, kFedReprFieldRc = 7, kFedReprFieldNc = 8,
+  kFedReprFieldX = 9, kFedReprFieldY = 10, kFedReprFieldZ = 11, kFedReprFieldSg = 12,
+  kFedReprFieldSv = 13, kFedReprFieldStartX = 14, kFedReprFieldStartY = 15,
+  kFedReprFieldEndX = 16, kFedReprFieldEndY = 17,
+};
+
+// Field of representation i (from 1): 0, -3 kind not 3 to 6, -4 field 0, -6 i outside the
+// representations, -5 unknown type, -1 field not carried by the type, -2 empty label or text.
+int FedGetReprField(const FedRecord& record, int kind, int i, int field, std::string& text);
+
+// Years 0 to 999 get 1900 added (0); a negative year or one from 1001 to 1899 gives -1 and
+// stays; any other year stays (0).
+int FedFixYear(int32_t& year);
+
+// Writes "<message> ligne <line>" and "texte <current token>" on the standard error stream.
+void FedSyntaxError(const char* message);
