@@ -69,7 +69,7 @@ int ParAddEquivCo(std::string_view code, std::string_view objetName, std::string
     if (int r = ParAddEquivCoCorrespondences(correspondences, item); r != 0) return r;
   }
   const std::string& ori = model.general.oriSymb;
-  if (!ori.empty() && !ParIsAbsent(ori) && ParBsearchName(ori, objet->attributes) &&
+  if (!ori.empty() && ParBsearchName(ori, objet->attributes) &&
       std::none_of(item.attrs.begin(), item.attrs.end(),
                    [&](const ParEquivCoAttr& a) { return a.attrName == ori; })) {
     if (objet->kind != "PCT") return 11;
