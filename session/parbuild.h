@@ -1,0 +1,55 @@
+// Builders of the parameter model: each checks one item's own fields, refuses a duplicate and
+// inserts the new record in key order. Results: 0 inserted, a positive code naming the refusal
+// (the parser turns it into a message), -1 when memory ran out. A refused item leaves nothing
+// behind. Builders never log.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "session/par.h"
+
+using ParTexts = std::span<const std::string>;
+
+// True in an EDIGeO to FED run.
+bool ParDirectionIsEa();
+
+// Order of two-name keys: the joined text first, then the first name.
+int ParCompareKeys(std::string_view a1, std::string_view a2, std::string_view b1,
+                   std::string_view b2);
+
+// Decimal value of a field; the absent marker is 0.
+long ParToInt(std::string_view text);
+
+int ParAddTcar(std::string_view number, std::string_view size1, std::string_view size2,
+               std::string_view size3, std::string_view name, std::list<ParTcar>& list);
+int ParAddDonnee(std::string_view name, std::string_view kind, std::string_view first,
+                 std::string_view second, std::string_view tcar, std::list<ParDonnee>& list);
+int ParAddCompo(std::string_view code, std::string_view kind, std::string_view designated,
+                ParTexts names, ParTexts inlines, std::list<ParCompo>& list);
+int ParAddRela(std::string_view name, std::string_view kind, ParTexts members,
+               std::list<ParRela>& list);
+int ParAddObjet(std::string_view name, std::string_view code, std::string_view text,
+                std::string_view kind, ParTexts attributes, ParTexts qualities,
+                std::list<ParObjet>& list);
+int ParAddAttri(std::string_view name, std::string_view ident, std::string_view text,
+                std::string_view category, std::string_view format, std::string_view width,
+                std::string_view decimals, std::string_view expWidth, std::string_view unit,
+                std::string_view tcar, ParTexts values, std::list<ParAttri>& list);
+int ParAddQuali(std::string_view name, std::string_view text1, std::string_view text2,
+                std::string_view text3, std::string_view text4, ParTexts names,
+                std::list<ParQuali>& list);
+int ParAddRelse(std::string_view name, std::string_view ident, std::string_view text,
+                std::string_view category, std::string_view minimum, std::string_view maximum,
+                ParTexts members, ParTexts attributes, ParTexts qualities,
+                std::list<ParRelse>& list);
+int ParAddRelco(std::string_view name, std::string_view kind, std::string_view minimum,
+                std::string_view maximum, ParTexts members, ParTexts attributes,
+                ParTexts qualities, std::list<ParRelco>& list);
+int ParAddEquivCo(std::string_view code, std::string_view objet, std::string_view kind,
+                  ParTexts correspondences, std::list<ParEquivCo>& list);
+int ParAddEquivCoCorrespondences(ParTexts correspondences, ParEquivCo& item);
+int ParAddEquivRr(std::string_view rela, std::string_view erel, std::string_view code,
+                  std::string_view direction, ParTexts pairs, std::list<ParEquivRr>& list);
+int ParAddEquivRrPairs(ParTexts pairs, ParEquivRr& item);

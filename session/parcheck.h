@@ -1,0 +1,36 @@
+// Cross checks of the parameter model, run at the end of each section, and the check of the
+// general values against the character-set and reference-system tables. Each returns 0 when it
+// passes or a negative code; a check that names an offending item hands its name back. The
+// checks change nothing but the resolved data references of a component and the kinds of a
+// quality's names. They never log.
+#pragma once
+
+#include <string>
+
+#include "session/par.h"
+
+int ParResolveCompoData(ParCompo& compo, std::string& name);
+int ParCheckCompo(ParCompo& compo, std::string& name);
+int ParCheckRela(const ParRela& rela, std::string& name);
+// The relation in which a child stands a second time, with the child's name, or null.
+const ParRela* ParCheckHierarchy(std::string& name);
+
+int ParCheckObjet(const ParObjet& objet, std::string& name);
+int ParCheckQuali(ParQuali& quali, std::string& name);
+int ParCheckRelse(const ParRelse& relse, std::string& name);
+int ParCheckRelco(const ParRelco& relco, std::string& name);
+
+int ParCheckEquivCoHierarchy(const ParCompo& compo, const ParObjet& objet);
+int ParCheckEquivRr(const ParRela& rela, const ParRelse* relse, const ParRelco* relco);
+
+// 0, or -1 to -13 (no -11); -4 is the NOMENCL warning.
+int ParCheckGeneral();
+
+// The fixed tables of the general values check.
+bool ParIsAcceptedCharset(std::string_view jeu);
+bool ParIsGeographicCode(std::string_view code);
+bool ParIsProjectedCode(std::string_view code);
+bool ParIsCartesianCode(std::string_view code);
+bool ParIsGeographic3dCode(std::string_view code);
+bool ParIsProjected3dCode(std::string_view code);
+bool ParIsAltimetricCode(std::string_view code);

@@ -1,0 +1,237 @@
+// Builders of the EQUIV items: component to object correspondences and relation pairs.
+#include <algorithm>
+
+#include "session/parbuild.h"
+
+namespace {
+
+bool IsPair(std::string_view a, std::string_view b,
+            std::initializer_list<std::pair<std::string_view, std::string_view>> table) {
+  return std::any_of(table.begin(), table.end(),
+                     [&](const auto& p) { return p.first == a && p.second == b; });
+}
+
+// Inserts in the order of a two-name key; false when both names are taken already.
+template <typename T, typename First, typename Second>
+bool InsertByKey(std::list<T>& list, T&& item, First first, Second second) {
+  auto at = list.begin();
+  for (; at != list.end(); ++at) {
+    int c = ParCompareKeys(first(*at), second(*at), first(item), second(item));
+    if (c == 0) return false;
+    if (c > 0) break;
+  }
+  list.insert(at, std::move(item));
+  return true;
+}
+
+bool IsObjetAttribute(const ParObjet& objet, std::string_view name) {
+  return ParBsearchName(name, objet.attributes) &&
+         ParFindAttri(name, ParTheModel().attris);
+}
+
+}  // namespace
+
+int ParAddEquivCo(std::string_view code, std::string_view objetName, std::string_view kind,
+                  ParTexts correspondences, std::list<ParEquivCo>& list) {
+  ParModel& model = ParTheModel();
+  ParCompo* compo = ParFindCompo(code, model.compos);
+  ParObjet* objet = ParFindObjet(objetName, model.objets);
+  if (!compo && !objet) return 4;
+  if (!compo) return 2;
+  if (!objet) return 3;
+  if (!IsPair(compo->kind, objet->kind,
+              {{"EDL", "LIN"}, {"EDS", "ARE"}, {"SYM", "PCT"}, {"ENL", "PCT"}, {"ENL", "CPX"}})) {
+    return 5;
+  }
+  ParEquivCo item;
+  item.compoCode = code;
+  item.objetName = objetName;
+  item.compo = compo;
+  item.objet = objet;
+  item.kind = kind;
+  if (ParDirectionIsEa()) {
+    if (ParIsAbsent(item.kind)) {
+      bool section = (compo->kind == "EDL" && objet->kind == "LIN") ||
+                     (compo->kind == "EDS" && objet->kind == "ARE");
+      item.kind = section ? "SEC" : "OBJ";
+    }
+    if (!IsPair(objet->kind, item.kind,
+                {{"LIN", "SEC"}, {"LIN", "SCH"}, {"LIN", "OBJ"}, {"ARE", "SEC"},
+                 {"ARE", "SCH"}, {"ARE", "OBJ"}, {"PCT", "OBJ"}, {"CPX", "OBJ"}})) {
+      return 8;
+    }
+  }
+  for (const ParEquivCo& other : list) {
+    if (other.compoCode == code) return 9;
+    if (other.objetName == objetName) return 10;
+  }
+  if (!correspondences.empty() && !ParIsAbsent(correspondences.front())) {
+    if (int r = ParAddEquivCoCorrespondences(correspondences, item); r != 0) return r;
+  }
+  const std::string& ori = model.general.oriSymb;
+  if (!ori.empty() && ParBsearchName(ori, objet->attributes) &&
+      std::none_of(item.attrs.begin(), item.attrs.end(),
+                   [&](const ParEquivCoAttr& a) { return a.attrName == ori; })) {
+    if (objet->kind != "PCT") return 11;
+    if (compo->kind != "SYM") return 12;
+  }
+  bool inserted = InsertByKey(
+      list, std::move(item), [](const ParEquivCo& e) -> std::string_view { return e.compoCode; },
+      [](const ParEquivCo& e) -> std::string_view { return e.objetName; });
+  return inserted ? 0 : 1;
+}
+
+int ParAddEquivCoCorrespondences(ParTexts c, ParEquivCo& item) {
+  ParModel& model = ParTheModel();
+  ParCompo& compo = *item.compo;
+  ParObjet& objet = *item.objet;
+  auto present = [&](size_t slot) { return !ParIsAbsent(c[slot]); };
+  for (size_t b = 0; b + 11 < c.size(); b += 12) {
+    const int base = static_cast<int>(b);
+    ParDonnee* data = ParFindDonnee(c[b + 9], compo.data);
+    bool attrOk = IsObjetAttribute(objet, c[b + 10]);
+    if (!data && !attrOk) return 3009 + base;
+    if (!data) return 1009 + base;
+    if (!attrOk) return 2010 + base;
+    for (size_t k = 1; k <= 3; ++k) {
+      if (present(b + k) && !IsObjetAttribute(objet, c[b + k])) return 2000 + base + int(k);
+    }
+    for (size_t k = 6; k <= 8; ++k) {
+      if (!present(b + k)) continue;
+      ParDonnee* target = ParFindDonnee(c[b + k], compo.data);
+      if (!target) return 1000 + base + int(k);
+      if (target->kind != "NGR") return 6000 + base + int(k);
+    }
+    for (size_t k = 1; k <= 3; ++k) {
+      if (!present(b + k)) continue;
+      for (size_t j = 1; j <= 3; ++j) {
+        if (j != k && c[b + j] == c[b + k]) return 7000 + base + int(k);
+      }
+      if (c[b + k] == c[b + 10]) return 7000 + base + int(k);
+    }
+    for (size_t k = 6; k <= 8; ++k) {
+      if (!present(b + k)) continue;
+      for (size_t j = 6; j <= 8; ++j) {
+        if (j != k && c[b + j] == c[b + k]) return 8000 + base + int(k);
+      }
+      if (c[b + k] == c[b + 9]) return 8000 + base + int(k);
+    }
+    for (size_t e = b + 12; e + 11 < c.size(); e += 12) {
+      auto inSources = [&](std::string_view name) {
+        return name == c[e + 1] || name == c[e + 2] || name == c[e + 3] || name == c[e + 10];
+      };
+      auto inTargets = [&](std::string_view name) {
+        return name == c[e + 6] || name == c[e + 7] || name == c[e + 8] || name == c[e + 9];
+      };
+      for (size_t k = 1; k <= 3; ++k) {
+        if (present(b + k) && inSources(c[b + k])) return 7000 + base + int(k);
+      }
+      if (inSources(c[b + 10])) return 7010 + base;
+      for (size_t k = 6; k <= 8; ++k) {
+        if (present(b + k) && inTargets(c[b + k])) return 8000 + base + int(k);
+      }
+      if (inTargets(c[b + 9])) return 8009 + base;
+    }
+    bool kindOk = ParDirectionIsEa()
+                      ? IsPair(data->kind, c[b + 4], {{"GRP", "TGP"}, {"GRC", "TGC"}, {"NGR", "TNG"}})
+                      : (data->kind == "GRP" || data->kind == "GRL" || data->kind == "GRC" ||
+                         data->kind == "NGR") &&
+                            (c[b] == "TAG" || c[b] == "TAS");
+    if (!kindOk) return 5000 + base;
+    ParEquivCoAttr attr;
+    attr.dataName = c[b + 9];
+    attr.attrName = c[b + 10];
+    attr.data = data;
+    attr.composed = c[b + 11];
+    attr.sourceKind = c[b];
+    for (size_t k = 0; k < 3; ++k) {
+      attr.sources[k] = present(b + 1 + k) ? ParFindAttri(c[b + 1 + k], model.attris) : nullptr;
+      attr.targets[k] = present(b + 6 + k) ? ParFindDonnee(c[b + 6 + k], compo.data) : nullptr;
+    }
+    attr.attribute = ParFindAttri(c[b + 10], model.attris);
+    attr.targetKind = c[b + 4];
+    attr.targetNumber = c[b + 5];
+    bool inserted = InsertByKey(
+        item.attrs, std::move(attr),
+        [](const ParEquivCoAttr& e) -> std::string_view { return e.dataName; },
+        [](const ParEquivCoAttr& e) -> std::string_view { return e.attrName; });
+    if (!inserted) return 4000 + base;
+  }
+  return 0;
+}
+
+int ParAddEquivRr(std::string_view relaName, std::string_view erel, std::string_view code,
+                  std::string_view direction, ParTexts pairs, std::list<ParEquivRr>& list) {
+  ParModel& model = ParTheModel();
+  ParRela* rela = ParFindRela(relaName, model.relas);
+  ParRelse* relse = ParFindRelse(erel, model.relses);
+  ParRelco* relco = relse ? nullptr : ParFindRelco(erel, model.relcos);
+  if (!rela && !relse && !relco) return 4;
+  if (!rela) return 2;
+  if (!relse && !relco) return 3;
+  ParCompo* compo = nullptr;
+  if (!ParIsAbsent(code)) {
+    compo = ParFindCompo(code, model.compos);
+    if (!compo) return 6;
+    if (compo->kind != "ENL") return 10;
+  }
+  bool hasPairs = !pairs.empty() && !ParIsAbsent(pairs.front());
+  if (!compo && hasPairs) return 7;
+  std::string_view ekind = relse ? std::string_view("RSE") : std::string_view(relco->kind);
+  bool allowed =
+      ParDirectionIsEa()
+          ? IsPair(rela->kind, ekind,
+                   {{"HIE", "ICO"}, {"RLS", "ICO"}, {"RLS", "RSE"}, {"SDB", "RSE"},
+                    {"SOR", "RSE"}, {"RHM", "RSE"}})
+          : IsPair(rela->kind, ekind,
+                   {{"HIE", "RSE"}, {"HIE", "ICO"}, {"RLS", "RSE"}, {"SDB", "RSE"},
+                    {"SOR", "RSE"}, {"RHM", "RSE"}});
+  if (!allowed) return 5;
+  for (const ParEquivRr& other : list) {
+    if (other.relaName == relaName) return 8;
+    if (other.erelName == erel) return 9;
+  }
+  ParEquivRr item;
+  item.relaName = relaName;
+  item.erelName = erel;
+  item.rela = rela;
+  item.compo = compo;
+  item.direction = direction;
+  item.relse = relse;
+  item.relco = relco;
+  if (hasPairs) {
+    if (int r = ParAddEquivRrPairs(pairs, item); r != 0) return r;
+  }
+  bool inserted = InsertByKey(
+      list, std::move(item), [](const ParEquivRr& e) -> std::string_view { return e.relaName; },
+      [](const ParEquivRr& e) -> std::string_view { return e.erelName; });
+  return inserted ? 0 : 1;
+}
+
+int ParAddEquivRrPairs(ParTexts p, ParEquivRr& item) {
+  ParModel& model = ParTheModel();
+  const std::vector<std::string>& erelAttributes =
+      item.relse ? item.relse->attributes : item.relco->attributes;
+  for (size_t s = 0; s + 1 < p.size(); s += 2) {
+    const int base = static_cast<int>(s);
+    ParDonnee* data = ParFindDonnee(p[s], item.compo->data);
+    ParAttri* attribute = ParBsearchName(p[s + 1], erelAttributes)
+                              ? ParFindAttri(p[s + 1], model.attris)
+                              : nullptr;
+    if (!data && !attribute) return 3000 + base;
+    if (!data) return 1000 + base;
+    if (!attribute) return 2001 + base;
+    if (data->kind != "NGR") return 5000 + base;
+    for (size_t e = s + 2; e + 1 < p.size(); e += 2) {
+      if (p[e + 1] == p[s + 1]) return 6001 + base;
+      if (p[e] == p[s]) return 7000 + base;
+    }
+    ParEquivRrPair pair{p[s], p[s + 1], data, attribute};
+    bool inserted = InsertByKey(
+        item.pairs, std::move(pair),
+        [](const ParEquivRrPair& e) -> std::string_view { return e.dataName; },
+        [](const ParEquivRrPair& e) -> std::string_view { return e.attrName; });
+    if (!inserted) return 4000 + base;
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+// Check of the GENERAL values against each other, the character sets and the reference systems.
+#include "edigeo/edicodes.h"
+#include "session/parbuild.h"
+#include "session/parcheck.h"
+
+namespace {
+
+// 1, 10, 100, 1000 or 10000.
+bool PowerOfTen(int value) {
+  for (int p = 1; p <= 10000; p *= 10) {
+    if (value == p) return true;
+  }
+  return false;
+}
+
+bool ValidUnit(const std::string& unit) { return EdiCheckUnit(unit.c_str()) == 1; }
+
+bool SysCoordValid(const ParGeneral& g) {
+  bool noAltimetric = g.altType == 0 || g.altCode.empty() || g.altUnit.empty();
+  bool planeRef = (g.refType == "GEO" && ParIsGeographicCode(g.refCode)) ||
+                  (g.refType == "MAP" && ParIsProjectedCode(g.refCode));
+  if (g.dimCoord == 2) {
+    return planeRef && ValidUnit(g.unit) && g.altUse == 2 && noAltimetric;
+  }
+  if (g.dimCoord != 3) return false;
+  if (g.altUse == 1) {
+    return planeRef && ValidUnit(g.unit) && (g.altType == 1 || g.altType == 2) &&
+           ParIsAltimetricCode(g.altCode) && ValidUnit(g.altUnit);
+  }
+  if (g.altUse == 2) {
+    bool ref3d = (g.refType == "GEO" && ParIsGeographic3dCode(g.refCode)) ||
+                 (g.refType == "MAP" && ParIsProjected3dCode(g.refCode)) ||
+                 (g.refType == "CAR" && ParIsCartesianCode(g.refCode));
+    return ref3d && ValidUnit(g.unit) && noAltimetric;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ParCheckGeneral() {
+  const ParGeneral& g = ParTheModel().general;
+  const bool ea = ParDirectionIsEa();
+  int result = 0;
+  if (!PowerOfTen(g.xyFactor)) result = -1;
+  if (!(g.mout >= 0.01f && g.mout <= 10.0f)) result = -2;
+  if (!ParIsAcceptedCharset(g.jeu)) result = -3;
+  if (g.nomencl != "CNIG") result = -4;
+  if (!ea) {
+    if (g.auteur.empty()) result = -5;
+    if (g.destina.empty()) result = -6;
+    if (g.nbSeTopo == kParUnset) {
+      result = -8;
+    } else if (g.nbSeTopo < 0) {
+      result = -7;
+    }
+  }
+  if (g.dimCoord == 3 && !PowerOfTen(g.zFactor)) result = -1;
+  if (g.dimCoord != 2 && g.dimCoord != 3) result = -9;
+  if (ea) return result;
+  if (!SysCoordValid(g)) result = -10;
+  if (g.cMin[0] == kParUnset && g.cMin[1] == kParUnset && g.cMin[2] == kParUnset) result = -13;
+  if (g.dimCoord == 3 && (g.cMin[2] == kParUnset || g.cMax[2] == kParUnset)) result = -12;
+  bool ordered = g.cMin[0] < g.cMax[0] && g.cMin[1] < g.cMax[1] &&
+                 (g.dimCoord != 3 || g.cMin[2] < g.cMax[2]);
+  return ordered ? result : -12;
+}
