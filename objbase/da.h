@@ -1,0 +1,33 @@
+// Direct-access record files: fixed-length raw records numbered from 1, opened on units 15 to 45
+// and moved one record at a time with 64-bit offsets; plus transfers of the first
+// 32-bit words of a record in memory order.
+// Returns 0 for success, -1 for a record beyond the end of the file and another nonzero value
+// (an errno) for a failure. Never prints and never interprets what a record holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+constexpr int DaFirstUnit = 15;
+constexpr int DaLastUnit = 45;
+constexpr int DaEndOfFile = -1;
+
+enum class DaOpenStatus { Unknown, New, Old };
+
+// Status 0 with exists set or cleared, nonzero when the name cannot be inquired.
+// Trailing blanks and NULs are not part of a name.
+int DaInquireName(std::string_view name, bool& exists);
+bool DaIsOpen(int unit);
+int DaOpen(int unit, std::string_view name, int recordLength, DaOpenStatus status);
+// Reads the first bytes of a record (at most the record length).
+int DaRead(int unit, std::int32_t record, std::span<std::byte> out);
+// Writes the first bytes of a record; a record beyond the end extends the file, zero-filled.
+int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data);
+// True when the record after the last one transferred lies beyond the end of the file.
+bool DaAtEnd(int unit);
+int DaClose(int unit, bool remove);
+
+int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);
+int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> words);

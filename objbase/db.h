@@ -1,0 +1,41 @@
+// Wrapper interface of the object base: the plain functions through which the translator starts
+// the engine and creates, fills, navigates and deletes objects, names, classes and relations.
+// Names cross it as NUL-terminated texts of at most 80 characters. Results are DbStatus codes:
+// 0 for success or a small positive code naming the kind of operation that failed. Nothing here
+// prints, and no wrapper is reentrant (they share one name buffer).
+#pragma once
+
+using DbStatus = int;
+
+void DbInit();
+DbStatus DbOpenBase(const char* name, int* option, int* nbOut, int* baseOut);
+DbStatus DbCreateBase(const char* name, int* nb, int* baseOut);
+DbStatus DbNewObject(int* objectOut);
+DbStatus DbSetName(int object, const char* name, int* givenOut);
+DbStatus DbSetClass(int object, int classCode);
+DbStatus DbAttachChild(int parent, int child);
+DbStatus DbLink(int objectA, int kind, int objectB);
+DbStatus DbPutData(int object, int wordCount, int* words);
+DbStatus DbFindByName(const char* name, int* objectOut);
+DbStatus DbGetData(int object, int firstWord, int wordCount, int* wordsReadOut, int* wordsOut);
+DbStatus DbGetName(int object, char* nameOut);
+DbStatus DbGetClass(int object, int* classOut);
+DbStatus DbPutAttrs(int object, int* words);
+DbStatus DbGetAttrs(int object, int* wordsOut);
+void DbScan(int* direction, int* object);
+DbStatus DbRelatedList(int object, int firstEntry, int maximum, int* countOut, int* relatedOut,
+                       int* kindsOut);
+int DbNextChild(int* parent, int* current, int* direction);
+int DbNthChild(int* parent, int* index, int* childOut);
+int DbSibling(int* object, int* direction, int* siblingOut);
+DbStatus DbNthRelated(int object, int* index, int* kind, int* relatedOut);
+DbStatus DbClassNthObject(int classCode, int index, int* objectOut);
+DbStatus DbClassStep(int classCode, int* object, int direction);
+DbStatus DbGetDate(int object, int which, int* wordsOut);
+DbStatus DbFlush();
+DbStatus DbCloseBase();
+DbStatus DbDeleteTree(int object);
+DbStatus DbDeleteObject(int object);
+DbStatus DbUnsetClass(int object);
+DbStatus DbUnsetName(int object);
+int DbTextWord(const char* bytes);

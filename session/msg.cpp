@@ -1,0 +1,264 @@
+// Message catalogue reader. A catalogue line is read whole, LF or CR LF, however long.
+#include "session/msg.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "objbase/conv.h"
+
+namespace {
+
+struct MsgEntry {
+  int key;
+  long position;  // offset of the text's first character in the file
+};
+
+struct MsgSlot {
+  int entries = -1;  // -1: free slot
+  std::vector<MsgEntry> index;
+  std::FILE* file = nullptr;
+  std::string path;
+};
+
+struct LanguageEntry {
+  const char* code;
+  int index;
+};
+
+constexpr LanguageEntry kLanguages[] = {{"FR", 0}, {"EN", 1}};
+constexpr int kCurrentLanguage = 0;  // "FR"
+constexpr const char* kUnknownText[] = {"Err: Message [%d,%d] inconnu.",
+                                        "Err: Unknown message [%d,%d]."};
+
+struct MsgState {
+  std::array<MsgSlot, kMsgMaxCatalogues> slots;
+  int open = 0;
+  bool initialised = false;
+  int current = -1;
+} g;
+
+// One line without its LF or CR LF; false at end of file.
+bool ReadLine(std::FILE* f, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::getc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  if (c == EOF && line.empty()) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool IsMessageLine(const std::string& line) {
+  if (line.empty()) return false;
+  char c = line[0];
+  return c != ' ' && c != '$' && c != '[';
+}
+
+// Builds the slot's index; false on a read failure.
+bool IndexFile(MsgSlot& slot) {
+  int set = -1;
+  int number = 0;
+  std::string line;
+  for (;;) {
+    long start = std::ftell(slot.file);
+    if (start < 0) return false;
+    if (!ReadLine(slot.file, line)) break;
+    if (line.compare(0, 4, "$set") == 0) {
+      set = std::atoi(line.c_str() + 4);
+      continue;
+    }
+    if (set == -1 || !IsMessageLine(line)) continue;
+    char* end = nullptr;
+    long n = std::strtol(line.c_str(), &end, 10);
+    if (end != line.c_str()) number = static_cast<int>(n);
+    // A line without a blank has no text to point at and is not indexed.
+    std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    slot.index.push_back({set * 1000 + number, start + static_cast<long>(blank) + 1});
+  }
+  return !std::ferror(slot.file);
+}
+
+std::string Formatted(const char* format, int set, int number) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, set, number);
+  return buffer;
+}
+
+void AppendInt(std::string& out, int value) {
+  char buffer[16];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, r.ptr);
+}
+
+// "%f" in the C locale whatever the locale of the run.
+void AppendReal(std::string& out, float value) {
+  char buffer[64];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                         std::chars_format::fixed, 6);
+  if (r.ec == std::errc()) out.append(buffer, r.ptr);
+}
+
+void AppendDouble(std::string& out, double value) {
+  char buffer[256];
+  int length = 0;
+  DoubleToText(value, buffer, static_cast<int>(sizeof buffer) - 1, length);
+  if (length < 0) length = 0;
+  if (length > static_cast<int>(sizeof buffer) - 1) length = sizeof buffer - 1;
+  out.append(buffer, static_cast<std::size_t>(length));
+}
+
+bool Usable(int catalogue) {
+  return catalogue >= 0 && catalogue < kMsgMaxCatalogues && g.slots[catalogue].entries >= 1;
+}
+
+}  // namespace
+
+void MsgInitTable() {
+  for (MsgSlot& slot : g.slots) slot.entries = -1;
+  g.open = 0;
+  g.initialised = true;
+}
+
+int MsgOpenCatalogue(const char* path) {
+  if (!g.initialised) MsgInitTable();
+  if (path == nullptr || g.open >= kMsgMaxCatalogues) return -1;
+  std::FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return -1;
+  int number = 0;
+  while (g.slots[number].entries != -1) ++number;
+  MsgSlot& slot = g.slots[number];
+  slot.file = file;
+  bool indexed = false;
+  try {
+    slot.path = path;
+    slot.index.clear();
+    slot.index.reserve(500);
+    indexed = IndexFile(slot);
+  } catch (const std::bad_alloc&) {
+    indexed = false;
+  }
+  if (!indexed) {
+    std::fclose(file);
+    slot = MsgSlot{};
+    return -1;
+  }
+  slot.entries = static_cast<int>(slot.index.size());
+  ++g.open;
+  return number;
+}
+
+int MsgCloseCatalogue(int catalogue) {
+  if (catalogue < 0 || catalogue >= kMsgMaxCatalogues) return -1;
+  MsgSlot& slot = g.slots[catalogue];
+  if (slot.entries == -1) return -1;
+  int closed = std::fclose(slot.file);
+  slot = MsgSlot{};
+  --g.open;
+  if (g.current == catalogue) g.current = -1;
+  return closed == 0 ? 0 : -1;
+}
+
+int MsgCurrentCatalogue() { return g.current; }
+void MsgSetCurrentCatalogue(int catalogue) { g.current = catalogue; }
+
+int MsgLanguageIndex() { return kLanguages[kCurrentLanguage].index; }
+int MsgLanguageIndexF() { return MsgLanguageIndex(); }
+
+void MsgUnknownText(std::string& buffer, const char* defaultText, int set, int number,
+                    int language) {
+  if (defaultText != nullptr && defaultText[0] != '\0' && defaultText[0] != ' ') {
+    buffer = defaultText;
+    return;
+  }
+  buffer = Formatted(kUnknownText[language == 0 ? 0 : 1], set, number);
+}
+
+void MsgExpandEscapes(std::string& text) {
+  for (std::size_t at = 0; (at = text.find("\\r\\n", at)) != std::string::npos; at += 2)
+    text.replace(at, 4, "\r\n");
+  for (std::size_t at = 0; (at = text.find("\\n", at)) != std::string::npos; at += 2)
+    text.replace(at, 2, "\r\n");
+}
+
+std::string MsgGetText(int catalogue, int set, int number, const char* defaultText) {
+  std::string result;
+  if (Usable(catalogue)) {
+    MsgSlot& slot = g.slots[catalogue];
+    int key = set * 1000 + number;
+    for (const MsgEntry& entry : slot.index) {
+      if (entry.key != key) continue;
+      if (std::fseek(slot.file, entry.position, SEEK_SET) == 0 && ReadLine(slot.file, result))
+        MsgExpandEscapes(result);
+      else
+        result.clear();
+      break;
+    }
+  }
+  if (result.empty()) MsgUnknownText(result, defaultText, set, number);
+  return result;
+}
+
+std::string MsgFormatText(int catalogue, int set, int number, const char* defaultText,
+                          const std::vector<int>& ints, const std::vector<float>& reals,
+                          const std::vector<double>& doubles,
+                          const std::vector<std::string>& texts) {
+  std::string result;
+  if (Usable(catalogue)) {
+    const std::string copy = MsgGetText(catalogue, set, number, nullptr);
+    std::size_t segment = 0;    // start of the text before the next placeholder
+    std::size_t firstMark = std::string::npos;
+    bool appended = false;
+    std::size_t nextInt = 0, nextReal = 0, nextDouble = 0, nextText = 0;
+    for (std::size_t i = 0; i + 2 < copy.size();) {
+      if (copy[i] != '$' || copy[i + 2] != '$') {
+        ++i;
+        continue;
+      }
+      if (firstMark == std::string::npos) firstMark = i;
+      std::string_view before(copy.data() + segment, i - segment);
+      switch (copy[i + 1]) {
+        case 'A':
+          if (texts.empty()) {
+            result.append(before);
+            appended = true;
+          } else if (nextText < texts.size()) {
+            result.append(before).append(texts[nextText++]);
+            appended = true;
+          }
+          break;
+        case 'I':
+          if (nextInt < ints.size()) {
+            AppendInt(result.append(before), ints[nextInt++]);
+            appended = true;
+          }
+          break;
+        case 'R':
+          if (nextReal < reals.size()) {
+            AppendReal(result.append(before), reals[nextReal++]);
+            appended = true;
+          }
+          break;
+        case 'D':
+          if (nextDouble < doubles.size()) {
+            AppendDouble(result.append(before), doubles[nextDouble++]);
+            appended = true;
+          }
+          break;
+        default:
+          break;
+      }
+      i += 3;
+      segment = i;
+    }
+    if (appended)
+      result.append(copy, segment);
+    else
+      result.append(copy, 0, firstMark);
+  }
+  if (result.empty()) MsgUnknownText(result, defaultText, set, number);
+  return result;
+}

@@ -1,0 +1,360 @@
+// The run's session: logs, catalogue messages, start and end, reports.
+// Logs are written with write(2), one whole line per call, so that a line is either on disk or
+// reported as lost at once, and so that the fatal-signal handler can append to them safely.
+#include "session/ses.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "objbase/db.h"
+#include "session/msg.h"
+#include "session/sesfatal.h"
+#include "session/sesmsgs.h"
+
+namespace {
+
+constexpr const char* kCatalogueName = "NorvaTraducteur.MES";
+constexpr const char* kInitLog = "init_echange.err";
+constexpr int kMaxParams = 10;
+constexpr int kTempBaseWords = 10;
+constexpr const char* kTempBaseExtensions[] = {".DAT", ".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".REL"};
+
+struct SesState {
+  int errorLog = -1;
+  int resultLog = -1;
+  bool libraryLog = false;
+  int catalogue = -1;
+  std::time_t start = 0;
+  std::time_t end = 0;
+  std::string tempBase;
+  bool baseOpen = false;
+  bool ending = false;
+} g;
+
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Console(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  if (!WriteAll(STDOUT_FILENO, text)) SesRaise(kSesDiskError);
+}
+
+void FailedStart() {
+  Console(">>>>> Initialisation de la session impossible !");
+  Console(">>>>> Execution du traducteur annulee !");
+}
+
+int CreateLog(const std::string& name) {
+  return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// Closes a log; a close that fails lost what the log held.
+void CloseLog(int& fd, bool checked) {
+  if (fd < 0) return;
+  int closing = fd;
+  fd = -1;
+  SesWatchLogs(g.errorLog, g.resultLog);
+  if (close(closing) != 0 && checked) SesRaise(kSesDiskError);
+}
+
+bool CloseLibraryLog() {
+  if (!g.libraryLog) return true;
+  g.libraryLog = false;
+  bool failed = std::ferror(stderr) != 0;
+  if (std::fclose(stderr) != 0) failed = true;
+  return !failed;
+}
+
+void CloseCatalogue() {
+  if (g.catalogue < 0) return;
+  MsgCloseCatalogue(g.catalogue);
+  g.catalogue = -1;
+}
+
+std::string MessageText(std::string_view className, int number,
+                        const std::vector<std::string>& params) {
+  int set = SesMessageClassNumber(className);
+  if (params.empty()) return MsgGetText(g.catalogue, set, number, " ");
+  std::vector<std::string> texts(params.begin(),
+                                 params.begin() + std::min<std::size_t>(params.size(), kMaxParams));
+  return MsgFormatText(g.catalogue, set, number, " ", {}, {}, {}, texts);
+}
+
+int WriteMessage(int fd, std::string_view className, int number,
+                 const std::vector<std::string>& params) {
+  if (fd < 0) return 0;
+  std::string line = MessageText(className, number, params);
+  if (line.empty()) SesRaise(kSesDiskError);
+  line.push_back('\n');
+  if (!WriteAll(fd, line)) SesRaise(kSesDiskError);
+  return static_cast<int>(line.size());
+}
+
+void BothLogs(int number, const std::vector<std::string>& params = {}) {
+  SesLogResult("TX", number, params);
+  SesLogError("TX", number, params);
+}
+
+// Reserves a unique ".nv_" name in the working directory; the reservation file itself and the
+// base's files are registered as the run's temporary files.
+bool CreateTempBase() {
+  char name[] = ".nv_XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return false;
+  close(fd);
+  g.tempBase = name;
+  SesAddTempFile(g.tempBase);
+  for (const char* extension : kTempBaseExtensions) SesAddTempFile(g.tempBase + extension);
+  DbInit();
+  int words = kTempBaseWords;
+  int base = 0;
+  if (DbCreateBase(g.tempBase.c_str(), &words, &base) != 0) return false;
+  g.baseOpen = true;
+  return true;
+}
+
+}  // namespace
+
+void SesBanner(const char* program, const char* title, const char* version) {
+  const std::string rule(61, '-');
+  const std::string indent(10, ' ');
+  Console(rule);
+  for (const char* line : {program, title, "Norva/NT.", version}) Console(indent + line);
+  Console(rule);
+}
+
+const char* SesAdminDir() {
+  const char* dir = std::getenv("TAVO_ADM");
+  return dir != nullptr && dir[0] != '\0' ? dir : nullptr;
+}
+
+int SesCheckFile(const char* path) {
+  std::FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return 1;
+  std::fclose(f);
+  return 0;
+}
+
+int SesCatalogue() { return g.catalogue; }
+const std::string& SesTempBaseName() { return g.tempBase; }
+
+int SesMessageClassNumber(std::string_view className) {
+  for (const MessageClass& c : kMessageClasses)
+    if (className == c.name) return c.number;
+  return -1;
+}
+
+int SesLogError(std::string_view className, int number, const std::vector<std::string>& params) {
+  return WriteMessage(g.errorLog, className, number, params);
+}
+
+int SesLogResult(std::string_view className, int number, const std::vector<std::string>& params) {
+  return WriteMessage(g.resultLog, className, number, params);
+}
+
+int SesConsoleMessage(std::string_view className, int number,
+                      const std::vector<std::string>& params) {
+  Console(MessageText(className, number, params));
+  return 0;
+}
+
+void SesReportError(SesErrorCode code, const std::vector<SesText>& texts) {
+  if (code == kSesReported) return;
+  if (!SesKnownErrorCode(code)) {
+    SesLogError("ER", 999);
+    return;
+  }
+  std::vector<std::string> params;
+  for (std::size_t i = 0; i < texts.size() && i < kMaxParams; ++i)
+    params.emplace_back(texts[i].text != nullptr ? texts[i].text : "???");
+  SesLogError("ER", -code, params);
+}
+
+void SesSetLocale() {
+  std::setlocale(LC_TIME, "fr");
+  std::setlocale(LC_CTYPE, "iso_8859_1");
+}
+
+std::string SesDateText(long long calendarTime) {
+  SesSetLocale();
+  const char* name = std::setlocale(LC_TIME, nullptr);
+  const char* format = name != nullptr && std::strcmp(name, "fr") == 0
+                           ? "%A %d %B %Y \xE0 %Hh %Mmn %Ss"
+                           : "%d-%m-%Y \xE0 %Hh %Mmn %Ss";
+  std::time_t t = static_cast<std::time_t>(calendarTime);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[81];
+  std::size_t n = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, n);
+}
+
+std::string SesElapsedText(long long seconds) {
+  if (seconds <= 0) return "???";
+  char text[64];
+  std::snprintf(text, sizeof text, "%lldh %2.2lldmn %2.2llds", seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
+  return text;
+}
+
+void SesStartReport(const char* version) {
+  const SessionArgs& a = SesArgs();
+  BothLogs(1);
+  BothLogs(20, {version});
+  BothLogs(a.direction == "AE" ? 2 : 3);
+  BothLogs(4, {a.parameterFile});
+  BothLogs(5, {a.exchangeDir});
+  BothLogs(6, {a.exchangeCode});
+  BothLogs(7, {a.lot});
+  BothLogs(8, {a.fedBase});
+  BothLogs(1);
+  BothLogs(9, {SesDateText(g.start)});
+  BothLogs(1);
+}
+
+void SesEndReport() {
+  BothLogs(1);
+  BothLogs(10, {SesDateText(g.end)});
+  BothLogs(1);
+  BothLogs(11, {SesElapsedText(static_cast<long long>(g.end - g.start))});
+  BothLogs(1);
+}
+
+int SesStart(int argc, char** argv, const char* version) {
+  SesInstallSignals();
+  g.start = std::time(nullptr);
+
+  const char* adm = SesAdminDir();
+  std::string path = adm != nullptr ? std::string(adm) + "/" + kCatalogueName : kCatalogueName;
+  g.catalogue = MsgOpenCatalogue(path.c_str());
+  if (g.catalogue < 0) {
+    Console(">>>>> Impossible d'ouvrir le fichier de messages <NorvaTraducteur.MES> !");
+    FailedStart();
+    return -1;
+  }
+
+  g.errorLog = CreateLog(kInitLog);
+  if (g.errorLog < 0) {
+    SesConsoleMessage("IN", 1, {kInitLog});
+    CloseCatalogue();
+    FailedStart();
+    return -1;
+  }
+  SesWatchLogs(g.errorLog, g.resultLog);
+
+  if (SesParseCommandLine(argc, argv) != 0) {
+    SesLogError("AR", 13);
+    CloseCatalogue();
+    CloseLog(g.errorLog, true);
+    FailedStart();
+    return -1;
+  }
+  const SessionArgs& a = SesArgs();
+
+  const std::string errorName = a.exchangeCode + "_echange.err";
+  int errorLog = CreateLog(errorName);
+  if (errorLog < 0) {
+    SesLogError("IN", 1, {errorName});
+    CloseCatalogue();
+    CloseLog(g.errorLog, true);
+    FailedStart();
+    return -1;
+  }
+  CloseLog(g.errorLog, true);
+  g.errorLog = errorLog;
+  SesWatchLogs(g.errorLog, g.resultLog);
+
+  const std::string resultName = a.exchangeCode + "_echange.res";
+  g.resultLog = CreateLog(resultName);
+  if (g.resultLog < 0) {
+    SesLogError("IN", 2, {resultName});
+    CloseCatalogue();
+    CloseLog(g.errorLog, true);
+    FailedStart();
+    return -1;
+  }
+  SesWatchLogs(g.errorLog, g.resultLog);
+
+  const std::string libraryName = a.exchangeCode + "_echange.err.mtfl";
+  if (std::freopen(libraryName.c_str(), "w", stderr) == nullptr) {
+    SesLogError("IN", 3, {libraryName});
+    CloseCatalogue();
+    CloseLog(g.resultLog, true);
+    CloseLog(g.errorLog, true);
+    FailedStart();
+    return -1;
+  }
+  g.libraryLog = true;
+
+  if (a.direction == "EA" && !CreateTempBase()) {
+    SesLogError("IN", 4);
+    SesDeleteTempFiles();
+    g.tempBase.clear();
+    CloseCatalogue();
+    CloseLog(g.resultLog, true);
+    CloseLog(g.errorLog, true);
+    if (!CloseLibraryLog()) SesRaise(kSesDiskError);
+    FailedStart();
+    return -1;
+  }
+
+  SesStartReport(version);
+  SesSetLocale();
+  return 0;
+}
+
+int SesEnd(int flag) {
+  // The disk-error condition may arrive while the end runs; it ends the run itself with flag -1,
+  // and each step below is done at most once.
+  bool checked = flag == 0 && !g.ending;
+  g.ending = true;
+  if (g.baseOpen) {
+    g.baseOpen = false;
+    DbCloseBase();
+  }
+  SesDeleteTempFiles();
+  g.end = std::time(nullptr);
+  if (checked) SesEndReport();
+  CloseLog(g.resultLog, checked);
+  CloseLog(g.errorLog, checked);
+  bool libraryClosed = CloseLibraryLog();
+  if (!libraryClosed && checked) SesRaise(kSesDiskError);
+  CloseCatalogue();
+  SesFreeTables();
+  return libraryClosed ? 0 : -1;
+}
+
+void SesRaise(int kind) {
+  if (kind != kSesDiskError && kind != kSesMemoryExhausted) {
+    std::raise(SIGINT);
+    return;
+  }
+  static bool raised = false;
+  if (raised) return;
+  raised = true;
+  const char* text = SesFatalText(kind, true);
+  WriteAll(STDOUT_FILENO, text);
+  if (kind != kSesDiskError) {
+    if (g.errorLog >= 0) WriteAll(g.errorLog, text);
+    if (g.resultLog >= 0) WriteAll(g.resultLog, text);
+    WriteAll(STDERR_FILENO, text);
+  }
+  SesEnd(-1);
+  std::exit(255);
+}

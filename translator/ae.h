@@ -1,0 +1,6 @@
+// FED to EDIGeO direction: AeTranslate turns the FED lot named by the session's arguments into
+// one EDIGeO exchange. Returns 0 when the exchange was written, -1 when a stage failed (the
+// stage has logged its message). It never ends the session.
+#pragma once
+
+int AeTranslate();
