@@ -138,6 +138,11 @@ bool DaAtEnd(int unit) {
   return static_cast<std::int64_t>(u->lastRecord + 1) * u->recordLength > u->size;
 }
 
+std::int64_t DaRecordCount(int unit) {
+  DaUnit* u = OpenUnit(unit);
+  return u == nullptr ? 0 : u->size / u->recordLength;
+}
+
 int DaClose(int unit, bool remove) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr) return EBADF;

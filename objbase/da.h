@@ -27,6 +27,8 @@ int DaRead(int unit, std::int32_t record, std::span<std::byte> out);
 int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data);
 // True when the record after the last one transferred lies beyond the end of the file.
 bool DaAtEnd(int unit);
+// Whole records the file holds; 0 for a unit not open.
+std::int64_t DaRecordCount(int unit);
 int DaClose(int unit, bool remove);
 
 int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);

@@ -1,0 +1,279 @@
+#include "objbase/page.h"
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+
+#include <algorithm>
+#include <cstring>
+
+PageStore pageStore;
+
+PageContext& PageCurrent() { return pageStore.contexts[static_cast<std::size_t>(pageStore.current - 1)]; }
+
+std::int32_t PageMapOf(std::int32_t page) { return ((page - 3) / PageMapStride) * PageMapStride + 2; }
+
+int PageFreeCount() {
+  PageContext& x = PageCurrent();
+  if (x.mapEntry < 2 || x.mapEntry > PageWords) return 0;
+  return std::clamp(x.a(x.mapEntry), 0, PageWords);
+}
+
+void PageClearWriteCursor() { PageCurrent().write = PageCursor{}; }
+
+void PageClearReadCursorOf(std::int32_t id) {
+  PageContext& x = PageCurrent();
+  if (x.read.id == id) x.read = PageCursor{};
+}
+
+int PageRead(PageBuffer& buffer, std::int32_t page, bool& exists) {
+  PageContext& x = PageCurrent();
+  int status = DaReadWords(x.unit, page, buffer.words);
+  if (status == 0) {
+    if (BaseSwapMode()) SwapI4Array(buffer.words.data(), PageWords);
+    exists = true;
+    return 0;
+  }
+  exists = false;
+  if (status != DaEndOfFile) return 1;
+  if (page < x.pageCount) x.pageCount = page;
+  return 0;
+}
+
+int PageWrite(const PageBuffer& buffer, std::int32_t page) {
+  PageContext& x = PageCurrent();
+  if (page > x.pageCount) x.pageCount = page;
+  int status;
+  if (BaseSwapMode()) {
+    PageBuffer copy = buffer;
+    SwapI4Array(copy.words.data(), PageWords);
+    status = DaWriteWords(x.unit, page, copy.words);
+  } else {
+    status = DaWriteWords(x.unit, page, buffer.words);
+  }
+  if (status != 0) return 1;
+  if (x.readPage == page) {
+    x.readPage = 0;
+    x.read = PageCursor{};
+  }
+  return 0;
+}
+
+int PageFlushData() {
+  PageContext& x = PageCurrent();
+  if (x.dirtyB && x.dataPage > 0 && PageWrite(x.b, x.dataPage) != 0) return 1;
+  x.dirtyB = false;
+  return 0;
+}
+
+int PageFlushMap() {
+  PageContext& x = PageCurrent();
+  if (x.dirtyA && x.mapPage > 0 && PageWrite(x.a, x.mapPage) != 0) return 1;
+  x.dirtyA = false;
+  return 0;
+}
+
+int PageLoadForWrite(std::int32_t page) {
+  PageContext& x = PageCurrent();
+  x.writePos = 1;
+  if (page < 3) return 1;
+  std::int32_t map = PageMapOf(page);
+  if (page == map) return 1;
+  if (PageFlushData() != 0) return 1;
+  bool exists = false;
+  if (PageRead(x.b, page, exists) != 0) {
+    x.dataPage = 0;
+    return 1;
+  }
+  // A page beyond the end is an empty page; it reaches the file with its first entry.
+  if (!exists) x.b.Clear();
+  x.dirtyB = false;
+  x.dataPage = page;
+  x.mapEntry = page - map + 1;
+  if (x.mapPage != map) {
+    if (PageFlushMap() != 0) return 1;
+    x.mapPage = map;
+    x.dirtyA = false;
+    if (PageRead(x.a, map, exists) != 0 || !exists) {
+      x.mapPage = 0;
+      x.dataPage = 0;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int PageLoadForRead(std::int32_t page) {
+  PageContext& x = PageCurrent();
+  if (page >= 3 && x.dataPage == page) {
+    x.c = x.b;
+    x.readPos = x.writePos;
+  } else if (x.readPage != page || page < 3) {
+    bool exists = false;
+    if (page < 3 || page == PageMapOf(page) || PageRead(x.c, page, exists) != 0 || !exists) {
+      x.read = PageCursor{};
+      x.readPage = 0;
+      return 1;
+    }
+    x.readPos = 1;
+  }
+  x.readPage = page;
+  return 0;
+}
+
+int PageNewMapPage() {
+  PageContext& x = PageCurrent();
+  x.a.words.fill(PageWords);
+  x.a(1) = 1;
+  x.dirtyA = true;
+  if (PageFlushMap() != 0) return 1;
+  bool found = false;
+  if (PageStartDataPage(found) != 0) return 1;
+  return found ? 0 : 1;
+}
+
+int PageStartDataPage(bool& found) {
+  PageContext& x = PageCurrent();
+  PageClearWriteCursor();
+  found = false;
+  int used = std::clamp(x.a(1), 1, PageWords);
+  if (used >= PageWords) return 0;
+  if (PageFlushData() != 0) return 1;
+  int entry = used + 1;
+  x.mapEntry = entry;
+  x.a(1) = entry;
+  x.a(entry) = PageWords;
+  x.dirtyA = true;
+  x.dataPage = x.mapPage + entry - 1;
+  x.b.Clear();
+  x.dirtyB = true;
+  x.writePos = 1;
+  found = true;
+  return 0;
+}
+
+namespace {
+
+// Chooses the highest page of the current map page with more than the floor of free words and
+// room for size; a page found with gaps is compacted first and its count made exact.
+int PageSearchMap(int size, bool& found) {
+  PageContext& x = PageCurrent();
+  found = false;
+  for (;;) {
+    int used = std::clamp(x.a(1), 1, PageWords);
+    int entry = 0;
+    for (int i = used; i >= 2; --i) {
+      int free = x.a(i);
+      if (free > PageRoomFloor && free >= size && free <= PageWords) {
+        entry = i;
+        break;
+      }
+    }
+    if (entry == 0) return PageStartDataPage(found);
+    x.mapEntry = entry;
+    std::int32_t page = x.mapPage + entry - 1;
+    if (page != x.dataPage) {
+      if (PageLoadForWrite(page) != 0) return 1;
+      int firstFree = 0, status = 0;
+      PageCompact(firstFree, status);
+      if (status != 0) {
+        // Written back with the count, so that the file and its map agree.
+        x.a(x.mapEntry) = PageWords - firstFree + 1;
+        x.dirtyA = true;
+        x.dirtyB = true;
+        if (x.a(x.mapEntry) < PageRoomFloor || x.a(x.mapEntry) < size) continue;
+      }
+    }
+    x.writePos = PageWords - PageFreeCount() + 1;
+    found = true;
+    return 0;
+  }
+}
+
+}  // namespace
+
+int PageFindRoom(int size) {
+  PageContext& x = PageCurrent();
+  bool found = false;
+  if (PageSearchMap(size, found) != 0) return 1;
+  if (found) return 0;
+  if (PageFlushMap() != 0) return 1;
+  std::int32_t searched = x.mapPage;
+  for (std::int64_t map = 2; map <= INT32_MAX; map += PageMapStride) {
+    if (map == searched) continue;
+    x.mapPage = static_cast<std::int32_t>(map);
+    x.dirtyA = false;
+    bool exists = false;
+    if (PageRead(x.a, x.mapPage, exists) != 0) {
+      x.mapPage = 0;
+      return 1;
+    }
+    if (!exists) return PageNewMapPage();
+    if (PageSearchMap(size, found) != 0) return 1;
+    if (found) return 0;
+    if (PageFlushMap() != 0) return 1;
+  }
+  return 1;
+}
+
+void PageRemoveEntry(int position) {
+  PageContext& x = PageCurrent();
+  int length = x.b(position);
+  int end = position + length;
+  int usedEnd = PageWords - PageFreeCount();
+  // Also when nothing follows, so that the page's count gets the words back.
+  PageShiftDown(end, std::max(0, usedEnd - end + 1), length);
+}
+
+void PageShiftDown(int from, int count, int n) {
+  PageContext& x = PageCurrent();
+  if (n < 1 || from - n < 1 || from > PageWords + 1) return;
+  count = std::clamp(count, 0, PageWords + 1 - from);
+  // 0-based: the words at from-1 onwards move to from-1-n; the n words vacated end at
+  // from-1+count.
+  auto to = static_cast<std::size_t>(from - 1 - n);
+  auto vacated = to + static_cast<std::size_t>(count);
+  std::int32_t* w = x.b.words.data();
+  std::memmove(w + to, w + to + n, static_cast<std::size_t>(count) * 4);
+  std::memset(w + vacated, 0, static_cast<std::size_t>(n) * 4);
+  if (x.mapEntry >= 2 && x.mapEntry <= PageWords) x.a(x.mapEntry) += n;
+  x.dirtyA = true;
+  x.dirtyB = true;
+}
+
+void PageShiftUp(int from, int count, int n) {
+  PageContext& x = PageCurrent();
+  if (n < 1 || from < 1 || from + n > PageWords + 1) return;
+  count = std::clamp(count, 0, PageWords + 1 - from - n);
+  std::memmove(x.b.at(from + n), x.b.at(from), static_cast<std::size_t>(count) * 4);
+  if (x.mapEntry >= 2 && x.mapEntry <= PageWords) x.a(x.mapEntry) -= n;
+  x.dirtyA = true;
+  x.dirtyB = true;
+}
+
+void PageCompact(int& firstFree, int& status) {
+  PageContext& x = PageCurrent();
+  int pos = 1, dest = 1;
+  bool moved = false;
+  status = 0;
+  while (pos <= PageWords) {
+    std::int32_t length = x.b(pos);
+    if (length == 0) {
+      ++pos;
+      continue;
+    }
+    if (length < 0 || pos + static_cast<std::int64_t>(length) - 1 > PageWords) {
+      status = 2;
+      break;
+    }
+    if (dest != pos) {
+      std::memmove(x.b.at(dest), x.b.at(pos), static_cast<std::size_t>(length) * 4);
+      moved = true;
+    }
+    dest += length;
+    pos += length;
+  }
+  std::fill(x.b.at(dest), x.b.words.data() + PageWords, 0);
+  if (status == 0 && moved) status = 1;
+  firstFree = dest;
+}

@@ -1,0 +1,78 @@
+// Pages of the paged store, for its own modules only: the three open-file contexts with their
+// buffers (A the current map page, B the data page being written, C the data page being read),
+// page transfers in the base's byte order, map pages counting the free words of each data
+// page, the search for room and the moves of entries inside B. Works on the current context;
+// returns 0 or 1 (or a found flag) and never prints.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int PageWords = 1024;
+constexpr int PageMapStride = 1024;   // a map page every 1024 pages from page 2
+constexpr int PageRoomFloor = 153;    // a page with fewer free words takes no new record
+constexpr int PageFullPayload = 1021; // payload of a fragment that fills a page
+constexpr int PageMaxFinal = 1022;    // largest payload of a final fragment
+constexpr int PageMaxContexts = 3;
+
+// A page with 1-based word access, as the file format numbers its words.
+struct PageBuffer {
+  std::array<std::int32_t, PageWords> words{};
+  std::int32_t& operator()(int i) { return words[static_cast<std::size_t>(i - 1)]; }
+  std::int32_t* at(int i) { return words.data() + (i - 1); }
+  void Clear() { words.fill(0); }
+};
+
+// Where a record operation stands in a record: the fragment it last found.
+struct PageCursor {
+  std::int32_t id = 0;        // 0: follows no record
+  std::int32_t nextPage = 0;  // 0 for a final fragment
+  std::int32_t prevPage = 0;  // page of the fragment before (write cursor only; 0 unknown)
+  int header = 2;             // 2 in a final fragment, 3 otherwise
+  int payload = 0;
+  std::int64_t first = 0;     // record word numbers of the first and last payload words
+  std::int64_t last = 0;
+  std::int32_t page = 0;
+};
+
+struct PageContext {
+  PageBuffer a, b, c;
+  std::int32_t mapPage = 0, dataPage = 0, readPage = 0;
+  int unit = 0;
+  int mapEntry = 0;
+  int writePos = 1, readPos = 1;
+  std::int32_t pageCount = 0;
+  PageCursor write, read;
+  bool inUse = false;
+  bool dirtyA = false, dirtyB = false;
+};
+
+struct PageStore {
+  std::array<PageContext, PageMaxContexts> contexts;
+  int current = 0;  // 1-3, 0 none
+  int openCount = 0;
+};
+
+extern PageStore pageStore;
+
+PageContext& PageCurrent();
+std::int32_t PageMapOf(std::int32_t page);
+// The free words of DATAPAGE as its map entry says, kept within a page.
+int PageFreeCount();
+void PageClearWriteCursor();
+void PageClearReadCursorOf(std::int32_t id);
+
+int PageRead(PageBuffer& buffer, std::int32_t page, bool& exists);
+int PageWrite(const PageBuffer& buffer, std::int32_t page);
+int PageFlushData();
+int PageFlushMap();
+int PageLoadForWrite(std::int32_t page);
+int PageLoadForRead(std::int32_t page);
+int PageNewMapPage();
+int PageStartDataPage(bool& found);
+int PageFindRoom(int size);
+// Entry moves inside B; they keep the map entry of DATAPAGE in step and mark A and B dirty.
+void PageRemoveEntry(int position);
+void PageShiftUp(int from, int count, int n);
+void PageShiftDown(int from, int count, int n);
+void PageCompact(int& firstFree, int& status);

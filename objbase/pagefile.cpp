@@ -1,0 +1,167 @@
+#include "objbase/pagefile.h"
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+#include "objbase/page.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kCreationDateWord = 2;
+constexpr int kCloseDateWord = 18;
+
+// The date stamp in four header words; in swap mode packed so that it reads in text order
+// once the page write has reversed every word.
+void PutDate(PageBuffer& page, int word) {
+  char stamp[16];
+  FormatDateStamp(stamp, 16);
+  if (BaseSwapMode()) {
+    TextToWords(page.at(word), stamp, 16);
+  } else {
+    std::int16_t units[8];
+    TextToWords2(units, stamp, 16);
+    std::memcpy(page.at(word), units, sizeof units);
+  }
+}
+
+void SaveCurrent() {
+  if (pageStore.current == 0) return;
+  // A page that cannot be written stays dirty with its own context and is tried again.
+  PageFlushMap();
+  PageFlushData();
+}
+
+// Lays out page 1 and map page 2 of an empty file, with data page 3 started in B.
+int LayOutNewFile(PageContext& x) {
+  x.pageCount = 0;
+  x.c.Clear();
+  PutDate(x.c, kCreationDateWord);
+  if (PageWrite(x.c, 1) != 0) return 1;
+  x.mapPage = 2;
+  return PageNewMapPage();
+}
+
+int OpenExisting(PageContext& x) {
+  bool exists = false;
+  if (PageRead(x.c, 1, exists) != 0) return 1;
+  if (!exists) return LayOutNewFile(x);
+  if (x.c(1) > 0) {
+    x.pageCount = x.c(1);
+    x.c(1) = -x.c(1);
+    if (PageWrite(x.c, 1) != 0) return 1;
+  } else {
+    // Not closed cleanly: the stored count says nothing, the file's length does.
+    x.pageCount = static_cast<std::int32_t>(DaRecordCount(x.unit));
+  }
+  if (PageRead(x.a, 2, exists) != 0) return 1;
+  if (!exists) return PageNewMapPage();
+  x.mapEntry = 2;
+  if (PageRead(x.b, 3, exists) != 0) return 1;
+  if (!exists) {
+    bool found = false;
+    return PageStartDataPage(found) != 0 || !found ? 1 : 0;
+  }
+  return PageFindRoom(0);
+}
+
+}  // namespace
+
+void PageFileInitAll() {
+  for (PageContext& x : pageStore.contexts) x = PageContext{};
+  pageStore.current = 0;
+  pageStore.openCount = 0;
+}
+
+int PageFileSelect(int context) {
+  if (context < 1 || context > PageMaxContexts) return 1;
+  if (!pageStore.contexts[static_cast<std::size_t>(context - 1)].inUse) return 1;
+  if (pageStore.current != context) {
+    SaveCurrent();
+    pageStore.current = context;
+  }
+  return 0;
+}
+
+int PageFileOpen(std::string_view name, int& context) {
+  if (StrLenTrim(name.data(), static_cast<int>(name.size())) == 0) return 1;
+  if (pageStore.openCount >= PageMaxContexts) return 1;
+  int chosen = 0;
+  for (int k = 1; k <= PageMaxContexts && chosen == 0; ++k)
+    if (!pageStore.contexts[static_cast<std::size_t>(k - 1)].inUse) chosen = k;
+  if (chosen == 0) return 1;
+  SaveCurrent();
+  PageContext& x = pageStore.contexts[static_cast<std::size_t>(chosen - 1)];
+  x = PageContext{};
+  pageStore.current = chosen;
+
+  int unit = 0;
+  FreeUnit(unit);
+  bool exists = false;
+  if (unit == 0 || DaInquireName(name, exists) != 0) {
+    pageStore.current = 0;
+    return 1;
+  }
+  x.unit = unit;
+  x.mapPage = 2;
+  x.dataPage = 3;
+  int failed;
+  if (!exists) {
+    if (DaOpen(unit, name, PageWords * 4, DaOpenStatus::New) != 0) {
+      x = PageContext{};
+      pageStore.current = 0;
+      return 1;
+    }
+    failed = LayOutNewFile(x);
+  } else {
+    if (DaOpen(unit, name, PageWords * 4, DaOpenStatus::Old) != 0) {
+      x = PageContext{};
+      pageStore.current = 0;
+      return 1;
+    }
+    failed = OpenExisting(x);
+  }
+  if (failed != 0) {
+    DaClose(unit, !exists);
+    x = PageContext{};
+    pageStore.current = 0;
+    return 1;
+  }
+  x.inUse = true;
+  ++pageStore.openCount;
+  context = chosen;
+  return 0;
+}
+
+int PageFileClose(int context) {
+  if (PageFileSelect(context) != 0) return 1;
+  PageContext& x = PageCurrent();
+  int result = 0;
+  if (PageFlushData() != 0) result = 1;
+  if (PageFlushMap() != 0) result = 1;
+  bool exists = false;
+  if (PageRead(x.c, 1, exists) != 0 || !exists) {
+    result = 1;
+  } else {
+    PutDate(x.c, kCloseDateWord);
+    x.c(1) = x.pageCount;
+    if (PageWrite(x.c, 1) != 0) result = 1;
+  }
+  int unit = x.unit;
+  x = PageContext{};
+  pageStore.current = 0;
+  --pageStore.openCount;
+  if (DaClose(unit, false) != 0) result = 1;
+  return result;
+}
+
+int PageFileFlush(int context) {
+  if (PageFileSelect(context) != 0) return 1;
+  PageContext& x = PageCurrent();
+  if (x.dataPage == 0 && x.mapPage == 0) return 0;
+  int result = 0;
+  if (PageFlushData() != 0) result = 1;
+  if (PageFlushMap() != 0) result = 1;
+  return result;
+}

@@ -1,0 +1,126 @@
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(DirectAccess, OpenStatusesFollowTheFileExistence) {
+  ScratchDir dir;
+  std::string name = dir.File("a.dat");
+  bool exists = true;
+  EXPECT_EQ(DaInquireName(name + "   ", exists), 0);
+  EXPECT_FALSE(exists);
+  EXPECT_NE(DaOpen(15, name, 16, DaOpenStatus::Old), 0);
+  EXPECT_FALSE(DaIsOpen(15));
+  ASSERT_EQ(DaOpen(15, name + "  ", 16, DaOpenStatus::New), 0);
+  EXPECT_TRUE(DaIsOpen(15));
+  EXPECT_NE(DaOpen(15, name, 16, DaOpenStatus::Unknown), 0) << "unit already open";
+  EXPECT_EQ(DaInquireName(name, exists), 0);
+  EXPECT_TRUE(exists);
+  EXPECT_NE(DaOpen(16, name, 16, DaOpenStatus::New), 0) << "file already there";
+  EXPECT_EQ(DaOpen(16, name, 16, DaOpenStatus::Old), 0);
+  EXPECT_EQ(DaClose(16, false), 0);
+  EXPECT_NE(DaOpen(14, name, 16, DaOpenStatus::Old), 0) << "unit below 15";
+  EXPECT_NE(DaOpen(46, name, 16, DaOpenStatus::Old), 0) << "unit above 45";
+  EXPECT_NE(DaOpen(16, "    ", 16, DaOpenStatus::Unknown), 0);
+  EXPECT_EQ(DaClose(15, true), 0);
+  EXPECT_FALSE(std::filesystem::exists(name));
+  EXPECT_NE(DaClose(15, false), 0);
+}
+
+TEST(DirectAccess, ReadsBeyondTheEndReportEndOfFile) {
+  ScratchDir dir;
+  std::string name = dir.File("b.dat");
+  ASSERT_EQ(DaOpen(17, name, 12, DaOpenStatus::Unknown), 0);
+  EXPECT_TRUE(DaAtEnd(17));
+  std::array<std::int32_t, 3> w{};
+  EXPECT_EQ(DaReadWords(17, 1, w), DaEndOfFile);
+  const std::array<std::int32_t, 1> one{7};
+  // A short record at the end is padded, so the file holds whole records.
+  ASSERT_EQ(DaWriteWords(17, 3, one), 0);
+  EXPECT_EQ(std::filesystem::file_size(name), 36u);
+  EXPECT_EQ(DaRecordCount(17), 3);
+  EXPECT_TRUE(DaAtEnd(17));
+  EXPECT_EQ(DaReadWords(17, 1, w), 0) << "a hole reads as zeros";
+  EXPECT_EQ(w[0], 0);
+  EXPECT_FALSE(DaAtEnd(17));
+  EXPECT_EQ(DaReadWords(17, 3, w), 0);
+  EXPECT_EQ(w[0], 7);
+  EXPECT_EQ(DaReadWords(17, 4, w), DaEndOfFile);
+  EXPECT_NE(DaReadWords(17, 0, w), 0);
+  std::array<std::int32_t, 4> tooLong{};
+  EXPECT_NE(DaReadWords(17, 1, tooLong), 0);
+  EXPECT_NE(DaWriteWords(17, 1, tooLong), 0);
+  EXPECT_EQ(DaClose(17, false), 0);
+}
+
+TEST(DirectAccess, RecordsPastTwoGibibytesWork) {
+  ScratchDir dir;
+  std::string name = dir.File("big.dat");
+  ASSERT_EQ(DaOpen(18, name, 4096, DaOpenStatus::New), 0);
+  const std::int32_t record = 600000;  // offset 2,457,595,904
+  std::vector<std::int32_t> page(1024);
+  for (int i = 0; i < 1024; ++i) page[i] = i * 7 - 3;
+  ASSERT_EQ(DaWriteWords(18, record, page), 0);
+  EXPECT_EQ(std::filesystem::file_size(name), 4096ull * record);
+  std::vector<std::int32_t> back(1024);
+  EXPECT_EQ(DaReadWords(18, record, back), 0);
+  EXPECT_EQ(back, page);
+  EXPECT_EQ(DaReadWords(18, record + 1, back), DaEndOfFile);
+  EXPECT_EQ(DaClose(18, true), 0);
+  EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+TEST(WordRecords, SwapModeWritesTheOtherByteOrder) {
+  ScratchDir dir;
+  std::string name = dir.File("w.dat");
+  ASSERT_EQ(DaOpen(19, name, 16, DaOpenStatus::New), 0);
+  BaseSetSwapMode(true);
+  std::int32_t one = 1, two = 2, three = 3;
+  EXPECT_EQ(DaWrite3(19, 1, one, two, three), 0);
+  EXPECT_EQ(one, 1) << "the caller's words are left alone";
+  std::int32_t a = 0, b = 0, c = 0;
+  int status = 99;
+  EXPECT_EQ(DaRead3(19, 1, status, a, b, c), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 3);
+  BaseSetSwapMode(false);
+  EXPECT_EQ(DaWrite4(19, 2, one, two, three, -2), 0);
+  std::int32_t d = 0;
+  EXPECT_EQ(DaRead4(19, 2, status, a, b, c, d), 0);
+  EXPECT_EQ(d, -2);
+  EXPECT_EQ(DaRead1(19, 3, status, a), 1);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(DaRead2(19, 3, status, a, b), 1);
+  EXPECT_EQ(DaClose(19, false), 0);
+
+  auto bytes = FileBytes(name);
+  ASSERT_GE(bytes.size(), 32u);
+  const unsigned char big[12] = {0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3};
+  if (std::endian::native == std::endian::little) {
+    EXPECT_EQ(std::memcmp(bytes.data(), big, 12), 0);
+    const unsigned char little[4] = {0xFE, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(std::memcmp(bytes.data() + 28, little, 4), 0);
+  }
+}

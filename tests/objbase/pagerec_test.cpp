@@ -1,0 +1,327 @@
+#include "pagestore.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+using PageRecordTest = PageStoreTest;
+
+TEST_F(PageRecordTest, FragmentBoundaryAt1022Words) {
+  int c = Open();
+  EXPECT_EQ(Create(c, 1, Words(1022, 1)), 3);
+  auto page = Page(3);
+  EXPECT_EQ(page[1], 1024);
+  EXPECT_EQ(page[2], 1);
+
+  // 1023 words: a full fragment on an empty page, the last 2 words elsewhere.
+  std::int32_t start = Create(c, 2, Words(1023, 1));
+  EXPECT_EQ(start, 5);
+  auto full = Page(5);
+  EXPECT_EQ(full[1], 1024);
+  EXPECT_EQ(full[2], -2);
+  EXPECT_EQ(full[3], 4);
+  EXPECT_EQ(full[4], 1);
+  EXPECT_EQ(full[1024], 1021);
+  auto final = Page(4);
+  EXPECT_EQ(final[1], 4);
+  EXPECT_EQ(final[2], 2);
+  EXPECT_EQ(final[3], 1022);
+  EXPECT_EQ(final[4], 1023);
+
+  std::int32_t length = 0;
+  EXPECT_EQ(PageFileRecordLength(c, start, 2, length), 0);
+  EXPECT_EQ(length, 1023);
+  std::int32_t id = 0;
+  EXPECT_EQ(PageFileFindStart(c, 2, id), 0);
+  EXPECT_EQ(id, 5);
+}
+
+TEST_F(PageRecordTest, ReadsStopAtTheRecordEnd) {
+  int c = Open();
+  std::int32_t start = Create(c, 7, Words(1023, 1));
+  std::vector<std::int32_t> w(10, -1);
+  std::int32_t got = -1;
+  EXPECT_EQ(PageFileReadAt(c, start, 7, 1020, 10, got, w.data()), 0);
+  EXPECT_EQ(got, 4);
+  EXPECT_EQ(std::vector<std::int32_t>(w.begin(), w.begin() + 4), Words(4, 1020));
+  EXPECT_EQ(w[4], -1);
+  EXPECT_EQ(PageFileReadAt(c, start, 7, 1024, 10, got, w.data()), 0);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(PageFileReadAt(c, start, 8, 1, 10, got, w.data()), 1) << "no such id";
+  EXPECT_EQ(PageFileReadAt(c, start, 7, 0, 10, got, w.data()), 1) << "offset 0";
+  EXPECT_EQ(PageFileReadAt(c, 2, 7, 1, 10, got, w.data()), 1) << "hint below 3";
+}
+
+TEST_F(PageRecordTest, SmallRecordsShareThePageWhileItKeepsItsFloor) {
+  int c = Open();
+  // Entries of 100 words: the page keeps at least 153 free words up to the ninth.
+  for (std::int32_t id = 1; id <= 9; ++id) EXPECT_EQ(Create(c, id, Words(98, id)), 3) << id;
+  EXPECT_EQ(Page(2)[2], 124);
+  EXPECT_EQ(Create(c, 10, Words(98, 10)), 4);
+  EXPECT_EQ(Create(c, 11, Words(10, 11)), 4);
+}
+
+TEST_F(PageRecordTest, WriteAtOverwritesAcrossFragmentsButNeverPastTheEnd) {
+  int c = Open();
+  std::int32_t start = Create(c, 3, Words(2500, 0));
+  std::vector<std::int32_t> patch(100, -5);
+  EXPECT_EQ(PageFileWriteAt(c, start, 3, 1000, 100, patch.data()), 0);
+  auto expect = Words(2500, 0);
+  std::fill(expect.begin() + 999, expect.begin() + 1099, -5);
+  EXPECT_EQ(ReadAll(c, start, 3), expect);
+
+  EXPECT_EQ(PageFileWriteAt(c, start, 3, 2450, 100, patch.data()), 1);
+  EXPECT_EQ(PageFileWriteAt(c, start, 3, 2000, 600, std::vector<std::int32_t>(600).data()), 1);
+  EXPECT_EQ(PageFileWriteAt(c, start, 3, 2501, 1, patch.data()), 1);
+  EXPECT_EQ(ReadAll(c, start, 3), expect);
+  EXPECT_EQ(PageFileWriteAt(c, start, 3, 2401, 100, patch.data()), 0);
+  std::fill(expect.begin() + 2400, expect.end(), -5);
+  EXPECT_EQ(ReadAll(c, start, 3), expect);
+}
+
+TEST_F(PageRecordTest, AppendKeepsTheStartWhileThePageHasRoomAndMovesItOtherwise) {
+  int c = Open();
+  std::int32_t start = Create(c, 1, Words(10, 0));
+  Create(c, 2, Words(20, 100));  // a neighbour after it on the page
+  std::int32_t after = 0;
+  auto five = Words(5, 10);
+  EXPECT_EQ(PageFileAppend(c, start, 1, 5, five.data(), after), 0);
+  EXPECT_EQ(after, start);
+  EXPECT_EQ(ReadAll(c, start, 1), Words(15, 0));
+  EXPECT_EQ(ReadAll(c, 3, 2), Words(20, 100));
+
+  auto more = Words(2000, 15);
+  EXPECT_EQ(PageFileAppend(c, start, 1, 2000, more.data(), after), 0);
+  EXPECT_NE(after, start);
+  EXPECT_EQ(ReadAll(c, after, 1), Words(2015, 0));
+  EXPECT_EQ(ReadAll(c, 3, 2), Words(20, 100));
+  std::int32_t found = 0;
+  EXPECT_EQ(PageFileFindStart(c, 1, found), 0);
+  EXPECT_EQ(found, after);
+
+  // A multi-fragment record keeps its start page: only its tail moves.
+  auto tail = Words(900, 2015);
+  std::int32_t again = 0;
+  EXPECT_EQ(PageFileAppend(c, after, 1, 900, tail.data(), again), 0);
+  EXPECT_EQ(again, after);
+  EXPECT_EQ(ReadAll(c, after, 1), Words(2915, 0));
+}
+
+TEST_F(PageRecordTest, RewriteFromCutsAndAppends) {
+  int c = Open();
+  std::int32_t start = Create(c, 4, Words(1023, 0));
+  std::int32_t after = 0;
+  auto fresh = Words(30, 500);
+  EXPECT_EQ(PageFileRewriteFrom(c, start, 4, 1, 30, fresh.data(), after), 0);
+  EXPECT_NE(after, start);
+  EXPECT_EQ(ReadAll(c, after, 4), fresh);
+
+  start = Create(c, 5, Words(1023, 0));
+  // Offset 1022 is the first word of the final fragment: the full one becomes final.
+  auto three = Words(3, -3);
+  EXPECT_EQ(PageFileRewriteFrom(c, start, 5, 1022, 3, three.data(), after), 0);
+  auto expect = Words(1021, 0);
+  expect.insert(expect.end(), three.begin(), three.end());
+  EXPECT_EQ(ReadAll(c, after, 5), expect);
+
+  // Cutting inside the full fragment drops the chain after it.
+  start = Create(c, 6, Words(3000, 0));
+  EXPECT_EQ(PageFileRewriteFrom(c, start, 6, 501, 3, three.data(), after), 0);
+  expect = Words(500, 0);
+  expect.insert(expect.end(), three.begin(), three.end());
+  EXPECT_EQ(ReadAll(c, after, 6), expect);
+
+  // An offset beyond the end appends without a gap.
+  EXPECT_EQ(PageFileRewriteFrom(c, after, 6, 9000, 3, three.data(), after), 0);
+  expect.insert(expect.end(), three.begin(), three.end());
+  EXPECT_EQ(ReadAll(c, after, 6), expect);
+}
+
+TEST_F(PageRecordTest, CreateTwoDeleteTheSecondCreateAndReadAThird) {
+  int c = Open();
+  std::int32_t a = Create(c, 1, Words(40, 1));
+  std::int32_t b = Create(c, 2, Words(50, 2));
+  ASSERT_EQ(a, b);
+  EXPECT_EQ(PageFileDeleteRecord(c, b, 2), 0);
+  EXPECT_EQ(Page(2)[2], 1024 - 42) << "the last entry's words are given back";
+  std::int32_t s = Create(c, 3, Words(60, 3));
+  EXPECT_EQ(s, a);
+  EXPECT_EQ(ReadAll(c, s, 3), Words(60, 3));
+  EXPECT_EQ(ReadAll(c, a, 1), Words(40, 1));
+  std::int32_t length = 0;
+  EXPECT_EQ(PageFileRecordLength(c, b, 2, length), 1);
+}
+
+TEST_F(PageRecordTest, FindStartRejectsForkedChains) {
+  int c = Open();
+  EXPECT_EQ(Create(c, 7, Words(1023, 0)), 4);  // final on 3, full on 4
+  EXPECT_EQ(Create(c, 8, Words(1023, 0)), 5);  // final on 3, full on 5
+  std::int32_t start = -1;
+  EXPECT_EQ(PageFileFindStart(c, 8, start), 0);
+  EXPECT_EQ(start, 5);
+  EXPECT_EQ(PageFileFindStart(c, 99, start), 0);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(PageFileClose(c), 0);
+  PokeWords(5, 2, {-7, 3});  // page 5 now also claims to lead to record 7's final fragment
+  c = Open();
+  start = -1;
+  EXPECT_EQ(PageFileFindStart(c, 7, start), 0);
+  EXPECT_EQ(start, 0);
+}
+
+TEST_F(PageRecordTest, LoopingChainFailsInsteadOfHanging) {
+  int c = Open();
+  std::int32_t start = Create(c, 7, Words(1023, 0));  // full on 4, final (length 4) on 3
+  EXPECT_EQ(PageFileClose(c), 0);
+  PokeWords(3, 1, {4, -7, 4});  // the final fragment now leads back to the first
+  c = Open();
+  std::int32_t length = 0, after = 0, got = 0;
+  EXPECT_EQ(PageFileRecordLength(c, start, 7, length), 1);
+  std::vector<std::int32_t> w(5000);
+  EXPECT_EQ(PageFileReadAt(c, start, 7, 1, 5000, got, w.data()), 1);
+  EXPECT_EQ(PageFileAppend(c, start, 7, 5, w.data(), after), 1);
+  EXPECT_EQ(PageFileWriteAt(c, start, 7, 1, 5000, w.data()), 1);
+  EXPECT_EQ(PageFileRewriteFrom(c, start, 7, 3000, 5, w.data(), after), 1);
+  // The store stays usable.
+  std::int32_t s = Create(c, 9, Words(10, 9));
+  EXPECT_EQ(ReadAll(c, s, 9), Words(10, 9));
+}
+
+TEST_F(PageRecordTest, LyingMapCountCannotOverrunAPage) {
+  int c = Open();
+  std::int32_t start = Create(c, 1, Words(1000, 0));
+  EXPECT_EQ(PageFileClose(c), 0);
+  PokeWords(2, 2, {500});  // the page really has 22 free words
+  c = Open();
+  std::int32_t after = 0;
+  auto more = Words(200, 1000);
+  EXPECT_EQ(PageFileAppend(c, start, 1, 200, more.data(), after), 1);
+  EXPECT_EQ(ReadAll(c, start, 1), Words(1000, 0));
+}
+
+TEST_F(PageRecordTest, BadArgumentsChangeNothing) {
+  int c = Open();
+  std::int32_t start = Create(c, 1, Words(10, 0));
+  std::int32_t out = 0;
+  std::vector<std::int32_t> w(10, 0);
+  EXPECT_EQ(PageFileCreateRecord(c, 0, 10, w.data(), out), 1);
+  EXPECT_EQ(PageFileCreateRecord(c, 2, 0, w.data(), out), 1);
+  EXPECT_EQ(PageFileCreateRecord(9, 2, 10, w.data(), out), 1);
+  EXPECT_EQ(PageFileAppend(c, start, 1, 0, w.data(), out), 1);
+  EXPECT_EQ(PageFileWriteAt(c, start, 1, 0, 1, w.data()), 1);
+  EXPECT_EQ(PageFileRewriteFrom(c, start, 1, 1, 0, w.data(), out), 1);
+  EXPECT_EQ(PageFileDeleteRecord(c, 1, 1), 1);
+  EXPECT_EQ(ReadAll(c, start, 1), Words(10, 0));
+}
+
+// Random operations on records of 1 to 5000 words, checked against a model in memory.
+TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
+  struct Record {
+    std::int32_t start;
+    std::vector<std::int32_t> words;
+  };
+  std::map<std::int32_t, Record> model;
+  std::mt19937 rng(20261216);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto randomWords = [&](int n) {
+    std::vector<std::int32_t> w(static_cast<std::size_t>(n));
+    for (auto& x : w) x = static_cast<std::int32_t>(rng());
+    return w;
+  };
+  // Mostly small records, as the base keeps them, with a share of long ones.
+  auto randomSize = [&] { return uniform(0, 3) == 0 ? uniform(1, 5000) : uniform(1, 300); };
+  auto pick = [&]() -> std::pair<const std::int32_t, Record>& {
+    auto it = model.begin();
+    std::advance(it, uniform(0, static_cast<int>(model.size()) - 1));
+    return *it;
+  };
+
+  constexpr int kOperations = 100000;
+  std::int32_t nextId = 1;
+  int c = Open();
+  for (int op = 0; op < kOperations; ++op) {
+    if (op == kOperations / 2) {
+      ASSERT_EQ(PageFileClose(c), 0);
+      PageFileInitAll();
+      c = Open();
+    }
+    int kind = model.size() < 40 ? 0 : uniform(0, 5);
+    if (model.size() > 150 && kind == 0) kind = 4;
+    std::int32_t touched = 0;
+    switch (kind) {
+      case 0: {
+        auto w = randomWords(randomSize());
+        std::int32_t start = 0;
+        ASSERT_EQ(PageFileCreateRecord(c, nextId, static_cast<std::int32_t>(w.size()), w.data(), start), 0);
+        model[nextId] = {start, std::move(w)};
+        touched = nextId++;
+        break;
+      }
+      case 1: {
+        auto& [id, r] = pick();
+        if (r.words.size() > 8000) break;
+        auto w = randomWords(uniform(1, 200) * (uniform(0, 9) == 0 ? 20 : 1));
+        ASSERT_EQ(PageFileAppend(c, r.start, id, static_cast<std::int32_t>(w.size()), w.data(), r.start), 0);
+        r.words.insert(r.words.end(), w.begin(), w.end());
+        touched = id;
+        break;
+      }
+      case 2: {
+        auto& [id, r] = pick();
+        int n = static_cast<int>(r.words.size());
+        int offset = uniform(1, n);
+        int count = uniform(1, n - offset + 1);
+        auto w = randomWords(count);
+        ASSERT_EQ(PageFileWriteAt(c, r.start, id, offset, count, w.data()), 0);
+        std::copy(w.begin(), w.end(), r.words.begin() + offset - 1);
+        if (uniform(0, 3) == 0) {  // and one that runs past the end
+          ASSERT_EQ(PageFileWriteAt(c, r.start, id, n, 2, w.data()), 1);
+        }
+        touched = id;
+        break;
+      }
+      case 3: {
+        auto& [id, r] = pick();
+        int offset = uniform(1, static_cast<int>(r.words.size()) + 2);
+        auto w = randomWords(randomSize());
+        ASSERT_EQ(PageFileRewriteFrom(c, r.start, id, offset, static_cast<std::int32_t>(w.size()), w.data(), r.start), 0);
+        r.words.resize(std::min(r.words.size(), static_cast<std::size_t>(offset - 1)));
+        r.words.insert(r.words.end(), w.begin(), w.end());
+        touched = id;
+        break;
+      }
+      case 4: {
+        auto& [id, r] = pick();
+        ASSERT_EQ(PageFileDeleteRecord(c, r.start, id), 0);
+        model.erase(id);
+        break;
+      }
+      default: {
+        auto& [id, r] = pick();
+        int n = static_cast<int>(r.words.size());
+        int offset = uniform(1, n + 1);
+        int count = uniform(1, 3000);
+        std::vector<std::int32_t> w(static_cast<std::size_t>(count));
+        std::int32_t got = -1;
+        ASSERT_EQ(PageFileReadAt(c, r.start, id, offset, count, got, w.data()), 0);
+        ASSERT_EQ(got, std::min(count, n - offset + 1)) << "op " << op;
+        ASSERT_TRUE(std::equal(w.begin(), w.begin() + got, r.words.begin() + offset - 1)) << "op " << op;
+        break;
+      }
+    }
+    if (touched != 0) {
+      const Record& r = model[touched];
+      ASSERT_EQ(ReadAll(c, r.start, touched), r.words) << "op " << op << " kind " << kind;
+    }
+  }
+  for (const auto& [id, r] : model) ASSERT_EQ(ReadAll(c, r.start, id), r.words) << id;
+  ASSERT_EQ(PageFileClose(c), 0);
+  c = Open();
+  for (const auto& [id, r] : model) {
+    ASSERT_EQ(ReadAll(c, r.start, id), r.words) << id;
+    std::int32_t start = 0;
+    ASSERT_EQ(PageFileFindStart(c, id, start), 0);
+    ASSERT_EQ(start, r.start) << id;
+  }
+}
