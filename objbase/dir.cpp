@@ -1,0 +1,114 @@
+#include "objbase/dir.h"
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
+
+#include <span>
+
+int kernelCurrent = 0;
+KernelState kernel;
+KernelBuffers kernelBuffers;
+
+DirSlot& DirSlotAt(int slot) { return kernelBuffers.slots[static_cast<std::size_t>(slot - 1)]; }
+
+void DirClearSlots() {
+  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s) DirSlotAt(s) = DirSlot{};
+}
+
+void DirLookup(const std::int32_t& object, int& slot, bool& found) {
+  found = false;
+  slot = 0;
+  for (int s = kernel.cursor; s >= kernel.firstSlot; --s)
+    if (DirSlotAt(s).record == object) {
+      slot = s;
+      found = true;
+      return;
+    }
+  for (int s = kernel.lastSlot; s > kernel.cursor; --s)
+    if (DirSlotAt(s).record == object) {
+      slot = s;
+      found = true;
+      return;
+    }
+}
+
+void DirForget(const std::int32_t& object) {
+  int slot = 0;
+  bool found = false;
+  DirLookup(object, slot, found);
+  if (found) {
+    DirSlot& s = DirSlotAt(slot);
+    s.record = 0;
+    s.dirty = 0;
+  }
+}
+
+void DirStamp(std::int32_t* words, const std::int32_t now[4]) {
+  std::int32_t packed = 0;
+  DatePack(now, packed);
+  words[DirWritten - 1] = packed;
+  if (kernel.nb >= 9) {
+    std::int32_t& c = words[DirCenturyWord - 1];
+    c = (c & ~0xFF) | ((now[0] / 100) & 0xFF);
+  }
+}
+
+int DirFetch(const std::int32_t& object, int& slot) {
+  if (object < 3 || kernelCurrent == 0) return 1;
+  bool found = false;
+  DirLookup(object, slot, found);
+  if (found) return 0;
+  int victim = kernel.cursor == kernel.lastSlot ? kernel.firstSlot : kernel.cursor + 1;
+  kernel.cursor = victim;
+  DirSlot& s = DirSlotAt(victim);
+  std::int32_t old = s.record;
+  bool dirty = s.dirty != 0;
+  s.record = 0;
+  s.dirty = 0;
+  if (dirty && old >= 3) {
+    std::int32_t now[4];
+    DateNow(now);
+    DirStamp(s.words.data(), now);
+    if (DirWriteRecord(kernel.dirUnit, old, s.words.data()) != 0) {
+      // The change stays in the cache rather than being lost.
+      s.record = old;
+      s.dirty = 1;
+      return 1;
+    }
+  }
+  if (DirReadRecord(object, s.words.data()) != 0) return 1;
+  s.record = object;
+  slot = victim;
+  return 0;
+}
+
+int DirReadRecord(const std::int32_t& object, std::int32_t* words) {
+  if (object < 3 || kernel.nw <= 0) return 1;
+  std::span<std::int32_t> record(words, static_cast<std::size_t>(kernel.nw));
+  if (DaReadWords(kernel.dirUnit, object, record) != 0) return 1;
+  if (kernel.swap) SwapInt32Array(words, kernel.nw);
+  return words[DirData - 1] < 0 ? 1 : 0;
+}
+
+int DirWriteRecord(const int& unit, const std::int32_t& object, const std::int32_t* words) {
+  if (object < 3 || kernel.nw <= 0) return 1;
+  std::array<std::int32_t, DirMaxWords> copy{};
+  std::copy(words, words + kernel.nw, copy.begin());
+  if (kernel.swap) SwapInt32Array(copy.data(), kernel.nw);
+  std::span<const std::int32_t> record(copy.data(), static_cast<std::size_t>(kernel.nw));
+  return DaWriteWords(unit, object, record) == 0 ? 0 : 1;
+}
+
+int DirFlushAll() {
+  if (kernelCurrent == 0) return 1;
+  std::int32_t now[4];
+  DateNow(now);
+  for (int i = kernel.firstSlot; i <= kernel.lastSlot; ++i) {
+    DirSlot& s = DirSlotAt(i);
+    if (s.record == 0 || s.dirty == 0) continue;
+    DirStamp(s.words.data(), now);
+    if (DirWriteRecord(kernel.dirUnit, s.record, s.words.data()) != 0) return 1;
+    s.dirty = 0;
+  }
+  return 0;
+}
