@@ -9,6 +9,26 @@ int kernelCurrent = 0;
 KernelState kernel;
 KernelBuffers kernelBuffers;
 
+namespace {
+
+struct DirState {
+  std::uint64_t fetches = 0;
+};
+
+DirState dirState;
+
+// The least recently fetched slot. A cyclic choice would evict a record that was just fetched
+// by a hit on the oldest slot while its caller still holds the slot; with this choice every
+// record fetched stays in its slot during the next 63 fetches of other records.
+int Victim() {
+  int victim = kernel.firstSlot;
+  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s)
+    if (DirSlotAt(s).used < DirSlotAt(victim).used) victim = s;
+  return victim;
+}
+
+}  // namespace
+
 DirSlot& DirSlotAt(int slot) { return kernelBuffers.slots[static_cast<std::size_t>(slot - 1)]; }
 
 void DirClearSlots() {
@@ -40,6 +60,7 @@ void DirForget(const std::int32_t& object) {
     DirSlot& s = DirSlotAt(slot);
     s.record = 0;
     s.dirty = 0;
+    s.used = 0;
   }
 }
 
@@ -57,14 +78,19 @@ int DirFetch(const std::int32_t& object, int& slot) {
   if (object < 3 || kernelCurrent == 0) return 1;
   bool found = false;
   DirLookup(object, slot, found);
-  if (found) return 0;
-  int victim = kernel.cursor == kernel.lastSlot ? kernel.firstSlot : kernel.cursor + 1;
+  ++dirState.fetches;
+  if (found) {
+    DirSlotAt(slot).used = dirState.fetches;
+    return 0;
+  }
+  int victim = Victim();
   kernel.cursor = victim;
   DirSlot& s = DirSlotAt(victim);
   std::int32_t old = s.record;
   bool dirty = s.dirty != 0;
   s.record = 0;
   s.dirty = 0;
+  s.used = 0;
   if (dirty && old >= 3) {
     std::int32_t now[4];
     DateNow(now);
@@ -78,6 +104,7 @@ int DirFetch(const std::int32_t& object, int& slot) {
   }
   if (DirReadRecord(object, s.words.data()) != 0) return 1;
   s.record = object;
+  s.used = dirState.fetches;
   slot = victim;
   return 0;
 }

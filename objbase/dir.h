@@ -86,6 +86,7 @@ struct KernelState {
 struct DirSlot {
   std::int32_t record = 0;  // 0: free slot
   std::int16_t dirty = 0;
+  std::uint64_t used = 0;  // fetch count at the last fetch of the record
   std::array<std::int32_t, DirMaxWords> words{};
   std::int32_t& operator()(int word) { return words[static_cast<std::size_t>(word - 1)]; }
 };
