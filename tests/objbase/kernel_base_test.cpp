@@ -11,7 +11,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <csignal>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -205,6 +208,32 @@ TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
   EXPECT_EQ(after[11], before[11]);
   EXPECT_EQ(after[21] & 0xFF00, before[21] & 0xFF00);
   EXPECT_NE(after[12], 0);
+}
+
+TEST_F(BaseTest, FlushedBaseSurvivesTheProcessBeingKilled) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DbInit();
+    int nb = 10, base = 0;
+    if (DbCreateBase("B", &nb, &base) != 0) _exit(2);
+    Fill(10);
+    if (testing::Test::HasFailure() || DbFlush() != 0) _exit(3);
+    // Changes after the flush may be lost; the flushed state must not be damaged by them.
+    int extra = 0;
+    DbNewObject(&extra);
+    raise(SIGKILL);
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  int option = 0, nb = 0, base = 0;
+  ASSERT_EQ(DbOpenBase("B", &option, &nb, &base), 0);
+  ASSERT_NO_FATAL_FAILURE(Check(10));
+  EXPECT_NE(New(), 0);
+  Reopen();
+  ASSERT_NO_FATAL_FAILURE(Check(10));
 }
 
 TEST_F(BaseTest, UserWordsBelowNineAreNotTouchedByTheCenturies) {
