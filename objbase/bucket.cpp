@@ -6,12 +6,54 @@
 #include "objbase/pagefile.h"
 #include "objbase/pagerec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 NamesWork namesWork;
 
 namespace {
+
+// Bucket and overflow records as last read or written, per unit of the record file service.
+// This module is the only writer of both files, so a kept record never goes stale; a search
+// then walks its chain in memory instead of one transfer per record.
+struct UnitRecords {
+  std::vector<NameBucket> buckets;
+  std::vector<std::array<std::int32_t, 3>> overflow;
+  std::vector<bool> bucketKnown;
+  std::vector<bool> overflowKnown;
+};
+
+struct BucketState {
+  std::array<UnitRecords, DaLastUnit - DaFirstUnit + 1> units;
+};
+
+BucketState bucketState;
+
+UnitRecords* Records(int unit) {
+  if (unit < DaFirstUnit || unit > DaLastUnit) return nullptr;
+  return &bucketState.units[static_cast<std::size_t>(unit - DaFirstUnit)];
+}
+
+template <typename T>
+void Keep(std::vector<T>& values, std::vector<bool>& known, std::int32_t record, const T& value) {
+  auto i = static_cast<std::size_t>(record);
+  if (i >= values.size()) {
+    values.resize(i + 1);
+    known.resize(i + 1, false);
+  }
+  values[i] = value;
+  known[i] = true;
+}
+
+template <typename T>
+bool Kept(const std::vector<T>& values, const std::vector<bool>& known, std::int32_t record,
+          T& value) {
+  auto i = static_cast<std::size_t>(record);
+  if (i >= values.size() || !known[i]) return false;
+  value = values[i];
+  return true;
+}
 
 // A chain longer than every overflow record ever used loops.
 bool ChainTooLong(std::int32_t steps) { return steps > namesWork.highWater; }
@@ -149,7 +191,14 @@ void NamesLoadFactor() {
                          static_cast<float>(namesWork.bucketCount * NamesSlots);
 }
 
+void BucketForget(int unit) {
+  if (UnitRecords* r = Records(unit)) *r = UnitRecords{};
+}
+
 int BucketRead(std::int32_t record, NameBucket& bucket) {
+  UnitRecords* kept = Records(namesWork.nomUnit);
+  if (kept == nullptr || record < NamesFirstBucket) return 1;
+  if (Kept(kept->buckets, kept->bucketKnown, record, bucket)) return 0;
   std::array<std::byte, NamesNomRecordBytes> b;
   if (DaRead(namesWork.nomUnit, record, b) != 0) return 1;
   for (int i = 0; i < NamesSlots; ++i) {
@@ -157,28 +206,51 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
     bucket.owner[i] = GetI4(&b[8 * i + 4]);
   }
   bucket.link = GetI4(&b[80]);
+  Keep(kept->buckets, kept->bucketKnown, record, bucket);
   return 0;
 }
 
 int BucketWrite(std::int32_t record, const NameBucket& bucket) {
+  UnitRecords* kept = Records(namesWork.nomUnit);
+  if (kept == nullptr || record < NamesFirstBucket) return 1;
   std::array<std::byte, NamesNomRecordBytes> b;
   for (int i = 0; i < NamesSlots; ++i) {
     PutI4(&b[8 * i], bucket.key[i]);
     PutI4(&b[8 * i + 4], bucket.owner[i]);
   }
   PutI4(&b[80], bucket.link);
-  return DaWrite(namesWork.nomUnit, record, b) == 0 ? 0 : 1;
+  if (DaWrite(namesWork.nomUnit, record, b) != 0) {
+    kept->bucketKnown.assign(kept->bucketKnown.size(), false);
+    return 1;
+  }
+  Keep(kept->buckets, kept->bucketKnown, record, bucket);
+  return 0;
 }
 
 int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, std::int32_t& next) {
-  int status = 0;
-  if (record < 3) return 1;
-  return DaRead3(namesWork.debUnit, record, status, key, owner, next);
+  UnitRecords* kept = Records(namesWork.debUnit);
+  if (kept == nullptr || record < 3) return 1;
+  std::array<std::int32_t, 3> w;
+  if (!Kept(kept->overflow, kept->overflowKnown, record, w)) {
+    int status = 0;
+    if (DaRead3(namesWork.debUnit, record, status, w[0], w[1], w[2]) != 0) return 1;
+    Keep(kept->overflow, kept->overflowKnown, record, w);
+  }
+  key = w[0];
+  owner = w[1];
+  next = w[2];
+  return 0;
 }
 
 int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std::int32_t next) {
-  if (record < 3) return 1;
-  return DaWrite3(namesWork.debUnit, record, key, owner, next);
+  UnitRecords* kept = Records(namesWork.debUnit);
+  if (kept == nullptr || record < 3) return 1;
+  if (DaWrite3(namesWork.debUnit, record, key, owner, next) != 0) {
+    kept->overflowKnown.assign(kept->overflowKnown.size(), false);
+    return 1;
+  }
+  Keep(kept->overflow, kept->overflowKnown, record, std::array<std::int32_t, 3>{key, owner, next});
+  return 0;
 }
 
 int OverflowFree(std::int32_t record) {

@@ -58,6 +58,8 @@ std::int32_t NamesHashValue(std::string_view trimmed);
 std::int32_t NamesHash(std::string_view trimmed);
 void NamesLoadFactor();
 
+// Forgets the records kept for a unit that is opened or closed.
+void BucketForget(int unit);
 int BucketRead(std::int32_t record, NameBucket& bucket);
 int BucketWrite(std::int32_t record, const NameBucket& bucket);
 int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, std::int32_t& next);

@@ -90,6 +90,8 @@ int TakeContext(int& context) {
 }
 
 void ReleaseUnits() {
+  BucketForget(namesWork.nomUnit);
+  BucketForget(namesWork.debUnit);
   if (namesWork.nomUnit != 0) DaClose(namesWork.nomUnit, false);
   if (namesWork.debUnit != 0) DaClose(namesWork.debUnit, false);
   if (namesWork.zonContext != 0) PageFileClose(namesWork.zonContext);
@@ -99,6 +101,7 @@ void ReleaseUnits() {
 int OpenUnit(const std::string& name, int recordLength, DaOpenStatus status, int& unit) {
   FreeUnit(unit);
   if (unit == 0) return 1;
+  BucketForget(unit);
   if (DaOpen(unit, name, IntValue(recordLength), status) != 0) {
     unit = 0;
     return 1;
@@ -212,6 +215,8 @@ int NamesFlush() {
 int NamesClose(const int& context) {
   if (NamesSelect(context) != 0) return 1;
   int result = NamesWriteHeaders();
+  BucketForget(namesWork.nomUnit);
+  BucketForget(namesWork.debUnit);
   if (DaClose(namesWork.nomUnit, false) != 0) result = 1;
   if (DaClose(namesWork.debUnit, false) != 0) result = 1;
   int zon = namesWork.zonContext;
