@@ -250,6 +250,7 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, int& 
 }  // namespace
 
 void BaseInit() {
+  BaseSetSwapMode(false);
   kernelCurrent = 0;
   kernel = KernelState{};
   kernel.name = BlankName();

@@ -105,15 +105,18 @@ int RelAdd(std::int32_t a, std::int32_t kind, std::int32_t b) {
   int slot = 0;
   if (DirFetch(a, slot) != 0) return 1;
   DirSlot& s = DirSlotAt(slot);
-  std::array<std::int32_t, 2> head{0, 0};
   std::int32_t start = s(DirRelations);
   if (start == 0) {
-    if (PageFileCreateRecord(kernel.relContext, a, 2, head.data(), start) != 0) return 1;
+    // A new list holds its first entry at once: one record write instead of three.
+    const std::array<std::int32_t, 4> list{1, 0, kind, b};
+    if (PageFileCreateRecord(kernel.relContext, a, 4, list.data(), start) != 0) return 1;
     s(DirRelations) = start;
     s.dirty = 1;
-  } else if (ReadHead(start, a, head) != 0) {
-    return 1;
+    RelCursorDrop(a);
+    return 0;
   }
+  std::array<std::int32_t, 2> head{0, 0};
+  if (ReadHead(start, a, head) != 0) return 1;
   const std::array<std::int32_t, 2> entry{kind, b};
   if (head[1] == 0) {
     std::int32_t moved = 0;
