@@ -54,6 +54,7 @@ int ClassFind(std::int32_t classCode, std::int32_t& position, ClassRecord& recor
               std::int32_t& freePosition) {
   position = 0;
   freePosition = 0;
+  if (kernelCurrent == 0) return 1;
   const ClassCursor& cur = kernel.classCursor;
   if (cur.classCode != 0 && cur.classCode == classCode) {
     position = cur.position;

@@ -383,4 +383,35 @@ TEST_F(ObjTest, ClassTableEntriesAndWalks) {
   EXPECT_EQ(object, objs[9]);
 }
 
+TEST_F(ObjTest, EveryOperationFailsWithoutAnOpenBase) {
+  Create();
+  int a = New(), b = New();
+  ASSERT_EQ(DbLink(a, 1, b), 0);
+  ASSERT_EQ(DbSetClass(a, 1), 0);
+  ASSERT_EQ(DbCloseBase(), 0);
+  int out = -1, given = -1, words[10] = {}, read = 0, count = 0, index = 1, kind = 0;
+  char name[81];
+  EXPECT_EQ(DbNewObject(&out), 10);
+  EXPECT_EQ(DbSetName(a, "x", &given), 10);
+  EXPECT_EQ(DbSetClass(a, 2), 11);
+  EXPECT_EQ(DbAttachChild(a, b), 5);
+  EXPECT_EQ(DbLink(a, 1, b), 3);
+  EXPECT_EQ(DbPutData(a, 1, words), 13);
+  EXPECT_EQ(DbFindByName("x", &out), 3);
+  EXPECT_EQ(DbGetData(a, 1, 1, &read, words), 3);
+  EXPECT_EQ(DbGetName(a, name), 3);
+  EXPECT_EQ(DbGetClass(a, &out), 3);
+  EXPECT_EQ(DbPutAttrs(a, words), 14);
+  EXPECT_EQ(DbGetAttrs(a, words), 3);
+  EXPECT_EQ(DbRelatedList(a, 1, 10, &count, words, words), 1);
+  EXPECT_EQ(DbNthRelated(a, &index, &kind, &out), 1);
+  EXPECT_EQ(DbClassNthObject(1, 1, &out), 3);
+  EXPECT_EQ(DbFlush(), 3);
+  EXPECT_EQ(DbDeleteObject(a), 3);
+  EXPECT_EQ(DbUnsetName(a), 3);
+  int dir = 0, object = -1;
+  DbScan(&dir, &object);
+  EXPECT_EQ(object, 0);
+}
+
 }  // namespace
