@@ -1,12 +1,12 @@
 #include "objbase/conv.h"
 
-#include "objbase/da.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+
+#include "objbase/da.h"
 
 int DateLanguageIndex = 0;
 
@@ -35,8 +35,8 @@ void TextToWords(std::int32_t* words, const char* text, std::int16_t n) {
     std::uint32_t w = 0x20202020u;
     for (int i = 0; i < 4 && k * 4 + i < n; ++i) {
       int shift = 24 - 8 * i;
-      w = (w & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(
-                                         static_cast<unsigned char>(text[k * 4 + i])) << shift);
+      w = (w & ~(0xFFu << shift)) |
+          (static_cast<std::uint32_t>(static_cast<unsigned char>(text[k * 4 + i])) << shift);
     }
     words[k] = static_cast<std::int32_t>(w);
   }
@@ -92,10 +92,9 @@ int DoubleToText(double value, char* text, int textLength, int& length) {
   std::memset(work, ' ', sizeof work);
   int status = 0;
   char digits[400];
-  auto [end, ec] = std::isfinite(value)
-                       ? std::to_chars(digits, digits + sizeof digits, value,
-                                       std::chars_format::fixed, 15)
-                       : std::to_chars_result{digits, std::errc::invalid_argument};
+  auto [end, ec] = std::isfinite(value) ? std::to_chars(digits, digits + sizeof digits, value,
+                                                        std::chars_format::fixed, 15)
+                                        : std::to_chars_result{digits, std::errc::invalid_argument};
   if (ec != std::errc{}) status = -1;
   int n = static_cast<int>(end - digits);
   if (status == 0 && n <= kField)

@@ -1,12 +1,13 @@
 #include "objbase/da.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 struct DaUnit {
   int fd = -1;
   std::int64_t recordLength = 0;
-  std::int64_t size = 0;          // bytes; this process is the file's only writer
-  std::int32_t lastRecord = 0;    // the last record transferred, for the end-of-file test
+  std::int64_t size = 0;        // bytes; this process is the file's only writer
+  std::int32_t lastRecord = 0;  // the last record transferred, for the end-of-file test
   std::string path;
 };
 

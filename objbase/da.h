@@ -1,6 +1,6 @@
 // Direct-access record files: fixed-length raw records numbered from 1, opened on units 15 to 45
-// and moved one record at a time with 64-bit offsets; plus transfers of the first
-// 32-bit words of a record in memory order.
+// and moved one record at a time (its first bytes or words, in memory order) with 64-bit
+// offsets, so that files past 2 GiB work. Byte order is the callers' business.
 // Returns 0 for success, -1 for a record beyond the end of the file and another nonzero value
 // (an errno) for a failure. Never prints and never interprets what a record holds.
 #pragma once

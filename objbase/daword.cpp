@@ -1,10 +1,10 @@
 #include "objbase/daword.h"
 
-#include "objbase/conv.h"
-#include "objbase/da.h"
-
 #include <array>
 #include <span>
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
 
 namespace {
 

@@ -1,22 +1,32 @@
 #include "objbase/page.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "objbase/conv.h"
 #include "objbase/da.h"
 #include "objbase/daword.h"
 
-#include <algorithm>
-#include <cstring>
-
 PageStore pageStore;
 
-PageContext& PageCurrent() { return pageStore.contexts[static_cast<std::size_t>(pageStore.current - 1)]; }
+PageContext& PageCurrent() {
+  return pageStore.contexts[static_cast<std::size_t>(pageStore.current - 1)];
+}
 
-std::int32_t PageMapOf(std::int32_t page) { return ((page - 3) / PageMapStride) * PageMapStride + 2; }
+std::int32_t PageMapOf(std::int32_t page) {
+  return ((page - 3) / PageMapStride) * PageMapStride + 2;
+}
 
 int PageFreeCount() {
   PageContext& x = PageCurrent();
   if (x.mapEntry < 2 || x.mapEntry > PageWords) return 0;
   return std::clamp(x.a(x.mapEntry), 0, PageWords);
+}
+
+void PageAdjustFree(int delta) {
+  PageContext& x = PageCurrent();
+  if (x.mapEntry >= 2 && x.mapEntry <= PageWords)
+    x.a(x.mapEntry) = std::clamp(PageFreeCount() + delta, 0, PageWords);
 }
 
 void PageClearWriteCursor() { PageCurrent().write = PageCursor{}; }
@@ -123,7 +133,7 @@ int PageLoadForRead(std::int32_t page) {
 
 int PageNewMapPage() {
   PageContext& x = PageCurrent();
-  x.a.words.fill(PageWords);
+  std::fill(x.a.words.begin(), x.a.words.end(), PageWords);
   x.a(1) = 1;
   x.dirtyA = true;
   if (PageFlushMap() != 0) return 1;
@@ -236,7 +246,7 @@ void PageShiftDown(int from, int count, int n) {
   std::int32_t* w = x.b.words.data();
   std::memmove(w + to, w + to + n, static_cast<std::size_t>(count) * 4);
   std::memset(w + vacated, 0, static_cast<std::size_t>(n) * 4);
-  if (x.mapEntry >= 2 && x.mapEntry <= PageWords) x.a(x.mapEntry) += n;
+  PageAdjustFree(n);
   x.dirtyA = true;
   x.dirtyB = true;
 }
@@ -246,7 +256,7 @@ void PageShiftUp(int from, int count, int n) {
   if (n < 1 || from < 1 || from + n > PageWords + 1) return;
   count = std::clamp(count, 0, PageWords + 1 - from - n);
   std::memmove(x.b.at(from + n), x.b.at(from), static_cast<std::size_t>(count) * 4);
-  if (x.mapEntry >= 2 && x.mapEntry <= PageWords) x.a(x.mapEntry) -= n;
+  PageAdjustFree(-n);
   x.dirtyA = true;
   x.dirtyB = true;
 }

@@ -5,22 +5,25 @@
 // returns 0 or 1 (or a found flag) and never prints.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 constexpr int PageWords = 1024;
-constexpr int PageMapStride = 1024;   // a map page every 1024 pages from page 2
-constexpr int PageRoomFloor = 153;    // a page with fewer free words takes no new record
-constexpr int PageFullPayload = 1021; // payload of a fragment that fills a page
-constexpr int PageMaxFinal = 1022;    // largest payload of a final fragment
+constexpr int PageMapStride = 1024;    // a map page every 1024 pages from page 2
+constexpr int PageRoomFloor = 153;     // a page with fewer free words takes no new record
+constexpr int PageFullPayload = 1021;  // payload of a fragment that fills a page
+constexpr int PageMaxFinal = 1022;     // largest payload of a final fragment
 constexpr int PageMaxContexts = 3;
 
-// A page with 1-based word access, as the file format numbers its words.
+// A page with 1-based word access, as the file format numbers its words. Each page is a heap
+// block of its own, so that the sanitizers catch any step past its end.
 struct PageBuffer {
-  std::array<std::int32_t, PageWords> words{};
+  std::vector<std::int32_t> words = std::vector<std::int32_t>(PageWords, 0);
   std::int32_t& operator()(int i) { return words[static_cast<std::size_t>(i - 1)]; }
   std::int32_t* at(int i) { return words.data() + (i - 1); }
-  void Clear() { words.fill(0); }
+  void Clear() { std::fill(words.begin(), words.end(), 0); }
 };
 
 // Where a record operation stands in a record: the fragment it last found.
@@ -30,7 +33,7 @@ struct PageCursor {
   std::int32_t prevPage = 0;  // page of the fragment before (write cursor only; 0 unknown)
   int header = 2;             // 2 in a final fragment, 3 otherwise
   int payload = 0;
-  std::int64_t first = 0;     // record word numbers of the first and last payload words
+  std::int64_t first = 0;  // record word numbers of the first and last payload words
   std::int64_t last = 0;
   std::int32_t page = 0;
 };
@@ -59,6 +62,7 @@ PageContext& PageCurrent();
 std::int32_t PageMapOf(std::int32_t page);
 // The free words of DATAPAGE as its map entry says, kept within a page.
 int PageFreeCount();
+void PageAdjustFree(int delta);
 void PageClearWriteCursor();
 void PageClearReadCursorOf(std::int32_t id);
 

@@ -1,11 +1,11 @@
 #include "objbase/pagefile.h"
 
+#include <cstring>
+
 #include "objbase/conv.h"
 #include "objbase/da.h"
 #include "objbase/daword.h"
 #include "objbase/page.h"
-
-#include <cstring>
 
 namespace {
 

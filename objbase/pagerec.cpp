@@ -1,12 +1,12 @@
 #include "objbase/pagerec.h"
 
-#include "objbase/da.h"
-#include "objbase/page.h"
-#include "objbase/pagefile.h"
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "objbase/da.h"
+#include "objbase/page.h"
+#include "objbase/pagefile.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool 
     x.b(pos + 1) = start == 0 ? id : -id;
     if (start > 0) x.b(pos + 2) = start;
     Copy(x.b.at(pos + header), words + k * PageFullPayload, payload);
-    x.a(x.mapEntry) -= size;
+    PageAdjustFree(-size);
     x.dirtyA = true;
     x.dirtyB = true;
     start = x.dataPage;
@@ -218,8 +218,8 @@ int DeleteChain(std::int32_t page, std::int32_t id) {
   return 1;
 }
 
-int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count,
-                const std::int32_t* words, std::int32_t& start) {
+int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const std::int32_t* words,
+                std::int32_t& start) {
   PageContext& x = PageCurrent();
   std::int32_t page = x.write.id == id ? x.write.page : hint;
   std::int64_t step = 0, bound = ChainBound();
@@ -243,7 +243,7 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count,
     start = hint;
     return 0;
   }
-  std::vector<std::int32_t> all(x.b.at(pos + 2), x.b.at(pos + length));
+  std::vector<std::int32_t> all(x.b.at(pos + x.write.header), x.b.at(pos + length));
   all.insert(all.end(), words, words + count);
   PageRemoveEntry(pos);
   std::int32_t first = 0;

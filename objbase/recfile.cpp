@@ -1,14 +1,14 @@
 #include "objbase/recfile.h"
 
-#include "objbase/conv.h"
-#include "objbase/da.h"
-#include "objbase/daword.h"
-
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
 
 namespace {
 
@@ -145,9 +145,9 @@ int RecFileOpen(std::string_view name, int n, int& unit, int& clean) {
     int status = 0;
     if (RecFileReadHeader(unit, 1, status, header) != 0) return fail(true);
     // A header whose next record or free head cannot be is rebuilt like an unclean one.
-    bool sane = header.nextRecord >= 3 && header.nextRecord < INT32_MAX &&
-                (header.freeHead == 0 ||
-                 (header.freeHead >= 3 && header.freeHead < header.nextRecord));
+    bool sane =
+        header.nextRecord >= 3 && header.nextRecord < INT32_MAX &&
+        (header.freeHead == 0 || (header.freeHead >= 3 && header.freeHead < header.nextRecord));
     if (header.openFlag == 0 && sane) {
       clean = -1;
     } else {

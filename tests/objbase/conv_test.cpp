@@ -1,7 +1,7 @@
 #include "objbase/conv.h"
-#include "objbase/da.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <bit>
@@ -11,7 +11,8 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+
+#include "objbase/da.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ std::string Bytes(const void* p, std::size_t n) {
 
 TEST(ByteOrder, SwapsReverseEveryByte) {
   EXPECT_EQ(SwapInt32(0x01020304), 0x04030201);
-  EXPECT_EQ(SwapInt32(static_cast<std::int32_t>(0xFF000080u)), static_cast<std::int32_t>(0x800000FFu));
+  EXPECT_EQ(SwapInt32(static_cast<std::int32_t>(0xFF000080u)),
+            static_cast<std::int32_t>(0x800000FFu));
   std::int32_t words[3] = {1, 2, static_cast<std::int32_t>(0xA1B2C3D4u)};
   EXPECT_EQ(SwapI4Array(words, 3), 3);
   EXPECT_EQ(words[0], 0x01000000);
@@ -99,7 +101,7 @@ TEST(DoubleText, KeepsFiveDecimalsOrMoreAndFailsOnOverflow) {
       {123456.0, "123456.00000", 0},
       {1e13, "10000000000000.00000", 0},
       {99999999999999.0, "99999999999999.00000", 0},
-      {1e14, "********************", -1},             // 15 integer digits
+      {1e14, "********************", -1},               // 15 integer digits
       {-10000000000000.0, "********************", -1},  // 14 digits and a sign
   };
   for (const Case& c : cases) {
@@ -137,10 +139,9 @@ TEST(DoubleText, ReadsFixedPointWithImpliedDecimals) {
     double value;
   };
   const Case cases[] = {
-      {"  12.5", 0, 12.5},     {"-0.25", 0, -0.25},     {"1000000000000000", 0, 1.0},
-      {"", 0, 0.0},            {"     ", 0, 0.0},        {"1.5E2", 0, 150.0},
-      {"1.5D2", 0, 150.0},     {"+3.", 0, 3.0},         {"12a", -1, 0.0},
-      {"1.2.3", -1, 0.0},
+      {"  12.5", 0, 12.5}, {"-0.25", 0, -0.25}, {"1000000000000000", 0, 1.0}, {"", 0, 0.0},
+      {"     ", 0, 0.0},   {"1.5E2", 0, 150.0}, {"1.5D2", 0, 150.0},          {"+3.", 0, 3.0},
+      {"12a", -1, 0.0},    {"1.2.3", -1, 0.0},
   };
   for (const Case& c : cases) {
     double v = -99;
@@ -291,8 +292,7 @@ TEST(DateTimeText, FormatsColumnsAndMarksInvalidDates) {
 }
 
 TEST(Units, FreeUnitTakesTheFirstClosedUnitAndZeroWhenAllAreOpen) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("norva_units_" + std::to_string(getpid()));
+  auto dir = std::filesystem::temp_directory_path() / ("norva_units_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   int unit = -1;
   FreeUnit(unit);

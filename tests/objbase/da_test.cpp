@@ -1,9 +1,7 @@
-#include "objbase/conv.h"
 #include "objbase/da.h"
-#include "objbase/daword.h"
-#include "scratch.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <bit>
@@ -11,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 #include <vector>
+
+#include "objbase/conv.h"
+#include "objbase/daword.h"
+#include "scratch.h"
 
 namespace {
 

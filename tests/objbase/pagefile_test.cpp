@@ -1,15 +1,15 @@
-#include "objbase/conv.h"
-#include "pagestore.h"
-
 #include <gtest/gtest.h>
-
-#include <bit>
-#include <csignal>
-#include <filesystem>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <bit>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "objbase/conv.h"
+#include "pagestore.h"
 
 namespace {
 

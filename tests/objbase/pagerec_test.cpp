@@ -1,9 +1,12 @@
-#include "pagestore.h"
-
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
+
+#include "pagestore.h"
 
 using PageRecordTest = PageStoreTest;
 
@@ -78,6 +81,35 @@ TEST_F(PageRecordTest, WriteAtOverwritesAcrossFragmentsButNeverPastTheEnd) {
   EXPECT_EQ(PageFileWriteAt(c, start, 3, 2401, 100, patch.data()), 0);
   std::fill(expect.begin() + 2400, expect.end(), -5);
   EXPECT_EQ(ReadAll(c, start, 3), expect);
+}
+
+TEST_F(PageRecordTest, PiecewiseAccessForwardAndBackward) {
+  int c = Open();
+  std::int32_t start = Create(c, 5, Words(4500, 0));
+  std::int32_t other = Create(c, 6, Words(100, 45000));  // beside the final fragment
+  auto expect = Words(4500, 0);
+  for (int offset = 1; offset <= 4500; offset += 53) {
+    int n = std::min(53, 4501 - offset);
+    std::vector<std::int32_t> w(static_cast<std::size_t>(n), -offset);
+    ASSERT_EQ(PageFileWriteAt(c, start, 5, offset, n, w.data()), 0) << offset;
+    std::fill(expect.begin() + offset - 1, expect.begin() + offset - 1 + n, -offset);
+  }
+  for (int offset : {1, 4490, 2000, 1021, 1022, 3064, 3063}) {
+    std::vector<std::int32_t> w(37);
+    std::int32_t got = 0;
+    ASSERT_EQ(PageFileReadAt(c, start, 5, offset, 37, got, w.data()), 0);
+    int n = std::min(37, 4501 - offset);
+    ASSERT_EQ(got, n);
+    EXPECT_TRUE(std::equal(w.begin(), w.begin() + n, expect.begin() + offset - 1)) << offset;
+  }
+  for (int offset = 1; offset <= 4500; offset += 37) {
+    std::vector<std::int32_t> w(37);
+    std::int32_t got = 0;
+    ASSERT_EQ(PageFileReadAt(c, start, 5, offset, 37, got, w.data()), 0);
+    ASSERT_TRUE(std::equal(w.begin(), w.begin() + got, expect.begin() + offset - 1)) << offset;
+  }
+  EXPECT_EQ(other, 3);
+  EXPECT_EQ(ReadAll(c, other, 6), Words(100, 45000));
 }
 
 TEST_F(PageRecordTest, AppendKeepsTheStartWhileThePageHasRoomAndMovesItOtherwise) {
@@ -200,6 +232,65 @@ TEST_F(PageRecordTest, LyingMapCountCannotOverrunAPage) {
   EXPECT_EQ(ReadAll(c, start, 1), Words(1000, 0));
 }
 
+// Words of a clean file overwritten at random, mostly in entry and map headers: every operation
+// must come back, with whatever status, and never step outside a page.
+TEST_F(PageRecordTest, DamagedPagesNeverHangOrOverrun) {
+  const std::map<std::int32_t, int> sizes = {{1, 5},    {2, 300}, {3, 1022}, {4, 1023},
+                                             {5, 2500}, {6, 40},  {7, 4000}};
+  std::map<std::int32_t, std::int32_t> starts;
+  int c = Open();
+  for (const auto& [id, n] : sizes) starts[id] = Create(c, id, Words(n, id * 10000));
+  ASSERT_EQ(PageFileClose(c), 0);
+  std::string clean;
+  {
+    std::ifstream in(name_, std::ios::binary);
+    clean.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const auto pages = static_cast<std::int32_t>(clean.size() / 4096);
+  const std::int32_t odd[] = {0,    1,    2,    3,    4,    -1,        -2,       -4, 153,
+                              1021, 1022, 1023, 1024, 1025, 2048,      -1024,    7,  -7,
+                              5,    -5,   4096, 1026, 1027, INT32_MAX, INT32_MIN};
+  std::mt19937 rng(4242);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<std::int32_t> w(6000, 1);
+  for (int round = 0; round < 400; ++round) {
+    std::ofstream(name_, std::ios::binary | std::ios::trunc) << clean;
+    for (int k = uniform(1, 6); k > 0; --k) {
+      std::int32_t page = uniform(0, 3) == 0 ? 2 : uniform(1, pages);
+      int word = uniform(0, 1) == 0 ? uniform(1, 6) : uniform(1, 1024);
+      std::int32_t value = uniform(0, 3) == 0 ? static_cast<std::int32_t>(rng())
+                                              : odd[uniform(0, std::size(odd) - 1)];
+      PokeWords(page, word, {value});
+    }
+    PageFileInitAll();
+    int context = 0;
+    if (PageFileOpen(name_, context) != 0) continue;
+    for (const auto& [id, start] : starts) {
+      std::int32_t length = 0, got = 0, after = 0, found = 0;
+      PageFileRecordLength(context, start, id, length);
+      PageFileReadAt(context, start, id, uniform(1, 4500), 5000, got, w.data());
+      ASSERT_LE(got, 5000);
+      PageFileWriteAt(context, start, id, uniform(1, 4500), uniform(1, 1500), w.data());
+      PageFileFindStart(context, id, found);
+      switch (uniform(0, 3)) {
+        case 0:
+          PageFileAppend(context, start, id, uniform(1, 3000), w.data(), after);
+          break;
+        case 1:
+          PageFileRewriteFrom(context, start, id, uniform(1, 4500), uniform(1, 3000), w.data(),
+                              after);
+          break;
+        case 2:
+          PageFileDeleteRecord(context, start, id);
+          break;
+        default:
+          PageFileCreateRecord(context, id + 100, uniform(1, 3000), w.data(), after);
+      }
+    }
+    PageFileClose(context);
+  }
+}
+
 TEST_F(PageRecordTest, BadArgumentsChangeNothing) {
   int c = Open();
   std::int32_t start = Create(c, 1, Words(10, 0));
@@ -253,7 +344,9 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
       case 0: {
         auto w = randomWords(randomSize());
         std::int32_t start = 0;
-        ASSERT_EQ(PageFileCreateRecord(c, nextId, static_cast<std::int32_t>(w.size()), w.data(), start), 0);
+        ASSERT_EQ(
+            PageFileCreateRecord(c, nextId, static_cast<std::int32_t>(w.size()), w.data(), start),
+            0);
         model[nextId] = {start, std::move(w)};
         touched = nextId++;
         break;
@@ -262,7 +355,9 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
         auto& [id, r] = pick();
         if (r.words.size() > 8000) break;
         auto w = randomWords(uniform(1, 200) * (uniform(0, 9) == 0 ? 20 : 1));
-        ASSERT_EQ(PageFileAppend(c, r.start, id, static_cast<std::int32_t>(w.size()), w.data(), r.start), 0);
+        ASSERT_EQ(
+            PageFileAppend(c, r.start, id, static_cast<std::int32_t>(w.size()), w.data(), r.start),
+            0);
         r.words.insert(r.words.end(), w.begin(), w.end());
         touched = id;
         break;
@@ -285,7 +380,9 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
         auto& [id, r] = pick();
         int offset = uniform(1, static_cast<int>(r.words.size()) + 2);
         auto w = randomWords(randomSize());
-        ASSERT_EQ(PageFileRewriteFrom(c, r.start, id, offset, static_cast<std::int32_t>(w.size()), w.data(), r.start), 0);
+        ASSERT_EQ(PageFileRewriteFrom(c, r.start, id, offset, static_cast<std::int32_t>(w.size()),
+                                      w.data(), r.start),
+                  0);
         r.words.resize(std::min(r.words.size(), static_cast<std::size_t>(offset - 1)));
         r.words.insert(r.words.end(), w.begin(), w.end());
         touched = id;
@@ -306,7 +403,8 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
         std::int32_t got = -1;
         ASSERT_EQ(PageFileReadAt(c, r.start, id, offset, count, got, w.data()), 0);
         ASSERT_EQ(got, std::min(count, n - offset + 1)) << "op " << op;
-        ASSERT_TRUE(std::equal(w.begin(), w.begin() + got, r.words.begin() + offset - 1)) << "op " << op;
+        ASSERT_TRUE(std::equal(w.begin(), w.begin() + got, r.words.begin() + offset - 1))
+            << "op " << op;
         break;
       }
     }

@@ -1,11 +1,6 @@
 // Shared fixture of the paged store tests: a scratch file, and pages read straight from disk.
 #pragma once
 
-#include "objbase/daword.h"
-#include "objbase/pagefile.h"
-#include "objbase/pagerec.h"
-#include "scratch.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +8,11 @@
 #include <numeric>
 #include <string>
 #include <vector>
+
+#include "objbase/daword.h"
+#include "objbase/pagefile.h"
+#include "objbase/pagerec.h"
+#include "scratch.h"
 
 class PageStoreTest : public testing::Test {
  protected:
@@ -56,8 +56,8 @@ class PageStoreTest : public testing::Test {
   }
   std::int32_t Create(int context, std::int32_t id, const std::vector<std::int32_t>& w) {
     std::int32_t start = 0;
-    EXPECT_EQ(PageFileCreateRecord(context, id, static_cast<std::int32_t>(w.size()), w.data(), start),
-              0);
+    EXPECT_EQ(
+        PageFileCreateRecord(context, id, static_cast<std::int32_t>(w.size()), w.data(), start), 0);
     return start;
   }
   std::vector<std::int32_t> ReadAll(int context, std::int32_t start, std::int32_t id) {

@@ -1,19 +1,24 @@
-#include "objbase/conv.h"
-#include "objbase/da.h"
-#include "objbase/daword.h"
 #include "objbase/recfile.h"
-#include "scratch.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <bit>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <iterator>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+#include "scratch.h"
 
 namespace {
 
@@ -184,9 +189,12 @@ TEST_F(RecFileTest, ReadStatusesTellFreeBadAndUnreadableRecords) {
     std::int16_t status;
   };
   const Case cases[] = {
-      {unit, 3, RecFileRead},         {unit, 4, RecFileFree},
-      {unit, 2, RecFileBadNumber},    {unit, 0, RecFileBadNumber},
-      {unit, 6, RecFileNotReadable},  {unit, 600, RecFileNotReadable},
+      {unit, 3, RecFileRead},
+      {unit, 4, RecFileFree},
+      {unit, 2, RecFileBadNumber},
+      {unit, 0, RecFileBadNumber},
+      {unit, 6, RecFileNotReadable},
+      {unit, 600, RecFileNotReadable},
       {unit + 1, 3, RecFileNotReadable},
   };
   for (const Case& c : cases) {
@@ -388,4 +396,49 @@ TEST_F(RecFileTest, CloseReportsAHeaderThatCannotBeRewritten) {
   unit = Open(clean);
   EXPECT_EQ(clean, 0) << "the header still says open";
   EXPECT_EQ(RecFileClose(unit), 0);
+}
+
+// Headers and free records overwritten at random: opening, allocating, freeing and reading must
+// come back, never touching the header or record 2, and never looping.
+TEST_F(RecFileTest, DamagedFilesNeverHangOrHandOutReservedRecords) {
+  int clean = 0;
+  int unit = Open(clean);
+  for (std::int32_t r = 3; r <= 30; ++r) {
+    Alloc(unit);
+    WriteData(unit, r);
+  }
+  for (std::int32_t r : {4, 9, 10, 17, 29}) RecFileFreeRecord(unit, r);
+  ASSERT_EQ(RecFileClose(unit), 0);
+  std::string pristine;
+  {
+    std::ifstream in(name_, std::ios::binary);
+    pristine.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::int32_t odd[] = {0, 1, 2, 3, -1, -2, 4, 29, 30, 31, 32, 1000, INT32_MAX, INT32_MIN};
+  std::mt19937 rng(99);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 300; ++round) {
+    std::ofstream(name_, std::ios::binary | std::ios::trunc) << pristine;
+    {
+      std::fstream io(name_, std::ios::binary | std::ios::in | std::ios::out);
+      for (int k = uniform(1, 5); k > 0; --k) {
+        int record = uniform(0, 2) == 0 ? 1 : uniform(3, 31);
+        int word = uniform(1, record == 1 ? 7 : 3);
+        std::int32_t value = odd[uniform(0, static_cast<int>(std::size(odd)) - 1)];
+        io.seekp(static_cast<std::streamoff>(record - 1) * 4 * kWords + (word - 1) * 4);
+        io.write(reinterpret_cast<const char*>(&value), 4);
+      }
+    }
+    RecFileResetSlots();
+    if (RecFileOpen(name_, kWords, unit, clean) != 0) continue;
+    for (int i = 0; i < 20; ++i) {
+      std::int32_t r = Alloc(unit);
+      ASSERT_TRUE(r == 0 || r >= 3) << r;
+      if (uniform(0, 2) == 0) RecFileFreeRecord(unit, uniform(1, 40));
+      std::vector<std::int32_t> w(kWords);
+      std::int16_t status = 0;
+      RecFileReadRecord(unit, uniform(1, 40), w.data(), status);
+    }
+    RecFileClose(unit);
+  }
 }

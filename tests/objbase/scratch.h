@@ -1,11 +1,11 @@
 // A scratch directory for one test, removed with everything in it when the test ends.
 #pragma once
 
-#include <filesystem>
-#include <string>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
 
 class ScratchDir {
  public:
