@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the translator and runs it on the bundled sample, then shows what it wrote.
+# Builds the translator and runs it on the bundled sample (examples/: a FED lot and its
+# translation parameters) from FED to EDIGeO, then shows the logs and the files it wrote.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/setup.sh"
@@ -10,11 +11,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target nvt_edigeo
 
 work=$(mktemp -d)
-cp -r "$root/examples/." "$work/"
+cp "$root"/examples/sample.* "$work/"
 cd "$work"
-echo "== nvt_edigeo -s EA -p sample -e ./E1 -l LOT001 -a sample   (in $work)"
+echo "== nvt_edigeo -s AE -p sample -e E1 -l LOT001 -a sample   (in $work)"
 set +e
-TAVO_ADM="$root/adm" "$build/translator/nvt_edigeo" -s EA -p sample -e ./E1 -l LOT001 -a sample
+TAVO_ADM="$root/adm" "$build/translator/nvt_edigeo" -s AE -p sample -e E1 -l LOT001 -a sample
 status=$?
 set -e
 echo "== exit status: $status"
@@ -23,3 +24,5 @@ for f in init_echange.err E1_echange.err E1_echange.res E1_echange.err.mtfl; do
   echo "== $f"
   iconv -f ISO-8859-1 -t UTF-8 "$f"
 done
+echo "== files in $work"
+ls -l

@@ -118,6 +118,8 @@ bool Usable(int catalogue) {
 }  // namespace
 
 void MsgInitTable() {
+  // The object base's date texts name the weekday in the catalogue's language.
+  DateLanguageIndex = MsgLanguageIndexF();
   for (MsgSlot& slot : g.slots) slot.entries = -1;
   g.open = 0;
   g.initialised = true;

@@ -132,6 +132,9 @@ bool CreateTempBase() {
 }  // namespace
 
 void SesBanner(const char* program, const char* title, const char* version) {
+  // The banner comes before the handlers: a console that is already gone must still be seen as
+  // a failed write rather than end the process silently.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string rule(61, '-');
   const std::string indent(10, ' ');
   Console(rule);

@@ -38,6 +38,7 @@ inline constexpr SesErrorCode kSesReported = -9999;  // the failure was reported
 inline constexpr SesErrorCode kSesNoMemory = -998;
 
 // A text parameter of SesReportError: a C string (null stands for a missing text) or a string.
+// It refers to the caller's text, so build the list in the call itself.
 struct SesText {
   const char* text;
   SesText(const char* t) : text(t) {}

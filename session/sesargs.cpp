@@ -107,7 +107,6 @@ int SesParseCommandLine(int argc, char** argv) {
     }
     args = std::move(kept);
   }
-  g.args = a;
   if (args.size() != 2 * kPairs) {
     SesLogError("AR", 1, {std::to_string(args.size())});
     return -1;
