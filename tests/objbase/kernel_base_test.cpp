@@ -155,7 +155,7 @@ TEST_F(BaseTest, OpeningTableRulesAndBadArguments) {
 TEST_F(BaseTest, BaseOfTheOtherByteOrderReopensAndReadsBackInFull) {
   for (int nb : {10, 0, 3}) {
     DbInit();
-    const std::string name = "S" + std::to_string(nb);
+    const std::string name = "Sw" + std::to_string(nb);
     BaseSetSwapMode(true);
     int base = 0;
     ASSERT_EQ(DbCreateBase(name.c_str(), &nb, &base), 0);

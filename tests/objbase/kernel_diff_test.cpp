@@ -100,7 +100,7 @@ std::string MakeName(std::mt19937& rng, int i) {
     case 0:
       return "EXT01;FEA;Objet_" + std::to_string(i);
     case 1:
-      return "n" + std::to_string(i) + "\xE9\xE8\xFF";
+      return "nm" + std::to_string(i) + "\xE9\xE8\xFF";
     case 2:
       return std::string(80 - i % 7, static_cast<char>('A' + i % 26)) + "";
     default: {

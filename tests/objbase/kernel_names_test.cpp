@@ -94,7 +94,7 @@ TEST_F(NamesTest, BytesAbove127CountAsUnsignedCodes) {
 TEST_F(NamesTest, EleventhNameOfABucketGoesToAnOverflowRecordThatIsReusedOnceFreed) {
   std::vector<std::string> same;
   for (int i = 0; same.size() < 12; ++i) {
-    std::string n = "N" + std::to_string(i);
+    std::string n = "Nm" + std::to_string(i);
     if (NamesHash(n) == 4) same.push_back(n);
   }
   for (int i = 0; i < 10; ++i) EXPECT_EQ(Add(same[i], 3 + i), 1);
