@@ -27,9 +27,9 @@ void NamesSaveState() {
 }
 
 int NamesSelect(int context) {
-  if (context < 1 || context > NamesMaxContexts) return 1;
-  if (names.contexts[static_cast<std::size_t>(context - 1)].nomUnit == 0 &&
-      !(context == names.current && namesWork.nomUnit != 0))
+  // An open context's entry keeps its units even while its values live in namesWork.
+  if (context < 1 || context > NamesMaxContexts ||
+      names.contexts[static_cast<std::size_t>(context - 1)].nomUnit == 0)
     return 1;
   if (context == names.current) return 0;
   NamesSaveState();
@@ -78,8 +78,7 @@ int TakeContext(int& context) {
   context = 0;
   NamesSaveState();
   for (int c = 1; c <= NamesMaxContexts; ++c)
-    if (names.contexts[static_cast<std::size_t>(c - 1)].nomUnit == 0 &&
-        !(c == names.current && namesWork.nomUnit != 0)) {
+    if (names.contexts[static_cast<std::size_t>(c - 1)].nomUnit == 0) {
       context = c;
       break;
     }
