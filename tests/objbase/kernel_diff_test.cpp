@@ -222,6 +222,8 @@ class KernelDiffTest : public KernelTest {
       return;
     }
     int x = Pick();
+    // Hubs are never attached nor deleted.
+    while (((op >= 44 && op < 56) || op >= 87) && IsHub(x)) x = Pick();
     ModelObject& o = m.objects.at(x);
     if (op < 30) {
       const std::string& name = pool[rng() % pool.size()];
@@ -257,7 +259,6 @@ class KernelDiffTest : public KernelTest {
         m.classes[c].push_back(x);
       }
     } else if (op < 56) {
-      if (IsHub(x)) return;
       int p = Pick();
       int status = DbAttachChild(p, x);
       if (p == x || o.parent != 0 || m.IsAncestorOrSelf(p, x)) {
@@ -289,8 +290,6 @@ class KernelDiffTest : public KernelTest {
       for (int& w : attrs) w = static_cast<int>(rng());
       ASSERT_EQ(DbPutAttrs(x, attrs.data()), 0);
       o.attrs = attrs;
-    } else if (IsHub(x)) {
-      return;
     } else if (op < 98) {
       int status = DbDeleteObject(x);
       if (!o.children.empty()) {
