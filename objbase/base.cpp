@@ -200,6 +200,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
     const std::int32_t words[3] = {0, nb, 0};
     if (RecFileSetUserWords(kernel.dirUnit, words) != 0) return 1;
   }
+  if (DirOpenBlocks(dir) != 0) return 1;
   const std::string nom = name + ".NOM";
   if ((create ? NamesCreate(nom, kernel.namesContext) : NamesOpen(nom, kernel.namesContext)) != 0)
     return 1;
@@ -307,6 +308,7 @@ int BaseClose() {
   if (kernel.dirUnit > 0 && kernel.relContext != 0 && kernel.datContext != 0 &&
       kernel.namesContext != 0 && BaseFlush() != 0)
     result = 1;
+  DirCloseBlocks();
   if (kernel.dirUnit > 0) RecFileClose(kernel.dirUnit);
   if (kernel.namesContext != 0 && NamesClose(kernel.namesContext) != 0) result = 1;
   if (kernel.relContext != 0 && PageFileClose(kernel.relContext) != 0) result = 1;

@@ -3,7 +3,9 @@
 #include "objbase/conv.h"
 #include "objbase/da.h"
 
+#include <algorithm>
 #include <span>
+#include <vector>
 
 int kernelCurrent = 0;
 KernelState kernel;
@@ -13,9 +15,39 @@ namespace {
 
 struct DirState {
   std::uint64_t fetches = 0;
+  // Blocks of NAME.DIR as stored (file byte order), DirKeptBlocks of them by block number.
+  std::vector<std::int32_t> blocks;
+  std::vector<std::int32_t> tags;  // block number kept in each place, -1 none
 };
 
 DirState dirState;
+
+std::size_t BlockWords() { return static_cast<std::size_t>(DirBlockRecords * kernel.nw); }
+
+// Place of the record's block in the kept blocks, and the record's first word there.
+std::size_t PlaceOf(std::int32_t object, std::int32_t& block, std::size_t& offset) {
+  block = (object - 1) / DirBlockRecords;
+  offset = static_cast<std::size_t>((object - 1) % DirBlockRecords) *
+           static_cast<std::size_t>(kernel.nw);
+  return static_cast<std::size_t>(block % DirKeptBlocks);
+}
+
+// The stored words of the record from a kept block, reading its block when needed; null when
+// the block cannot be read (the end of the file lies inside it).
+const std::int32_t* Kept(std::int32_t object) {
+  if (kernel.blockUnit == 0) return nullptr;
+  std::int32_t block = 0;
+  std::size_t offset = 0;
+  std::size_t place = PlaceOf(object, block, offset);
+  std::int32_t* base = dirState.blocks.data() + place * BlockWords();
+  if (dirState.tags[place] != block) {
+    dirState.tags[place] = -1;
+    if (DaReadWords(kernel.blockUnit, block + 1, std::span<std::int32_t>(base, BlockWords())) != 0)
+      return nullptr;
+    dirState.tags[place] = block;
+  }
+  return base + offset;
+}
 
 // The least recently fetched slot. A cyclic choice would evict a record that was just fetched
 // by a hit on the oldest slot while its caller still holds the slot; with this choice every
@@ -109,10 +141,41 @@ int DirFetch(const std::int32_t& object, int& slot) {
   return 0;
 }
 
+int DirOpenBlocks(std::string_view dirFile) {
+  int unit = 0;
+  FreeUnit(unit);
+  if (unit == 0 || DaOpen(unit, dirFile, IntValue(4 * DirBlockRecords * kernel.nw),
+                          DaOpenStatus::Old) != 0)
+    return 1;
+  kernel.blockUnit = unit;
+  dirState.blocks.assign(BlockWords() * DirKeptBlocks, 0);
+  dirState.tags.assign(DirKeptBlocks, -1);
+  return 0;
+}
+
+void DirCloseBlocks() {
+  if (kernel.blockUnit != 0) DaClose(kernel.blockUnit, false);
+  kernel.blockUnit = 0;
+  dirState.blocks = {};
+  dirState.tags = {};
+}
+
+void DirForgetBlock(const std::int32_t& object) {
+  if (kernel.blockUnit == 0 || object < 1) return;
+  std::int32_t block = 0;
+  std::size_t offset = 0;
+  std::size_t place = PlaceOf(object, block, offset);
+  if (dirState.tags[place] == block) dirState.tags[place] = -1;
+}
+
 int DirReadRecord(const std::int32_t& object, std::int32_t* words) {
   if (object < 3 || kernel.nw <= 0) return 1;
-  std::span<std::int32_t> record(words, static_cast<std::size_t>(kernel.nw));
-  if (DaReadWords(kernel.dirUnit, object, record) != 0) return 1;
+  if (const std::int32_t* kept = Kept(object)) {
+    std::copy(kept, kept + kernel.nw, words);
+  } else {
+    std::span<std::int32_t> record(words, static_cast<std::size_t>(kernel.nw));
+    if (DaReadWords(kernel.dirUnit, object, record) != 0) return 1;
+  }
   if (kernel.swap) SwapInt32Array(words, kernel.nw);
   return words[DirData - 1] < 0 ? 1 : 0;
 }
@@ -123,7 +186,20 @@ int DirWriteRecord(const int& unit, const std::int32_t& object, const std::int32
   std::copy(words, words + kernel.nw, copy.begin());
   if (kernel.swap) SwapInt32Array(copy.data(), kernel.nw);
   std::span<const std::int32_t> record(copy.data(), static_cast<std::size_t>(kernel.nw));
-  return DaWriteWords(unit, object, record) == 0 ? 0 : 1;
+  bool written = DaWriteWords(unit, object, record) == 0;
+  if (kernel.blockUnit != 0) {
+    std::int32_t block = 0;
+    std::size_t offset = 0;
+    std::size_t place = PlaceOf(object, block, offset);
+    if (dirState.tags[place] == block) {
+      if (written)
+        std::copy(copy.begin(), copy.begin() + kernel.nw,
+                  dirState.blocks.begin() + static_cast<std::ptrdiff_t>(place * BlockWords() + offset));
+      else
+        dirState.tags[place] = -1;
+    }
+  }
+  return written ? 0 : 1;
 }
 
 int DirFlushAll() {

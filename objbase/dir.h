@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 constexpr int BaseNameLength = 80;
 constexpr int BaseMaxNameLength = 72;
@@ -16,6 +17,8 @@ constexpr int DirSlotCount = 64;
 constexpr int ClassBlockWords = 4096;
 constexpr int RelChunkWords = 1024;
 constexpr std::int32_t DirDeletedMark = -3;
+constexpr int DirBlockRecords = 64;
+constexpr int DirKeptBlocks = 256;
 
 // Words of ObjDirRecord, numbered from 1.
 enum DirWord : int {
@@ -67,6 +70,7 @@ struct KernelState {
   int nb = 0;
   int nw = 0;
   int dirUnit = 0;
+  int blockUnit = 0;  // NAME.DIR seen as blocks of records, for reading ahead
   int namesContext = 0;
   int datContext = 0;
   int relContext = 0;
@@ -108,6 +112,12 @@ int DirFetch(const std::int32_t& object, int& slot);
 void DirLookup(const std::int32_t& object, int& slot, bool& found);
 // Drops the object's slot without writing it.
 void DirForget(const std::int32_t& object);
+// NAME.DIR opened a second time as blocks of DirBlockRecords records, through which records
+// are read ahead and kept; every write of a record goes to the file and to the kept copy.
+int DirOpenBlocks(std::string_view dirFile);
+void DirCloseBlocks();
+// Forgets the kept copy of a record that another layer changed (a record given back).
+void DirForgetBlock(const std::int32_t& object);
 int DirReadRecord(const std::int32_t& object, std::int32_t* words);
 int DirWriteRecord(const int& unit, const std::int32_t& object, const std::int32_t* words);
 int DirFlushAll();

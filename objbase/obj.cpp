@@ -311,7 +311,10 @@ int ObjDelete(const std::int32_t& object) {
   std::array<std::int32_t, DirMaxWords> record{};
   if (!kernel.reuse) record[0] = DirDeletedMark;
   if (DirWriteRecord(kernel.dirUnit, object, record.data()) != 0) result = 1;
-  if (kernel.reuse) RecFileFreeRecord(kernel.dirUnit, object);
+  if (kernel.reuse) {
+    RecFileFreeRecord(kernel.dirUnit, object);
+    DirForgetBlock(object);
+  }
   RelCursorDrop(object);
   return result;
 }
