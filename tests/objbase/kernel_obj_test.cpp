@@ -62,6 +62,27 @@ TEST_F(ObjTest, NumbersAreReusedOnlyWhenTheBaseSaysSo) {
   EXPECT_EQ(DbGetAttrs(3, dummy), 3);
 }
 
+TEST_F(ObjTest, RecordsReadAheadNeverShowAGivenBackRecordAsLive) {
+  Create();
+  for (int i = 0; i < 200; ++i) New();
+  Reopen();
+  int words[10] = {};
+  for (int n = 3; n < 203; ++n) ASSERT_EQ(DbGetAttrs(n, words), 0);
+  for (int n : {10, 202, 201, 50}) {
+    ASSERT_EQ(DbDeleteObject(n), 0);
+    // Fetch 64 other records so that the deleted one cannot linger in the directory cache.
+    for (int k = 100; k < 164; ++k) ASSERT_EQ(DbGetAttrs(k, words), 0);
+    EXPECT_EQ(DbGetAttrs(n, words), 3) << n;
+  }
+  EXPECT_EQ(New(), 50);
+  words[0] = 5;
+  ASSERT_EQ(DbPutAttrs(50, words), 0);
+  ASSERT_EQ(DbFlush(), 0);
+  for (int k = 100; k < 164; ++k) ASSERT_EQ(DbGetAttrs(k, words), 0);
+  ASSERT_EQ(DbGetAttrs(50, words), 0);
+  EXPECT_EQ(words[0], 5);
+}
+
 TEST_F(ObjTest, NamesAreUniqueAmongLiveObjects) {
   Create();
   int a = New(), b = New(), given = -1;
