@@ -7,6 +7,7 @@
 #include "objbase/pagefile.h"
 #include "objbase/pagerec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -157,9 +158,14 @@ int OpenFiles(const std::string& nom) {
   if (DaRead3(namesWork.debUnit, 1, status, namesWork.freeHead, namesWork.overflowInUse,
               namesWork.highWater) != 0)
     return 1;
+  // A damaged header must not send the index past the ends of its files.
+  const std::int64_t buckets = DaRecordCount(namesWork.nomUnit);
+  const std::int64_t overflow = std::max<std::int64_t>(DaRecordCount(namesWork.debUnit), 2);
   if (namesWork.bucketCount < NamesBaseBuckets || namesWork.level < 0 || namesWork.level > 24 ||
-      namesWork.splitPointer < NamesFirstBucket || namesWork.highWater < 3 ||
-      namesWork.freeHead < 3 || namesWork.freeHead > namesWork.highWater)
+      namesWork.splitPointer < NamesFirstBucket ||
+      namesWork.bucketCount + NamesFirstBucket - 1 > buckets || namesWork.highWater < 3 ||
+      namesWork.highWater > overflow + 1 || namesWork.freeHead < 3 ||
+      namesWork.freeHead > namesWork.highWater)
     return 1;
   return NamesWriteHeaders();
 }

@@ -7,6 +7,9 @@
 #include "tests/objbase/kernel_fixture.h"
 
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,20 +186,37 @@ TEST_F(NamesTest, SplitDropsOnlyAnEntryWhoseTextIsGoneAndKeepsTheCountRight) {
   for (int i = 1; i < 400; ++i) EXPECT_EQ(Find(name(i)), 3 + i);
 }
 
-TEST_F(NamesTest, AnIndexWithAnotherFormatRecordIsRefused) {
+TEST_F(NamesTest, AnIndexWithAnotherFormatOrAnImpossibleHeaderIsRefused) {
   ASSERT_EQ(NamesClose(context_), 0);
   context_ = 0;
-  {
-    std::FILE* f = std::fopen("T.NOM", "r+b");
+  struct Patch {
+    const char* file;
+    long offset;
+    std::int32_t value;
+    int bytes;
+  };
+  const Patch patches[] = {
+      {"T.NOM", 2 * 84 + 4, 12, 2},      // ten slots per bucket become twelve
+      {"T.NOM", 0, 1000000, 4},          // more buckets than the file holds
+      {"T.NOM.DEB", 8, 100000000, 4},    // a high-water mark far past the file's end
+  };
+  for (const Patch& p : patches) {
+    std::vector<char> saved;
+    {
+      std::ifstream in(p.file, std::ios::binary);
+      saved.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::FILE* f = std::fopen(p.file, "r+b");
     ASSERT_NE(f, nullptr);
-    std::fseek(f, 2 * 84 + 4, SEEK_SET);
-    const std::int16_t slots = 12;
-    std::fwrite(&slots, 2, 1, f);
+    std::fseek(f, p.offset, SEEK_SET);
+    std::fwrite(&p.value, static_cast<std::size_t>(p.bytes), 1, f);
     std::fclose(f);
+    int context = -1;
+    EXPECT_EQ(NamesOpen("T.NOM", context), 1) << p.file << " " << p.offset;
+    EXPECT_EQ(context, 0);
+    std::ofstream(p.file, std::ios::binary).write(saved.data(), static_cast<std::streamsize>(saved.size()));
   }
-  int context = -1;
-  EXPECT_EQ(NamesOpen("T.NOM", context), 1);
-  EXPECT_EQ(context, 0);
+  ASSERT_EQ(NamesOpen("T.NOM", context_), 0);
 }
 
 }  // namespace
