@@ -111,6 +111,25 @@ TEST_F(ObjTest, NamesAreUniqueAmongLiveObjects) {
   EXPECT_EQ(given, 1);
 }
 
+TEST_F(ObjTest, ANameLeftByAVanishedObjectIsTakenOver) {
+  Create();
+  int a = New(), b = New(), given = 0;
+  ASSERT_EQ(DbSetName(a, "Stale", &given), 0);
+  ASSERT_EQ(DbFlush(), 0);
+  // The record disappears while its name stays in the index.
+  DirForget(a);
+  std::array<std::int32_t, DirMaxWords> tombstone{};
+  tombstone[0] = DirDeletedMark;
+  ASSERT_EQ(DirWriteRecord(kernel.dirUnit, a, tombstone.data()), 0);
+  int found = 0;
+  ASSERT_EQ(DbFindByName("Stale", &found), 0);
+  EXPECT_EQ(found, a);
+  ASSERT_EQ(DbSetName(b, "Stale", &given), 0);
+  EXPECT_EQ(given, 1);
+  ASSERT_EQ(DbFindByName("Stale", &found), 0);
+  EXPECT_EQ(found, b);
+}
+
 TEST_F(ObjTest, WrapperNameRules) {
   Create();
   int a = New(), given = -1, found = -1;
