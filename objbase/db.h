@@ -1,6 +1,7 @@
 // Wrapper interface of the object base: the plain functions through which the translator starts
 // the engine and creates, fills, navigates and deletes objects, names, classes and relations.
-// Names cross it as NUL-terminated texts of at most 80 characters. Results are DbStatus codes:
+// Names cross it as NUL-terminated texts of at most 80 characters (a longer one is refused with
+// the operation's code, never cut); trailing blanks do not count. Results are DbStatus codes:
 // 0 for success or a small positive code naming the kind of operation that failed. Nothing here
 // prints, and no wrapper is reentrant (they share one name buffer).
 #pragma once
@@ -18,8 +19,11 @@ DbStatus DbLink(int objectA, int kind, int objectB);
 DbStatus DbPutData(int object, int wordCount, int* words);
 DbStatus DbFindByName(const char* name, int* objectOut);
 DbStatus DbGetData(int object, int firstWord, int wordCount, int* wordsReadOut, int* wordsOut);
+// nameOut holds at least 81 bytes.
 DbStatus DbGetName(int object, char* nameOut);
 DbStatus DbGetClass(int object, int* classOut);
+// With 9 or more user words, words[8] is first replaced by the stored ninth word (the dates'
+// centuries), which therefore never changes.
 DbStatus DbPutAttrs(int object, int* words);
 DbStatus DbGetAttrs(int object, int* wordsOut);
 void DbScan(int* direction, int* object);
@@ -38,4 +42,5 @@ DbStatus DbDeleteTree(int object);
 DbStatus DbDeleteObject(int object);
 DbStatus DbUnsetClass(int object);
 DbStatus DbUnsetName(int object);
+// The four bytes at the address, in memory order, as one word.
 int DbTextWord(const char* bytes);

@@ -1,0 +1,324 @@
+#include "objbase/base.h"
+
+#include "objbase/bucket.h"
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+#include "objbase/dir.h"
+#include "objbase/names.h"
+#include "objbase/pagefile.h"
+#include "objbase/pagerec.h"
+#include "objbase/recfile.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace {
+
+constexpr std::int32_t kSwapThreshold = 32000;
+constexpr std::int32_t kPlausiblePage = 1 << 24;
+
+struct BaseEntry {
+  KernelState state;
+};
+
+struct BaseTable {
+  std::array<BaseEntry, BaseTableSize> entries;
+};
+
+BaseTable table;
+
+std::array<char, BaseNameLength> BlankName() {
+  std::array<char, BaseNameLength> n;
+  n.fill(' ');
+  return n;
+}
+
+BaseEntry& Entry(int base) { return table.entries[static_cast<std::size_t>(base - 1)]; }
+
+bool EntryFree(int base) { return Entry(base).state.name == BlankName(); }
+
+void BaseSaveState() {
+  if (kernelCurrent != 0) Entry(kernelCurrent).state = kernel;
+}
+
+int ReloadBuffers() {
+  if (kernel.blockPosition != 0) {
+    std::int32_t read = 0;
+    if (PageFileReadAt(kernel.relContext, kernel.classStart, 1, kernel.blockPosition,
+                       ClassBlockWords, read, kernelBuffers.classBlock.data()) != 0)
+      return 1;
+    kernel.blockWords = read;
+  }
+  RelationCursor& rc = kernel.relCursor;
+  if (rc.object != 0) {
+    std::int32_t read = 0;
+    if (PageFileReadAt(kernel.relContext, rc.start, rc.object, rc.chunkPosition, RelChunkWords,
+                       read, kernelBuffers.relChunk.data()) != 0) {
+      rc = RelationCursor{};
+      return 1;
+    }
+    rc.chunkWords = read;
+  }
+  return 0;
+}
+
+int BaseRestoreState(int base) {
+  kernelCurrent = base;
+  kernel = Entry(base).state;
+  BaseSetSwapMode(kernel.swap);
+  return ReloadBuffers();
+}
+
+// Makes an open base current, keeping the previous one when loading fails.
+int BaseSelect(int base) {
+  if (base == kernelCurrent) return 0;
+  int previous = kernelCurrent;
+  BaseSaveState();
+  if (BaseRestoreState(base) == 0) return 0;
+  Entry(base).state = KernelState{};
+  Entry(base).state.name = BlankName();
+  kernelCurrent = 0;
+  if (previous != 0) BaseRestoreState(previous);
+  return 1;
+}
+
+void BaseInitState() {
+  int b = kernelCurrent;
+  kernel.firstSlot = (b - 1) * DirSlotCount + 1;
+  kernel.lastSlot = b * DirSlotCount;
+  kernel.cursor = kernel.firstSlot;
+  DirClearSlots();
+  kernel.blockPosition = 0;
+  kernel.blockWords = 0;
+  kernel.classCursor = ClassCursor{};
+  kernel.childCursor = ChildCursor{};
+  kernel.relCursor = RelationCursor{};
+  kernel.reuse = true;
+}
+
+int ClassTableRead(std::int32_t start) {
+  std::array<std::int32_t, 2> head{};
+  std::int32_t read = 0;
+  if (PageFileReadAt(kernel.relContext, start, 1, 1, 2, read, head.data()) != 0 || read != 2)
+    return 1;
+  if (PageFileReadAt(kernel.relContext, start, 1, 3, ClassBlockWords, read,
+                     kernelBuffers.classBlock.data()) != 0)
+    return 1;
+  kernel.classStart = start;
+  kernel.classCount = head[0];
+  kernel.classLength = head[1];
+  kernel.blockPosition = 3;
+  kernel.blockWords = read;
+  return 0;
+}
+
+int ClassTableInit() {
+  std::int32_t words[3];
+  if (RecFileGetUserWords(kernel.dirUnit, words) != 0) return 1;
+  std::int32_t start = words[0];
+  if (start != 0) {
+    if (ClassTableRead(start) == 0) return 0;
+    if (PageFileFindStart(kernel.relContext, 1, start) != 0) return 1;
+    if (start != 0) {
+      if (BaseSetClassStart(start) != 0) return 1;
+      return ClassTableRead(start);
+    }
+  }
+  const std::array<std::int32_t, 2> empty{0, 2};
+  if (PageFileCreateRecord(kernel.relContext, 1, 2, empty.data(), start) != 0) return 1;
+  kernel.classCount = 0;
+  kernel.classLength = 2;
+  kernel.blockPosition = 0;
+  kernel.blockWords = 0;
+  return BaseSetClassStart(start);
+}
+
+bool SameName(const std::array<char, BaseNameLength>& a, std::string_view trimmed) {
+  std::array<char, BaseNameLength> b = BlankName();
+  std::copy(trimmed.begin(), trimmed.end(), b.begin());
+  return a == b;
+}
+
+// The byte order of NAME.DIR from its caller words: NB is at most 20, so a larger value shows
+// the other order; with NB 0 the class table's start page, never 0 in a base once created,
+// tells instead.
+bool OtherByteOrder(const std::int32_t words[3]) {
+  if (words[1] > kSwapThreshold || words[1] < 0) return true;
+  if (words[1] != 0) return false;
+  std::int32_t w = words[0];
+  std::int32_t r = SwapInt32(w);
+  return (w < 0 || w >= kPlausiblePage) && r > 0 && r < kPlausiblePage;
+}
+
+// Lays NAME.DIR out as an empty, cleanly closed record file, refusing an existing file.
+int CreateDirFile(const std::string& dir) {
+  int unit = 0;
+  FreeUnit(unit);
+  if (unit == 0 || DaOpen(unit, dir, IntValue(4 * kernel.nw), DaOpenStatus::New) != 0) return 1;
+  RecFileHeader header;
+  header.nextRecord = 3;
+  header.freeHead = 0;
+  FormatDateStamp(header.date, 16);
+  header.openFlag = 0;
+  int result = RecFileWriteHeader(unit, 1, header);
+  if (DaClose(unit, false) != 0) result = 1;
+  return result;
+}
+
+int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
+  const std::string name(trimmed);
+  static const char* const kSuffixes[] = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
+  const std::string dir = name + ".DIR";
+  std::fill(kernel.name.begin(), kernel.name.end(), ' ');
+  std::copy(trimmed.begin(), trimmed.end(), kernel.name.begin());
+  bool exists = false;
+  if (create) {
+    for (const char* suffix : kSuffixes)
+      if (DaInquireName(name + suffix, exists) != 0 || exists) return 1;
+    if (nb < 0) return 1;
+    kernel.swap = BaseSwapMode();
+  } else {
+    if (DaInquireName(dir, exists) != 0 || !exists) return 1;
+    std::int32_t words[3];
+    if (RecFilePeekHeader(dir, words) != 0) return 1;
+    kernel.swap = OtherByteOrder(words);
+    nb = kernel.swap ? SwapInt32(words[1]) : words[1];
+    if (nb < 0 || nb > BaseMaxUserWords) return 1;
+    BaseSetSwapMode(kernel.swap);
+  }
+  kernel.nb = nb;
+  kernel.nw = nb + DirFixedWords;
+  if (create && CreateDirFile(dir) != 0) return 1;
+  int clean = 0;
+  if (RecFileOpen(dir, kernel.nw, kernel.dirUnit, clean) != 0) {
+    kernel.dirUnit = 0;
+    return 1;
+  }
+  if (create) {
+    const std::int32_t words[3] = {0, nb, 0};
+    if (RecFileSetUserWords(kernel.dirUnit, words) != 0) return 1;
+  }
+  if (DirOpenBlocks(dir) != 0) return 1;
+  const std::string nom = name + ".NOM";
+  if ((create ? NamesCreate(nom, kernel.namesContext) : NamesOpen(nom, kernel.namesContext)) != 0)
+    return 1;
+  if (PageFileOpen(name + ".DAT", kernel.datContext) != 0) return 1;
+  if (PageFileOpen(name + ".REL", kernel.relContext) != 0) return 1;
+  BaseInitState();
+  return ClassTableInit();
+}
+
+int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, int& nb, int& base) {
+  base = 0;
+  std::string_view trimmed = NamesTrim(name);
+  if (trimmed.empty() || trimmed.size() > BaseMaxNameLength) return 1;
+  int chosen = 0;
+  for (int b = 1; b <= BaseTableSize; ++b) {
+    if (SameName(Entry(b).state.name, trimmed)) {
+      if (create) return 1;
+      if (BaseSelect(b) != 0) return 1;
+      base = b;
+      nb = kernel.nb;
+      return 0;
+    }
+    if (chosen == 0 && EntryFree(b)) chosen = b;
+  }
+  if (chosen == 0) return 1;
+  int previous = kernelCurrent;
+  BaseSaveState();
+  kernelCurrent = chosen;
+  kernel = KernelState{};
+  if (create && nbIn > BaseMaxUserWords) {
+    kernelCurrent = 0;
+    if (previous != 0) BaseRestoreState(previous);
+    return 1;
+  }
+  if (BaseOpenFiles(trimmed, create, nbIn) != 0) {
+    BaseClose();
+    kernelCurrent = 0;
+    if (previous != 0) BaseRestoreState(previous);
+    return 1;
+  }
+  kernel.reuse = create || option == 0;
+  nb = kernel.nb;
+  BaseSaveState();
+  base = chosen;
+  return 0;
+}
+
+}  // namespace
+
+void BaseInit() {
+  BaseSetSwapMode(false);
+  kernelCurrent = 0;
+  kernel = KernelState{};
+  kernel.name = BlankName();
+  kernelBuffers = KernelBuffers{};
+  for (BaseEntry& e : table.entries) {
+    e.state = KernelState{};
+    e.state.name = BlankName();
+  }
+}
+
+int BaseOpen(std::string_view name, const int& option, int& nb, int& base) {
+  return OpenOrCreate(name, false, option, 0, nb, base);
+}
+
+int BaseCreate(std::string_view name, const int& nb, int& base) {
+  int nbOut = 0;
+  return OpenOrCreate(name, true, 0, nb, nbOut, base);
+}
+
+int BaseGetCallerWords(std::int32_t words[3]) {
+  if (kernelCurrent == 0) return 1;
+  return RecFileGetUserWords(kernel.dirUnit, words);
+}
+
+int BaseSetClassStart(std::int32_t start) {
+  std::int32_t words[3];
+  if (BaseGetCallerWords(words) != 0) return 1;
+  kernel.classStart = start;
+  words[0] = start;
+  return RecFileSetUserWords(kernel.dirUnit, words);
+}
+
+int BaseFlush() {
+  if (kernelCurrent == 0) return 1;
+  int result = 0;
+  if (kernel.classStart != 0) {
+    BaseSetClassStart(kernel.classStart);
+    const std::array<std::int32_t, 2> head{kernel.classCount, kernel.classLength};
+    if (PageFileWriteAt(kernel.relContext, kernel.classStart, 1, 1, 2, head.data()) != 0)
+      result = 1;
+  }
+  if (PageFileFlush(kernel.relContext) != 0) result = 1;
+  if (PageFileFlush(kernel.datContext) != 0) result = 1;
+  if (kernel.namesContext == 0 || NamesFlush() != 0) result = 1;
+  if (DirFlushAll() != 0) result = 1;
+  RecFileFlushHeader(kernel.dirUnit);
+  return result;
+}
+
+int BaseClose() {
+  if (kernelCurrent == 0) return 1;
+  int result = 0;
+  // A base whose open failed half way has changed nothing that a flush would write.
+  if (kernel.dirUnit > 0 && kernel.relContext != 0 && kernel.datContext != 0 &&
+      kernel.namesContext != 0 && BaseFlush() != 0)
+    result = 1;
+  DirCloseBlocks();
+  if (kernel.dirUnit > 0) RecFileClose(kernel.dirUnit);
+  if (kernel.namesContext != 0 && NamesClose(kernel.namesContext) != 0) result = 1;
+  if (kernel.relContext != 0 && PageFileClose(kernel.relContext) != 0) result = 1;
+  if (kernel.datContext != 0 && PageFileClose(kernel.datContext) != 0) result = 1;
+  Entry(kernelCurrent).state = KernelState{};
+  Entry(kernelCurrent).state.name = BlankName();
+  DirClearSlots();
+  kernel = KernelState{};
+  kernel.name = BlankName();
+  kernelCurrent = 0;
+  BaseSetSwapMode(false);
+  return result;
+}

@@ -1,0 +1,516 @@
+#include "objbase/bucket.h"
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+#include "objbase/pagefile.h"
+#include "objbase/pagerec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+NamesWork namesWork;
+
+namespace {
+
+// Bucket and overflow records as last read or written, per unit of the record file service.
+// This module is the only writer of both files, so a kept record never goes stale; a search
+// then walks its chain in memory instead of one transfer per record.
+struct UnitRecords {
+  std::vector<NameBucket> buckets;
+  std::vector<std::array<std::int32_t, 3>> overflow;
+  std::vector<bool> bucketKnown;
+  std::vector<bool> overflowKnown;
+};
+
+struct BucketState {
+  std::array<UnitRecords, DaLastUnit - DaFirstUnit + 1> units;
+};
+
+BucketState bucketState;
+
+UnitRecords* Records(int unit) {
+  if (unit < DaFirstUnit || unit > DaLastUnit) return nullptr;
+  return &bucketState.units[static_cast<std::size_t>(unit - DaFirstUnit)];
+}
+
+template <typename T>
+void Keep(std::vector<T>& values, std::vector<bool>& known, std::int32_t record, const T& value) {
+  auto i = static_cast<std::size_t>(record);
+  if (i >= values.size()) {
+    values.resize(i + 1);
+    known.resize(i + 1, false);
+  }
+  values[i] = value;
+  known[i] = true;
+}
+
+template <typename T>
+bool Kept(const std::vector<T>& values, const std::vector<bool>& known, std::int32_t record,
+          T& value) {
+  auto i = static_cast<std::size_t>(record);
+  if (i >= values.size() || !known[i]) return false;
+  value = values[i];
+  return true;
+}
+
+// A chain longer than every overflow record ever used loops.
+bool ChainTooLong(std::int32_t steps) { return steps > namesWork.highWater; }
+
+std::int32_t ModuleOf(std::int32_t h, int level) {
+  return h % (NamesBaseBuckets * (std::int32_t{1} << level));
+}
+
+// Bucket record of hash value h for a given split pointer and level.
+std::int32_t Address(std::int32_t h, std::int32_t splitPointer, int level) {
+  if (splitPointer == NamesFirstBucket) return ModuleOf(h, level) + NamesFirstBucket;
+  std::int32_t b = ModuleOf(h, level - 1) + NamesFirstBucket;
+  return b >= splitPointer ? b : ModuleOf(h, level) + NamesFirstBucket;
+}
+
+void PutI4(std::byte* at, std::int32_t w) {
+  if (BaseSwapMode()) w = SwapInt32(w);
+  std::memcpy(at, &w, 4);
+}
+
+std::int32_t GetI4(const std::byte* at) {
+  std::int32_t w;
+  std::memcpy(&w, at, 4);
+  return BaseSwapMode() ? SwapInt32(w) : w;
+}
+
+bool TextMatches(const std::array<char, NamesLength>& text, std::string_view trimmed) {
+  if (std::memcmp(text.data(), trimmed.data(), trimmed.size()) != 0) return false;
+  for (std::size_t i = trimmed.size(); i < text.size(); ++i)
+    if (text[i] != ' ') return false;
+  return true;
+}
+
+bool CheckMatches(std::int32_t key, std::int32_t check) {
+  std::int32_t stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(key) >> 22);
+  return stored == 0 || stored == check;
+}
+
+// Hash value of an entry's name for a split. absent: the text provably no longer exists.
+int EntryHash(std::int32_t key, std::int32_t owner, std::int32_t& h, bool& absent) {
+  absent = false;
+  std::array<char, NamesLength> text;
+  if (NamesReadText(key & NamesPointerMask, owner, text) != 0) {
+    // Only a scan that finds no fragment at all proves the text gone; a read error must not
+    // drop a live name.
+    std::int32_t start = 0;
+    if (PageFileFindStart(namesWork.zonContext, owner, start) != 0) return 1;
+    if (start == 0) {
+      absent = true;
+      return 0;
+    }
+    if (NamesReadText(start, owner, text) != 0) return 1;
+  }
+  std::string_view t(text.data(), text.size());
+  h = NamesHashValue(NamesTrim(t));
+  return 0;
+}
+
+int OverflowTake(std::int32_t& record) {
+  if (namesWork.freeHead == namesWork.highWater) {
+    record = namesWork.highWater;
+    ++namesWork.highWater;
+    ++namesWork.freeHead;
+    return 0;
+  }
+  std::int32_t k = 0, o = 0, next = 0;
+  if (OverflowRead(namesWork.freeHead, k, o, next) != 0 || next >= 0) return 1;
+  record = namesWork.freeHead;
+  namesWork.freeHead = -next;
+  return 0;
+}
+
+// Appends record to the chain that starts at the bucket's link (the chain must not be empty).
+int ChainAppend(std::int32_t head, std::int32_t record) {
+  std::int32_t r = head, steps = 0;
+  for (;;) {
+    std::int32_t k = 0, o = 0, next = 0;
+    if (OverflowRead(r, k, o, next) != 0 || next < 0) return 1;
+    if (next == 0) return OverflowWrite(r, k, o, record);
+    r = next;
+    if (ChainTooLong(++steps)) return 1;
+  }
+}
+
+// Puts a new overflow record (key, owner) at the end of the chain whose head is link.
+int ChainAdd(std::int32_t& link, std::int32_t key, std::int32_t owner) {
+  std::int32_t record = 0;
+  if (OverflowTake(record) != 0) return 1;
+  if (OverflowWrite(record, key, owner, 0) != 0) return 1;
+  ++namesWork.overflowInUse;
+  if (link == 0) {
+    link = record;
+    return 0;
+  }
+  return ChainAppend(link, record);
+}
+
+}  // namespace
+
+std::string_view NamesTrim(std::string_view name) {
+  std::size_t n = name.size();
+  while (n > 0 && name[n - 1] == ' ') --n;
+  return name.substr(0, n);
+}
+
+std::int32_t NamesCheckSum(std::string_view trimmed) {
+  std::int64_t s = 0;
+  std::size_t l = trimmed.size();
+  for (std::size_t i = 1; i <= l; ++i) s += static_cast<std::int64_t>(i) * static_cast<unsigned char>(trimmed[l - i]);
+  return static_cast<std::int32_t>(s % 1023 + 1);
+}
+
+std::int32_t NamesHashValue(std::string_view trimmed) {
+  std::uint32_t a = 0;
+  std::size_t end = trimmed.size();
+  while (end > 0) {
+    std::uint32_t group = 0, weight = 1;
+    for (int k = 0; k < 4 && end > 0; ++k, weight *= 128)
+      group += weight * static_cast<unsigned char>(trimmed[--end]);
+    a += group;
+  }
+  std::int32_t s = static_cast<std::int32_t>(a);
+  std::int32_t q = s / 16384;
+  std::int32_t r = s - 16384 * q;
+  q = q % 16384;
+  return 2 * q * r + (r * r) / 16384 + ((q * q) % 16384) * 16384;
+}
+
+std::int32_t NamesHash(std::string_view trimmed) {
+  return Address(NamesHashValue(trimmed), namesWork.splitPointer, namesWork.level);
+}
+
+void NamesLoadFactor() {
+  namesWork.loadFactor = static_cast<float>(namesWork.primary) * 100.0f /
+                         static_cast<float>(namesWork.bucketCount * NamesSlots);
+}
+
+void BucketForget(int unit) {
+  if (UnitRecords* r = Records(unit)) *r = UnitRecords{};
+}
+
+int BucketRead(std::int32_t record, NameBucket& bucket) {
+  UnitRecords* kept = Records(namesWork.nomUnit);
+  if (kept == nullptr || record < NamesFirstBucket) return 1;
+  if (Kept(kept->buckets, kept->bucketKnown, record, bucket)) return 0;
+  std::array<std::byte, NamesNomRecordBytes> b;
+  if (DaRead(namesWork.nomUnit, record, b) != 0) return 1;
+  for (int i = 0; i < NamesSlots; ++i) {
+    bucket.key[i] = GetI4(&b[8 * i]);
+    bucket.owner[i] = GetI4(&b[8 * i + 4]);
+  }
+  bucket.link = GetI4(&b[80]);
+  Keep(kept->buckets, kept->bucketKnown, record, bucket);
+  return 0;
+}
+
+int BucketWrite(std::int32_t record, const NameBucket& bucket) {
+  UnitRecords* kept = Records(namesWork.nomUnit);
+  if (kept == nullptr || record < NamesFirstBucket) return 1;
+  std::array<std::byte, NamesNomRecordBytes> b;
+  for (int i = 0; i < NamesSlots; ++i) {
+    PutI4(&b[8 * i], bucket.key[i]);
+    PutI4(&b[8 * i + 4], bucket.owner[i]);
+  }
+  PutI4(&b[80], bucket.link);
+  if (DaWrite(namesWork.nomUnit, record, b) != 0) {
+    kept->bucketKnown.assign(kept->bucketKnown.size(), false);
+    return 1;
+  }
+  Keep(kept->buckets, kept->bucketKnown, record, bucket);
+  return 0;
+}
+
+int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, std::int32_t& next) {
+  UnitRecords* kept = Records(namesWork.debUnit);
+  if (kept == nullptr || record < 3) return 1;
+  std::array<std::int32_t, 3> w;
+  if (!Kept(kept->overflow, kept->overflowKnown, record, w)) {
+    int status = 0;
+    if (DaRead3(namesWork.debUnit, record, status, w[0], w[1], w[2]) != 0) return 1;
+    Keep(kept->overflow, kept->overflowKnown, record, w);
+  }
+  key = w[0];
+  owner = w[1];
+  next = w[2];
+  return 0;
+}
+
+int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std::int32_t next) {
+  UnitRecords* kept = Records(namesWork.debUnit);
+  if (kept == nullptr || record < 3) return 1;
+  if (DaWrite3(namesWork.debUnit, record, key, owner, next) != 0) {
+    kept->overflowKnown.assign(kept->overflowKnown.size(), false);
+    return 1;
+  }
+  Keep(kept->overflow, kept->overflowKnown, record, std::array<std::int32_t, 3>{key, owner, next});
+  return 0;
+}
+
+int OverflowFree(std::int32_t record) {
+  if (OverflowWrite(record, 0, 0, -namesWork.freeHead) != 0) return 1;
+  namesWork.freeHead = record;
+  --namesWork.overflowInUse;
+  return 0;
+}
+
+int NamesWriteHeaders() {
+  std::array<std::byte, 14> h;
+  PutI4(&h[0], namesWork.bucketCount);
+  PutI4(&h[4], namesWork.primary);
+  std::int16_t level = namesWork.level;
+  if (BaseSwapMode()) SwapI2(level);
+  std::memcpy(&h[8], &level, 2);
+  PutI4(&h[10], namesWork.splitPointer);
+  if (DaWrite(namesWork.nomUnit, 1, h) != 0) return 1;
+  return DaWrite3(namesWork.debUnit, 1, namesWork.freeHead, namesWork.overflowInUse,
+                  namesWork.highWater);
+}
+
+int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text) {
+  if (pointer < 3 || owner < 3) return 1;
+  std::array<std::int32_t, NamesMaxTextWords> words{};
+  std::int32_t read = 0;
+  if (PageFileReadAt(namesWork.zonContext, pointer, owner, 1, NamesMaxTextWords, read,
+                     words.data()) != 0 ||
+      read < 1)
+    return 1;
+  text.fill(' ');
+  auto n = static_cast<std::int16_t>(4 * read);
+  if (BaseSwapMode()) {
+    WordsToText(text.data(), words.data(), n);
+  } else {
+    std::array<std::int16_t, 2 * NamesMaxTextWords> units;
+    std::memcpy(units.data(), words.data(), 4 * static_cast<std::size_t>(read));
+    WordsToText2(text.data(), units.data(), n);
+  }
+  return 0;
+}
+
+int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer) {
+  pointer = 0;
+  if (trimmed.empty() || trimmed.size() > NamesLength) return 1;
+  std::array<char, NamesLength> text;
+  text.fill(' ');
+  std::memcpy(text.data(), trimmed.data(), trimmed.size());
+  auto words = static_cast<std::int32_t>((trimmed.size() + 3) / 4);
+  auto n = static_cast<std::int16_t>(4 * words);
+  std::array<std::int32_t, NamesMaxTextWords> packed{};
+  if (BaseSwapMode()) {
+    TextToWords(packed.data(), text.data(), n);
+  } else {
+    std::array<std::int16_t, 2 * NamesMaxTextWords> units{};
+    TextToWords2(units.data(), text.data(), n);
+    std::memcpy(packed.data(), units.data(), 4 * static_cast<std::size_t>(words));
+  }
+  return PageFileCreateRecord(namesWork.zonContext, owner, words, packed.data(), pointer);
+}
+
+int NamesFreeText(std::int32_t pointer, std::int32_t owner) {
+  return PageFileDeleteRecord(namesWork.zonContext, pointer, owner);
+}
+
+int BucketSearch(std::string_view trimmed, NameHit& hit) {
+  hit = NameHit{};
+  hit.bucket = NamesHash(trimmed);
+  std::int32_t check = NamesCheckSum(trimmed);
+  NameBucket b;
+  if (BucketRead(hit.bucket, b) != 0) return 1;
+  std::array<char, NamesLength> text;
+  auto matches = [&](std::int32_t key, std::int32_t owner) {
+    return key != 0 && CheckMatches(key, check) &&
+           NamesReadText(key & NamesPointerMask, owner, text) == 0 && TextMatches(text, trimmed);
+  };
+  for (int i = 0; i < NamesSlots; ++i)
+    if (matches(b.key[i], b.owner[i])) {
+      hit.owner = b.owner[i];
+      hit.key = b.key[i];
+      hit.slot = i + 1;
+      return 0;
+    }
+  std::int32_t r = b.link, previous = 0, steps = 0;
+  while (r != 0) {
+    std::int32_t k = 0, o = 0, next = 0;
+    if (OverflowRead(r, k, o, next) != 0 || next < 0) return 1;
+    if (matches(k, o)) {
+      hit.owner = o;
+      hit.key = k;
+      hit.record = r;
+      hit.previous = previous;
+      hit.next = next;
+      return 0;
+    }
+    previous = r;
+    r = next;
+    if (ChainTooLong(++steps)) return 1;
+  }
+  return 0;
+}
+
+int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, bool& overflowed) {
+  overflowed = false;
+  NameBucket b;
+  if (BucketRead(bucket, b) != 0) return 1;
+  for (int i = 0; i < NamesSlots; ++i)
+    if (b.key[i] == 0) {
+      b.key[i] = key;
+      b.owner[i] = owner;
+      if (BucketWrite(bucket, b) != 0) return 1;
+      ++namesWork.primary;
+      NamesLoadFactor();
+      return 0;
+    }
+  std::int32_t link = b.link;
+  if (ChainAdd(link, key, owner) != 0) return 1;
+  overflowed = true;
+  if (link != b.link) {
+    b.link = link;
+    return BucketWrite(bucket, b);
+  }
+  return 0;
+}
+
+int BucketSplit() {
+  if (namesWork.splitPointer == NamesFirstBucket) ++namesWork.level;
+  const std::int32_t half = NamesBaseBuckets * (std::int32_t{1} << (namesWork.level - 1));
+  const std::int32_t oldRecord = namesWork.splitPointer;
+  const std::int32_t newRecord = oldRecord + half;
+  ++namesWork.splitPointer;
+  const std::int32_t sp = namesWork.splitPointer;
+  const int level = namesWork.level;
+
+  NameBucket oldB, newB;
+  if (BucketRead(oldRecord, oldB) != 0) return 1;
+  std::vector<int> oldFree, newFree;
+  int newNext = 0;
+  std::int32_t moved = 0;
+  for (int i = 0; i < NamesSlots; ++i) {
+    if (oldB.key[i] == 0) {
+      oldFree.push_back(i);
+      continue;
+    }
+    std::int32_t h = 0;
+    bool absent = false;
+    if (EntryHash(oldB.key[i], oldB.owner[i], h, absent) != 0) return 1;
+    if (absent) {
+      oldB.key[i] = 0;
+      oldB.owner[i] = 0;
+      --namesWork.primary;
+      oldFree.push_back(i);
+    } else if (Address(h, sp, level) == newRecord) {
+      newB.key[newNext] = oldB.key[i];
+      newB.owner[newNext] = oldB.owner[i];
+      ++newNext;
+      oldB.key[i] = 0;
+      oldB.owner[i] = 0;
+      oldFree.push_back(i);
+    }
+  }
+  for (int i = newNext; i < NamesSlots; ++i) newFree.push_back(i);
+
+  std::int32_t r = oldB.link, previous = 0, steps = 0;
+  while (r != 0) {
+    std::int32_t k = 0, o = 0, next = 0;
+    if (OverflowRead(r, k, o, next) != 0 || k == 0 || next < 0) return 1;
+    if (ChainTooLong(++steps)) return 1;
+    std::array<char, NamesLength> text;
+    if (NamesReadText(k & NamesPointerMask, o, text) != 0) {
+      // An overflow record keeps its place while its text cannot be read.
+      previous = r;
+      r = next;
+      continue;
+    }
+    std::int32_t h = NamesHashValue(NamesTrim(std::string_view(text.data(), text.size())));
+    bool toNew = Address(h, sp, level) == newRecord;
+    std::vector<int>& free = toNew ? newFree : oldFree;
+    NameBucket& target = toNew ? newB : oldB;
+    // Unlink r from the old chain.
+    auto unlink = [&]() -> int {
+      if (previous == 0) {
+        oldB.link = next;
+        return 0;
+      }
+      std::int32_t pk = 0, po = 0, pn = 0;
+      if (OverflowRead(previous, pk, po, pn) != 0) return 1;
+      return OverflowWrite(previous, pk, po, next);
+    };
+    if (!free.empty()) {
+      int slot = free.back();
+      free.pop_back();
+      target.key[slot] = k;
+      target.owner[slot] = o;
+      if (unlink() != 0 || OverflowFree(r) != 0) return 1;
+      ++moved;
+    } else if (toNew) {
+      if (unlink() != 0 || OverflowWrite(r, k, o, 0) != 0) return 1;
+      if (newB.link == 0) {
+        newB.link = r;
+      } else if (ChainAppend(newB.link, r) != 0) {
+        return 1;
+      }
+    } else {
+      previous = r;
+    }
+    r = next;
+  }
+
+  if (BucketWrite(oldRecord, oldB) != 0 || BucketWrite(newRecord, newB) != 0) return 1;
+  ++namesWork.bucketCount;
+  namesWork.primary += moved;
+  NamesLoadFactor();
+  if (namesWork.splitPointer == half + NamesFirstBucket) namesWork.splitPointer = NamesFirstBucket;
+  return NamesWriteHeaders();
+}
+
+int BucketMerge() {
+  if (namesWork.splitPointer == NamesFirstBucket) {
+    if (namesWork.level == 0) return 0;
+    namesWork.splitPointer = NamesBaseBuckets * (std::int32_t{1} << (namesWork.level - 1)) +
+                             NamesFirstBucket;
+  }
+  const std::int32_t half = NamesBaseBuckets * (std::int32_t{1} << (namesWork.level - 1));
+  --namesWork.splitPointer;
+  const std::int32_t p = namesWork.splitPointer;
+  const std::int32_t image = p + half;
+  NameBucket pb, ib;
+  if (BucketRead(p, pb) != 0 || BucketRead(image, ib) != 0) return 1;
+
+  int from = NamesSlots - 1;
+  auto nextOccupied = [&]() {
+    while (from >= 0 && ib.key[from] == 0) --from;
+    return from;
+  };
+  for (int i = 0; i < NamesSlots; ++i) {
+    if (pb.key[i] != 0) continue;
+    if (nextOccupied() < 0) break;
+    pb.key[i] = ib.key[from];
+    pb.owner[i] = ib.owner[from];
+    ib.key[from] = 0;
+    ib.owner[from] = 0;
+  }
+  std::int32_t placed = 0;
+  if (ib.link != 0) {
+    if (pb.link == 0) {
+      pb.link = ib.link;
+    } else if (ChainAppend(pb.link, ib.link) != 0) {
+      return 1;
+    }
+  }
+  for (int i = 0; i < NamesSlots; ++i) {
+    if (ib.key[i] == 0) continue;
+    if (ChainAdd(pb.link, ib.key[i], ib.owner[i]) != 0) return 1;
+    ++placed;
+  }
+  if (BucketWrite(p, pb) != 0) return 1;
+  namesWork.primary -= placed;
+  --namesWork.bucketCount;
+  NamesLoadFactor();
+  if (namesWork.splitPointer == NamesFirstBucket) --namesWork.level;
+  return NamesWriteHeaders();
+}

@@ -1,0 +1,79 @@
+// Buckets of the name index: the hash and check value of a name, the working values of the
+// current index, bucket and overflow records of NAME.NOM and NAME.NOM.DEB, the name texts in
+// NAME.NOM.ZON, and the search, insertion, split and merge of the linear-hashing table.
+// Works on the current index only (names.h selects it). Returns 0 or 1; never prints.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+constexpr int NamesLength = 80;
+constexpr int NamesSlots = 10;
+constexpr int NamesFirstBucket = 4;
+constexpr int NamesBaseBuckets = 20;
+constexpr int NamesMaxTextWords = 20;
+constexpr int NamesNomRecordBytes = 84;
+constexpr int NamesDebRecordBytes = 12;
+constexpr std::int32_t NamesPointerMask = (1 << 22) - 1;
+
+// Working values of one index; the current one lives in namesWork.
+struct NamesWork {
+  int nomUnit = 0;  // 0: context free
+  int debUnit = 0;
+  int zonContext = 0;
+  std::int32_t bucketCount = NamesBaseBuckets;
+  std::int32_t primary = 0;
+  std::int16_t level = 0;
+  std::int32_t splitPointer = NamesFirstBucket;
+  float loadFactor = 0.0f;
+  std::int32_t freeHead = 3;
+  std::int32_t overflowInUse = 0;
+  std::int32_t highWater = 3;
+};
+
+extern NamesWork namesWork;
+
+struct NameBucket {
+  std::array<std::int32_t, NamesSlots> key{};
+  std::array<std::int32_t, NamesSlots> owner{};
+  std::int32_t link = 0;
+};
+
+// Where a search found a name: in a bucket slot (1-10) or in an overflow record.
+struct NameHit {
+  std::int32_t owner = 0;  // 0: absent
+  std::int32_t key = 0;
+  std::int32_t bucket = 0;
+  int slot = 0;
+  std::int32_t record = 0;
+  std::int32_t previous = 0;
+  std::int32_t next = 0;
+};
+
+// The name without its trailing blanks.
+std::string_view NamesTrim(std::string_view name);
+std::int32_t NamesCheckSum(std::string_view trimmed);
+std::int32_t NamesHashValue(std::string_view trimmed);
+std::int32_t NamesHash(std::string_view trimmed);
+void NamesLoadFactor();
+
+// Forgets the records kept for a unit that is opened or closed.
+void BucketForget(int unit);
+int BucketRead(std::int32_t record, NameBucket& bucket);
+int BucketWrite(std::int32_t record, const NameBucket& bucket);
+int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, std::int32_t& next);
+int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std::int32_t next);
+int NamesWriteHeaders();
+
+// Text of a name record: 4 x words characters, blank-filled to 80.
+int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text);
+int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer);
+int NamesFreeText(std::int32_t pointer, std::int32_t owner);
+
+int BucketSearch(std::string_view trimmed, NameHit& hit);
+int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, bool& overflowed);
+int BucketSplit();
+int BucketMerge();
+// Gives an overflow record back to the free list.
+int OverflowFree(std::int32_t record);

@@ -1,0 +1,162 @@
+#include "objbase/db.h"
+
+#include "objbase/base.h"
+#include "objbase/class.h"
+#include "objbase/data.h"
+#include "objbase/names.h"
+#include "objbase/obj.h"
+#include "objbase/pagefile.h"
+
+#include "objbase/recfile.h"
+#include "objbase/rel.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr int kNameLength = 80;
+
+struct DbState {
+  std::array<char, kNameLength> name{};
+};
+
+DbState db;
+
+// Copies a NUL-terminated name into the blank-filled buffer. A longer name is refused: cutting
+// it would give two objects one name.
+bool NameIn(const char* name) {
+  db.name.fill(' ');
+  if (name == nullptr) return false;
+  std::size_t n = strnlen(name, kNameLength + 1);
+  if (n > kNameLength) return false;
+  std::memcpy(db.name.data(), name, n);
+  return true;
+}
+
+std::string_view NameField() { return std::string_view(db.name.data(), db.name.size()); }
+
+DbStatus Code(int engine, DbStatus code) { return engine == 0 ? 0 : code; }
+
+}  // namespace
+
+void DbInit() {
+  BaseInit();
+  PageFileInitAll();
+  RecFileResetSlots();
+  NamesInit();
+}
+
+DbStatus DbOpenBase(const char* name, int* option, int* nbOut, int* baseOut) {
+  *baseOut = 0;
+  if (!NameIn(name)) return 3;
+  return Code(BaseOpen(NameField(), *option, *nbOut, *baseOut), 3);
+}
+
+DbStatus DbCreateBase(const char* name, int* nb, int* baseOut) {
+  *baseOut = 0;
+  if (!NameIn(name)) return 3;
+  return Code(BaseCreate(NameField(), *nb, *baseOut), 3);
+}
+
+DbStatus DbNewObject(int* objectOut) { return Code(ObjNew(*objectOut), 10); }
+
+DbStatus DbSetName(int object, const char* name, int* givenOut) {
+  *givenOut = 0;
+  if (!NameIn(name)) return 10;
+  return Code(ObjSetName(object, NameField(), *givenOut), 10);
+}
+
+DbStatus DbSetClass(int object, int classCode) { return Code(ObjSetClass(object, classCode), 11); }
+
+DbStatus DbAttachChild(int parent, int child) { return Code(ObjAttachChild(parent, child), 5); }
+
+DbStatus DbLink(int objectA, int kind, int objectB) {
+  return Code(ObjLink(objectA, kind, objectB), 3);
+}
+
+DbStatus DbPutData(int object, int wordCount, int* words) {
+  return Code(ObjPutData(object, wordCount, words), 13);
+}
+
+DbStatus DbFindByName(const char* name, int* objectOut) {
+  *objectOut = 0;
+  if (!NameIn(name)) return 3;
+  return Code(ObjFindByName(NameField(), *objectOut), 3);
+}
+
+DbStatus DbGetData(int object, int firstWord, int wordCount, int* wordsReadOut, int* wordsOut) {
+  return Code(ObjGetData(object, firstWord, wordCount, *wordsReadOut, wordsOut), 3);
+}
+
+DbStatus DbGetName(int object, char* nameOut) {
+  db.name.fill(' ');
+  if (ObjGetName(object, db.name.data()) != 0) return 3;
+  std::size_t n = kNameLength;
+  while (n > 0 && db.name[n - 1] == ' ') --n;
+  std::memcpy(nameOut, db.name.data(), n);
+  nameOut[n] = '\0';
+  return 0;
+}
+
+DbStatus DbGetClass(int object, int* classOut) { return Code(ObjGetClass(object, *classOut), 3); }
+
+DbStatus DbPutAttrs(int object, int* words) { return Code(ObjPutAttrs(object, words), 14); }
+
+DbStatus DbGetAttrs(int object, int* wordsOut) { return Code(ObjGetAttrs(object, wordsOut), 3); }
+
+void DbScan(int* direction, int* object) { ObjScan(*direction, *object); }
+
+DbStatus DbRelatedList(int object, int firstEntry, int maximum, int* countOut, int* relatedOut,
+                       int* kindsOut) {
+  return Code(ObjRelatedList(object, firstEntry, maximum, *countOut, relatedOut, kindsOut), 1);
+}
+
+int DbNextChild(int* parent, int* current, int* direction) {
+  return ObjNextChild(*parent, *current, *direction);
+}
+
+int DbNthChild(int* parent, int* index, int* childOut) {
+  return ObjNthChild(*parent, *index, *childOut);
+}
+
+int DbSibling(int* object, int* direction, int* siblingOut) {
+  return ObjSibling(*object, *direction, *siblingOut);
+}
+
+DbStatus DbNthRelated(int object, int* index, int* kind, int* relatedOut) {
+  return Code(ObjNthRelated(object, *index, *kind, *relatedOut), 1);
+}
+
+DbStatus DbClassNthObject(int classCode, int index, int* objectOut) {
+  return Code(ClassNthObject(classCode, index, *objectOut), 3);
+}
+
+DbStatus DbClassStep(int classCode, int* object, int direction) {
+  return Code(ClassStep(classCode, *object, direction), 3);
+}
+
+DbStatus DbGetDate(int object, int which, int* wordsOut) {
+  if (which != 1 && which != 2) return 8;
+  if (object < 3) return 1;
+  return Code(ObjGetDate(object, which, wordsOut), 3);
+}
+
+DbStatus DbFlush() { return Code(BaseFlush(), 3); }
+
+DbStatus DbCloseBase() { return Code(BaseClose(), 3); }
+
+DbStatus DbDeleteTree(int object) { return Code(ObjDeleteTree(object), 3); }
+
+DbStatus DbDeleteObject(int object) { return Code(ObjDelete(object), 3); }
+
+DbStatus DbUnsetClass(int object) { return Code(ObjUnsetClass(object), 3); }
+
+DbStatus DbUnsetName(int object) { return Code(ObjUnsetName(object), 3); }
+
+int DbTextWord(const char* bytes) {
+  int word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}

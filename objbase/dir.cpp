@@ -1,0 +1,217 @@
+#include "objbase/dir.h"
+
+#include "objbase/conv.h"
+#include "objbase/da.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+int kernelCurrent = 0;
+KernelState kernel;
+KernelBuffers kernelBuffers;
+
+namespace {
+
+struct DirState {
+  std::uint64_t fetches = 0;
+  // Blocks of NAME.DIR as stored (file byte order), DirKeptBlocks of them by block number.
+  std::vector<std::int32_t> blocks;
+  std::vector<std::int32_t> tags;  // block number kept in each place, -1 none
+};
+
+DirState dirState;
+
+std::size_t BlockWords() { return static_cast<std::size_t>(DirBlockRecords * kernel.nw); }
+
+// Place of the record's block in the kept blocks, and the record's first word there.
+std::size_t PlaceOf(std::int32_t object, std::int32_t& block, std::size_t& offset) {
+  block = (object - 1) / DirBlockRecords;
+  offset = static_cast<std::size_t>((object - 1) % DirBlockRecords) *
+           static_cast<std::size_t>(kernel.nw);
+  return static_cast<std::size_t>(block % DirKeptBlocks);
+}
+
+// The stored words of the record from a kept block, reading its block when needed; null when
+// the block cannot be read (the end of the file lies inside it).
+const std::int32_t* Kept(std::int32_t object) {
+  if (kernel.blockUnit == 0) return nullptr;
+  std::int32_t block = 0;
+  std::size_t offset = 0;
+  std::size_t place = PlaceOf(object, block, offset);
+  std::int32_t* base = dirState.blocks.data() + place * BlockWords();
+  if (dirState.tags[place] != block) {
+    dirState.tags[place] = -1;
+    if (DaReadWords(kernel.blockUnit, block + 1, std::span<std::int32_t>(base, BlockWords())) != 0)
+      return nullptr;
+    dirState.tags[place] = block;
+  }
+  return base + offset;
+}
+
+// The least recently fetched slot. A cyclic choice would evict a record that was just fetched
+// by a hit on the oldest slot while its caller still holds the slot; with this choice every
+// record fetched stays in its slot during the next 63 fetches of other records.
+int Victim() {
+  int victim = kernel.firstSlot;
+  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s)
+    if (DirSlotAt(s).used < DirSlotAt(victim).used) victim = s;
+  return victim;
+}
+
+}  // namespace
+
+DirSlot& DirSlotAt(int slot) { return kernelBuffers.slots[static_cast<std::size_t>(slot - 1)]; }
+
+void DirClearSlots() {
+  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s) DirSlotAt(s) = DirSlot{};
+}
+
+void DirLookup(const std::int32_t& object, int& slot, bool& found) {
+  found = false;
+  slot = 0;
+  for (int s = kernel.cursor; s >= kernel.firstSlot; --s)
+    if (DirSlotAt(s).record == object) {
+      slot = s;
+      found = true;
+      return;
+    }
+  for (int s = kernel.lastSlot; s > kernel.cursor; --s)
+    if (DirSlotAt(s).record == object) {
+      slot = s;
+      found = true;
+      return;
+    }
+}
+
+void DirForget(const std::int32_t& object) {
+  int slot = 0;
+  bool found = false;
+  DirLookup(object, slot, found);
+  if (found) {
+    DirSlot& s = DirSlotAt(slot);
+    s.record = 0;
+    s.dirty = 0;
+    s.used = 0;
+  }
+}
+
+void DirStamp(std::int32_t* words, const std::int32_t now[4]) {
+  std::int32_t packed = 0;
+  DatePack(now, packed);
+  words[DirWritten - 1] = packed;
+  if (kernel.nb >= 9) {
+    std::int32_t& c = words[DirCenturyWord - 1];
+    c = (c & ~0xFF) | ((now[0] / 100) & 0xFF);
+  }
+}
+
+int DirFetch(const std::int32_t& object, int& slot) {
+  if (object < 3 || kernelCurrent == 0) return 1;
+  bool found = false;
+  DirLookup(object, slot, found);
+  ++dirState.fetches;
+  if (found) {
+    DirSlotAt(slot).used = dirState.fetches;
+    return 0;
+  }
+  int victim = Victim();
+  kernel.cursor = victim;
+  DirSlot& s = DirSlotAt(victim);
+  std::int32_t old = s.record;
+  bool dirty = s.dirty != 0;
+  s.record = 0;
+  s.dirty = 0;
+  s.used = 0;
+  if (dirty && old >= 3) {
+    std::int32_t now[4];
+    DateNow(now);
+    DirStamp(s.words.data(), now);
+    if (DirWriteRecord(kernel.dirUnit, old, s.words.data()) != 0) {
+      // The change stays in the cache rather than being lost.
+      s.record = old;
+      s.dirty = 1;
+      return 1;
+    }
+  }
+  if (DirReadRecord(object, s.words.data()) != 0) return 1;
+  s.record = object;
+  s.used = dirState.fetches;
+  slot = victim;
+  return 0;
+}
+
+int DirOpenBlocks(std::string_view dirFile) {
+  int unit = 0;
+  FreeUnit(unit);
+  if (unit == 0 || DaOpen(unit, dirFile, IntValue(4 * DirBlockRecords * kernel.nw),
+                          DaOpenStatus::Old) != 0)
+    return 1;
+  kernel.blockUnit = unit;
+  dirState.blocks.assign(BlockWords() * DirKeptBlocks, 0);
+  dirState.tags.assign(DirKeptBlocks, -1);
+  return 0;
+}
+
+void DirCloseBlocks() {
+  if (kernel.blockUnit != 0) DaClose(kernel.blockUnit, false);
+  kernel.blockUnit = 0;
+  dirState.blocks = {};
+  dirState.tags = {};
+}
+
+void DirForgetBlock(const std::int32_t& object) {
+  if (kernel.blockUnit == 0 || object < 1) return;
+  std::int32_t block = 0;
+  std::size_t offset = 0;
+  std::size_t place = PlaceOf(object, block, offset);
+  if (dirState.tags[place] == block) dirState.tags[place] = -1;
+}
+
+int DirReadRecord(const std::int32_t& object, std::int32_t* words) {
+  if (object < 3 || kernel.nw <= 0) return 1;
+  if (const std::int32_t* kept = Kept(object)) {
+    std::copy(kept, kept + kernel.nw, words);
+  } else {
+    std::span<std::int32_t> record(words, static_cast<std::size_t>(kernel.nw));
+    if (DaReadWords(kernel.dirUnit, object, record) != 0) return 1;
+  }
+  if (kernel.swap) SwapInt32Array(words, kernel.nw);
+  return words[DirData - 1] < 0 ? 1 : 0;
+}
+
+int DirWriteRecord(const int& unit, const std::int32_t& object, const std::int32_t* words) {
+  if (object < 3 || kernel.nw <= 0) return 1;
+  std::array<std::int32_t, DirMaxWords> copy{};
+  std::copy(words, words + kernel.nw, copy.begin());
+  if (kernel.swap) SwapInt32Array(copy.data(), kernel.nw);
+  std::span<const std::int32_t> record(copy.data(), static_cast<std::size_t>(kernel.nw));
+  bool written = DaWriteWords(unit, object, record) == 0;
+  if (kernel.blockUnit != 0) {
+    std::int32_t block = 0;
+    std::size_t offset = 0;
+    std::size_t place = PlaceOf(object, block, offset);
+    if (dirState.tags[place] == block) {
+      if (written)
+        std::copy(copy.begin(), copy.begin() + kernel.nw,
+                  dirState.blocks.begin() + static_cast<std::ptrdiff_t>(place * BlockWords() + offset));
+      else
+        dirState.tags[place] = -1;
+    }
+  }
+  return written ? 0 : 1;
+}
+
+int DirFlushAll() {
+  if (kernelCurrent == 0) return 1;
+  std::int32_t now[4];
+  DateNow(now);
+  for (int i = kernel.firstSlot; i <= kernel.lastSlot; ++i) {
+    DirSlot& s = DirSlotAt(i);
+    if (s.record == 0 || s.dirty == 0) continue;
+    DirStamp(s.words.data(), now);
+    if (DirWriteRecord(kernel.dirUnit, s.record, s.words.data()) != 0) return 1;
+    s.dirty = 0;
+  }
+  return 0;
+}

@@ -1,0 +1,125 @@
+// Working state of the current object base and its directory cache: the base's geometry (NB,
+// NW), units and store contexts, the class block, the class, child and relation cursors, and
+// 64 cached NAME.DIR records written back when evicted or flushed. Every object operation
+// reads and changes directory records only through DirFetch. Returns 0 or 1; never prints.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+constexpr int BaseNameLength = 80;
+constexpr int BaseMaxNameLength = 72;
+constexpr int BaseMaxUserWords = 20;
+constexpr int DirFixedWords = 13;
+constexpr int DirMaxWords = DirFixedWords + BaseMaxUserWords;
+constexpr int DirSlotCount = 64;
+constexpr int ClassBlockWords = 4096;
+constexpr int RelChunkWords = 1024;
+constexpr std::int32_t DirDeletedMark = -3;
+constexpr int DirBlockRecords = 64;
+constexpr int DirKeptBlocks = 256;
+
+// Words of ObjDirRecord, numbered from 1.
+enum DirWord : int {
+  DirData = 1,
+  DirRelations,
+  DirFirstChild,
+  DirLastChild,
+  DirPrevSibling,
+  DirNextSibling,
+  DirParent,
+  DirClass,
+  DirNamePointer,
+  DirPrevInClass,
+  DirNextInClass,
+  DirCreated,
+  DirWritten,
+  DirFirstUser,
+};
+// User word 9 keeps the centuries of the two dates when NB is 9 or more.
+constexpr int DirCenturyWord = 22;
+
+struct ChildCursor {
+  std::int32_t parent = 0;  // 0: no cursor
+  std::int32_t current = 0;
+  std::int32_t index = 0;
+};
+
+struct ClassCursor {
+  std::int32_t classCode = 0;  // 0: no cursor
+  std::int32_t position = 0;   // word of the entry in NAME.REL record 1
+  std::int32_t count = 0, first = 0, last = 0;
+  std::int32_t index = 0, object = 0, previous = 0, next = 0;
+};
+
+struct RelationCursor {
+  std::int32_t object = 0;  // 0: no list loaded
+  std::int32_t start = 0;
+  std::int32_t length = 0;
+  std::int32_t chunkPosition = 3;
+  std::int32_t chunkWords = 0;
+  std::int32_t position = 1;
+  std::int32_t entryIndex = 1;
+  std::int32_t kind = 0;
+  std::int32_t kindIndex = 1;
+};
+
+struct KernelState {
+  std::array<char, BaseNameLength> name{};  // blank-padded; all blanks in a free table entry
+  int nb = 0;
+  int nw = 0;
+  int dirUnit = 0;
+  int blockUnit = 0;  // NAME.DIR seen as blocks of records, for reading ahead
+  int namesContext = 0;
+  int datContext = 0;
+  int relContext = 0;
+  bool swap = false;
+  int firstSlot = 1, lastSlot = DirSlotCount, cursor = 1;
+  std::int32_t classStart = 0;     // start page of NAME.REL record 1
+  std::int32_t blockPosition = 0;  // first word of the class block in the table, 0 = none
+  std::int32_t blockWords = 0;
+  std::int32_t classCount = 0;   // class table word 1
+  std::int32_t classLength = 2;  // class table word 2
+  ClassCursor classCursor;
+  ChildCursor childCursor;
+  RelationCursor relCursor;
+  bool reuse = true;
+};
+
+struct DirSlot {
+  std::int32_t record = 0;  // 0: free slot
+  std::int16_t dirty = 0;
+  std::uint64_t used = 0;  // fetch count at the last fetch of the record
+  std::array<std::int32_t, DirMaxWords> words{};
+  std::int32_t& operator()(int word) { return words[static_cast<std::size_t>(word - 1)]; }
+};
+
+struct KernelBuffers {
+  std::array<DirSlot, DirSlotCount> slots;
+  std::array<std::int32_t, ClassBlockWords> classBlock{};
+  std::array<std::int32_t, RelChunkWords> relChunk{};
+};
+
+// The current base (0 = none) and its working state; the process-wide buffers.
+extern int kernelCurrent;
+extern KernelState kernel;
+extern KernelBuffers kernelBuffers;
+
+DirSlot& DirSlotAt(int slot);
+void DirClearSlots();
+int DirFetch(const std::int32_t& object, int& slot);
+void DirLookup(const std::int32_t& object, int& slot, bool& found);
+// Drops the object's slot without writing it.
+void DirForget(const std::int32_t& object);
+// NAME.DIR opened a second time as blocks of DirBlockRecords records, through which records
+// are read ahead and kept; every write of a record goes to the file and to the kept copy.
+int DirOpenBlocks(std::string_view dirFile);
+void DirCloseBlocks();
+// Forgets the kept copy of a record that another layer changed (a record given back).
+void DirForgetBlock(const std::int32_t& object);
+int DirReadRecord(const std::int32_t& object, std::int32_t* words);
+int DirWriteRecord(const int& unit, const std::int32_t& object, const std::int32_t* words);
+int DirFlushAll();
+// Date stamp and century byte of a record about to be written from the cache.
+void DirStamp(std::int32_t* words, const std::int32_t now[4]);

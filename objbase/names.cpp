@@ -1,0 +1,320 @@
+#include "objbase/names.h"
+
+#include "objbase/bucket.h"
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+#include "objbase/pagefile.h"
+#include "objbase/pagerec.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kMaxFileName = 76;
+
+struct NamesState {
+  std::array<NamesWork, NamesMaxContexts> contexts;
+  int current = 0;  // 1-5, 0 none
+};
+
+NamesState names;
+
+void NamesSaveState() {
+  if (names.current != 0) names.contexts[static_cast<std::size_t>(names.current - 1)] = namesWork;
+}
+
+int NamesSelect(int context) {
+  // An open context's entry keeps its units even while its values live in namesWork.
+  if (context < 1 || context > NamesMaxContexts ||
+      names.contexts[static_cast<std::size_t>(context - 1)].nomUnit == 0)
+    return 1;
+  if (context == names.current) return 0;
+  NamesSaveState();
+  namesWork = names.contexts[static_cast<std::size_t>(context - 1)];
+  names.current = context;
+  return 0;
+}
+
+void PutI4(std::byte* at, std::int32_t w) {
+  if (BaseSwapMode()) w = SwapInt32(w);
+  std::memcpy(at, &w, 4);
+}
+
+void PutI2(std::byte* at, std::int16_t w) {
+  if (BaseSwapMode()) SwapI2(w);
+  std::memcpy(at, &w, 2);
+}
+
+std::int32_t GetI4(const std::byte* at) {
+  std::int32_t w;
+  std::memcpy(&w, at, 4);
+  return BaseSwapMode() ? SwapInt32(w) : w;
+}
+
+std::int16_t GetI2(const std::byte* at) {
+  std::int16_t w;
+  std::memcpy(&w, at, 2);
+  if (BaseSwapMode()) SwapI2(w);
+  return w;
+}
+
+// Record 3 of NAME.NOM: the table's geometry; an index with another one is refused.
+std::array<std::byte, 16> FormatRecord() {
+  std::array<std::byte, 16> f;
+  PutI4(&f[0], 20);
+  PutI2(&f[4], 10);
+  PutI2(&f[6], 80);
+  PutI2(&f[8], 4);
+  PutI4(&f[10], 1024);
+  PutI2(&f[14], 40);
+  return f;
+}
+
+// Takes the first free context; the working values start from scratch.
+int TakeContext(int& context) {
+  context = 0;
+  NamesSaveState();
+  for (int c = 1; c <= NamesMaxContexts; ++c)
+    if (names.contexts[static_cast<std::size_t>(c - 1)].nomUnit == 0) {
+      context = c;
+      break;
+    }
+  if (context == 0) return 1;
+  names.current = 0;
+  namesWork = NamesWork{};
+  return 0;
+}
+
+void ReleaseUnits() {
+  BucketForget(namesWork.nomUnit);
+  BucketForget(namesWork.debUnit);
+  if (namesWork.nomUnit != 0) DaClose(namesWork.nomUnit, false);
+  if (namesWork.debUnit != 0) DaClose(namesWork.debUnit, false);
+  if (namesWork.zonContext != 0) PageFileClose(namesWork.zonContext);
+  namesWork = NamesWork{};
+}
+
+int OpenUnit(const std::string& name, int recordLength, DaOpenStatus status, int& unit) {
+  FreeUnit(unit);
+  if (unit == 0) return 1;
+  BucketForget(unit);
+  if (DaOpen(unit, name, IntValue(recordLength), status) != 0) {
+    unit = 0;
+    return 1;
+  }
+  return 0;
+}
+
+int Finish(int context) {
+  NamesLoadFactor();
+  names.current = context;
+  NamesSaveState();
+  return 0;
+}
+
+int CreateFiles(const std::string& nom) {
+  if (OpenUnit(nom, NamesNomRecordBytes, DaOpenStatus::New, namesWork.nomUnit) != 0 ||
+      OpenUnit(nom + ".DEB", NamesDebRecordBytes, DaOpenStatus::New, namesWork.debUnit) != 0)
+    return 1;
+  bool exists = true;
+  if (DaInquireName(nom + ".ZON", exists) != 0 || exists) return 1;
+  if (PageFileOpen(nom + ".ZON", namesWork.zonContext) != 0) return 1;
+  namesWork.bucketCount = NamesBaseBuckets;
+  namesWork.primary = 0;
+  namesWork.level = 0;
+  namesWork.splitPointer = NamesFirstBucket;
+  namesWork.freeHead = 3;
+  namesWork.overflowInUse = 0;
+  namesWork.highWater = 3;
+  std::array<std::byte, 4> r2;
+  PutI4(&r2[0], 20);
+  if (NamesWriteHeaders() != 0 || DaWrite(namesWork.nomUnit, 2, r2) != 0 ||
+      DaWrite(namesWork.nomUnit, 3, FormatRecord()) != 0)
+    return 1;
+  const NameBucket empty;
+  for (std::int32_t b = NamesFirstBucket; b < NamesFirstBucket + NamesBaseBuckets; ++b)
+    if (BucketWrite(b, empty) != 0) return 1;
+  return 0;
+}
+
+int OpenFiles(const std::string& nom) {
+  if (OpenUnit(nom, NamesNomRecordBytes, DaOpenStatus::Old, namesWork.nomUnit) != 0 ||
+      OpenUnit(nom + ".DEB", NamesDebRecordBytes, DaOpenStatus::Old, namesWork.debUnit) != 0 ||
+      PageFileOpen(nom + ".ZON", namesWork.zonContext) != 0)
+    return 1;
+  std::array<std::byte, 14> h;
+  std::array<std::byte, 16> f;
+  if (DaRead(namesWork.nomUnit, 1, h) != 0 || DaRead(namesWork.nomUnit, 3, f) != 0) return 1;
+  if (f != FormatRecord()) return 1;
+  namesWork.bucketCount = GetI4(&h[0]);
+  namesWork.primary = GetI4(&h[4]);
+  namesWork.level = GetI2(&h[8]);
+  namesWork.splitPointer = GetI4(&h[10]);
+  int status = 0;
+  if (DaRead3(namesWork.debUnit, 1, status, namesWork.freeHead, namesWork.overflowInUse,
+              namesWork.highWater) != 0)
+    return 1;
+  // A damaged header must not send the index past the ends of its files.
+  const std::int64_t buckets = DaRecordCount(namesWork.nomUnit);
+  const std::int64_t overflow = std::max<std::int64_t>(DaRecordCount(namesWork.debUnit), 2);
+  if (namesWork.bucketCount < NamesBaseBuckets || namesWork.level < 0 || namesWork.level > 24 ||
+      namesWork.splitPointer < NamesFirstBucket ||
+      namesWork.bucketCount + NamesFirstBucket - 1 > buckets || namesWork.highWater < 3 ||
+      namesWork.highWater > overflow + 1 || namesWork.freeHead < 3 ||
+      namesWork.freeHead > namesWork.highWater)
+    return 1;
+  return NamesWriteHeaders();
+}
+
+}  // namespace
+
+void NamesInit() {
+  names = NamesState{};
+  namesWork = NamesWork{};
+}
+
+int NamesOpen(std::string_view fileName, int& context) {
+  std::string nom(NamesTrim(fileName));
+  bool exists = false;
+  if (nom.empty() || DaInquireName(nom, exists) != 0) {
+    context = 0;
+    return 1;
+  }
+  if (!exists) return NamesCreate(fileName, context);
+  if (nom.size() > kMaxFileName || TakeContext(context) != 0) {
+    context = 0;
+    return 1;
+  }
+  if (OpenFiles(nom) != 0) {
+    ReleaseUnits();
+    context = 0;
+    return 1;
+  }
+  return Finish(context);
+}
+
+int NamesCreate(std::string_view fileName, int& context) {
+  std::string nom(NamesTrim(fileName));
+  if (nom.empty() || nom.size() > kMaxFileName || TakeContext(context) != 0) {
+    context = 0;
+    return 1;
+  }
+  if (CreateFiles(nom) != 0) {
+    ReleaseUnits();
+    context = 0;
+    return 1;
+  }
+  return Finish(context);
+}
+
+int NamesFlush() {
+  if (names.current == 0 || namesWork.nomUnit == 0) return 1;
+  if (NamesWriteHeaders() != 0) return 1;
+  return PageFileFlush(namesWork.zonContext);
+}
+
+int NamesClose(const int& context) {
+  if (NamesSelect(context) != 0) return 1;
+  int result = NamesWriteHeaders();
+  BucketForget(namesWork.nomUnit);
+  BucketForget(namesWork.debUnit);
+  if (DaClose(namesWork.nomUnit, false) != 0) result = 1;
+  if (DaClose(namesWork.debUnit, false) != 0) result = 1;
+  int zon = namesWork.zonContext;
+  namesWork = NamesWork{};
+  names.contexts[static_cast<std::size_t>(context - 1)] = NamesWork{};
+  names.current = 0;
+  if (PageFileClose(zon) != 0) result = 1;
+  return result;
+}
+
+int NamesAdd(const int& context, std::string_view name, const std::int32_t& owner,
+             std::int32_t& pointer, std::int16_t& status) {
+  status = 0;
+  pointer = 0;
+  if (NamesSelect(context) != 0) return 1;
+  std::string_view trimmed = NamesTrim(name);
+  if (trimmed.empty() || trimmed.size() > NamesLength || owner < 3) return 1;
+  NameHit hit;
+  if (BucketSearch(trimmed, hit) != 0) return 1;
+  if (hit.owner != 0) return 0;
+  if (NamesStoreText(trimmed, owner, pointer) != 0) return 1;
+  if (pointer > NamesPointerMask) {
+    // The key keeps 22 bits of the page: a larger one would point at another text.
+    NamesFreeText(pointer, owner);
+    pointer = 0;
+    return 1;
+  }
+  std::int32_t key = static_cast<std::int32_t>(
+      (static_cast<std::uint32_t>(NamesCheckSum(trimmed)) << 22) |
+      static_cast<std::uint32_t>(pointer));
+  status = 1;
+  bool overflowed = false;
+  if (BucketInsert(hit.bucket, key, owner, overflowed) != 0) return 1;
+  if (overflowed && namesWork.loadFactor > 50.0f) return BucketSplit();
+  return 0;
+}
+
+int NamesFind(const int& context, std::string_view name, std::int32_t& pointer,
+              std::int32_t& owner, std::int32_t& bucket) {
+  pointer = 0;
+  owner = 0;
+  bucket = 0;
+  if (NamesSelect(context) != 0) return 1;
+  std::string_view trimmed = NamesTrim(name);
+  NameHit hit;
+  if (BucketSearch(trimmed, hit) != 0) return 1;
+  owner = hit.owner;
+  bucket = hit.bucket;
+  pointer = hit.key & NamesPointerMask;
+  return 0;
+}
+
+int NamesDelete(const int& context, std::string_view name, std::int16_t& status) {
+  status = 0;
+  if (NamesSelect(context) != 0) return 1;
+  std::string_view trimmed = NamesTrim(name);
+  NameHit hit;
+  if (BucketSearch(trimmed, hit) != 0) return 1;
+  if (hit.owner == 0) return 0;
+  status = 1;
+  bool mayMerge = false;
+  if (hit.slot != 0) {
+    NameBucket b;
+    if (BucketRead(hit.bucket, b) != 0) return 1;
+    b.key[static_cast<std::size_t>(hit.slot - 1)] = 0;
+    b.owner[static_cast<std::size_t>(hit.slot - 1)] = 0;
+    if (BucketWrite(hit.bucket, b) != 0) return 1;
+    --namesWork.primary;
+    NamesLoadFactor();
+    mayMerge = true;
+  } else {
+    if (hit.previous == 0) {
+      NameBucket b;
+      if (BucketRead(hit.bucket, b) != 0) return 1;
+      b.link = hit.next;
+      if (BucketWrite(hit.bucket, b) != 0) return 1;
+      mayMerge = true;
+    } else {
+      std::int32_t k = 0, o = 0, n = 0;
+      if (OverflowRead(hit.previous, k, o, n) != 0 || OverflowWrite(hit.previous, k, o, hit.next) != 0)
+        return 1;
+    }
+    if (OverflowFree(hit.record) != 0) return 1;
+  }
+  if (mayMerge && namesWork.loadFactor < 50.0f && BucketMerge() != 0) return 1;
+  return NamesFreeText(hit.key & NamesPointerMask, hit.owner);
+}
+
+int NamesGet(const int& context, const std::int32_t& pointer, const std::int32_t& owner,
+             char* text) {
+  if (NamesSelect(context) != 0) return 1;
+  std::array<char, NamesLength> t;
+  if (NamesReadText(pointer, owner, t) != 0) return 1;
+  std::memcpy(text, t.data(), t.size());
+  return 0;
+}

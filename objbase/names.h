@@ -1,0 +1,28 @@
+// Name index of a base: up to five open indexes (NAME.NOM with its NAME.NOM.DEB overflow file
+// and NAME.NOM.ZON texts), each in a context of its own. Maps a name of at most 80 characters
+// to the object that bears it and keeps the name's text. Names are blank-padded fields whose
+// trailing blanks do not count. Returns 0 or 1; never prints.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+constexpr int NamesMaxContexts = 5;
+
+void NamesInit();
+// fileName: NAME followed by ".NOM"; the index is created when NAME.NOM does not exist.
+int NamesOpen(std::string_view fileName, int& context);
+// Creates a new index; fails when any of its three files exists.
+int NamesCreate(std::string_view fileName, int& context);
+int NamesClose(const int& context);
+int NamesFlush();
+// status 1: entered, pointer = the text's start page; 0: the name is in the index already.
+int NamesAdd(const int& context, std::string_view name, const std::int32_t& owner,
+             std::int32_t& pointer, std::int16_t& status);
+int NamesFind(const int& context, std::string_view name, std::int32_t& pointer,
+              std::int32_t& owner, std::int32_t& bucket);
+// status 1: removed with its text; 0: absent.
+int NamesDelete(const int& context, std::string_view name, std::int16_t& status);
+// text out: 80 characters, blank-filled.
+int NamesGet(const int& context, const std::int32_t& pointer, const std::int32_t& owner,
+             char* text);

@@ -1,0 +1,254 @@
+// The base file set: creation that inherits nothing, opening, the table of open bases, the
+// other byte order, the caller words and the directory cache's write-back.
+#include "objbase/daword.h"
+#include "objbase/dir.h"
+#include "objbase/pagefile.h"
+#include "objbase/pagerec.h"
+#include "tests/objbase/kernel_fixture.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class BaseTest : public KernelTest {
+ protected:
+  // A small base of every kind of content.
+  void Fill(int nb) {
+    for (int i = 0; i < 30; ++i) New();
+    int given = 0;
+    for (int i = 3; i < 33; ++i) {
+      std::string name = "Obj\xE9;" + std::to_string(i);
+      ASSERT_EQ(DbSetName(i, name.c_str(), &given), 0);
+      ASSERT_EQ(DbSetClass(i, 1 + i % 4), 0);
+      ASSERT_EQ(DbLink(i, 1 + i % 3, 3 + (i + 7) % 30), 0);
+      std::vector<int> data(static_cast<std::size_t>(i * 40), i);
+      ASSERT_EQ(DbPutData(i, static_cast<int>(data.size()), data.data()), 0);
+      std::vector<int> attrs(static_cast<std::size_t>(nb) + 1, i * 1000);
+      if (nb > 0) {
+        ASSERT_EQ(DbPutAttrs(i, attrs.data()), 0);
+      }
+      if (i > 3) {
+        ASSERT_EQ(DbAttachChild(3 + (i - 4) / 3, i), 0);
+      }
+    }
+  }
+  void Check(int nb) {
+    for (int i = 3; i < 33; ++i) {
+      char name[81];
+      ASSERT_EQ(DbGetName(i, name), 0);
+      EXPECT_EQ(std::string(name), "Obj\xE9;" + std::to_string(i));
+      int found = 0;
+      ASSERT_EQ(DbFindByName(name, &found), 0);
+      EXPECT_EQ(found, i);
+      int c = 0;
+      ASSERT_EQ(DbGetClass(i, &c), 0);
+      EXPECT_EQ(c, 1 + i % 4);
+      std::vector<int> data(static_cast<std::size_t>(i * 40) + 3);
+      int read = 0;
+      ASSERT_EQ(DbGetData(i, 1, static_cast<int>(data.size()), &read, data.data()), 0);
+      EXPECT_EQ(read, i * 40);
+      EXPECT_EQ(data[static_cast<std::size_t>(read - 1)], i);
+      std::vector<int> attrs(static_cast<std::size_t>(nb) + 1, -1);
+      ASSERT_EQ(DbGetAttrs(i, attrs.data()), 0);
+      for (int k = 0; k < nb; ++k) {
+        if (k != 8) {
+          EXPECT_EQ(attrs[static_cast<std::size_t>(k)], i * 1000);
+        }
+      }
+      int index = 1, kind = 0, related = 0;
+      ASSERT_EQ(DbNthRelated(i, &index, &kind, &related), 0);
+      EXPECT_NE(related, 0);
+      int first = 0, direction = 1, parent = i;
+      ASSERT_EQ(DbNextChild(&parent, &first, &direction), 0);
+      EXPECT_EQ(first, i < 13 ? 3 * (i - 3) + 4 : 0) << i;
+    }
+    for (int c = 1; c <= 4; ++c) {
+      std::vector<int> members;
+      for (int i = 3; i < 33; ++i)
+        if (1 + i % 4 == c) members.push_back(i);
+      for (std::size_t k = 0; k < members.size(); ++k) {
+        int object = 0;
+        ASSERT_EQ(DbClassNthObject(c, static_cast<int>(k) + 1, &object), 0);
+        EXPECT_EQ(object, members[k]) << c;
+      }
+    }
+  }
+};
+
+TEST_F(BaseTest, NewBaseHoldsItsCallerWordsAndAnEmptyClassTable) {
+  Create(10);
+  std::int32_t words[3] = {};
+  ASSERT_EQ(BaseGetCallerWords(words), 0);
+  EXPECT_GE(words[0], 3);
+  EXPECT_EQ(words[1], 10);
+  EXPECT_EQ(words[2], 0);
+  std::array<std::int32_t, 4> table{};
+  std::int32_t read = 0;
+  ASSERT_EQ(PageFileReadAt(kernel.relContext, words[0], 1, 1, 4, read, table.data()), 0);
+  EXPECT_EQ(read, 2);
+  EXPECT_EQ(table[0], 0);
+  EXPECT_EQ(table[1], 2);
+}
+
+TEST_F(BaseTest, CreatingOverAnyLeftoverFileFailsAndLeavesItAlone) {
+  for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"}) {
+    DbInit();
+    const std::string file = std::string("L") + suffix;
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << "keep";
+    }
+    int nb = 10, base = -1;
+    EXPECT_EQ(DbCreateBase("L", &nb, &base), 3) << suffix;
+    EXPECT_EQ(base, 0);
+    const auto bytes = ReadFile(file);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "keep") << suffix;
+    for (const char* other : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"})
+      if (std::string(other) != suffix) {
+        EXPECT_FALSE(std::ifstream(std::string("L") + other)) << other;
+      }
+    std::remove(file.c_str());
+  }
+}
+
+TEST_F(BaseTest, OpeningTableRulesAndBadArguments) {
+  int option = 0, nb = -1, base = -1;
+  EXPECT_EQ(DbOpenBase("B", &option, &nb, &base), 3);
+  EXPECT_EQ(base, 0);
+  Create(7);
+  ASSERT_EQ(New(), 3);
+  EXPECT_EQ(DbOpenBase("B   ", &option, &nb, &base), 0);
+  EXPECT_EQ(base, 1);
+  EXPECT_EQ(nb, 7);
+  EXPECT_EQ(New(), 4);
+  int seven = 7;
+  EXPECT_EQ(DbCreateBase("B", &seven, &base), 3);
+  EXPECT_EQ(DbCreateBase("C", &seven, &base), 3);
+  EXPECT_EQ(DbOpenBase("C", &option, &nb, &base), 3);
+  ASSERT_EQ(DbCloseBase(), 0);
+  EXPECT_EQ(DbCloseBase(), 3);
+  for (int bad : {21, -1}) {
+    EXPECT_EQ(DbCreateBase("D", &bad, &base), 3);
+    EXPECT_EQ(base, 0);
+  }
+  const std::string long72(72, 'n'), long73(73, 'n'), long81(81, 'n');
+  EXPECT_EQ(DbCreateBase(long73.c_str(), &seven, &base), 3);
+  EXPECT_EQ(DbCreateBase(long81.c_str(), &seven, &base), 3);
+  EXPECT_EQ(DbCreateBase(long72.c_str(), &seven, &base), 0);
+  EXPECT_EQ(base, 1);
+}
+
+TEST_F(BaseTest, BaseOfTheOtherByteOrderReopensAndReadsBackInFull) {
+  for (int nb : {10, 0, 3}) {
+    DbInit();
+    const std::string name = "Sw" + std::to_string(nb);
+    BaseSetSwapMode(true);
+    int base = 0;
+    ASSERT_EQ(DbCreateBase(name.c_str(), &nb, &base), 0);
+    ASSERT_NO_FATAL_FAILURE(Fill(nb));
+    ASSERT_EQ(DbCloseBase(), 0);
+    EXPECT_FALSE(BaseSwapMode());
+    // NB is stored big-endian: the header's caller word 2 shows it reversed.
+    const auto dir = ReadFile(name + ".DIR");
+    ASSERT_GE(dir.size(), 40u);
+    EXPECT_EQ(dir[32], 0);
+    EXPECT_EQ(dir[35], nb);
+    int option = 0, nbOut = -1;
+    ASSERT_EQ(DbOpenBase(name.c_str(), &option, &nbOut, &base), 0) << nb;
+    EXPECT_EQ(nbOut, nb);
+    EXPECT_TRUE(BaseSwapMode());
+    ASSERT_NO_FATAL_FAILURE(Check(nb));
+    ASSERT_EQ(DbCloseBase(), 0);
+  }
+}
+
+TEST_F(BaseTest, NativeBaseReadsBackAfterReopen) {
+  Create(10);
+  ASSERT_NO_FATAL_FAILURE(Fill(10));
+  Reopen();
+  EXPECT_FALSE(BaseSwapMode());
+  ASSERT_NO_FATAL_FAILURE(Check(10));
+}
+
+TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
+  Create(10);
+  for (int i = 0; i < 70; ++i) New();
+  ASSERT_EQ(DbFlush(), 0);
+  const int nw = 23;
+  auto record3 = [&] {
+    const auto dir = ReadFile("B.DIR");
+    std::vector<std::int32_t> w(nw);
+    std::memcpy(w.data(), dir.data() + 2 * nw * 4, nw * 4);
+    return w;
+  };
+  const auto before = record3();
+  std::vector<int> attrs(10, 77);
+  ASSERT_EQ(DbPutAttrs(3, attrs.data()), 0);
+  EXPECT_EQ(attrs[8], before[21]);
+  std::vector<int> out(10);
+  for (int i = 4; i < 4 + 63; ++i) ASSERT_EQ(DbGetAttrs(i, out.data()), 0);
+  EXPECT_EQ(record3()[13], 0);  // still only in the cache
+  ASSERT_EQ(DbGetAttrs(67, out.data()), 0);
+  const auto after = record3();
+  EXPECT_EQ(after[13], 77);
+  EXPECT_EQ(after[11], before[11]);
+  EXPECT_EQ(after[21] & 0xFF00, before[21] & 0xFF00);
+  EXPECT_NE(after[12], 0);
+}
+
+TEST_F(BaseTest, FlushedBaseSurvivesTheProcessBeingKilled) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DbInit();
+    int nb = 10, base = 0;
+    if (DbCreateBase("B", &nb, &base) != 0) _exit(2);
+    Fill(10);
+    if (testing::Test::HasFailure() || DbFlush() != 0) _exit(3);
+    // Changes after the flush may be lost; the flushed state must not be damaged by them.
+    int extra = 0;
+    DbNewObject(&extra);
+    raise(SIGKILL);
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  int option = 0, nb = 0, base = 0;
+  ASSERT_EQ(DbOpenBase("B", &option, &nb, &base), 0);
+  ASSERT_NO_FATAL_FAILURE(Check(10));
+  EXPECT_NE(New(), 0);
+  Reopen();
+  ASSERT_NO_FATAL_FAILURE(Check(10));
+}
+
+TEST_F(BaseTest, UserWordsBelowNineAreNotTouchedByTheCenturies) {
+  Create(8);
+  const int a = New();
+  std::vector<int> attrs = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(DbPutAttrs(a, attrs.data()), 0);
+  EXPECT_EQ(attrs[7], 8);
+  Reopen();
+  std::vector<int> out(8);
+  ASSERT_EQ(DbGetAttrs(a, out.data()), 0);
+  EXPECT_EQ(out, attrs);
+  int date[4];
+  ASSERT_EQ(DbGetDate(a, 1, date), 0);
+  EXPECT_EQ(date[0] / 100, 19);
+}
+
+}  // namespace
