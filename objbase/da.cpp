@@ -4,19 +4,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
+// A whole record held in memory; dirty until written to the file.
+struct DaCached {
+  std::vector<std::byte> bytes;
+  bool dirty = false;
+};
+
 struct DaUnit {
   int fd = -1;
   std::int64_t recordLength = 0;
-  std::int64_t size = 0;        // bytes; this process is the file's only writer
+  std::int64_t size = 0;        // bytes, held records included; this process is the only writer
+  std::int64_t diskSize = 0;    // bytes the file itself holds
   std::int32_t lastRecord = 0;  // the last record transferred, for the end-of-file test
+  std::size_t capacity = 0;     // records held at most; 0 reads and writes straight through
+  std::unordered_map<std::int32_t, DaCached> held;
   std::string path;
 };
 
@@ -49,6 +60,51 @@ int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset) 
     n -= static_cast<std::size_t>(done);
     offset += done;
   }
+  return 0;
+}
+
+// Writes the dirty held records in file order, so that a file extended by them grows
+// once; a record that fails stays dirty.
+int WriteHeld(DaUnit& u) {
+  std::vector<std::int32_t> dirty;
+  for (const auto& [record, cached] : u.held)
+    if (cached.dirty) dirty.push_back(record);
+  std::sort(dirty.begin(), dirty.end());
+  for (std::int32_t record : dirty) {
+    DaCached& cached = u.held[record];
+    std::int64_t offset = (record - 1) * u.recordLength;
+    if (int err = WriteAll(u.fd, cached.bytes.data(), cached.bytes.size(), offset)) return err;
+    cached.dirty = false;
+    u.diskSize = std::max(u.diskSize, offset + u.recordLength);
+  }
+  return 0;
+}
+
+// The held copy of a record inside the file, read in on first use; a record that only the
+// held ones have brought into being starts as zeros, as the file would give it.
+int Hold(DaUnit& u, std::int32_t record, DaCached*& cached) {
+  auto found = u.held.find(record);
+  if (found != u.held.end()) {
+    cached = &found->second;
+    return 0;
+  }
+  if (u.held.size() >= u.capacity) {
+    if (int err = WriteHeld(u)) return err;
+    u.held.clear();
+  }
+  std::vector<std::byte> bytes(static_cast<std::size_t>(u.recordLength));
+  std::int64_t offset = (record - 1) * u.recordLength;
+  std::size_t got = 0;
+  while (offset + static_cast<std::int64_t>(got) < u.diskSize && got < bytes.size()) {
+    ssize_t n = pread(u.fd, bytes.data() + got, bytes.size() - got, offset + got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  cached = &u.held.emplace(record, DaCached{std::move(bytes), false}).first->second;
   return 0;
 }
 
@@ -88,6 +144,7 @@ int DaOpen(int unit, std::string_view name, int recordLength, DaOpenStatus statu
   u.fd = fd;
   u.recordLength = recordLength;
   u.size = st.st_size;
+  u.diskSize = st.st_size;
   u.lastRecord = 0;
   u.path = std::move(path);
   return 0;
@@ -99,6 +156,13 @@ int DaRead(int unit, std::int32_t record, std::span<std::byte> out) {
     return EINVAL;
   std::int64_t offset = (record - 1) * u->recordLength;
   if (offset + static_cast<std::int64_t>(out.size()) > u->size) return DaEndOfFile;
+  if (u->capacity > 0) {
+    DaCached* cached = nullptr;
+    if (int err = Hold(*u, record, cached)) return err;
+    std::memcpy(out.data(), cached->bytes.data(), out.size());
+    u->lastRecord = record;
+    return 0;
+  }
   std::size_t got = 0;
   while (got < out.size()) {
     ssize_t n = pread(u->fd, out.data() + got, out.size() - got, offset + got);
@@ -119,6 +183,15 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
     return EINVAL;
   std::int64_t offset = (record - 1) * u->recordLength;
   std::int64_t end = offset + u->recordLength;
+  if (u->capacity > 0) {
+    DaCached* cached = nullptr;
+    if (int err = Hold(*u, record, cached)) return err;
+    std::memcpy(cached->bytes.data(), data.data(), data.size());
+    cached->dirty = true;
+    if (end > u->size) u->size = end;
+    u->lastRecord = record;
+    return 0;
+  }
   // A short record that extends the file is padded to its full length, so that the file
   // always holds whole records and the end-of-file status stays exact.
   if (end > u->size && static_cast<std::int64_t>(data.size()) < u->recordLength) {
@@ -129,8 +202,24 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
     return err;
   }
   if (end > u->size) u->size = end;
+  if (end > u->diskSize) u->diskSize = end;
   u->lastRecord = record;
   return 0;
+}
+
+int DaSetHeld(int unit, int records) {
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr || records < 0) return EINVAL;
+  if (int err = WriteHeld(*u)) return err;
+  u->held.clear();
+  u->capacity = static_cast<std::size_t>(records);
+  return 0;
+}
+
+int DaFlush(int unit) {
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr) return EBADF;
+  return WriteHeld(*u);
 }
 
 bool DaAtEnd(int unit) {
@@ -147,7 +236,8 @@ std::int64_t DaRecordCount(int unit) {
 int DaClose(int unit, bool remove) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr) return EBADF;
-  int err = close(u->fd) == 0 ? 0 : errno;
+  int err = WriteHeld(*u);
+  if (close(u->fd) != 0 && err == 0) err = errno;
   if (remove && unlink(u->path.c_str()) != 0 && err == 0) err = errno;
   *u = DaUnit{};
   return err;

@@ -1,6 +1,7 @@
 // Direct-access record files: fixed-length raw records numbered from 1, opened on units 15 to 45
 // and moved one record at a time (its first bytes or words, in memory order) with 64-bit
-// offsets, so that files past 2 GiB work. Byte order is the callers' business.
+// offsets, so that files past 2 GiB work. A unit may hold records in memory and write them
+// back at DaFlush, at close or when it holds too many. Byte order is the callers' business.
 // Returns 0 for success, -1 for a record beyond the end of the file and another nonzero value
 // (an errno) for a failure. Never prints and never interprets what a record holds.
 #pragma once
@@ -27,8 +28,14 @@ int DaRead(int unit, std::int32_t record, std::span<std::byte> out);
 int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data);
 // True when the record after the last one transferred lies beyond the end of the file.
 bool DaAtEnd(int unit);
+// Holds up to records whole records of the unit in memory (0: every transfer goes to the file
+// at once), writing back what it held before. Only for a file that no other unit has open.
+int DaSetHeld(int unit, int records);
+// Writes the held records that changed; the file then holds everything written so far.
+int DaFlush(int unit);
 // Whole records the file holds; 0 for a unit not open.
 std::int64_t DaRecordCount(int unit);
+// Writes the held records first; their failure is reported, the unit is closed anyway.
 int DaClose(int unit, bool remove);
 
 int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);

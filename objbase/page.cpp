@@ -83,6 +83,12 @@ int PageFlushMap() {
   return 0;
 }
 
+int PageSaveBuffers() {
+  int result = PageFlushData();
+  if (PageFlushMap() != 0) result = 1;
+  return result;
+}
+
 int PageLoadForWrite(std::int32_t page) {
   PageContext& x = PageCurrent();
   x.writePos = 1;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 constexpr int PageWords = 1024;
@@ -38,6 +39,14 @@ struct PageCursor {
   std::int32_t page = 0;
 };
 
+// The last fragment of a record of several fragments and the page of the one before it, so
+// that appends to a long record need not walk its chain. Kept by the appends themselves and
+// forgotten by every other change of the record's shape.
+struct PageTail {
+  std::int32_t page = 0;
+  std::int32_t prevPage = 0;
+};
+
 struct PageContext {
   PageBuffer a, b, c;
   std::int32_t mapPage = 0, dataPage = 0, readPage = 0;
@@ -46,6 +55,7 @@ struct PageContext {
   int writePos = 1, readPos = 1;
   std::int32_t pageCount = 0;
   PageCursor write, read;
+  std::unordered_map<std::int32_t, PageTail> tails;
   bool inUse = false;
   bool dirtyA = false, dirtyB = false;
 };
@@ -70,6 +80,8 @@ int PageRead(PageBuffer& buffer, std::int32_t page, bool& exists);
 int PageWrite(const PageBuffer& buffer, std::int32_t page);
 int PageFlushData();
 int PageFlushMap();
+// Hands the dirty pages of B and A to the file service (which may hold them).
+int PageSaveBuffers();
 int PageLoadForWrite(std::int32_t page);
 int PageLoadForRead(std::int32_t page);
 int PageNewMapPage();

@@ -10,6 +10,11 @@
 namespace {
 
 constexpr int kCreationDateWord = 2;
+struct PageFileOptions {
+  int heldPages = PageFileHeldPages;
+};
+
+PageFileOptions options;
 constexpr int kCloseDateWord = 18;
 
 // The date stamp in four header words; in swap mode packed so that it reads in text order
@@ -128,6 +133,13 @@ int PageFileOpen(std::string_view name, int& context) {
     pageStore.current = 0;
     return 1;
   }
+  // Held only once open: the mark of an open file is already on disk.
+  if (DaSetHeld(unit, options.heldPages) != 0) {
+    DaClose(unit, !exists);
+    x = PageContext{};
+    pageStore.current = 0;
+    return 1;
+  }
   x.inUse = true;
   ++pageStore.openCount;
   context = chosen;
@@ -138,8 +150,9 @@ int PageFileClose(int context) {
   if (PageFileSelect(context) != 0) return 1;
   PageContext& x = PageCurrent();
   int result = 0;
-  if (PageFlushData() != 0) result = 1;
-  if (PageFlushMap() != 0) result = 1;
+  if (PageSaveBuffers() != 0) result = 1;
+  // Every page is in the file before page 1 says that it was closed.
+  if (DaFlush(x.unit) != 0) result = 1;
   bool exists = false;
   if (PageRead(x.c, 1, exists) != 0 || !exists) {
     result = 1;
@@ -159,9 +172,9 @@ int PageFileClose(int context) {
 int PageFileFlush(int context) {
   if (PageFileSelect(context) != 0) return 1;
   PageContext& x = PageCurrent();
-  if (x.dataPage == 0 && x.mapPage == 0) return 0;
-  int result = 0;
-  if (PageFlushData() != 0) result = 1;
-  if (PageFlushMap() != 0) result = 1;
+  int result = PageSaveBuffers();
+  if (DaFlush(x.unit) != 0) result = 1;
   return result;
 }
+
+void PageFileHoldPages(int pages) { options.heldPages = pages; }

@@ -1,7 +1,8 @@
 // Paged store files: records of 32-bit words kept in a file of 4096-byte pages, of which every
 // 1024th from page 2 is a map page counting the free words of the data pages after it.
 // Up to three files are open at once, each in a numbered context (1-3) with its own page
-// buffers; selecting another context writes the pages left dirty by the current one.
+// buffers; selecting another context writes the pages left dirty by the current one. Pages
+// may be held in memory until PageFileFlush or PageFileClose.
 // Returns 0 for success and 1 for failure; never prints. Record operations: pagerec.h.
 #pragma once
 
@@ -12,5 +13,10 @@ void PageFileInitAll();
 int PageFileOpen(std::string_view name, int& context);
 // 1 when a dirty page, the header page or the close itself could not be written.
 int PageFileClose(int context);
+// Writes every change so far to the file itself.
 int PageFileFlush(int context);
+constexpr int PageFileHeldPages = 2048;
+// Files opened from now on keep up to pages pages in memory between flushes (the default
+// PageFileHeldPages; 0 writes every change at once); the files end the same either way.
+void PageFileHoldPages(int pages);
 int PageFileSelect(int context);

@@ -174,7 +174,7 @@ int ChainLength(std::int32_t page, std::int32_t id, std::int64_t& length) {
 // next; start is the page of the first fragment. The current write page is used while it has
 // room only when current is set (a new record); an append always searches for room.
 int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool current,
-               std::int32_t& start) {
+               std::int32_t& start, PageTail& tail) {
   PageContext& x = PageCurrent();
   std::int64_t full = 0;
   int final = 0;
@@ -199,14 +199,42 @@ int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool 
     PageAdjustFree(-size);
     x.dirtyA = true;
     x.dirtyB = true;
+    if (k == full) tail = PageTail{x.dataPage, 0};
+    if (k == full - 1) tail.prevPage = x.dataPage;
     start = x.dataPage;
   }
   return 0;
 }
 
+int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool current,
+               std::int32_t& start) {
+  PageTail tail;
+  return WriteChain(id, words, n, current, start, tail);
+}
+
+void ForgetTail(std::int32_t id) { PageCurrent().tails.erase(id); }
+
+// Puts the write cursor on the final fragment of the id as remembered, true when B then holds
+// it; a memory the page belies is dropped.
+bool FindRememberedTail(std::int32_t id) {
+  PageContext& x = PageCurrent();
+  auto found = x.tails.find(id);
+  if (found == x.tails.end()) return false;
+  PageTail tail = found->second;
+  if ((tail.page == x.dataPage || PageLoadForWrite(tail.page) == 0) && PageFindEntry(id) &&
+      x.write.nextPage == 0) {
+    x.write.prevPage = tail.prevPage;
+    return true;
+  }
+  x.tails.erase(found);
+  x.write = PageCursor{};
+  return false;
+}
+
 // Removes every fragment of the chain from page on.
 int DeleteChain(std::int32_t page, std::int32_t id) {
   PageContext& x = PageCurrent();
+  ForgetTail(id);
   for (std::int64_t step = 0, bound = ChainBound(); step <= bound; ++step) {
     if ((page != x.dataPage && PageLoadForWrite(page) != 0) || !PageFindEntry(id)) return 1;
     std::int32_t next = x.write.nextPage;
@@ -222,12 +250,14 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const st
                 std::int32_t& start) {
   PageContext& x = PageCurrent();
   std::int32_t page = x.write.id == id ? x.write.page : hint;
-  std::int64_t step = 0, bound = ChainBound();
-  for (;; ++step) {
-    if (step > bound) return 1;
-    if ((page != x.dataPage && PageLoadForWrite(page) != 0) || !PageFindEntry(id)) return 1;
-    if (x.write.nextPage == 0) break;
-    page = x.write.nextPage;
+  if (x.write.id == id || !FindRememberedTail(id)) {
+    std::int64_t step = 0, bound = ChainBound();
+    for (;; ++step) {
+      if (step > bound) return 1;
+      if ((page != x.dataPage && PageLoadForWrite(page) != 0) || !PageFindEntry(id)) return 1;
+      if (x.write.nextPage == 0) break;
+      page = x.write.nextPage;
+    }
   }
   int pos = x.writePos;
   int length = x.b(pos);
@@ -240,6 +270,7 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const st
     PageShiftUp(end, std::max(0, usedEnd - end + 1), static_cast<int>(count));
     Copy(x.b.at(end), words, count);
     x.b(pos) += static_cast<std::int32_t>(count);
+    if (before != 0) x.tails[id] = PageTail{x.dataPage, before};
     start = hint;
     return 0;
   }
@@ -247,8 +278,14 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const st
   all.insert(all.end(), words, words + count);
   PageRemoveEntry(pos);
   std::int32_t first = 0;
-  if (WriteChain(id, all.data(), static_cast<std::int64_t>(all.size()), false, first) != 0)
+  PageTail tail;
+  if (WriteChain(id, all.data(), static_cast<std::int64_t>(all.size()), false, first, tail) != 0)
     return 1;
+  if (tail.prevPage == 0) tail.prevPage = before;
+  if (tail.prevPage != 0)
+    x.tails[id] = tail;
+  else
+    ForgetTail(id);
   if (before == 0) {
     start = first;
     return 0;
@@ -263,6 +300,7 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const st
 // Cuts the record before word offset; an offset beyond its end leaves it as it is.
 int TruncateFrom(std::int32_t hint, std::int32_t id, std::int64_t offset) {
   PageContext& x = PageCurrent();
+  ForgetTail(id);
   int pos = 0;
   if (PageLocateWrite(hint, id, offset, pos) != 0) return 1;
   if (pos == 0) return 0;
@@ -300,6 +338,7 @@ int TruncateFrom(std::int32_t hint, std::int32_t id, std::int64_t offset) {
 // usable and the changes made so far reach the file.
 int Failed(std::int32_t id) {
   PageContext& x = PageCurrent();
+  ForgetTail(id);
   x.write = PageCursor{};
   PageClearReadCursorOf(id);
   PageLoadForWrite(3);
@@ -310,7 +349,7 @@ int Finish(int context, std::int32_t id) {
   PageContext& x = PageCurrent();
   x.write = PageCursor{};
   PageClearReadCursorOf(id);
-  return PageFileFlush(context) != 0 ? Failed(id) : 0;
+  return PageFileSelect(context) != 0 || PageSaveBuffers() != 0 ? Failed(id) : 0;
 }
 
 }  // namespace
@@ -318,6 +357,7 @@ int Finish(int context, std::int32_t id) {
 int PageFileCreateRecord(int context, std::int32_t id, std::int32_t length,
                          const std::int32_t* words, std::int32_t& start) {
   if (id < 1 || length < 1 || PageFileSelect(context) != 0) return 1;
+  ForgetTail(id);
   if (WriteChain(id, words, length, true, start) != 0) return Failed(id);
   return Finish(context, id);
 }
@@ -353,7 +393,7 @@ int PageFileWriteAt(int context, std::int32_t hint, std::int32_t id, std::int32_
     x.dirtyB = true;
     done += n;
   }
-  return PageFileFlush(context) != 0 ? Failed(id) : 0;
+  return PageSaveBuffers() != 0 ? Failed(id) : 0;
 }
 
 int PageFileReadAt(int context, std::int32_t hint, std::int32_t id, std::int32_t offset,

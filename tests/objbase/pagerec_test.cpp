@@ -8,7 +8,10 @@
 
 #include "pagestore.h"
 
-using PageRecordTest = PageStoreTest;
+class PageRecordTest : public PageStoreTest {
+ protected:
+  void RandomOperations(const std::string& name);
+};
 
 TEST_F(PageRecordTest, FragmentBoundaryAt1022Words) {
   int c = Open();
@@ -306,8 +309,9 @@ TEST_F(PageRecordTest, BadArgumentsChangeNothing) {
   EXPECT_EQ(ReadAll(c, start, 1), Words(10, 0));
 }
 
-// Random operations on records of 1 to 5000 words, checked against a model in memory.
-TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
+// Random operations on records of 1 to 5000 words, checked against a model in memory, on the
+// file of the given name.
+void PageRecordTest::RandomOperations(const std::string& name) {
   struct Record {
     std::int32_t start;
     std::vector<std::int32_t> words;
@@ -330,12 +334,12 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
 
   constexpr int kOperations = 100000;
   std::int32_t nextId = 1;
-  int c = Open();
+  int c = Open(name);
   for (int op = 0; op < kOperations; ++op) {
     if (op == kOperations / 2) {
       ASSERT_EQ(PageFileClose(c), 0);
       PageFileInitAll();
-      c = Open();
+      c = Open(name);
     }
     int kind = model.size() < 40 ? 0 : uniform(0, 5);
     if (model.size() > 150 && kind == 0) kind = 4;
@@ -415,11 +419,33 @@ TEST_F(PageRecordTest, RandomOperationsMatchAModel) {
   }
   for (const auto& [id, r] : model) ASSERT_EQ(ReadAll(c, r.start, id), r.words) << id;
   ASSERT_EQ(PageFileClose(c), 0);
-  c = Open();
+  c = Open(name);
   for (const auto& [id, r] : model) {
     ASSERT_EQ(ReadAll(c, r.start, id), r.words) << id;
     std::int32_t start = 0;
     ASSERT_EQ(PageFileFindStart(c, id, start), 0);
     ASSERT_EQ(start, r.start) << id;
+  }
+  ASSERT_EQ(PageFileClose(c), 0);
+}
+
+TEST_F(PageRecordTest, RandomOperationsMatchAModel) { RandomOperations(name_); }
+
+// Pages held in memory between flushes, few enough to be written back many times on the way,
+// or all of them, leave the file as writing each change at once does.
+TEST_F(PageRecordTest, HeldPagesEndInTheSameFileAsWrittenThrough) {
+  RandomOperations(name_);
+  if (HasFatalFailure()) return;
+  const std::string through = Bytes(name_);
+  ASSERT_GT(through.size(), 100u * 4096);
+  for (int pages : {7, PageFileHeldPages}) {
+    PageFileHoldPages(pages);
+    PageFileInitAll();
+    const std::string held = dir_.File("HELD" + std::to_string(pages) + ".DAT");
+    RandomOperations(held);
+    if (HasFatalFailure()) return;
+    const std::string bytes = Bytes(held);
+    EXPECT_EQ(bytes.size(), through.size()) << pages;
+    EXPECT_TRUE(bytes == through) << pages;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 
 class PageStoreTest : public testing::Test {
  protected:
+  // Written through, so that each change can be read straight from disk.
   void SetUp() override {
+    PageFileHoldPages(0);
     PageFileInitAll();
     BaseSetSwapMode(false);
     name_ = dir_.File("NAME.DAT");
@@ -24,6 +27,7 @@ class PageStoreTest : public testing::Test {
   void TearDown() override {
     for (int c = 1; c <= 3; ++c) PageFileClose(c);
     BaseSetSwapMode(false);
+    PageFileHoldPages(PageFileHeldPages);
   }
 
   int Open(const std::string& name) {
@@ -69,6 +73,16 @@ class PageStoreTest : public testing::Test {
       return {-998};
     w.resize(static_cast<std::size_t>(got));
     return w;
+  }
+
+  // The file's bytes, less the open and close dates of page 1.
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (int word : {2, 18})
+      if (bytes.size() >= static_cast<std::size_t>(word + 3) * 4)
+        bytes.replace(static_cast<std::size_t>(word - 1) * 4, 16, 16, '-');
+    return bytes;
   }
 
   ScratchDir dir_;
