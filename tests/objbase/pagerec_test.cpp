@@ -143,6 +143,54 @@ TEST_F(PageRecordTest, AppendKeepsTheStartWhileThePageHasRoomAndMovesItOtherwise
   EXPECT_EQ(ReadAll(c, after, 1), Words(2915, 0));
 }
 
+// Appends to a long record go to its remembered last fragment: with the chain cut on disk
+// behind the store's back they still land; after a reopen the chain is walked once again.
+TEST_F(PageRecordTest, LongRecordAppendsGoToTheRememberedTailAcrossAReopen) {
+  int c = Open();
+  std::int32_t start = Create(c, 1, Words(2, 0));
+  Create(c, 2, Words(30, 500));
+  std::int32_t moved = 0;
+  for (std::int32_t n = 2; n < 6000; n += 2) {
+    auto pair = Words(2, n);
+    ASSERT_EQ(PageFileAppend(c, start, 1, 2, pair.data(), moved), 0) << n;
+    start = moved;
+  }
+  ASSERT_EQ(ReadAll(c, start, 1), Words(6000, 0));
+
+  // The first fragment's link to the next one, as stored.
+  auto linkOf = [&](std::int32_t page) {
+    auto w = Page(page);
+    for (int pos = 1; pos <= 1024 && w[static_cast<std::size_t>(pos)] > 0;
+         pos += w[static_cast<std::size_t>(pos)])
+      if (w[static_cast<std::size_t>(pos) + 1] == -1) return pos + 2;
+    return 0;
+  };
+  int link = linkOf(start);
+  ASSERT_GT(link, 0);
+  const std::int32_t next = Page(start)[static_cast<std::size_t>(link)];
+  ASSERT_NE(next, start);
+  PokeWords(start, link, {start});
+  auto pair = Words(2, 6000);
+  ASSERT_EQ(PageFileAppend(c, start, 1, 2, pair.data(), moved), 0);
+  EXPECT_EQ(moved, start);
+  PokeWords(start, link, {next});
+  EXPECT_EQ(ReadAll(c, start, 1), Words(6002, 0));
+
+  ASSERT_EQ(PageFileClose(c), 0);
+  PageFileInitAll();
+  c = Open();
+  for (std::int32_t n = 6002; n < 9000; n += 2) {
+    pair = Words(2, n);
+    ASSERT_EQ(PageFileAppend(c, start, 1, 2, pair.data(), moved), 0) << n;
+    ASSERT_EQ(moved, start);
+  }
+  EXPECT_EQ(ReadAll(c, start, 1), Words(9000, 0));
+  EXPECT_EQ(ReadAll(c, 3, 2), Words(30, 500));
+  std::int32_t found = 0;
+  EXPECT_EQ(PageFileFindStart(c, 1, found), 0);
+  EXPECT_EQ(found, start);
+}
+
 TEST_F(PageRecordTest, RewriteFromCutsAndAppends) {
   int c = Open();
   std::int32_t start = Create(c, 4, Words(1023, 0));
