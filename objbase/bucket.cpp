@@ -17,11 +17,26 @@ namespace {
 // Bucket and overflow records as last read or written, per unit of the record file service.
 // This module is the only writer of both files, so a kept record never goes stale; a search
 // then walks its chain in memory instead of one transfer per record.
+// A bucket's overflow chain as last walked, laid out in one piece: a walk of the kept records
+// misses the processor cache at every step, this once per search.
+struct ChainEntry {
+  std::int32_t record, key, owner, next;
+};
+
+struct WalkedChain {
+  std::uint64_t generation = 0;
+  std::vector<ChainEntry> entries;
+};
+
 struct UnitRecords {
   std::vector<NameBucket> buckets;
   std::vector<std::array<std::int32_t, 3>> overflow;
   std::vector<bool> bucketKnown;
   std::vector<bool> overflowKnown;
+  // In the overflow unit's records: walked chains by bucket, valid while their generation is
+  // the current one, which every write of a bucket or overflow record of the index moves on.
+  std::uint64_t generation = 1;
+  std::vector<WalkedChain> chains;
 };
 
 struct BucketState {
@@ -219,6 +234,7 @@ int BucketWrite(std::int32_t record, const NameBucket& bucket) {
     PutI4(&b[8 * i + 4], bucket.owner[i]);
   }
   PutI4(&b[80], bucket.link);
+  if (UnitRecords* overflow = Records(namesWork.debUnit)) ++overflow->generation;
   if (DaWrite(namesWork.nomUnit, record, b) != 0) {
     kept->bucketKnown.assign(kept->bucketKnown.size(), false);
     return 1;
@@ -245,6 +261,7 @@ int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, st
 int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std::int32_t next) {
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr || record < 3) return 1;
+  ++kept->generation;
   if (DaWrite3(namesWork.debUnit, record, key, owner, next) != 0) {
     kept->overflowKnown.assign(kept->overflowKnown.size(), false);
     return 1;
@@ -334,21 +351,35 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
       hit.slot = i + 1;
       return 0;
     }
-  std::int32_t r = b.link, previous = 0, steps = 0;
-  while (r != 0) {
-    std::int32_t k = 0, o = 0, next = 0;
-    if (OverflowRead(r, k, o, next) != 0 || next < 0) return 1;
-    if (matches(k, o)) {
-      hit.owner = o;
-      hit.key = k;
-      hit.record = r;
+  UnitRecords* kept = Records(namesWork.debUnit);
+  if (kept == nullptr) return 1;
+  auto place = static_cast<std::size_t>(hit.bucket);
+  if (place >= kept->chains.size()) kept->chains.resize(place + 1);
+  WalkedChain& chain = kept->chains[place];
+  if (chain.generation != kept->generation) {
+    chain.generation = 0;
+    chain.entries.clear();
+    std::int32_t r = b.link, steps = 0;
+    while (r != 0) {
+      std::int32_t k = 0, o = 0, next = 0;
+      if (OverflowRead(r, k, o, next) != 0 || next < 0) return 1;
+      chain.entries.push_back({r, k, o, next});
+      r = next;
+      if (ChainTooLong(++steps)) return 1;
+    }
+    chain.generation = kept->generation;
+  }
+  std::int32_t previous = 0;
+  for (const ChainEntry& e : chain.entries) {
+    if (matches(e.key, e.owner)) {
+      hit.owner = e.owner;
+      hit.key = e.key;
+      hit.record = e.record;
       hit.previous = previous;
-      hit.next = next;
+      hit.next = e.next;
       return 0;
     }
-    previous = r;
-    r = next;
-    if (ChainTooLong(++steps)) return 1;
+    previous = e.record;
   }
   return 0;
 }

@@ -15,7 +15,7 @@ int PageFileOpen(std::string_view name, int& context);
 int PageFileClose(int context);
 // Writes every change so far to the file itself.
 int PageFileFlush(int context);
-constexpr int PageFileHeldPages = 2048;
+constexpr int PageFileHeldPages = 8192;
 // Files opened from now on keep up to pages pages in memory between flushes (the default
 // PageFileHeldPages; 0 writes every change at once); the files end the same either way.
 void PageFileHoldPages(int pages);
