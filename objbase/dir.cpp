@@ -15,8 +15,9 @@ namespace {
 
 struct DirState {
   std::uint64_t fetches = 0;
-  // Blocks of NAME.DIR as stored (file byte order), DirKeptBlocks of them by block number.
-  std::vector<std::int32_t> blocks;
+  // Blocks of NAME.DIR as stored (file byte order), DirKeptBlocks of them by block number,
+  // each allocated when first read so that a small base takes little memory.
+  std::vector<std::vector<std::int32_t>> blocks;
   std::vector<std::int32_t> tags;  // block number kept in each place, -1 none
 };
 
@@ -39,14 +40,14 @@ const std::int32_t* Kept(std::int32_t object) {
   std::int32_t block = 0;
   std::size_t offset = 0;
   std::size_t place = PlaceOf(object, block, offset);
-  std::int32_t* base = dirState.blocks.data() + place * BlockWords();
+  std::vector<std::int32_t>& kept = dirState.blocks[place];
   if (dirState.tags[place] != block) {
     dirState.tags[place] = -1;
-    if (DaReadWords(kernel.blockUnit, block + 1, std::span<std::int32_t>(base, BlockWords())) != 0)
-      return nullptr;
+    kept.resize(BlockWords());
+    if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0) return nullptr;
     dirState.tags[place] = block;
   }
-  return base + offset;
+  return kept.data() + offset;
 }
 
 // The least recently fetched slot. A cyclic choice would evict a record that was just fetched
@@ -141,6 +142,17 @@ int DirFetch(const std::int32_t& object, int& slot) {
   return 0;
 }
 
+int DirPeek(const std::int32_t& object, std::int32_t* words) {
+  if (object < 3 || kernelCurrent == 0) return 1;
+  int slot = 0;
+  bool found = false;
+  DirLookup(object, slot, found);
+  if (!found) return DirReadRecord(object, words);
+  const DirSlot& s = DirSlotAt(slot);
+  std::copy(s.words.begin(), s.words.begin() + kernel.nw, words);
+  return 0;
+}
+
 int DirOpenBlocks(std::string_view dirFile) {
   int unit = 0;
   FreeUnit(unit);
@@ -148,7 +160,7 @@ int DirOpenBlocks(std::string_view dirFile) {
                           DaOpenStatus::Old) != 0)
     return 1;
   kernel.blockUnit = unit;
-  dirState.blocks.assign(BlockWords() * DirKeptBlocks, 0);
+  dirState.blocks.assign(DirKeptBlocks, {});
   dirState.tags.assign(DirKeptBlocks, -1);
   return 0;
 }
@@ -194,7 +206,7 @@ int DirWriteRecord(const int& unit, const std::int32_t& object, const std::int32
     if (dirState.tags[place] == block) {
       if (written)
         std::copy(copy.begin(), copy.begin() + kernel.nw,
-                  dirState.blocks.begin() + static_cast<std::ptrdiff_t>(place * BlockWords() + offset));
+                  dirState.blocks[place].begin() + static_cast<std::ptrdiff_t>(offset));
       else
         dirState.tags[place] = -1;
     }

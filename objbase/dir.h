@@ -1,7 +1,8 @@
 // Working state of the current object base and its directory cache: the base's geometry (NB,
 // NW), units and store contexts, the class block, the class, child and relation cursors, and
 // 64 cached NAME.DIR records written back when evicted or flushed. Every object operation
-// reads and changes directory records only through DirFetch. Returns 0 or 1; never prints.
+// changes directory records only through DirFetch; walks that only read may use DirPeek.
+// Returns 0 or 1; never prints.
 #pragma once
 
 #include <array>
@@ -18,7 +19,7 @@ constexpr int ClassBlockWords = 4096;
 constexpr int RelChunkWords = 1024;
 constexpr std::int32_t DirDeletedMark = -3;
 constexpr int DirBlockRecords = 64;
-constexpr int DirKeptBlocks = 256;
+constexpr int DirKeptBlocks = 4096;
 
 // Words of ObjDirRecord, numbered from 1.
 enum DirWord : int {
@@ -110,6 +111,9 @@ DirSlot& DirSlotAt(int slot);
 void DirClearSlots();
 int DirFetch(const std::int32_t& object, int& slot);
 void DirLookup(const std::int32_t& object, int& slot, bool& found);
+// The record's current words (nw of them) without taking a slot: a long walk then does not
+// push the records in use out of the cache. 1 for a free record or a failed read.
+int DirPeek(const std::int32_t& object, std::int32_t* words);
 // Drops the object's slot without writing it.
 void DirForget(const std::int32_t& object);
 // NAME.DIR opened a second time as blocks of DirBlockRecords records, through which records
