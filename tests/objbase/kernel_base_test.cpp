@@ -251,4 +251,70 @@ TEST_F(BaseTest, UserWordsBelowNineAreNotTouchedByTheCenturies) {
   EXPECT_EQ(date[0] / 100, 19);
 }
 
+// Builds a base of a few thousand objects whose hub lists run over several pages, with
+// deletions, a flush and a reopen, in whatever way page files hold their pages.
+void BuildHubBase(const char* name) {
+  int nb = 10, base = 0;
+  ASSERT_EQ(DbCreateBase(name, &nb, &base), 0);
+  std::vector<int> ids;
+  int given = 0;
+  for (int i = 0; i < 3000; ++i) {
+    int object = 0;
+    ASSERT_EQ(DbNewObject(&object), 0);
+    ids.push_back(object);
+    ASSERT_EQ(DbSetName(object, ("EXT01;FEA;Objet_" + std::to_string(i)).c_str(), &given), 0);
+    ASSERT_EQ(DbSetClass(object, 1 + i % 9), 0);
+    if (i > 0) {
+      ASSERT_EQ(DbAttachChild(ids[static_cast<std::size_t>((i - 1) / 10)], object), 0);
+      ASSERT_EQ(DbLink(object, 1, ids[static_cast<std::size_t>(i - 1)]), 0);
+    }
+    std::vector<int> data(static_cast<std::size_t>(1 + i % 50), i);
+    ASSERT_EQ(DbPutData(object, static_cast<int>(data.size()), data.data()), 0);
+    if (i >= 5) {
+      ASSERT_EQ(DbLink(object, 2, ids[static_cast<std::size_t>(i % 5)]), 0);
+    }
+  }
+  for (std::size_t i = 2999; i > 300; i -= 97) {  // leaves without children
+    ASSERT_EQ(DbDeleteObject(ids[i]), 0);
+  }
+  ASSERT_EQ(DbFlush(), 0);
+  ASSERT_EQ(DbCloseBase(), 0);
+  int option = 0;
+  ASSERT_EQ(DbOpenBase(name, &option, &nb, &base), 0);
+  for (std::size_t i = 100; i < 370; ++i) {  // none of them deleted
+    ASSERT_EQ(DbLink(ids[i], 3, ids[i % 5]), 0);
+    std::vector<int> data(static_cast<std::size_t>(i % 300), -1);
+    if (!data.empty()) {
+      ASSERT_EQ(DbPutData(ids[i], static_cast<int>(data.size()), data.data()), 0);
+    }
+  }
+  ASSERT_EQ(DbCloseBase(), 0);
+}
+
+// A page file's bytes less the open and close dates of its page 1.
+std::vector<unsigned char> PageFileBytes(const std::string& path) {
+  std::vector<unsigned char> bytes = ReadFile(path);
+  for (std::size_t from : {4u, 68u})
+    for (std::size_t k = from; k < from + 16 && k < bytes.size(); ++k) bytes[k] = 0;
+  return bytes;
+}
+
+TEST_F(BaseTest, HeldPagesLeaveTheSameFilesAsWritingThrough) {
+  struct Restore {
+    ~Restore() { PageFileHoldPages(PageFileHeldPages); }
+  } restore;
+  PageFileHoldPages(0);
+  ASSERT_NO_FATAL_FAILURE(BuildHubBase("T"));
+  for (int pages : {5, PageFileHeldPages}) {
+    PageFileHoldPages(pages);
+    const std::string held = "H" + std::to_string(pages);
+    ASSERT_NO_FATAL_FAILURE(BuildHubBase(held.c_str()));
+    for (const char* suffix : {".DAT", ".REL", ".NOM.ZON"}) {
+      std::vector<unsigned char> through = PageFileBytes(std::string("T") + suffix);
+      ASSERT_GT(through.size(), 3u * 4096) << suffix;
+      EXPECT_TRUE(PageFileBytes(held + suffix) == through) << pages << suffix;
+    }
+  }
+}
+
 }  // namespace
