@@ -307,7 +307,8 @@ TEST_F(BaseTest, HeldPagesLeaveTheSameFilesAsWritingThrough) {
   ASSERT_NO_FATAL_FAILURE(BuildHubBase("T"));
   for (int pages : {5, PageFileHeldPages}) {
     PageFileHoldPages(pages);
-    const std::string held = "H" + std::to_string(pages);
+    std::string held = "H";
+    held += std::to_string(pages);
     ASSERT_NO_FATAL_FAILURE(BuildHubBase(held.c_str()));
     for (const char* suffix : {".DAT", ".REL", ".NOM.ZON"}) {
       std::vector<unsigned char> through = PageFileBytes(std::string("T") + suffix);
