@@ -298,7 +298,7 @@ TEST(Units, FreeUnitTakesTheFirstClosedUnitAndZeroWhenAllAreOpen) {
   FreeUnit(unit);
   EXPECT_EQ(unit, DaFirstUnit);
   for (int u = DaFirstUnit; u <= DaLastUnit; ++u) {
-    std::string name = (dir / ("f" + std::to_string(u))).string();
+    std::string name = (dir / std::string("f").append(std::to_string(u))).string();
     ASSERT_EQ(DaOpen(u, name, 8, DaOpenStatus::New), 0) << u;
   }
   FreeUnit(unit);

@@ -212,7 +212,7 @@ TEST_F(ObjTest, DeletingATreeOf10000NodesLeavesNoLiveObject) {
     nodes.push_back(n);
     int given = 0;
     if (i % 5 == 0) {
-      ASSERT_EQ(DbSetName(n, ("T" + std::to_string(i)).c_str(), &given), 0);
+      ASSERT_EQ(DbSetName(n, std::string("T").append(std::to_string(i)).c_str(), &given), 0);
     }
     if (i % 3 == 0) {
       ASSERT_EQ(DbLink(n, 1, nodes[static_cast<std::size_t>(i / 2)]), 0);
