@@ -1,7 +1,6 @@
-// What the FED record handlers of the FED to EDIGeO direction share: one VEC element record that
-// is released on every path (the builder releases it itself once written), and the readers of
-// the FED numbers that the handlers take as text from the FED reader. Nothing here logs: the
-// handlers report with their own message numbers.
+// What the FED record handlers of the FED to EDIGeO direction share: the VEC element record
+// released on every path, and the readers of the FED numbers that the handlers take as text
+// from the FED reader. Nothing here logs: the handlers report with their own message numbers.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +8,10 @@
 
 #include "edigeo/edigeo.h"
 #include "session/fedread.h"
+#include "translator/aestate.h"
 
-// Storage of one element under construction. An element that was written has been released by
-// the builder already, so the destructor frees only what a failed step left behind.
-class AeElement {
- public:
-  AeElement() = default;
-  AeElement(const AeElement&) = delete;
-  AeElement& operator=(const AeElement&) = delete;
-  ~AeElement() { EdiFreeElement(&element_); }
-  EdiElement* get() { return &element_; }
-
- private:
-  EdiElement element_{};
-};
+// One element under construction, released on every path; the builder empties it once written.
+using AeElement = AeRecord<EdiElement, EdiFreeElement>;
 
 // A whole decimal number of 32 bits, nothing before or after it: 0, else -1.
 int AeParseInt(const std::string& text, int32_t& value);

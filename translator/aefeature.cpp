@@ -22,19 +22,6 @@ const char* kPrimitiveNode = "ID_S_PRI_NOD";
 const char* kPrimitiveArc = "ID_S_PRI_ARC";
 const char* kPrimitiveFace = "ID_S_PRI_FAC";
 
-// One up-to-dateness descriptor under construction, released on every path.
-class Qup {
- public:
-  Qup() = default;
-  Qup(const Qup&) = delete;
-  Qup& operator=(const Qup&) = delete;
-  ~Qup() { EdiFreeQup(&qup_); }
-  EdiQup* get() { return &qup_; }
-
- private:
-  EdiQup qup_{};
-};
-
 int NbSeTopo() { return ParTheModel().general.nbSeTopo; }
 
 const std::string& ObjetKind(const AeObjectRecord& object) { return object.objet->kind; }
@@ -241,7 +228,7 @@ int AeSymbolOrientation(FedRecord& record, int kind, const AeObjectRecord& objec
 int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object,
                     EdiElement* feature, EdiQalSubset* qal) {
   const std::string id = AeJoin({"Actualite", object.id});
-  Qup qup;
+  AeRecord<EdiQup, EdiFreeQup> qup;
   if (!EdiCreateQup(id.c_str(), qup.get())) return AeFail(610);
   std::string created, modified;
   if (FedGetField(record, kind, kFedFieldCreationDate, created) != 0) return AeFail(611);
