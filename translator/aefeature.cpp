@@ -289,7 +289,7 @@ int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) 
   int32_t count = 0;
   if (AeFieldInt(record, kind, kFedFieldSectionCount, count) != 0) return AeFail(467);
   std::vector<int32_t> types;
-  int p = 0;
+  int64_t p = 0;  // sums the point counts as written, which may be anything
   for (int i = 1; i <= count; ++i) {
     int32_t type = 0, pointCount = 0;
     if (AeSectionInt(record, kind, i, 2, type) != 0 ||
@@ -302,13 +302,18 @@ int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) 
       if (!EdiCreateElement(id.c_str(), EdiElementPAR, arc.get())) return AeFail(468);
       if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveArc, arc.get()))
         return AeFail(469);
+      // The point count is taken from the section's header as written: one past the record's
+      // points could otherwise ask for any amount of memory before the reader refuses it.
+      if (pointCount < 0 || p + pointCount > static_cast<int64_t>(record.points.size()))
+        return AeFail(471);
       std::vector<FedPoint> points;
       try {
-        points.resize(pointCount > 0 ? static_cast<size_t>(pointCount) : 0);
+        points.resize(static_cast<size_t>(pointCount));
       } catch (const std::bad_alloc&) {
         return AeFail(500);
       }
-      if (FedGetPoints(record, kind, p + 1, pointCount, points.data()) != 0) return AeFail(471);
+      if (FedGetPoints(record, kind, static_cast<int>(p) + 1, pointCount, points.data()) != 0)
+        return AeFail(471);
       for (const FedPoint& point : points) {
         const EdiPoint scaled = AeScaledPoint(point.x, point.y, point.z);
         if (!EdiAddElementPoint(&scaled, arc.get())) return AeFail(472);

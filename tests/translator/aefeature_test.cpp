@@ -161,6 +161,18 @@ TEST_F(AeFeature, RecordOfAnotherComponentKindFails) {
                                {1000}}));
 }
 
+TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
+  // The header of the second section claims far more points than the record holds.
+  const aeread::Outcome run = aeread::Run(
+      WithObjects(";9          42,ROUTE,R42;" + kDates + ";  ;\n1SEC           1,           2,\n" +
+                  "        1000,        1000,\n        2000,        1000,           0,           0;\n" +
+                  "1SEC           2,   999999999,\n        2000,        1000,\n" +
+                  "        3000,        1000,           0,           0;\n"),
+      aeread::ReadStage);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.errors, Lines({{471}, {458, {"Objet_42"}}, {331}, {1000}}));
+}
+
 TEST_F(AeFeature, SymbolOfANonPointObjectTypeFails) {
   const aeread::Outcome run = aeread::Run(
       WithObjects(";3          24,BORNE, ,        1250,        3400,         450;" + kDates +
