@@ -173,6 +173,27 @@ TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
   EXPECT_EQ(run.errors, Lines({{471}, {458, {"Objet_42"}}, {331}, {1000}}));
 }
 
+TEST_F(AeFeature, RepresentationsGiveValuesAndLabelsAndOneThatFailsIsReported) {
+  // A plain value, the same data item under a type its kind refuses, and a text label.
+  const aeread::Outcome run = aeread::Run(WithObjects(
+      ";9          43,ROUTE,R43;" + kDates + ";  ;\n1SEC           1,           2,\n" +
+      "        1000,        1000,\n        2000,        1000,           0,           0;\n" +
+      "2CODE_R,NG2,AB;\n2CODE_R,TL2,1500,1000,0,RC1,TC1,XY;\n" +
+      "2NOM,TL3,1500,1200,900,RC1,TC1,Rue;\n"));
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.errors, Lines({{499, {"CODE_ATT"}}, {662, {"Objet_43"}}, {1000}}));
+  const std::vector<std::string> spatial = Elements(run, "LOT0010S.VEC");
+  EXPECT_EQ(Element(spatial, "Objet_43"),
+            "Objet_43 SCP=LOT001;SeSD;OBJ;TRONCON ATP=LOT001;SeSD;ATT;CODE_ATT ATV=AB "
+            "ATP=LOT001;SeSD;ATT;NOM_ATT ATV=Rue QAP=LOT001;SeQL;QUP;Actualite_Objet_43");
+  // The label's text object follows the feature it labels, before the feature's composition.
+  EXPECT_EQ(IdsFrom(spatial, "Objet_43", 6),
+            (std::vector<std::string>{"Objet_43", "Noeud_Attribut_NOM_ATT_Objet_43",
+                                      "Attribut_NOM_ATT_Objet_43",
+                                      "Compo_IDB_Attribut_NOM_ATT_Objet_43",
+                                      "Rel_IWW_Attribut_NOM_ATT_Objet_43", "Compo_IDR_Objet_43"}));
+}
+
 TEST_F(AeFeature, SymbolOfANonPointObjectTypeFails) {
   const aeread::Outcome run = aeread::Run(
       WithObjects(";3          24,BORNE, ,        1250,        3400,         450;" + kDates +
