@@ -7,6 +7,7 @@
 
 #include "tests/translator/aeread_run.h"
 #include "translator/aeread.h"
+#include "translator/aerelation.h"
 
 namespace {
 
@@ -121,6 +122,27 @@ TEST_F(AeRead, RelationsJoinTranslatedObjectsInTheSubsetOfTheirFirstComponent) {
   for (const std::string& id : Ids(spatial))
     if (id.rfind("Rel_", 0) == 0 || id.rfind("Comp_", 0) == 0) links.push_back(id);
   EXPECT_EQ(links.size(), 4u);
+}
+
+TEST_F(AeRead, RelationsTheModelCannotDecideAreReported) {
+  // A second hierarchy with GROUPE over ROUTE makes both FILSPERE records ambiguous; the EQUIV_RR
+  // of R_RLS2 loses its semantic relation.
+  const aeread::Outcome run = aeread::Run(aeread::Fixture(), AeTranslate, [] {
+    ParRela hierarchy;
+    hierarchy.name = "R_HIE2";
+    hierarchy.kind = "HIE";
+    hierarchy.groups = {{"GROUPE", "ROUTE"}};
+    ParTheModel().relas.push_back(hierarchy);
+    AeFindEquivRr("R_RLS2")->relse = nullptr;
+  });
+  EXPECT_EQ(run.result, 0);
+  const std::vector<std::string> ambiguous = Lines({{200, {"GROUPE", "2", "ROUTE"}}});
+  EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), ambiguous[0]), 2);
+  EXPECT_TRUE(HasRun(run.errors,
+                     Lines({{642}, {644, {"Objet_23", "Objet_22"}}, {338}, {1000}})));
+  const std::vector<std::string> ids = Ids(Elements(run, "LOT0010S.VEC"));
+  for (const char* id : {"Comp_C_ILOT_Objet_26_Objet_23", "Comp_C_ILOT_Objet_26_Objet_31"})
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
 }
 
 TEST_F(AeRead, ObjectWithoutSchemaFieldStopsTheStage) {
