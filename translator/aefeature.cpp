@@ -225,8 +225,8 @@ int AeSymbolOrientation(FedRecord& record, int kind, const AeObjectRecord& objec
   return 0;
 }
 
-int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object,
-                    EdiElement* feature, EdiQalSubset* qal) {
+int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object, EdiElement* feature,
+                    EdiQalSubset* qal) {
   const std::string id = AeJoin({"Actualite", object.id});
   AeRecord<EdiQup, EdiFreeQup> qup;
   if (!EdiCreateQup(id.c_str(), qup.get())) return AeFail(610);
@@ -235,8 +235,7 @@ int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object,
   if (FedGetField(record, kind, kFedFieldModificationDate, modified) != 0) return AeFail(612);
   if (!EdiSetQupValues(created.c_str(), 1, 2, modified.c_str(), -1.0, "", qup.get()))
     return AeFail(613);
-  if (!EdiAddQupMcdRef(AeLot(), kAeScdSubsetId, EdiBlockOBJ, object.objet->name.c_str(),
-                       qup.get()))
+  if (!EdiAddQupMcdRef(AeLot(), kAeScdSubsetId, EdiBlockOBJ, object.objet->name.c_str(), qup.get()))
     return AeFail(614);
   if (!EdiAssignQupToQal(qup.get(), qal)) return AeFail(615);
   if (!EdiAddElementQualityRef(AeLot(), kAeQalSubsetId, EdiBlockQUP, id.c_str(), feature))
