@@ -1,5 +1,5 @@
-// Representations of an object record: plain values, coordinate values and text labels, found
-// through the object's EQUIV_CO correspondences; and where an "NGR" label is anchored.
+// Representations of an object record: plain values, pre-coded values, coordinate values and
+// text labels, each found through the object's EQUIV_CO correspondences.
 #include "translator/aerepr.h"
 
 #include <charconv>
