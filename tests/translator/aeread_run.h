@@ -1,7 +1,7 @@
 // Test helper of the FED reading stage and the object features: runs an "AE" translation (or a
-// stage of it) in a child process inside a scratch directory filled with the FED base of
-// tests/data/translator/aeread, then gives back the lines the run added to the two logs and the
-// elements of the VEC files it wrote, read back through the metafile reader.
+// stage of it) in a child process inside a scratch directory of the build tree filled with the FED
+// base of tests/data/translator/aeread, then gives back the lines the run added to the two logs and
+// the elements of the VEC files it wrote, read back through the metafile reader.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,8 +65,8 @@ inline Outcome Run(const Files& files, const std::function<int()>& body = AeTran
                    const std::function<void()>& before = {}) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   Outcome outcome;
-  outcome.dir = fs::temp_directory_path() / ("aeread_" + std::string(info->test_suite_name()) +
-                                             "." + info->name() + "_" + std::to_string(getpid()));
+  outcome.dir = fs::path(NORVA_BINARY_DIR) / "tests/translator/aeread" /
+                (std::string(info->test_suite_name()) + "." + info->name());
   fs::remove_all(outcome.dir);
   fs::create_directories(outcome.dir);
   for (const auto& [name, content] : files) {
