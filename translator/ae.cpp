@@ -152,7 +152,7 @@ EdiVecSubset* AeTopSubset(int i) {
 
 std::string AeSubsetCode(int i) {
   if (i < 1) return "";
-  if (i <= 10) return "0" + std::to_string(i - 1);
+  if (i <= 10) return {'0', static_cast<char>('0' + i - 1)};
   const int b = i - 1;
   if (b <= 99) return std::to_string(b);
   if (b > kLastCode) return "";

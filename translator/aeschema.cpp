@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "translator/aerepr.h"
 #include "translator/aestate.h"
 
 namespace {
@@ -68,20 +69,6 @@ Definition DefinitionOf(const std::string& text) {
   return {text.c_str(), EdiCharsetByName("8859-1")};
 }
 
-// The correspondence that feeds an attribute.
-const ParEquivCoAttr* EquivData(std::string_view attributeName, const ParEquivCo& equiv) {
-  for (const ParEquivCoAttr& data : equiv.attrs)
-    if (data.attrName == attributeName) return &data;
-  return nullptr;
-}
-
-// The format letter of an attribute: its format when the builder knows it, else '?'.
-char FormatLetter(const ParAttri& attri) {
-  const char c = attri.format.empty() ? ' ' : attri.format[0];
-  if (c == ' ') return ' ';
-  return std::string_view("ACDEINPRT").find(c) != std::string_view::npos ? c : '?';
-}
-
 char Category(const std::string& category) { return category.empty() ? '?' : category[0]; }
 
 bool ReadUnsigned(const std::string& text, unsigned long* value) {
@@ -134,7 +121,7 @@ int AddObjAttribute(const std::string& name, EdiObj* obj) {
 int AddCoordinateAttributes(const ParObjet& objet, const std::string& name, EdiObj* obj) {
   ParEquivCo* equiv = AeFindEquivCoByObject(objet.name);
   if (equiv == nullptr) return 0;
-  const ParEquivCoAttr* data = EquivData(name, *equiv);
+  const ParEquivCoAttr* data = AeFindEquivData(name, *equiv);
   if (data == nullptr || data->sourceKind != "TAS" || data->data == nullptr) return 0;
   if (data->data->kind != "GRP" && data->data->kind != "GRL") return 0;
   if (data->sources[0] == nullptr || data->sources[1] == nullptr) return 0;
@@ -332,7 +319,7 @@ bool AttributeCounts(const ParAttri& attri, char format, uint32_t counts[3]) {
 }
 
 int BuildAttribute(ParAttri& attri, EdiDicSubset* dic, EdiScdSubset* scd) {
-  const char format = FormatLetter(attri);
+  const char format = AeFormatLetter(attri);
   const std::string diaId = AeJoin({"ID_N_ATT", attri.ident});
   AeRecord<EdiDia, EdiFreeDia> dia;
   if (!EdiCreateDia(diaId.c_str(), dia.get())) return AeFail(264, {diaId});

@@ -102,4 +102,17 @@ TEST_F(EndToEnd, GdalReadsOneLayerPerObjectTypeWithScaledGeometry) {
   EXPECT_NE(all.out.find("CODE_ID (String) = 1"), std::string::npos) << all.out;
 }
 
+// The sample that scripts/demo.sh translates: a real translation, topology included.
+using DemoSample = nvt::Scratch;
+TEST_F(DemoSample, TranslatesWithoutRecordFailures) {
+  for (const char* name : {"sample.par", "sample1.TOP", "sample.ASC", "sample.RLT"})
+    fs::copy_file(fs::path(NORVA_SOURCE_DIR) / "examples" / name, dir_ / name);
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "sample", "-e", "E1", "-l", "LOT001", "-a", "sample"}),
+            0)
+      << nvt::Bytes(dir_ / "E1_echange.err");
+  EXPECT_EQ(Log("E1_echange.err").size(), 11u + 1u + 5u) << nvt::Bytes(dir_ / "E1_echange.err");
+  EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE1.THF"));
+  EXPECT_TRUE(fs::exists(dir_ / "LOT00100.VEC"));
+}
+
 }  // namespace

@@ -310,17 +310,17 @@ TEST_F(Schema, FailuresEndWithTheCodeOfTheirStep) {
        {Msg(249), Msg(243)}},
       // The construction relations share the code of the semantic ones.
       {[] {
-         ParTheModel().relcos.front().minimum = "x";
+         ParTheModel().relcos.front().minimum = std::string(1, 'x');
          return 0;
        },
        {Msg(297, {"C_ILOT"}), Msg(246)}},
       {[] {
-         ParTheModel().relses.front().members.front().number = "_*_";
+         ParTheModel().relses.front().members.front().number = std::string(kParAbsent);
          return 0;
        },
        {Msg(299, {"SYMBOLE", "R_DESC"}), Msg(246)}},
       {[] {
-         ParTheModel().attris.front().width = "_*_";
+         ParTheModel().attris.front().width = std::string(kParAbsent);
          return 0;
        },
        {Msg(269, {"CODE_ATT"}), Msg(245)}},
