@@ -323,6 +323,9 @@ int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) 
   }
   if (objetKind == "LIN") return 0;
 
+  // The ring walks read every section's points, joining ones included: a count past the record's
+  // points fails there all the same, so it fails here before they size anything by it.
+  if (p > static_cast<int64_t>(record.points.size())) return AeFail(471);
   const int outer = GeomOuterSection(record, kind);
   if (outer < 1) return -1;
   std::vector<int32_t> signs(static_cast<size_t>(count) + 1, 0);

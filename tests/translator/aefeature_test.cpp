@@ -170,6 +170,15 @@ TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
       aeread::ReadStage);
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.errors, Lines({{471}, {458, {"Objet_42"}}, {331}, {1000}}));
+  // A surface whose last section, one that joins rings, makes the same claim.
+  const aeread::Outcome surface = aeread::Run(
+      WithObjects(";9          44,ZONE,Z44;" + kDates + ";  ;\n1SEC           1,           3,\n" +
+                  "        1000,        1000,\n        2000,        1000,\n" +
+                  "        1000,        2000,           0,           0;\n" +
+                  "1SEC           2,   999999999,\n        1000,        2000,\n" +
+                  "        1000,        1000,         500,           0;\n"),
+      aeread::ReadStage);
+  EXPECT_EQ(surface.errors, Lines({{471}, {458, {"Objet_44"}}, {331}, {1000}}));
 }
 
 TEST_F(AeFeature, RepresentationsGiveValuesAndLabelsAndOneThatFailsIsReported) {
