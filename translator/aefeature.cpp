@@ -225,8 +225,8 @@ int AeSymbolOrientation(FedRecord& record, int kind, const AeObjectRecord& objec
   return 0;
 }
 
-int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object,
-                    EdiElement* feature, EdiQalSubset* qal) {
+int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object, EdiElement* feature,
+                    EdiQalSubset* qal) {
   const std::string id = AeJoin({"Actualite", object.id});
   AeRecord<EdiQup, EdiFreeQup> qup;
   if (!EdiCreateQup(id.c_str(), qup.get())) return AeFail(610);
@@ -235,8 +235,7 @@ int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object,
   if (FedGetField(record, kind, kFedFieldModificationDate, modified) != 0) return AeFail(612);
   if (!EdiSetQupValues(created.c_str(), 1, 2, modified.c_str(), -1.0, "", qup.get()))
     return AeFail(613);
-  if (!EdiAddQupMcdRef(AeLot(), kAeScdSubsetId, EdiBlockOBJ, object.objet->name.c_str(),
-                       qup.get()))
+  if (!EdiAddQupMcdRef(AeLot(), kAeScdSubsetId, EdiBlockOBJ, object.objet->name.c_str(), qup.get()))
     return AeFail(614);
   if (!EdiAssignQupToQal(qup.get(), qal)) return AeFail(615);
   if (!EdiAddElementQualityRef(AeLot(), kAeQalSubsetId, EdiBlockQUP, id.c_str(), feature))
@@ -289,7 +288,7 @@ int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) 
   int32_t count = 0;
   if (AeFieldInt(record, kind, kFedFieldSectionCount, count) != 0) return AeFail(467);
   std::vector<int32_t> types;
-  int p = 0;
+  int64_t p = 0;  // sums the point counts as written, which may be anything
   for (int i = 1; i <= count; ++i) {
     int32_t type = 0, pointCount = 0;
     if (AeSectionInt(record, kind, i, 2, type) != 0 ||
@@ -302,13 +301,18 @@ int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) 
       if (!EdiCreateElement(id.c_str(), EdiElementPAR, arc.get())) return AeFail(468);
       if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveArc, arc.get()))
         return AeFail(469);
+      // The point count is taken from the section's header as written: one past the record's
+      // points could otherwise ask for any amount of memory before the reader refuses it.
+      if (pointCount < 0 || p + pointCount > static_cast<int64_t>(record.points.size()))
+        return AeFail(471);
       std::vector<FedPoint> points;
       try {
-        points.resize(pointCount > 0 ? static_cast<size_t>(pointCount) : 0);
+        points.resize(static_cast<size_t>(pointCount));
       } catch (const std::bad_alloc&) {
         return AeFail(500);
       }
-      if (FedGetPoints(record, kind, p + 1, pointCount, points.data()) != 0) return AeFail(471);
+      if (FedGetPoints(record, kind, static_cast<int>(p) + 1, pointCount, points.data()) != 0)
+        return AeFail(471);
       for (const FedPoint& point : points) {
         const EdiPoint scaled = AeScaledPoint(point.x, point.y, point.z);
         if (!EdiAddElementPoint(&scaled, arc.get())) return AeFail(472);
@@ -319,6 +323,9 @@ int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) 
   }
   if (objetKind == "LIN") return 0;
 
+  // The ring walks read every section's points, joining ones included: a count past the record's
+  // points fails there all the same, so it fails here before they size anything by it.
+  if (p > static_cast<int64_t>(record.points.size())) return AeFail(471);
   const int outer = GeomOuterSection(record, kind);
   if (outer < 1) return -1;
   std::vector<int32_t> signs(static_cast<size_t>(count) + 1, 0);

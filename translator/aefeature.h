@@ -19,13 +19,13 @@ int AeNonGraphicObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQa
 
 // What one object record is translated with.
 struct AeObjectRecord {
-  std::string number;             // the record's number (field 2) as text
-  std::string id;                 // "Objet" and the number
-  ParCompo* compo = nullptr;      // product component (field 5)
-  ParEquivCo* equiv = nullptr;    // its EQUIV_CO item
-  ParObjet* objet = nullptr;      // the EDIGeO object type it names
-  AeIdEntry entry;                // identifier entry of an ED object
-  EdiVecSubset* subset = nullptr; // the subset that receives the object's elements
+  std::string number;              // the record's number (field 2) as text
+  std::string id;                  // "Objet" and the number
+  ParCompo* compo = nullptr;       // product component (field 5)
+  ParEquivCo* equiv = nullptr;     // its EQUIV_CO item
+  ParObjet* objet = nullptr;       // the EDIGeO object type it names
+  AeIdEntry entry;                 // identifier entry of an ED object
+  EdiVecSubset* subset = nullptr;  // the subset that receives the object's elements
 };
 
 // The parts of the work, each 0 or -1 after its own message.
@@ -38,5 +38,5 @@ int AeNonGraphicNode(const AeObjectRecord& object);
 int AeNonGraphicComposition(const AeObjectRecord& object);
 int AeSymbolOrientation(FedRecord& record, int kind, const AeObjectRecord& object,
                         EdiElement* feature);
-int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object,
-                    EdiElement* feature, EdiQalSubset* qal);
+int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object, EdiElement* feature,
+                    EdiQalSubset* qal);

@@ -106,55 +106,50 @@ int ReadRecords(Handle handle) {
   }
 }
 
-// Runs a record handler and reports a failed record under its code; never stops the stage.
-template <typename Handler>
-int Translate(int code, Handler handler) {
-  if (handler() != 0) RecordFailed(code);
-  return 0;
-}
+// The topology record kinds with their handler and the code a failed record is reported under.
+struct TopHandler {
+  int kind;
+  int code;
+  int (*handle)(FedRecord& record, int kind, int topo);
+};
+
+constexpr TopHandler kTopHandlers[] = {
+    {kFedNode, 319, AeTopNode},           {kFedArc, 320, AeTopArc},
+    {kFedFace, 321, AeTopFace},           {kFedNoeudIni, 322, AeStartNodeLink},
+    {kFedNoeudFin, 323, AeEndNodeLink},   {kFedFacGauch, 324, AeLeftFaceLink},
+    {kFedFacDroit, 325, AeRightFaceLink}, {kFedRepresPa, 326, AeTopRepresentation},
+};
 
 int TopRecord(FedRecord& record, int kind, int topo) {
-  switch (kind) {
-    case kFedNode: return Translate(319, [&] { return AeTopNode(record, kind, topo); });
-    case kFedArc: return Translate(320, [&] { return AeTopArc(record, kind, topo); });
-    case kFedFace: return Translate(321, [&] { return AeTopFace(record, kind, topo); });
-    case kFedNoeudIni:
-      return Translate(322, [&] { return AeStartNodeLink(record, kind, topo); });
-    case kFedNoeudFin: return Translate(323, [&] { return AeEndNodeLink(record, kind, topo); });
-    case kFedFacGauch: return Translate(324, [&] { return AeLeftFaceLink(record, kind, topo); });
-    case kFedFacDroit:
-      return Translate(325, [&] { return AeRightFaceLink(record, kind, topo); });
-    case kFedRepresPa:
-      return Translate(326, [&] { return AeTopRepresentation(record, kind, topo); });
-    default: return 0;
-  }
+  for (const TopHandler& handler : kTopHandlers)
+    if (handler.kind == kind && handler.handle(record, kind, topo) != 0) RecordFailed(handler.code);
+  return 0;
 }
 
 bool AllBlank(const std::string& text) {
   return text.find_first_not_of(" \t\r") == std::string::npos;
 }
 
+// Only the object records of no schema are translated; a schema-name field that cannot be read
+// stops the stage.
 int AscRecord(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* qal) {
   if (kind < kFedLineObject || kind > kFedNonGraphic) return 0;
   std::string schema;
   if (FedGetField(record, kind, kFedFieldSchema, schema) != 0) return AeFail(330);
   if (!AllBlank(schema)) return 0;
-  switch (kind) {
-    case kFedLineObject:
-      return Translate(331, [&] { return AeDrawingObject(record, kind, spatial, qal); });
-    case kFedSymbol:
-    case kFedSymbol3D:
-      return Translate(332, [&] { return AeSymbolObject(record, kind, spatial, qal); });
-    default:
-      return Translate(333, [&] { return AeNonGraphicObject(record, kind, spatial, qal); });
+  if (kind == kFedLineObject) {
+    if (AeDrawingObject(record, kind, spatial, qal) != 0) RecordFailed(331);
+  } else if (kind == kFedNonGraphic) {
+    if (AeNonGraphicObject(record, kind, spatial, qal) != 0) RecordFailed(333);
+  } else if (AeSymbolObject(record, kind, spatial, qal) != 0) {
+    RecordFailed(332);
   }
+  return 0;
 }
 
 int RltRecord(FedRecord& record, int kind, EdiVecSubset* spatial) {
-  if (kind == kFedFilsPere)
-    return Translate(337, [&] { return AeRelation(record, kind, spatial); });
-  if (kind >= kFedSplRelat && kind <= kFedRelNonDef)
-    return Translate(338, [&] { return AeRelation(record, kind, spatial); });
+  if (kind < kFedFilsPere || kind > kFedRelNonDef) return 0;
+  if (AeRelation(record, kind, spatial) != 0) RecordFailed(kind == kFedFilsPere ? 337 : 338);
   return 0;
 }
 
@@ -169,8 +164,7 @@ int ReadTopFile(int i) {
     FedCloseInput();
     return AeFail(318);
   }
-  if (ReadRecords([&](FedRecord& record, int kind) { return TopRecord(record, kind, i); }) != 0)
-    return -1;
+  ReadRecords([&](FedRecord& record, int kind) { return TopRecord(record, kind, i); });
   if (AeCloseTopFile(i) != 0) return AeFail(327);
   return 0;
 }

@@ -56,7 +56,10 @@ int RelationName(FedRecord& record, int kind, std::string& name) {
                                             : kFedFieldGraph;
   if (FedGetField(record, kind, field, name) != 0) return AeFail(641);
   const auto first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? "" : name.substr(first, name.find_last_not_of(' ') - first + 1);
+  if (first == std::string::npos)
+    name.clear();
+  else
+    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
   return 0;
 }
 
@@ -142,8 +145,8 @@ std::vector<ParRela*> AeFindRelations(int kind, std::string_view a, std::string_
   for (ParRela& relation : ParTheModel().relas) {
     if (relation.kind != word) continue;
     if (HasGroup(relation, [&](const std::vector<std::string>& group) {
-          return group.size() >= 2 && ((group[0] == a && group[1] == b) ||
-                                        (group[0] == b && group[1] == a));
+          return group.size() >= 2 &&
+                 ((group[0] == a && group[1] == b) || (group[0] == b && group[1] == a));
         }))
       found.push_back(&relation);
   }

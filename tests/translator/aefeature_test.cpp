@@ -74,8 +74,7 @@ TEST_F(AeFeature, RepresentedSurfaceIsComposedOfTheFacesOfItsLink) {
     const std::vector<std::string> ids = Ids(Elements(Translated(), file));
     EXPECT_EQ(std::count_if(ids.begin(), ids.end(),
                             [](const std::string& id) {
-                              return id.find("_21") != std::string::npos &&
-                                     id.rfind("Arc", 0) == 0;
+                              return id.find("_21") != std::string::npos && id.rfind("Arc", 0) == 0;
                             }),
               0)
         << file;
@@ -88,8 +87,7 @@ TEST_F(AeFeature, LineSectionsOfType500GiveNoArc) {
   EXPECT_EQ(Element(spatial, "Arc_23_2"), "");
   EXPECT_EQ(Element(spatial, "Compo_IDR_Objet_23"),
             "Compo_IDR_Objet_23 SCP=LOT001;SeSD;REL;ID_S_RCO_TRONCON FTP" + kSpa +
-                "FEA;Objet_23 FTP" + kSpa + "PAR;Arc_23_1 SNS=P FTP" + kSpa +
-                "PAR;Arc_23_3 SNS=P");
+                "FEA;Objet_23 FTP" + kSpa + "PAR;Arc_23_1 SNS=P FTP" + kSpa + "PAR;Arc_23_3 SNS=P");
 }
 
 TEST_F(AeFeature, SymbolsAndPointObjectsGetANodeAndALinkToIt) {
@@ -148,26 +146,68 @@ aeread::Files WithObjects(const std::string& records) {
 const std::string kDates = "15-06-2020,08:30:00,16-06-2020,09:45:30";
 
 TEST_F(AeFeature, RecordOfAnotherComponentKindFails) {
-  const aeread::Outcome run = aeread::Run(WithObjects(
-      ";9          40,BORNE,B40;" + kDates + ";  ;\n1SEC           1,           2,\n" +
-      "        1000,        1000,\n        2000,        1000,           0,           0;\n" +
-      ";5          41,ROUTE,R41;" + kDates + ";  ;\n"), aeread::ReadStage);
+  const aeread::Outcome run = aeread::Run(
+      WithObjects(
+          ";9          40,BORNE,B40;" + kDates + ";  ;\n1SEC           1,           2,\n" +
+          "        1000,        1000,\n        2000,        1000,           0,           0;\n" +
+          ";5          41,ROUTE,R41;" + kDates + ";  ;\n"),
+      aeread::ReadStage);
   EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.errors, Lines({{456, {"Objet_40", "SYM"}},
-                               {331},
-                               {1000},
-                               {456, {"Objet_41", "EDL"}},
-                               {333},
-                               {1000}}));
+  EXPECT_EQ(
+      run.errors,
+      Lines(
+          {{456, {"Objet_40", "SYM"}}, {331}, {1000}, {456, {"Objet_41", "EDL"}}, {333}, {1000}}));
+}
+
+TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
+  // The header of the second section claims far more points than the record holds.
+  const aeread::Outcome run = aeread::Run(
+      WithObjects(
+          ";9          42,ROUTE,R42;" + kDates + ";  ;\n1SEC           1,           2,\n" +
+          "        1000,        1000,\n        2000,        1000,           0,           0;\n" +
+          "1SEC           2,   999999999,\n        2000,        1000,\n" +
+          "        3000,        1000,           0,           0;\n"),
+      aeread::ReadStage);
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.errors, Lines({{471}, {458, {"Objet_42"}}, {331}, {1000}}));
+  // A surface whose last section, one that joins rings, makes the same claim.
+  const aeread::Outcome surface = aeread::Run(
+      WithObjects(";9          44,ZONE,Z44;" + kDates + ";  ;\n1SEC           1,           3,\n" +
+                  "        1000,        1000,\n        2000,        1000,\n" +
+                  "        1000,        2000,           0,           0;\n" +
+                  "1SEC           2,   999999999,\n        1000,        2000,\n" +
+                  "        1000,        1000,         500,           0;\n"),
+      aeread::ReadStage);
+  EXPECT_EQ(surface.errors, Lines({{471}, {458, {"Objet_44"}}, {331}, {1000}}));
+}
+
+TEST_F(AeFeature, RepresentationsGiveValuesAndLabelsAndOneThatFailsIsReported) {
+  // A plain value, the same data item under a type its kind refuses, and a text label.
+  const aeread::Outcome run = aeread::Run(WithObjects(
+      ";9          43,ROUTE,R43;" + kDates + ";  ;\n1SEC           1,           2,\n" +
+      "        1000,        1000,\n        2000,        1000,           0,           0;\n" +
+      "2CODE_R,NG2,AB;\n2CODE_R,TL2,1500,1000,0,RC1,TC1,XY;\n" +
+      "2NOM,TL3,1500,1200,900,RC1,TC1,Rue;\n"));
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.errors, Lines({{499, {"CODE_ATT"}}, {662, {"Objet_43"}}, {1000}}));
+  const std::vector<std::string> spatial = Elements(run, "LOT0010S.VEC");
+  EXPECT_EQ(Element(spatial, "Objet_43"),
+            "Objet_43 SCP=LOT001;SeSD;OBJ;TRONCON ATP=LOT001;SeSD;ATT;CODE_ATT ATV=AB "
+            "ATP=LOT001;SeSD;ATT;NOM_ATT ATV=Rue QAP=LOT001;SeQL;QUP;Actualite_Objet_43");
+  // The label's text object follows the feature it labels, before the feature's composition.
+  EXPECT_EQ(
+      IdsFrom(spatial, "Objet_43", 6),
+      (std::vector<std::string>{"Objet_43", "Noeud_Attribut_NOM_ATT_Objet_43",
+                                "Attribut_NOM_ATT_Objet_43", "Compo_IDB_Attribut_NOM_ATT_Objet_43",
+                                "Rel_IWW_Attribut_NOM_ATT_Objet_43", "Compo_IDR_Objet_43"}));
 }
 
 TEST_F(AeFeature, SymbolOfANonPointObjectTypeFails) {
   const aeread::Outcome run = aeread::Run(
       WithObjects(";3          24,BORNE, ,        1250,        3400,         450;" + kDates +
                   ";  ;\n"),
-      aeread::ReadStage, [] {
-        AeFindEquivCo("BORNE")->objet = ParFindObjet("TRONCON", ParTheModel().objets);
-      });
+      aeread::ReadStage,
+      [] { AeFindEquivCo("BORNE")->objet = ParFindObjet("TRONCON", ParTheModel().objets); });
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.errors, Lines({{464}, {458, {"Objet_24"}}, {332}, {1000}}));
 }

@@ -1,7 +1,7 @@
 // Test helper of the FED reading stage and the object features: runs an "AE" translation (or a
-// stage of it) in a child process inside a scratch directory filled with the FED base of
-// tests/data/translator/aeread, then gives back the lines the run added to the two logs and the
-// elements of the VEC files it wrote, read back through the metafile reader.
+// stage of it) in a child process inside a scratch directory of the build tree filled with the FED
+// base of tests/data/translator/aeread, then gives back the lines the run added to the two logs and
+// the elements of the VEC files it wrote, read back through the metafile reader.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,7 +41,8 @@ inline Files Fixture() {
 }
 
 // The text with its first line that contains `from` replaced by the line `to`.
-inline std::string Replace(const std::string& text, const std::string& from, const std::string& to) {
+inline std::string Replace(const std::string& text, const std::string& from,
+                           const std::string& to) {
   const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at == std::string::npos) return text;
@@ -64,9 +65,8 @@ inline Outcome Run(const Files& files, const std::function<int()>& body = AeTran
                    const std::function<void()>& before = {}) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   Outcome outcome;
-  outcome.dir = fs::temp_directory_path() /
-                ("aeread_" + std::string(info->test_suite_name()) + "." + info->name() + "_" +
-                 std::to_string(getpid()));
+  outcome.dir = fs::path(NORVA_BINARY_DIR) / "tests/translator/aeread" /
+                (std::string(info->test_suite_name()) + "." + info->name());
   fs::remove_all(outcome.dir);
   fs::create_directories(outcome.dir);
   for (const auto& [name, content] : files) {
@@ -124,9 +124,8 @@ inline std::vector<std::string> Lines(const std::vector<Ae>& messages) {
 // The elements of a metafile that the run wrote, one text each: the identifier followed by the
 // fields that say what the element is and what it refers to, as "NAME=value".
 inline std::vector<std::string> Elements(const Outcome& outcome, const std::string& file) {
-  static const std::set<std::string> shown = {"SCP", "COR", "FTP", "SNS", "ATP",
-                                              "ATV", "QAP", "ODA", "UTY", "ULO",
-                                              "UDA", "COP"};
+  static const std::set<std::string> shown = {"SCP", "COR", "FTP", "SNS", "ATP", "ATV",
+                                              "QAP", "ODA", "UTY", "ULO", "UDA", "COP"};
   const fs::path back = fs::current_path();
   fs::current_path(outcome.dir);
   bool ok = false;

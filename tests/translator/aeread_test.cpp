@@ -1,12 +1,14 @@
 // The FED reading stage: topology records as elements of their subset, the reading order and its
 // stage failures, failed records reported and passed, relations between translated objects.
+#include "translator/aeread.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "tests/translator/aeread_run.h"
-#include "translator/aeread.h"
+#include "translator/aerelation.h"
 
 namespace {
 
@@ -123,6 +125,26 @@ TEST_F(AeRead, RelationsJoinTranslatedObjectsInTheSubsetOfTheirFirstComponent) {
   EXPECT_EQ(links.size(), 4u);
 }
 
+TEST_F(AeRead, RelationsTheModelCannotDecideAreReported) {
+  // A second hierarchy with GROUPE over ROUTE makes both FILSPERE records ambiguous; the EQUIV_RR
+  // of R_RLS2 loses its semantic relation.
+  const aeread::Outcome run = aeread::Run(aeread::Fixture(), AeTranslate, [] {
+    ParRela hierarchy;
+    hierarchy.name = "R_HIE2";
+    hierarchy.kind = "HIE";
+    hierarchy.groups = {{"GROUPE", "ROUTE"}};
+    ParTheModel().relas.push_back(hierarchy);
+    AeFindEquivRr("R_RLS2")->relse = nullptr;
+  });
+  EXPECT_EQ(run.result, 0);
+  const std::vector<std::string> ambiguous = Lines({{200, {"GROUPE", "2", "ROUTE"}}});
+  EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), ambiguous[0]), 2);
+  EXPECT_TRUE(HasRun(run.errors, Lines({{642}, {644, {"Objet_23", "Objet_22"}}, {338}, {1000}})));
+  const std::vector<std::string> ids = Ids(Elements(run, "LOT0010S.VEC"));
+  for (const char* id : {"Comp_C_ILOT_Objet_26_Objet_23", "Comp_C_ILOT_Objet_26_Objet_31"})
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
+}
+
 TEST_F(AeRead, ObjectWithoutSchemaFieldStopsTheStage) {
   aeread::Files files = aeread::Fixture();
   files["FED.ASC"] = aeread::Replace(files["FED.ASC"], ";9          22,ZONE,Z22;",
@@ -141,7 +163,8 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
     std::vector<Ae> errors;
   };
   const Case cases[] = {
-      {"topology file gone after the check", {},
+      {"topology file gone after the check",
+       {},
        [] {
          if (AeCreateSupport() != 0) return -100;
          std::filesystem::remove("FED2.TOP");
@@ -149,7 +172,9 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
        },
        {{316}}},
       {"no .ASC file", [] { std::filesystem::remove("FED.ASC"); }, AeTranslate, {{329}, {205}}},
-      {"no .RLT file", [] { std::filesystem::remove("FED.RLT"); }, AeTranslate,
+      {"no .RLT file",
+       [] { std::filesystem::remove("FED.RLT"); },
+       AeTranslate,
        {{458, {"Objet_30"}}, {331}, {1000}, {336}, {205}}},
       {"more topology sets than subsets",
        {},
@@ -160,7 +185,8 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
          return AeReadFed(&AeState().spatial, &AeState().qal);
        },
        {{317}}},
-      {"topology file number outside the sets", {},
+      {"topology file number outside the sets",
+       {},
        [] { return AeOpenTopFile(3) == -1 && AeOpenTopFile(0) == -1 ? -1 : 0; },
        {{348}, {348}}},
   };
