@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the translator and runs it on the bundled sample (examples/: a FED lot and its
-# translation parameters) from FED to EDIGeO, then shows the logs and the files it wrote.
+# Builds the translator and runs it on the bundled sample (examples/: a FED lot with one
+# topology set, and its translation parameters) from FED to EDIGeO, then shows the logs, the
+# files it wrote and the exchange's table of contents.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/setup.sh"
@@ -11,7 +12,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target nvt_edigeo
 
 work=$(mktemp -d)
-cp "$root"/examples/sample.* "$work/"
+cp "$root"/examples/sample.* "$root"/examples/sample[0-9]*.TOP "$work/"
 cd "$work"
 echo "== nvt_edigeo -s AE -p sample -e E1 -l LOT001 -a sample   (in $work)"
 set +e
@@ -26,3 +27,7 @@ for f in init_echange.err E1_echange.err E1_echange.res E1_echange.err.mtfl; do
 done
 echo "== files in $work"
 ls -l
+if [ -f EDIGEOE1.THF ]; then
+  echo "== EDIGEOE1.THF"
+  tr -d '\r' < EDIGEOE1.THF
+fi

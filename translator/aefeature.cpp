@@ -1,0 +1,359 @@
+// Object records to features. An ED object that a REPRESPA link listed lives in that link's
+// topology subset and is composed of the link's faces; any other object lives in the spatial
+// subset with geometry of its own. The identifier entry of an ED object is marked done only once
+// all its elements were written, so that relations never point at a half-written object.
+#include "translator/aefeature.h"
+
+#include <charconv>
+#include <new>
+#include <vector>
+
+#include "translator/aeelement.h"
+#include "translator/aerelation.h"
+#include "translator/aerepr.h"
+#include "translator/aestate.h"
+#include "translator/geom.h"
+
+namespace {
+
+constexpr int32_t kSectionLink = 500;  // joins two rings; carries no arc of its own
+
+const char* kPrimitiveNode = "ID_S_PRI_NOD";
+const char* kPrimitiveArc = "ID_S_PRI_ARC";
+const char* kPrimitiveFace = "ID_S_PRI_FAC";
+
+int NbSeTopo() { return ParTheModel().general.nbSeTopo; }
+
+const std::string& ObjetKind(const AeObjectRecord& object) { return object.objet->kind; }
+
+std::string Construction(const AeObjectRecord& object) {
+  return AeJoin({"ID_S_RCO", object.objet->name});
+}
+
+// The arc of section i: "Arc" and n when the record has one section, else also i.
+std::string ArcId(const AeObjectRecord& object, int32_t sectionCount, int i) {
+  if (sectionCount == 1) return AeJoin({"Arc", object.number});
+  return AeJoin({"Arc", object.number, AeNumber(i)});
+}
+
+// The start of every object handler: the number, the component and its EQUIV_CO item. 1 when the
+// record is to be translated, 0 when it is passed over, -1 after a message.
+int StartObject(FedRecord& record, int kind, const char* kind1, const char* kind2,
+                AeObjectRecord& object) {
+  int32_t n = 0;
+  if (AeFieldInt(record, kind, kFedFieldNumber, n) != 0) return AeFail(453);
+  object.number = AeNumber(n);
+  object.id = AeJoin({"Objet", object.number});
+  std::string component;
+  if (FedGetField(record, kind, kFedFieldComponent, component) != 0)
+    return AeFail(455, {object.id});
+  object.compo = ParFindCompo(component, ParTheModel().compos);
+  if (object.compo == nullptr) return 0;
+  object.equiv = AeFindEquivCo(component);
+  if (object.equiv == nullptr || object.equiv->objet == nullptr) return 0;
+  object.objet = object.equiv->objet;
+  if (object.compo->kind != kind1 && object.compo->kind != kind2)
+    return AeFail(456, {object.id, object.compo->kind});
+  return 1;
+}
+
+// A node "Noeud" and the object number at point, of node type 2, into the object's subset.
+int WriteObjectNode(const AeObjectRecord& object, const EdiPoint& point) {
+  const std::string id = AeJoin({"Noeud", object.number});
+  AeElement node;
+  if (!EdiCreateElement(id.c_str(), EdiElementPNO, node.get())) return AeFail(483);
+  if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveNode, node.get()))
+    return AeFail(484);
+  if (!EdiSetElementNodeType(2, node.get())) return AeFail(485);
+  if (!EdiAddElementPoint(&point, node.get())) return AeFail(488);
+  if (!EdiAssignElementToVec(node.get(), object.subset)) return AeFail(489);
+  return 0;
+}
+
+// The composition link of a point object: its feature and its node.
+int WritePointComposition(const AeObjectRecord& object) {
+  const std::string id = AeJoin({"Compo_IDB", object.id});
+  const std::string scd = Construction(object);
+  const std::string node = AeJoin({"Noeud", object.number});
+  const char* subset = object.subset->head.id;
+  AeElement link;
+  if (!EdiCreateElement(id.c_str(), EdiElementLNK, link.get())) return AeFail(478);
+  if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockREL, scd.c_str(), link.get()))
+    return AeFail(479);
+  if (!EdiAddElementComponent(AeLot(), subset, EdiBlockFEA, object.id.c_str(), '?', link.get()) ||
+      !EdiAddElementComponent(AeLot(), subset, EdiBlockPNO, node.c_str(), '?', link.get()))
+    return AeFail(480);
+  if (!EdiAssignElementToVec(link.get(), object.subset)) return AeFail(481);
+  return 0;
+}
+
+// "%f" in the C form, whatever the process locale.
+std::string FixedText(double value) {
+  char text[64];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return error == std::errc{} ? std::string(text, end) : std::string();
+}
+
+}  // namespace
+
+int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* qal) {
+  AeObjectRecord object;
+  const int start = StartObject(record, kind, "EDS", "EDL", object);
+  if (start <= 0) return start;
+  if (AeIdTableSetCode(object.number.c_str(), object.compo->code.c_str(), &object.entry) != 0)
+    return AeFail(457, {object.id});
+  if (object.entry.subset != 0) {
+    if (object.entry.subset < 1 || object.entry.subset > NbSeTopo())
+      return AeFail(462, {object.id});
+    object.subset = AeTopSubset(object.entry.subset);
+    if (object.subset == nullptr) return AeFail(461, {object.id});
+  } else {
+    object.subset = spatial;
+    if (AeObjectGeometry(record, kind, object) != 0) return AeFail(458, {object.id});
+  }
+  if (AeObjectFeature(record, kind, object, qal) != 0) return AeFail(459, {object.id});
+  if (AeObjectComposition(record, kind, object) != 0) return AeFail(460, {object.id});
+  if (AeIdTableMarkDone(object.number.c_str()) != 0) return AeFail(463, {object.id});
+  return 0;
+}
+
+int AeSymbolObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* qal) {
+  AeObjectRecord object;
+  const int start = StartObject(record, kind, "SYM", "SYM", object);
+  if (start <= 0) return start;
+  object.subset = spatial;
+  if (AeSymbolNode(record, kind, object) != 0) return AeFail(458, {object.id});
+  if (AeObjectFeature(record, kind, object, qal) != 0) return AeFail(459, {object.id});
+  if (AeSymbolComposition(object) != 0) return AeFail(460, {object.id});
+  if (AeIdTableAddDone(object.number.c_str(), object.compo->code.c_str()) != 0)
+    return AeFail(457, {object.id});
+  return 0;
+}
+
+int AeNonGraphicObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* qal) {
+  AeObjectRecord object;
+  const int start = StartObject(record, kind, "ENL", "ENL", object);
+  if (start <= 0) return start;
+  object.subset = spatial;
+  if (AeNonGraphicNode(object) != 0) return AeFail(458, {object.id});
+  if (AeObjectFeature(record, kind, object, qal) != 0 || AeNonGraphicComposition(object) != 0)
+    return AeFail(459, {object.id});
+  if (AeIdTableAddDone(object.number.c_str(), object.compo->code.c_str()) != 0)
+    return AeFail(457, {object.id});
+  return 0;
+}
+
+int AeSymbolNode(FedRecord& record, int kind, const AeObjectRecord& object) {
+  if (ObjetKind(object) != "PCT") return AeFail(464);
+  int32_t x = 0, y = 0, z = 0;
+  if (AeFieldInt(record, kind, kFedFieldX, x) != 0) return AeFail(486);
+  if (AeFieldInt(record, kind, kFedFieldY, y) != 0) return AeFail(487);
+  if (kind == kFedSymbol3D && AeFieldInt(record, kind, kFedFieldZ, z) != 0) return AeFail(900);
+  return WriteObjectNode(object, AeScaledPoint(x, y, z));
+}
+
+int AeSymbolComposition(const AeObjectRecord& object) {
+  if (ObjetKind(object) != "PCT") return AeFail(464);
+  return WritePointComposition(object);
+}
+
+int AeNonGraphicNode(const AeObjectRecord& object) {
+  if (ObjetKind(object) == "CPX") return 0;
+  if (ObjetKind(object) != "PCT") return AeFail(464);
+  // The parameter file's own coordinates, which are not FED units.
+  const ParGeneral& general = ParTheModel().general;
+  const EdiPoint point{static_cast<double>(general.cMin[0]), static_cast<double>(general.cMin[1]),
+                       0.0};
+  return WriteObjectNode(object, point);
+}
+
+int AeNonGraphicComposition(const AeObjectRecord& object) {
+  if (ObjetKind(object) == "CPX") return 0;
+  if (ObjetKind(object) != "PCT") return AeFail(464);
+  return WritePointComposition(object);
+}
+
+int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, EdiQalSubset* qal) {
+  AeElement feature;
+  if (!EdiCreateElement(object.id.c_str(), EdiElementFEA, feature.get())) return AeFail(492);
+  if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockOBJ, object.objet->name.c_str(),
+                           feature.get()))
+    return AeFail(493);
+  int32_t reprCount = 0;
+  if (AeFieldInt(record, kind, kFedFieldReprCount, reprCount) != 0) return AeFail(494);
+  std::vector<AeTextLabelEntry> labels;
+  for (int i = 1; i <= reprCount; ++i) {
+    if (AeGraphicValue(record, kind, i, *object.equiv, feature.get()) != 0 ||
+        AeTextLabel(record, kind, i, object.compo->kind, *object.equiv, labels, feature.get()) !=
+            0) {
+      AeLogError(662, {object.id});
+      AeLogError(1000);
+    }
+  }
+  const std::string& orientation = ParTheModel().general.oriSymb;
+  if (!orientation.empty() && !ParIsAbsent(orientation) &&
+      AeFindEquivData(orientation, *object.equiv) == nullptr &&
+      ParBsearchName(orientation, object.objet->attributes) != nullptr &&
+      AeSymbolOrientation(record, kind, object, feature.get()) != 0) {
+    AeLogError(663, {object.id});
+    AeLogError(1000);
+  }
+  if (AeUpdateQuality(record, kind, object, feature.get(), qal) != 0) {
+    AeLogError(664, {object.id});
+    AeLogError(1000);
+  }
+  if (!EdiAssignElementToVec(feature.get(), object.subset)) return AeFail(617);
+  ++object.compo->mark;
+  ++object.objet->mark;
+  for (const AeTextLabelEntry& label : labels)
+    if (AeTextObject(label, object.number, *object.equiv, object.subset) != 0)
+      return AeFail(618, {label.attribute});
+  return 0;
+}
+
+int AeSymbolOrientation(FedRecord& record, int kind, const AeObjectRecord& object,
+                        EdiElement* feature) {
+  if (object.compo->kind != "SYM") return 0;
+  const std::string& attribute = ParTheModel().general.oriSymb;
+  std::string text;
+  if (FedGetField(record, kind, kFedFieldOrientation, text) != 0) return AeFail(604, {attribute});
+  int32_t tenths = 0;
+  if (AeParseInt(text, tenths) != 0) return AeFail(609, {attribute});
+  const std::string value = FixedText(tenths / 10.0);
+  if (AeAddAttributeValue('R', value.c_str(), attribute.c_str(), feature) != 0)
+    return AeFail(601, {attribute});
+  return 0;
+}
+
+int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object, EdiElement* feature,
+                    EdiQalSubset* qal) {
+  const std::string id = AeJoin({"Actualite", object.id});
+  AeRecord<EdiQup, EdiFreeQup> qup;
+  if (!EdiCreateQup(id.c_str(), qup.get())) return AeFail(610);
+  std::string created, modified;
+  if (FedGetField(record, kind, kFedFieldCreationDate, created) != 0) return AeFail(611);
+  if (FedGetField(record, kind, kFedFieldModificationDate, modified) != 0) return AeFail(612);
+  if (!EdiSetQupValues(created.c_str(), 1, 2, modified.c_str(), -1.0, "", qup.get()))
+    return AeFail(613);
+  if (!EdiAddQupMcdRef(AeLot(), kAeScdSubsetId, EdiBlockOBJ, object.objet->name.c_str(), qup.get()))
+    return AeFail(614);
+  if (!EdiAssignQupToQal(qup.get(), qal)) return AeFail(615);
+  if (!EdiAddElementQualityRef(AeLot(), kAeQalSubsetId, EdiBlockQUP, id.c_str(), feature))
+    return AeFail(616);
+  return 0;
+}
+
+int AeObjectComposition(FedRecord& record, int kind, const AeObjectRecord& object) {
+  const std::string& objetKind = ObjetKind(object);
+  if (objetKind != "LIN" && objetKind != "ARE") return AeFail(464);
+  const bool line = objetKind == "LIN";
+  const std::string id = AeJoin({line ? "Compo_IDR" : "Compo_IDB", object.id});
+  const std::string scd = Construction(object);
+  const char* subset = object.subset->head.id;
+  AeElement link;
+  if (!EdiCreateElement(id.c_str(), EdiElementLNK, link.get())) return AeFail(478);
+  if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockREL, scd.c_str(), link.get()))
+    return AeFail(479);
+  if (!EdiAddElementComponent(AeLot(), subset, EdiBlockFEA, object.id.c_str(), '?', link.get()))
+    return AeFail(480);
+  if (line) {
+    int32_t count = 0;
+    if (AeFieldInt(record, kind, kFedFieldSectionCount, count) != 0) return AeFail(467);
+    for (int i = 1; i <= count; ++i) {
+      int32_t type = 0;
+      if (AeSectionInt(record, kind, i, 2, type) != 0) return AeFail(470);
+      if (type == kSectionLink) continue;
+      const std::string arc = ArcId(object, count, i);
+      if (!EdiAddElementComponent(AeLot(), subset, EdiBlockPAR, arc.c_str(), 'P', link.get()))
+        return AeFail(480);
+    }
+  } else if (object.entry.subset >= 1 && object.entry.subset <= NbSeTopo()) {
+    for (int f = 0; f < object.entry.count; ++f) {
+      const std::string face = AeJoin({"Face", AeNumber(object.entry.list[f])});
+      if (!EdiAddElementComponent(AeLot(), subset, EdiBlockPFE, face.c_str(), '?', link.get()))
+        return AeFail(480);
+    }
+  } else {
+    const std::string face = AeJoin({"Face", object.number});
+    if (!EdiAddElementComponent(AeLot(), subset, EdiBlockPFE, face.c_str(), '?', link.get()))
+      return AeFail(480);
+  }
+  if (!EdiAssignElementToVec(link.get(), object.subset)) return AeFail(481);
+  return 0;
+}
+
+int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) {
+  const std::string& objetKind = ObjetKind(object);
+  if (objetKind != "LIN" && objetKind != "ARE") return AeFail(464);
+  int32_t count = 0;
+  if (AeFieldInt(record, kind, kFedFieldSectionCount, count) != 0) return AeFail(467);
+  std::vector<int32_t> types;
+  int64_t p = 0;  // sums the point counts as written, which may be anything
+  for (int i = 1; i <= count; ++i) {
+    int32_t type = 0, pointCount = 0;
+    if (AeSectionInt(record, kind, i, 2, type) != 0 ||
+        AeSectionInt(record, kind, i, 1, pointCount) != 0)
+      return AeFail(470);
+    types.push_back(type);
+    if (type != kSectionLink) {
+      const std::string id = ArcId(object, count, i);
+      AeElement arc;
+      if (!EdiCreateElement(id.c_str(), EdiElementPAR, arc.get())) return AeFail(468);
+      if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveArc, arc.get()))
+        return AeFail(469);
+      // The point count is taken from the section's header as written: one past the record's
+      // points could otherwise ask for any amount of memory before the reader refuses it.
+      if (pointCount < 0 || p + pointCount > static_cast<int64_t>(record.points.size()))
+        return AeFail(471);
+      std::vector<FedPoint> points;
+      try {
+        points.resize(static_cast<size_t>(pointCount));
+      } catch (const std::bad_alloc&) {
+        return AeFail(500);
+      }
+      if (FedGetPoints(record, kind, static_cast<int>(p) + 1, pointCount, points.data()) != 0)
+        return AeFail(471);
+      for (const FedPoint& point : points) {
+        const EdiPoint scaled = AeScaledPoint(point.x, point.y, point.z);
+        if (!EdiAddElementPoint(&scaled, arc.get())) return AeFail(472);
+      }
+      if (!EdiAssignElementToVec(arc.get(), object.subset)) return AeFail(473);
+    }
+    p += pointCount;
+  }
+  if (objetKind == "LIN") return 0;
+
+  // The ring walks read every section's points, joining ones included: a count past the record's
+  // points fails there all the same, so it fails here before they size anything by it.
+  if (p > static_cast<int64_t>(record.points.size())) return AeFail(471);
+  const int outer = GeomOuterSection(record, kind);
+  if (outer < 1) return -1;
+  std::vector<int32_t> signs(static_cast<size_t>(count) + 1, 0);
+  if (GeomOrientSections(record, kind, 1, 1, count, signs) < 0) return -1;
+  const bool left = signs[static_cast<size_t>(outer)] == 1;
+
+  const std::string face = AeJoin({"Face", object.number});
+  {
+    AeElement element;
+    if (!EdiCreateElement(face.c_str(), EdiElementPFE, element.get())) return AeFail(474);
+    if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveFace, element.get()))
+      return AeFail(475);
+    if (!EdiAssignElementToVec(element.get(), object.subset)) return AeFail(476);
+  }
+  const std::string scd = AeJoin({"ID_S_RCO", left ? "FAC_GCHE" : "FAC_DRTE"});
+  const char* subset = object.subset->head.id;
+  for (int i = 1; i <= count; ++i) {
+    if (types[static_cast<size_t>(i - 1)] == kSectionLink) continue;
+    const std::string arc = ArcId(object, count, i);
+    const std::string id = AeJoin({left ? "Compo_LPO" : "Compo_RPO", arc, face});
+    AeElement link;
+    if (!EdiCreateElement(id.c_str(), EdiElementLNK, link.get())) return AeFail(478);
+    if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockREL, scd.c_str(), link.get()))
+      return AeFail(479);
+    if (!EdiAddElementComponent(AeLot(), subset, EdiBlockPAR, arc.c_str(), '?', link.get()) ||
+        !EdiAddElementComponent(AeLot(), subset, EdiBlockPFE, face.c_str(), '?', link.get()))
+      return AeFail(480);
+    if (!EdiAssignElementToVec(link.get(), object.subset)) return AeFail(481);
+  }
+  return 0;
+}

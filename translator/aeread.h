@@ -1,0 +1,26 @@
+// FED reading stage of the FED to EDIGeO direction. AeReadFed (declared with the other stages in
+// translator/aestate.h) reads the topology files "%s%d.TOP", then the ".ASC" and ".RLT" files of
+// the FED base, and hands each record to its handler, which writes VEC elements into their subset
+// at once. Handlers return 0 or -1 after logging their own "AE" message; a failed record is
+// reported and skipped, only failures of the files themselves stop the stage. The object records
+// are translated by translator/aefeature.h, the relations by translator/aerelation.h.
+#pragma once
+
+#include "session/fedread.h"
+#include "translator/aestate.h"
+
+// Open and close the i-th topology file (1 to NB_SE_TOPO) through the FED reader: 0 or -1.
+int AeOpenTopFile(int i);
+int AeCloseTopFile(int i);
+
+// Topology handlers; topo is the index of the file and of the subset that receives the element.
+int AeUniverseFace(int topo);
+int AeTopNode(FedRecord& record, int kind, int topo);
+int AeTopArc(FedRecord& record, int kind, int topo);
+int AeTopFace(FedRecord& record, int kind, int topo);
+int AeStartNodeLink(FedRecord& record, int kind, int topo);
+int AeEndNodeLink(FedRecord& record, int kind, int topo);
+int AeLeftFaceLink(FedRecord& record, int kind, int topo);
+int AeRightFaceLink(FedRecord& record, int kind, int topo);
+// Enters the object of a REPRESPA link and its faces into the identifier table with subset topo.
+int AeTopRepresentation(FedRecord& record, int kind, int topo);
