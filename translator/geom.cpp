@@ -35,6 +35,12 @@ bool ReadSectionHead(FedRecord& record, int kind, int i, int& type, int& count) 
 // The count points from point number first; logs "AE" 471 when they cannot be read.
 bool ReadSectionPoints(const FedRecord& record, int kind, int first, int count,
                        std::vector<FedPoint>& points) {
+  // The count comes from the file: one larger than the record could hold must fail before
+  // anything is sized by it.
+  if (count < 0 || static_cast<std::size_t>(count) > record.points.size()) {
+    SesLogError("AE", 471);
+    return false;
+  }
   points.assign(static_cast<std::size_t>(count), FedPoint{});
   if (count == 0) return true;
   if (FedGetPoints(record, kind, first, count, points.data()) != 0) {

@@ -103,8 +103,12 @@ TEST_F(GeomSections, UnreadableRecordIsLogged) {
   EXPECT_EQ(GeomOrientSections(s.record, kFedLineObject, 1, 1, 1, signs), -1);
   s.sections[0].pointCount = -1;
   EXPECT_EQ(GeomOrientSections(s.record, kFedLineObject, 1, 1, 1, signs), -1);
+  s.sections[0].pointCount = 2147483647;
+  EXPECT_EQ(s.Outer(), -1);
+  EXPECT_EQ(GeomOrientSections(s.record, kFedLineObject, 1, 1, 1, signs), -1);
   EXPECT_EQ(Logged(), std::vector<std::string>({Line("AE", 467), Line("AE", 470), Line("AE", 471),
-                                                 Line("AE", 471), Line("AE", 470)}));
+                                                 Line("AE", 471), Line("AE", 470), Line("AE", 471),
+                                                 Line("AE", 471)}));
 }
 
 TEST_F(GeomSections, SectionsJoinedEndToStartShareTheirRingsSign) {
