@@ -1,0 +1,287 @@
+// Ring geometry. The section walks read a surface record through the FED reader; the chaining
+// works on arcs held by its caller and writes into the caller's item buffer.
+#include "translator/geom.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "session/ses.h"
+
+namespace {
+
+constexpr int kConnectorType = 500;  // joins two rings; never part of one
+
+bool ReadInt(const std::string& text, int& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  auto [stop, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && stop == end && begin != end;
+}
+
+// Type and point count of section i; logs "AE" 470 when either is unreadable.
+bool ReadSectionHead(FedRecord& record, int kind, int i, int& type, int& count) {
+  std::string text;
+  bool ok = FedGetSectionField(record, kind, i, 2, text) == 0 && ReadInt(text, type) &&
+            FedGetSectionField(record, kind, i, 1, text) == 0 && ReadInt(text, count) &&
+            count >= 0;
+  if (!ok) SesLogError("AE", 470);
+  return ok;
+}
+
+// The count points from point number first; logs "AE" 471 when they cannot be read.
+bool ReadSectionPoints(const FedRecord& record, int kind, int first, int count,
+                       std::vector<FedPoint>& points) {
+  points.assign(static_cast<std::size_t>(count), FedPoint{});
+  if (count == 0) return true;
+  if (FedGetPoints(record, kind, first, count, points.data()) != 0) {
+    SesLogError("AE", 471);
+    return false;
+  }
+  return true;
+}
+
+// The sections collected into one ring and its points, without repeats where they join.
+struct Ring {
+  std::vector<int> sections;
+  std::vector<FedPoint> points;
+
+  void Add(int section, const std::vector<FedPoint>& sectionPoints) {
+    sections.push_back(section);
+    if (sectionPoints.empty()) return;
+    if (!points.empty()) points.pop_back();
+    points.insert(points.end(), sectionPoints.begin(), sectionPoints.end());
+  }
+
+  void Sign(std::span<int32_t> signs) {
+    if (sections.empty()) return;
+    int sign = GeomPolygonOrientation(points);
+    for (int i : sections) {
+      if (i >= 0 && static_cast<std::size_t>(i) < signs.size()) signs[static_cast<std::size_t>(i)] = sign;
+    }
+    sections.clear();
+    points.clear();
+  }
+};
+
+void CopyPoint(GeomRingItem& destination, const FedPoint& source) {
+  destination.x = source.x;
+  destination.y = source.y;
+  destination.z = source.z;
+}
+
+bool FindPoint(const FedPoint& p, const std::vector<FedPoint>& points) {
+  return std::any_of(points.begin(), points.end(),
+                     [&](const FedPoint& q) { return GeomSameXY(p, q) != 0; });
+}
+
+// The working lists of one chaining call and the item count.
+struct Chain {
+  std::vector<GeomRingItem>& items;
+  std::vector<FedPoint> used;
+  std::vector<std::string> chained;
+  int count = 0;
+
+  void Item(const FedPoint& p, int32_t role) {
+    GeomRingItem& item = items[static_cast<std::size_t>(count++)];
+    CopyPoint(item, p);
+    item.role = role;
+  }
+
+  void CloseRing() { items[static_cast<std::size_t>(count - 1)].role = kGeomRingEnd; }
+
+  // The intermediate points and the end node of an arc, all inner items.
+  void EmitArcPoints(const GeomArc& arc) {
+    for (const FedPoint& p : arc.points) Item(p, kGeomRingInner);
+    Item(arc.end, kGeomRingInner);
+    chained.push_back(arc.name);
+  }
+
+  // A ring's first arc: its start node opens the ring and carries the side.
+  void EmitArc(const GeomArc& arc) {
+    Item(arc.start, kGeomRingStart);
+    items[static_cast<std::size_t>(count - 1)].side = arc.leftFace.empty() ? 1 : -1;
+    EmitArcPoints(arc);
+    used.push_back(arc.start);
+    used.push_back(arc.end);
+  }
+
+  bool Chained(const GeomArc& arc) const { return GeomNameListed(arc, chained) != 0; }
+};
+
+// The arc that continues the ring at q: one starting there, else one ending there (reversed).
+std::optional<std::size_t> NextArc(std::span<GeomArc> arcs, const Chain& chain, std::size_t s,
+                                   const FedPoint& q) {
+  auto candidate = [&](std::size_t t) {
+    return t != s && arcs[t].name != arcs[s].name && !chain.Chained(arcs[t]);
+  };
+  for (std::size_t t = 0; t < arcs.size(); ++t) {
+    if (candidate(t) && GeomSameXY(arcs[t].start, q)) return t;
+  }
+  for (std::size_t t = 0; t < arcs.size(); ++t) {
+    if (candidate(t) && GeomSameXY(arcs[t].end, q)) {
+      GeomReverseArc(arcs[t]);
+      return t;
+    }
+  }
+  return std::nullopt;
+}
+
+// Builds one ring from arc s.
+void ChainRing(std::span<GeomArc> arcs, Chain& chain, std::size_t s) {
+  bool fresh = true;
+  bool turned = false;
+  FedPoint q = arcs[s].end;
+  for (;;) {
+    std::optional<std::size_t> t = NextArc(arcs, chain, s, q);
+    if (t) {
+      if (fresh) chain.EmitArc(arcs[s]);
+      fresh = false;
+      const GeomArc& next = arcs[*t];
+      chain.EmitArcPoints(next);
+      bool closes = FindPoint(next.end, chain.used);
+      chain.used.push_back(next.end);
+      q = next.end;
+      if (closes) {
+        chain.CloseRing();
+        return;
+      }
+    } else if (!fresh) {
+      chain.CloseRing();
+      return;
+    } else if (!turned) {
+      GeomReverseArc(arcs[s]);
+      turned = true;
+      q = arcs[s].end;
+    } else {
+      chain.EmitArc(arcs[s]);
+      chain.CloseRing();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int GeomSameXY(const FedPoint& p, const FedPoint& q) { return p.x == q.x && p.y == q.y ? 1 : 0; }
+
+int GeomNameListed(const GeomArc& arc, std::span<const std::string> names) {
+  return std::find(names.begin(), names.end(), arc.name) != names.end() ? 1 : 0;
+}
+
+int GeomPolygonOrientation(std::span<const FedPoint> p) {
+  std::size_t n = p.size();
+  if (n < 3) return 0;
+  // Differences in 64 bits: coordinates far apart must not wrap.
+  double sum = 0;
+  for (std::size_t k = 2; k + 2 <= n; ++k) {
+    int64_t dy1 = int64_t{p[k - 1].y} - p[k].y, dx0 = int64_t{p[0].x} - p[k].x;
+    int64_t dx1 = int64_t{p[k - 1].x} - p[k].x, dy0 = int64_t{p[0].y} - p[k].y;
+    sum += static_cast<double>(dy1) * static_cast<double>(dx0) -
+           static_cast<double>(dx1) * static_cast<double>(dy0);
+  }
+  return sum / 2 > 0 ? 1 : -1;
+}
+
+int GeomOuterSection(FedRecord& record, int kind) {
+  std::string text;
+  int sections = 0;
+  if (FedGetField(record, kind, kFedFieldSectionCount, text) != 0 || !ReadInt(text, sections)) {
+    SesLogError("AE", 467);
+    return -1;
+  }
+  int first = 1;
+  int32_t smallest = std::numeric_limits<int32_t>::max();
+  int result = -1;
+  std::vector<FedPoint> points;
+  for (int i = 1; i <= sections; ++i) {
+    int type = 0, count = 0;
+    if (!ReadSectionHead(record, kind, i, type, count)) return -1;
+    if (type != kConnectorType) {
+      if (!ReadSectionPoints(record, kind, first, count, points)) return -1;
+      // A section's first point is the last point of the one before it.
+      for (std::size_t k = 1; k < points.size(); ++k) {
+        if (points[k].x < smallest) {
+          smallest = points[k].x;
+          result = i;
+        }
+      }
+    }
+    first += count;
+  }
+  return result;
+}
+
+int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, int last,
+                       std::span<int32_t> signs) {
+  // Connectors lead away from the ring being walked to other rings; a connector that returns
+  // from the first one's end to its start ends that excursion, and the ring left before it
+  // goes on. Every other connector ends the ring before it.
+  Ring outer, inner;
+  bool away = false;
+  FedPoint leftFrom{}, leftTo{};
+  std::vector<FedPoint> points;
+  int number = firstPoint;
+  for (int i = first; i <= last; ++i) {
+    int type = 0, count = 0;
+    if (!ReadSectionHead(record, kind, i, type, count)) return -1;
+    if (!ReadSectionPoints(record, kind, number, count, points)) return -1;
+    number += count;
+    if (type != kConnectorType) {
+      (away ? inner : outer).Add(i, points);
+      continue;
+    }
+    if (points.empty()) continue;
+    const FedPoint& from = points.front();
+    const FedPoint& to = points.back();
+    if (!away) {
+      away = true;
+      leftFrom = from;
+      leftTo = to;
+    } else if (GeomSameXY(from, leftTo) && GeomSameXY(to, leftFrom)) {
+      away = false;
+    }
+    inner.Sign(signs);
+  }
+  inner.Sign(signs);
+  outer.Sign(signs);
+  return 0;
+}
+
+int GeomChainArcs(std::span<GeomArc> arcs, std::vector<GeomRingItem>& items) {
+  if (arcs.empty()) return 0;
+  std::size_t room = 0;
+  for (GeomArc& arc : arcs) {
+    if (arc.reverse == -1) GeomReverseArc(arc);
+    arc.reverse = 0;
+    room += 2 + arc.points.size();
+  }
+  if (items.size() < room) items.resize(room);
+  Chain chain{items, {}, {}, 0};
+  chain.used.reserve(2 * arcs.size());
+  chain.chained.reserve(arcs.size());
+  std::size_t s = 0;
+  while (chain.chained.size() < arcs.size()) {
+    ChainRing(arcs, chain, s);
+    auto next = std::find_if(arcs.begin() + 1, arcs.end(),
+                             [&](const GeomArc& arc) { return !chain.Chained(arc); });
+    if (next == arcs.end()) break;
+    s = static_cast<std::size_t>(next - arcs.begin());
+  }
+  return chain.count;
+}
+
+void GeomReverseArc(GeomArc& arc) {
+  std::swap(arc.start, arc.end);
+  if (!arc.leftFace.empty()) {
+    arc.rightFace = std::move(arc.leftFace);
+    arc.leftFace.clear();
+  } else {
+    arc.leftFace = std::move(arc.rightFace);
+    arc.rightFace.clear();
+  }
+  std::reverse(arc.points.begin(), arc.points.end());
+}
