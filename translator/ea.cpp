@@ -7,8 +7,7 @@
 #include "translator/eadesc.h"
 #include "translator/eascd.h"
 #include "translator/easplit.h"
-
-int EaWriteFed();
+#include "translator/eawrite.h"
 
 namespace {
 
