@@ -150,6 +150,10 @@ int ReadGseBlock(EaReader& gen, const EaBlock& b) {
     SesReportError(-502, {gen.name(), b.id, "GSE", "2"});
     return kSesReported;
   }
+  if (EaTheState().vecFiles.empty()) {
+    SesReportError(-600, {gen.name(), b.id, "GSE"});
+    return kSesReported;
+  }
   bool matched = false;
   for (EaVecFile& vec : EaTheState().vecFiles)
     if (vec.reference.find(b.id) != std::string::npos) {
@@ -251,13 +255,7 @@ int ReadDicBlock(EaReader& dic, const EaBlock& b) {
 
 int EaReadGen() {
   return WithFile(EaTheState().lotFiles[EaSubsetGen].fileName, [](EaReader& gen) {
-    return gen.ForEach([&](const EaBlock& b) {
-      if (b.type == EdiBlockGSE && EaTheState().vecFiles.empty()) {
-        SesReportError(-600, {gen.name(), b.id, "GSE"});
-        return kSesReported;
-      }
-      return ReadGseBlock(gen, b);
-    });
+    return gen.ForEach([&](const EaBlock& b) { return ReadGseBlock(gen, b); });
   });
 }
 

@@ -125,11 +125,14 @@ TEST_F(EaEndToEnd, ExchangeBecomesFedFilesThatReadBack) {
       << ::testing::PrintToString(Log("E1_echange.err"));
 
   const auto results = Log("E1_echange.res");
-  std::vector<std::string> stages;
+  std::vector<std::string> stages;  // the driver's stage messages, in log order
   for (const std::string& line : results)
-    for (int n : {1, 3, 5, 7, 9})
+    for (int n = 1; n <= 10; ++n)
       if (line == nvt::Message("EA", n)) stages.push_back(line);
-  EXPECT_EQ(stages.size(), 5u) << ::testing::PrintToString(results);
+  EXPECT_EQ(stages, (std::vector<std::string>{nvt::Message("EA", 1), nvt::Message("EA", 3),
+                                              nvt::Message("EA", 5), nvt::Message("EA", 7),
+                                              nvt::Message("EA", 9)}))
+      << ::testing::PrintToString(results);
   EXPECT_NE(std::find(results.begin(), results.end(), nvt::Message("RE", 1)), results.end());
   const auto errors = Log("E1_echange.err");
   EXPECT_NE(std::find(errors.begin(), errors.end(), nvt::Message("RE", 1)), errors.end());
