@@ -2,8 +2,6 @@
 #include "translator/eadesc.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "edigeo/edisyntax.h"
@@ -34,7 +32,8 @@ std::string Join(std::string_view a, std::string_view b) {
   return text;
 }
 
-// The lot's files named by its GTL block; an impossible VEC count throws as memory exhaustion: 0, -600 or -505 (unreported).
+// The lot's files named by its GTL block: 0, or -600 or -505 for the caller to report. A VEC
+// count too large to hold throws, as memory exhaustion does.
 int ReadLotFiles(const EaBlock& gtl) {
   EaState& s = EaTheState();
   const std::string& lot = SesArgs().lot;
@@ -107,36 +106,6 @@ int CheckLotFiles() {
   }
   return result;
 }
-
-// Runs body on the opened file and closes it; memory exhaustion is reported as -998.
-template <typename Body>
-int WithFile(const std::string& name, Body body) {
-  EaReader file(name);
-  if (int r = file.Open(); r != 0) return r;
-  int result = 0;
-  try {
-    result = body(file);
-  } catch (const std::bad_alloc&) {
-    SesReportError(kSesNoMemory);
-    result = kSesReported;
-  } catch (const std::length_error&) {
-    SesReportError(kSesNoMemory);
-    result = kSesReported;
-  }
-  return file.Close(result);
-}
-
-}  // namespace
-
-int EaReadThf() {
-  const SessionArgs& a = SesArgs();
-  int result = WithFile("EDIGEO" + a.exchangeCode + ".THF", [](EaReader& thf) {
-    return thf.ForEach([&](const EaBlock& b) { return ReadThfBlock(thf, b); });
-  });
-  return result != 0 ? result : CheckLotFiles();
-}
-
-namespace {
 
 int ReadGseBlock(EaReader& gen, const EaBlock& b) {
   if (b.type != EdiBlockGSE) return 0;
@@ -253,14 +222,22 @@ int ReadDicBlock(EaReader& dic, const EaBlock& b) {
 
 }  // namespace
 
+int EaReadThf() {
+  const SessionArgs& a = SesArgs();
+  int result = EaReadFile("EDIGEO" + a.exchangeCode + ".THF", [](EaReader& thf) {
+    return thf.ForEach([&](const EaBlock& b) { return ReadThfBlock(thf, b); });
+  });
+  return result != 0 ? result : CheckLotFiles();
+}
+
 int EaReadGen() {
-  return WithFile(EaTheState().lotFiles[EaSubsetGen].fileName, [](EaReader& gen) {
+  return EaReadFile(EaTheState().lotFiles[EaSubsetGen].fileName, [](EaReader& gen) {
     return gen.ForEach([&](const EaBlock& b) { return ReadGseBlock(gen, b); });
   });
 }
 
 int EaReadDic() {
-  int result = WithFile(EaTheState().lotFiles[EaSubsetDic].fileName, [](EaReader& dic) {
+  int result = EaReadFile(EaTheState().lotFiles[EaSubsetDic].fileName, [](EaReader& dic) {
     return dic.ForEach([&](const EaBlock& b) { return ReadDicBlock(dic, b); });
   });
   auto& table = EaTheState().dic;

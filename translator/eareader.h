@@ -3,10 +3,13 @@
 // its fields fetched with "ER" 505. Used by translator/eadesc.cpp and translator/eascd.cpp only.
 #pragma once
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "edigeo/mtfl.h"
+#include "session/ses.h"
 
 // The current block of an EaReader.
 struct EaBlock {
@@ -69,4 +72,23 @@ int EaReader::ForEach(Visit visit) {
     if (int r = Release(&b); r != 0) return r;
   }
   return 0;
+}
+
+// Opens the file, runs body(reader) on it and closes it: body's result, or the first failure
+// reported. Memory exhaustion inside body is reported as -998.
+template <typename Body>
+int EaReadFile(const std::string& name, Body body) {
+  EaReader file(name);
+  if (int r = file.Open(); r != 0) return r;
+  int result = 0;
+  try {
+    result = body(file);
+  } catch (const std::bad_alloc&) {
+    SesReportError(kSesNoMemory);
+    result = kSesReported;
+  } catch (const std::length_error&) {
+    SesReportError(kSesNoMemory);
+    result = kSesReported;
+  }
+  return file.Close(result);
 }

@@ -3,8 +3,6 @@
 #include "translator/eascd.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "edigeo/edisyntax.h"
@@ -252,16 +250,7 @@ int EaReadScd() {
   s.scd.clear();
   s.textObjects.clear();
   s.textLinks.clear();
-  EaReader file(s.lotFiles[EaSubsetScd].fileName);
-  if (int r = file.Open(); r != 0) return r;
-  int result = 0;
-  try {
-    result = ReadPasses(file);
-  } catch (const std::bad_alloc&) {
-    SesReportError(kSesNoMemory);
-    result = kSesReported;
-  }
-  return file.Close(result);
+  return EaReadFile(s.lotFiles[EaSubsetScd].fileName, ReadPasses);
 }
 
 int EaCheckModelRefs() {
