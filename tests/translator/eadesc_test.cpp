@@ -221,6 +221,21 @@ TEST_F(EaDesc, SchemaThatContradictsTheModelIsRefused) {
   }
 }
 
+TEST_F(EaDesc, SchemaRelationWithOneMemberIsRefused) {
+  eatest::FillModel();
+  eatest::WriteThf();
+  eatest::WriteDic();
+  eatest::WriteMetafile(
+      "LOT001SC.SCD",
+      {eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "ARE"),
+       eatest::Rel("ID_S_RCO_PARCELLE", "IDB", {{Scd("OBJ", "PARCELLE"), "1"}})});
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaReadDic(), 0);
+  EXPECT_EQ(EaReadScd(), kSesReported);
+  EXPECT_EQ(Errors(), std::vector<std::string>{
+                          Message("ER", 600, {"LOT001SC.SCD", "ID_S_RCO_PARCELLE", "REL"})});
+}
+
 TEST_F(EaDesc, ModelCheckReportsEveryMissingItem) {
   eatest::FillModel();
   ParModel& m = ParTheModel();
