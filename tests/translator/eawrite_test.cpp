@@ -12,6 +12,7 @@ namespace {
 
 using eatest::EaSession;
 using eatest::Lnk;
+using eatest::NewObject;
 using eatest::Par;
 using eatest::Pno;
 using eatest::Relate;
@@ -142,6 +143,262 @@ TEST_F(EaWrite, SortieRelationGoesToEveryRecordOfEachOperand) {
             ";GRAPHARR,               5,               1,               2,RACCORD ;\n"
             "FIN\n");
   EXPECT_TRUE(Has(Results(), Line("TX", 18, {"2"})));
+}
+
+TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
+  ParCompo& route = Compo("ROUTE", "EDL");
+  Equiv(route, "TRONCON", "SEC");
+  Scd("OBJ", "TRONCON");
+  std::vector<std::string> many;
+  for (int i = 0; i <= 8000; ++i) many.push_back("+" + std::to_string(i % 100) + ".;+1.;");
+  eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", many), Par("A2", {"+1.;+1.;", "+2.;+2.;"})});
+  Relate(Object("BIG", "TRONCON"), EaLinkArcForward, Primitive("A1", "PAR"));
+  Relate(Object("SMALL", "TRONCON"), EaLinkArcForward, Primitive("A2", "PAR"));
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 357, {"1"}),
+                                                Line("ER", 340, {Ref("BIG"), "ROUTE"})}));
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           2,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           2,\n"
+            "         100,         100,\n"
+            "         200,         200,         510,           0;\n"
+            "FIN\n");
+  EXPECT_TRUE(Has(Results(), Line("TX", 16, {"1"})));
+}
+
+TEST_F(EaWrite, FaceWithAHoleIsTwoRingsJoinedByAConnector) {
+  ParCompo& zone = Compo("ZONE", "EDS");
+  Equiv(zone, "ZONE_O", "OBJ");
+  Scd("OBJ", "ZONE_O");
+  eatest::WriteMetafile(
+      "LOT001V1.PAR",
+      {Par("A", {"+0.;+0.;", "+10.;+0.;", "+10.;+10.;", "+0.;+10.;", "+0.;+0.;"}),
+       Par("H", {"+3.;+3.;", "+6.;+3.;", "+6.;+6.;", "+3.;+6.;", "+3.;+3.;"})});
+  int face = NewObject(Ref("F", "PFE"), EaClassFace);
+  Relate(face, EaLinkLeftFace, NewObject(Ref("A", "PAR"), EaClassArc));
+  Relate(face, EaLinkRightFace, NewObject(Ref("H", "PAR"), EaClassArc));
+  Relate(Object("Z1", "ZONE_O"), EaLinkPrimitive, face);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           1,ZONE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           5,\n"
+            "           0,           0,\n"
+            "           0,        1000,\n"
+            "        1000,        1000,\n"
+            "        1000,           0,\n"
+            "           0,           0,         510,           0;\n"
+            "1SEC           2,           2,\n"
+            "           0,           0,\n"
+            "         300,         300,         500,           0;\n"
+            "1SEC           3,           5,\n"
+            "         300,         300,\n"
+            "         600,         300,\n"
+            "         600,         600,\n"
+            "         300,         600,\n"
+            "         300,         300,         510,           0;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
+  ParCompo& zone = Compo("ZONE", "EDS");
+  Equiv(zone, "ZONE_O", "SCH");
+  Scd("OBJ", "ZONE_O");
+  eatest::WriteMetafile(
+      "LOT001V1.PAR",
+      {Par("A", {"+0.;+0.;", "+1.;+0.;", "+0.;+1.;", "+0.;+0.;"}),
+       Par("B", {"+5.;+5.;", "+6.;+5.;", "+5.;+6.;", "+5.;+5.;"})});
+  int zoneObject = Object("Z1", "ZONE_O");
+  const char* arcs[] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    int face = NewObject(Ref(std::string("F") + arcs[i], "PFE"), EaClassFace);
+    Relate(face, EaLinkLeftFace, NewObject(Ref(arcs[i], "PAR"), EaClassArc));
+    Relate(zoneObject, EaLinkPrimitive, face);
+  }
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           1,ZONE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           4,\n"
+            "           0,           0,\n"
+            "           0,         100,\n"
+            "         100,           0,\n"
+            "           0,           0,         510,           0;\n"
+            "1SEC           2,           2,\n"
+            "           0,           0,\n"
+            "         500,         500,         500,           0;\n"
+            "1SEC           3,           4,\n"
+            "         500,         500,\n"
+            "         500,         600,\n"
+            "         600,         500,\n"
+            "         500,         500,         510,           0;\n"
+            "1SEC           4,           2,\n"
+            "         500,         500,\n"
+            "           0,           0,         500,           0;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
+  ParEquivCo& item = Symbols({"+1.;+2.;"});
+  ParCompo& borne = *item.compo;
+  const std::string dia = "LOT_001;DC;DIA;NAT";
+  EaTheState().precoded.push_back({dia, {{"01", "Bois"}}});
+  Corr(item, Data(borne, "NOM", "NG"), "NOM_A");
+  Corr(item, Data(borne, "NATURE", "NG"), "NAT_A");
+  Corr(item, Data(borne, "CODE", "NG"), "NAT_B").composed = "C";
+  Corr(item, Data(borne, "ETIQ", "GRC"), "ETIQ_A");
+  Corr(item, Data(borne, "LIB", "GRP"), "LIB_A");
+  std::vector<std::pair<std::string, std::string>> values = {
+      {Scd("ATT", "NOM_A"), "Borne 7"},  {Scd("ATT", "NAT_A", dia), "01"},
+      {Scd("ATT", "NAT_B", dia), "01"},  {Scd("ATT", "ETIQ_A"), "E"},
+      {Scd("ATT", "LIB_A"), std::string(80, 'x')}};
+  Symbol("S1", 1, values);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // The designated NOM names the object; a pre-coded code shows its label unless composed;
+  // a "GRC" data item is a CT text, a "GRP" one a TL text at the node, cut to 72 characters.
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE,Borne 7,         100,         200,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2NOM,NG7,Borne 7;\n"
+            "2NATURE,NG4,Bois;\n"
+            "2CODE,NG2,01;\n"
+            "2ETIQ,CT1,NC1,RC3,TC2,0,E;\n"
+            "2LIB,TL72,100,200,0,RC3,TC2," + std::string(72, 'x') + ";\n"
+            "FIN\n");
+  EXPECT_EQ(item.objet->mark, 1);
+  EXPECT_EQ(borne.mark, 1);
+}
+
+TEST_F(EaWrite, ComplexObjectIsOneNonGraphicRecord) {
+  ParCompo& ensemble = Compo("ENSEMBLE", "ENL");
+  Equiv(ensemble, "ENS_O", "OBJ");
+  std::string key = Scd("OBJ", "ENS_O");
+  int complex = NewObject(Ref("C1"), EaClassComplex);
+  Relate(complex, EaLinkSchema, NewObject(key, EaClassSchema));
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(), "*****\n;5           1,ENSEMBLE, ;31-12-2000,00:00:00,MODIFIED;  ;\nFIN\n");
+  EXPECT_TRUE(Has(Results(), Line("TX", 17, {"1"})));
+  EXPECT_TRUE(Has(Results(), Line("EA", 13)));
+}
+
+TEST_F(EaWrite, ObjectWithoutCorrespondenceFailsTheObjectsStage) {
+  Symbols({"+1.;+2.;"});
+  Scd("OBJ", "AUTRE");
+  Object("X1", "AUTRE");
+  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 331, {Ref("X1")}), Line("EA", 12)}));
+  EXPECT_TRUE(Has(Results(), Line("EA", 12)));
+  EXPECT_EQ(Asc(), "*****\nFIN\n");
+}
+
+class EaRelate : public EaWrite {
+ protected:
+  // Two symbols joined by a semantic link of kind "RLS" that carries one attribute value.
+  void Joined(const std::string& direction) {
+    Symbols({"+1.;+2.;", "+3.;+4.;"});
+    Symbol("S1", 1);
+    Symbol("S2", 2);
+    ParEquivRr& item = Relation("RLS", direction);
+    ParCompo& lien = Compo("LIEN", "ENL");
+    item.compo = &lien;
+    ParEquivRrPair& pair = item.pairs.emplace_back();
+    pair.dataName = "VAL";
+    pair.attrName = "ATT_V";
+    pair.data = &Data(lien, "VAL", "NG");
+    std::string attribute = Scd("ATT", "ATT_V");
+    eatest::WriteMetafile("LOT001V1.LNK",
+                          {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                               {Ref("S1"), Ref("S2")}, {{attribute, "forte"}})});
+  }
+};
+
+TEST_F(EaRelate, ValuesOfASemanticLinkGoToANonGraphicRecordBetweenItsMembers) {
+  Joined("DIR");
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE, ,         100,         200,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";3           2,BORNE, ,         300,         400,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";5           3,LIEN, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2VAL,NG5,forte;\n"
+            "FIN\n");
+  EXPECT_EQ(Rlt(),
+            ";SPLRELAT,               2,               1,               2,RACCORD ;\n"
+            ";SPLRELAT,               2,               1,               3,RACCORD ;\n"
+            ";SPLRELAT,               2,               2,               3,RACCORD ;\n"
+            "FIN\n");
+}
+
+TEST_F(EaRelate, WithoutDirectionMarkTheMembersAreNotJoinedDirectly) {
+  Joined("_*_");
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Rlt(),
+            ";SPLRELAT,               2,               1,               3,RACCORD ;\n"
+            ";SPLRELAT,               2,               2,               3,RACCORD ;\n"
+            "FIN\n");
+}
+
+TEST(EaScaleCoordinates, MovesTheDecimalPointByTheFactorsDigits) {
+  struct Case {
+    int xy, z;
+    const char* c;
+    int result;
+    int32_t x, y, zOut;
+    int dimension;
+    bool lost;
+  } cases[] = {
+      {100, 1, "+1234.565;+10.;", 0, 123456, 1000, kEaNoZ, 2, true},
+      {100, 1, "+12.5;+3.;", 0, 1250, 300, kEaNoZ, 2, false},
+      {1, 1, "+10.75;+2.;", 0, 10, 2, kEaNoZ, 2, true},
+      {10, 1, "+1.5;+2.;+3.25", 0, 15, 20, 32, 3, true},
+      {10, 1, "-1.55;+2.;", 0, -15, 20, kEaNoZ, 2, true},
+      {100, 1, "+1,5;+2,25;", 0, 150, 225, kEaNoZ, 2, false},
+      {100, 1000, "+1.;+2.;+3.", 0, 100, 200, 300, 3, false},
+      {1000, 1, "+0.0005;+1.;", 0, 0, 1000, kEaNoZ, 2, true},
+      {100, 1, "+21474836.47;+0.;", 0, 2147483647, 0, kEaNoZ, 2, false},
+      {100, 1, "+21474836.48;+0.;", -1, 0, 0, 0, 0, false},
+      {100, 1, "+1.;", -1, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    int32_t x = 0, y = 0, z = 0;
+    int dimension = 0;
+    bool lost = false;
+    ASSERT_EQ(EaScaleCoordinates(c.xy, c.z, c.c, x, y, z, dimension, lost), c.result) << c.c;
+    if (c.result != 0) continue;
+    EXPECT_EQ(x, c.x) << c.c;
+    EXPECT_EQ(y, c.y) << c.c;
+    EXPECT_EQ(z, c.zOut) << c.c;
+    EXPECT_EQ(dimension, c.dimension) << c.c;
+    EXPECT_EQ(lost, c.lost) << c.c;
+  }
+}
+
+TEST_F(EaWrite, LostDigitsAreReportedForEveryPoint) {
+  FedPoint p;
+  int dimension = 0;
+  ASSERT_EQ(EaScalePoint("R1", "+1234.565;+10.;", kEaArcPoint, p, dimension), 0);
+  ASSERT_EQ(EaScalePoint("R2", "+1.;+10.001;", kEaArcPoint, p, dimension), 0);
+  ASSERT_EQ(EaScalePoint("R3", "+1.;+10.;", kEaArcPoint, p, dimension), 0);
+  EXPECT_EQ(Errors(),
+            (std::vector<std::string>{Line("ER", 330, {"R1", "123456", "1000", "-2147483648"}),
+                                      Line("ER", 330, {"R2", "100", "1000", "-2147483648"})}));
+}
+
+class EaWriteNoted : public EaSession {
+ protected:
+  void SetUp() override { Start(true); }
+};
+
+TEST_F(EaWriteNoted, LostDigitsGiveOneNoticePerKindOfPoint) {
+  FedPoint p;
+  int dimension = 0;
+  for (int kind : {kEaArcPoint, kEaArcPoint, kEaTextNode, kEaSymbolNode, kEaTextNode})
+    ASSERT_EQ(EaScalePoint("R", "+1.001;+1.;", kind, p, dimension), 0);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("NT", 1), Line("NT", 3), Line("NT", 2)}));
 }
 
 }  // namespace
