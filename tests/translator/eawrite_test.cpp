@@ -6,6 +6,7 @@
 
 #include "ea_fixture.h"
 #include "session/fedwrite.h"
+#include "translator/easplit.h"
 #include "translator/eatemp.h"
 
 namespace {
@@ -269,6 +270,43 @@ TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
             "FIN\n");
   EXPECT_EQ(item.objet->mark, 1);
   EXPECT_EQ(borne.mark, 1);
+}
+
+// A text placement is known to the output only once the split stage has read it: the split
+// fills the table of attributes that placements show and writes the ".ECR" metafile.
+TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
+  ParEquivCo& item = Symbols({"+1.;+2.;"});
+  Corr(item, Data(*item.compo, "LIB", "GRP"), "LIB_A");
+  const std::string lib = Scd("ATT", "LIB_A");
+  EaSpecialKeys& keys = EaTheState().keys;
+  keys.atr = Scd("ATT", "ATR_S");
+  keys.di3 = Scd("ATT", "DI3_S");
+  keys.di4 = Scd("ATT", "DI4_S");
+  const std::string textObject = std::string(kScd) + ";OBJ;TEXTE";
+  EaTheState().textObjects = {textObject};
+  eatest::Block placement{EdiBlockFEA, "T1",
+                          {eatest::Scp(textObject), eatest::Alpha("CM1", "a"),
+                           eatest::Alpha("CM2", "a"), eatest::Alpha("REF", "a"),
+                           eatest::Nat("ATC", 13)}};
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {keys.di3, "+0."}, {keys.atr, lib}, {keys.di4, "+1."}};
+  for (int i = 0; i < 10; ++i) pairs.emplace_back(std::string(kScd) + ";ATT;F" + std::to_string(i), "f");
+  for (const auto& [key, value] : pairs) {
+    placement.fields.push_back(eatest::Ref("ATP", key));
+    bool real = value.front() == '+';
+    placement.fields.push_back({"ATV", 'S', real ? 'R' : 'T', value});
+  }
+  eatest::WriteMetafile("LOT001V1.VEC", {placement});
+  for (const char* name : {"LOT001V1.PAR", "LOT001V1.PNO", "LOT001V1.LNK", "LOT001V1.ECR"})
+    std::filesystem::remove(name);
+  ASSERT_EQ(EaSplitVec(), 0) << Logs();
+  eatest::WriteMetafile("LOT001V1.PNO", {Pno("N1", "+1.;+2.;"), Pno("N9", "+7.5;+8.25;")});
+
+  int text = NewObject(Ref("T1"), EaClassText);
+  Relate(text, EaLinkPrimitive, Primitive("N9", "PNO"));
+  Relate(Symbol("S1", 1, {{lib, "Nord"}}), EaLinkText, text);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_TRUE(Has(Lines("base.ASC"), "2LIB,TL4,750,825,900,RC3,TC2,Nord;")) << Asc();
 }
 
 TEST_F(EaWrite, ComplexObjectIsOneNonGraphicRecord) {
