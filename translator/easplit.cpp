@@ -232,7 +232,8 @@ int SplitBlock(Split& s) {
 }
 
 int CreateTemp(Split& s, Temp temp, int charset) {
-  const std::string& name = s.tempNames[temp] = EaTempFileName(s.vec.fileName, kTempExtensions[temp]);
+  const std::string& name = s.tempNames[temp] =
+      EaTempFileName(s.vec.fileName, kTempExtensions[temp]);
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Report(-507, {name});
   SesAddTempFile(name);

@@ -26,5 +26,5 @@ struct EaSplitCounts {
 const EaSplitCounts& EaSplitCounters();
 
 // EaTextAttrTable: the SCD keys of the attributes that text placements show through "ATR",
-// sorted byte by byte, each at most 256 characters.
+// sorted byte by byte.
 const std::vector<std::string>& EaTextAttrTable();

@@ -97,7 +97,8 @@ TEST(EaWork, ClassThatCannotBeSetIsTriedOnThreeObjectsThenReported) {
   for (const Case& c : cases) {
     auto run = RunInSession([&](std::ostream& seen) {
       int object = -1;
-      seen << c.function("L;V;PAR;1", static_cast<EaWorkClass>(0), &object) << ' ' << ByName(c.reported) << '\n';
+      const auto noClass = static_cast<EaWorkClass>(0);
+      seen << c.function("L;V;PAR;1", noClass, &object) << ' ' << ByName(c.reported) << '\n';
     });
     ASSERT_TRUE(run.ran);
     EXPECT_EQ(run.seen, (std::vector<std::string>{"-9999 none"})) << c.reported;
