@@ -12,6 +12,7 @@
 #include <charconv>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edigeo/edisyntax.h"

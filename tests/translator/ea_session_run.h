@@ -21,7 +21,7 @@
 #include "session/msg.h"
 #include "session/ses.h"
 
-namespace eatest {
+namespace splittest {
 
 namespace fs = std::filesystem;
 
@@ -62,30 +62,33 @@ inline std::string Message(const char* className, int number,
                         : MsgFormatText(catalogue, set, number, " ", {}, {}, {}, params);
 }
 
-// Runs body(seen) in an "EA" session on exchange "XX", lot "LOT001"; the session then ends
-// normally, removing its temporary files. The body may create files in the working directory.
-inline SessionRun RunInSession(const std::function<void(std::ostream&)>& body) {
+// Runs body(seen) in an "EA" session on the exchange code given, lot "LOT001"; the session then
+// ends normally, removing its temporary files. The body may create files in the working
+// directory; it finds an empty THF file there.
+inline SessionRun RunInSession(const std::function<void(std::ostream&)>& body,
+                               const std::string& code = "XX") {
   char dirTemplate[] = "/tmp/ea_session_XXXXXX";
   const fs::path dir = mkdtemp(dirTemplate);
+  const std::string errorLog = code + "_echange.err", resultLog = code + "_echange.res";
   std::ofstream(dir / "t.par") << "";
-  std::ofstream(dir / "EDIGEOXX.THF") << "";
+  std::ofstream(dir / ("EDIGEO" + code + ".THF")) << "";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
     setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 1);
     int console = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (console < 0 || dup2(console, STDOUT_FILENO) < 0) _exit(101);
-    static std::string args[11] = {"nvt_edigeo", "-s", "EA", "-p", "t", "-e", "XX",
-                                   "-l", "LOT001", "-a", "FED"};
+    std::string args[11] = {"nvt_edigeo", "-s", "EA", "-p", "t", "-e", code,
+                            "-l", "LOT001", "-a", "FED"};
     char* argv[12];
     for (int i = 0; i < 11; ++i) argv[i] = args[i].data();
     argv[11] = nullptr;
     if (SesStart(11, argv, "test") != 0) _exit(102);
-    long marks[3] = {FileSize("XX_echange.err"), FileSize("XX_echange.res"),
+    long marks[3] = {FileSize(errorLog.c_str()), FileSize(resultLog.c_str()),
                      FileSize("console.txt")};
     std::ostringstream seen;
     body(seen);
-    long ends[3] = {FileSize("XX_echange.err"), FileSize("XX_echange.res"),
+    long ends[3] = {FileSize(errorLog.c_str()), FileSize(resultLog.c_str()),
                     FileSize("console.txt")};
     std::ofstream("seen.txt") << seen.str();
     std::ofstream out("marks.txt");
@@ -103,8 +106,8 @@ inline SessionRun RunInSession(const std::function<void(std::ostream&)>& body) {
       (marks >> m[0] >> m[1] >> m[2] >> m[3] >> m[4] >> m[5])) {
     run.ran = true;
     run.seen = Lines(ReadFile(dir / "seen.txt"));
-    run.errors = Lines(ReadFile(dir / "XX_echange.err").substr(m[0], m[1] - m[0]));
-    run.results = Lines(ReadFile(dir / "XX_echange.res").substr(m[2], m[3] - m[2]));
+    run.errors = Lines(ReadFile(dir / errorLog).substr(m[0], m[1] - m[0]));
+    run.results = Lines(ReadFile(dir / resultLog).substr(m[2], m[3] - m[2]));
     run.console = Lines(ReadFile(dir / "console.txt").substr(m[4], m[5] - m[4]));
   }
   for (const auto& entry : fs::directory_iterator(dir))
@@ -113,4 +116,4 @@ inline SessionRun RunInSession(const std::function<void(std::ostream&)>& body) {
   return run;
 }
 
-}  // namespace eatest
+}  // namespace splittest

@@ -11,19 +11,22 @@
 #include <vector>
 
 #include "ea_session_run.h"
+#include "ea_testing.h"
 #include "edigeo/edifield.h"
 #include "edigeo/edisyntax.h"
 #include "edigeo/mtfl.h"
 #include "objbase/db.h"
+#include "translator/eadesc.h"
 #include "translator/eafile.h"
+#include "translator/eascd.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"
 #include "translator/eawork.h"
 
 namespace {
 
-using eatest::Message;
-using eatest::RunInSession;
+using splittest::Message;
+using splittest::RunInSession;
 
 struct Field {
   const char* name;
@@ -252,6 +255,71 @@ TEST(EaSplitVec, SortsBlocksIntoTemporaryFilesAndFillsTheWorkBase) {
                                       Message("TX", 14, {"4"}), Message("TX", 15, {"1"})}));
   for (const char* extension : {".PAR", ".PNO", ".LNK", ".ECR"})
     EXPECT_EQ(run.leftFiles.count(std::string("LOT001S1") + extension), 0u) << extension;
+}
+
+// The lot of the description stages' tests, read by those stages, with a VEC file of parcels,
+// their faces and text placements.
+TEST(EaSplitVec, SplitsALotReadByTheDescriptionStages) {
+  auto run = RunInSession(
+      [](std::ostream& seen) {
+        eatest::FillModel();
+        eatest::WriteLot();
+        auto scd = [](const char* type, const char* id) { return eatest::Scd(type, id); };
+        auto vec = [](const std::string& typeAndId) { return "LOT_001;VEC_T1;" + typeAndId; };
+        auto link = [&](const char* id, const std::string& pointer,
+                        const std::vector<std::string>& members) {
+          Block b{EdiBlockLNK, id, {{"SCP", 'P', pointer},
+                                    {"FTC", 'N', std::to_string(members.size())}}};
+          for (const std::string& m : members) b.fields.push_back({"FTP", 'P', vec(m)});
+          return b;
+        };
+        auto feature = [&](const char* id, const std::string& pointer, const std::string& key,
+                           const std::string& value) {
+          return Block{EdiBlockFEA, id, {{"SCP", 'P', pointer}, {"CM1", 'C', ""},
+                                         {"CM2", 'C', ""}, {"REF", 'C', ""}, {"ATC", 'N', "1"},
+                                         {"ATP", 'P', key}, {"ATV", 'T', value}}};
+        };
+        WriteMetafile(
+            "LOT001T1.VEC",
+            {{EdiBlockPAR, "a1", {{"SCP", 'P', scd("PGE", "ID_S_PRI_ARC")}}},
+             {EdiBlockPFE, "f1", {{"SCP", 'P', scd("PGE", "ID_S_PRI_FAC")}}},
+             {EdiBlockPNO, "n1", {{"SCP", 'P', scd("PGE", "ID_S_PRI_NOD")}}},
+             feature("p1", scd("OBJ", "PARCELLE"), scd("ATT", "NATURE"), "01"),
+             link("lp", scd("REL", "ID_S_RCO_FAC_GCHE"), {"PAR;a1", "PFE;f1"}),
+             link("ip", scd("REL", "ID_S_RCO_PARCELLE"), {"FEA;p1", "PFE;f1"}),
+             feature("t1", scd("OBJ", "TEXTE"), scd("ATT", "ATR_S"), scd("ATT", "NATURE")),
+             link("it", scd("REL", "ID_S_RCO_TEXTE"), {"FEA;t1", "PNO;n1"}),
+             link("iw", scd("ASS", "TEXTE_PARCELLE"), {"FEA;p1", "FEA;t1"}),
+             link("v", scd("ASS", "VOISIN"), {"FEA;p1", "FEA;p1"})});
+        seen << "read " << EaReadThf() << EaReadGen() << EaReadDic() << EaReadScd()
+             << EaCheckModelRefs() << '\n';
+        seen << "split " << EaSplitVec() << '\n';
+        for (const char* extension : {".PAR", ".PNO", ".LNK", ".ECR"})
+          seen << extension << ' ' << Identifiers(std::string("LOT001T1") + extension) << '\n';
+        seen << Relations("LOT_001;VEC_T1;FEA;p1") << '\n';
+        seen << Relations("LOT_001;VEC_T1;FEA;t1") << '\n';
+        seen << Relations("LOT_001;VEC_T1;PFE;f1") << '\n';
+        seen << Data("LOT_001;VEC_T1;FEA;p1") << '\n';
+        for (const std::string& key : EaTextAttrTable()) seen << "shown " << key << '\n';
+      },
+      "E1");
+  ASSERT_TRUE(run.ran);
+  const std::vector<std::string> expected = {
+      "read 00000",
+      "split 0",
+      ".PAR 3 a1",
+      ".PNO 3 n1",
+      ".LNK 3 v",
+      ".ECR 3 t1",
+      "LOT_001;VEC_T1;FEA;p1: LOT_001;SCD_01;OBJ;PARCELLE/8 LOT_001;VEC_T1;PFE;f1/5 "
+      "LOT_001;VEC_T1;FEA;t1/4",
+      "LOT_001;VEC_T1;FEA;t1: LOT_001;VEC_T1;PNO;n1/5 LOT_001;VEC_T1;FEA;p1/4",
+      "LOT_001;VEC_T1;PFE;f1: LOT_001;VEC_T1;PAR;a1/2 LOT_001;VEC_T1;FEA;p1/5",
+      "LOT_001;VEC_T1;FEA;p1 words 11 LOT_001;SCD_01;ATT;NATURE=01",
+      "shown LOT_001;SCD_01;ATT;NATURE",
+  };
+  EXPECT_EQ(run.seen, expected);
+  EXPECT_EQ(run.errors, std::vector<std::string>{});
 }
 
 TEST(EaSplitVec, VecFileOfStructureFourIsNeitherOpenedNorSplit) {

@@ -11,8 +11,8 @@
 
 namespace {
 
-using eatest::Message;
-using eatest::RunInSession;
+using splittest::Message;
+using splittest::RunInSession;
 
 // "name class" of an object, or "none".
 std::string Show(int object) {
