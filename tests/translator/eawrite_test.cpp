@@ -112,6 +112,56 @@ TEST_F(EaWrite, LineOfKindObjIsOneRecordPerArcNumberedInOrder) {
   EXPECT_TRUE(Has(Results(), Line("TX", 16, {"1"})));
 }
 
+TEST_F(EaWrite, LineOfKindSchIsChainedRingsJoinedByConnectors) {
+  ParCompo& route = Compo("ROUTE", "EDL");
+  Equiv(route, "TRONCON", "SCH");
+  Scd("OBJ", "TRONCON");
+  int line = Object("L1", "TRONCON");
+  eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", {"+0.;+0.;", "+1.;+0.;"}),
+                                         Par("A3", {"+5.;+5.;", "+6.;+5.;"}),
+                                         Par("A2", {"+1.;+1.;", "+1.;+0.;"})});
+  Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
+  Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));
+  Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // A2, traversed backward, continues A1; A3 touches nothing and is emitted from its end.
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           1,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           3,\n"
+            "           0,           0,\n"
+            "         100,           0,\n"
+            "         100,         100,         510,           0;\n"
+            "1SEC           2,           2,\n"
+            "         100,         100,\n"
+            "         600,         500,         500,           0;\n"
+            "1SEC           3,           2,\n"
+            "         600,         500,\n"
+            "         500,         500,         510,           0;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, ExistingAscFileIsNeverOverwritten) {
+  std::ofstream("base.ASC") << "kept\n";
+  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(Errors(), std::vector<std::string>{Line("ER", 700, {"base"})});
+  EXPECT_EQ(Lines("base.ASC"), std::vector<std::string>{"kept"});
+}
+
+TEST_F(EaWrite, RelationToAnOperandWithoutRecordFailsTheRelationsStage) {
+  Symbols({"+1.;+2.;"});
+  Symbol("S1", 1);
+  Relation("HIE");
+  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                             {Ref("S1"), Ref("GHOST")})});
+  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 996, {Ref("GHOST")}),
+                                                Line("ER", 360, {"R1", Ref("S1"), Ref("GHOST")}),
+                                                Line("EA", 16)}));
+  EXPECT_TRUE(Has(Results(), Line("EA", 13)));
+  EXPECT_EQ(Rlt(), "FIN\n");
+}
+
 TEST_F(EaWrite, SymbolOrientationComesFromOriSymbInTenthsOfADegree) {
   Symbols({"+1.;+2.;", "+3.;+4.;", "+5.;+6.;"});
   const std::string ori = std::string(kScd) + ";ATT;ORI";
