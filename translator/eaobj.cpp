@@ -368,12 +368,13 @@ int WriteNonGraphic(Object& o) {
                       });
 }
 
+// The object's first arc tells whether its coordinates have z.
 bool Has3D(const Object& o) {
-  for (const GeomArc& arc : o.geometry.arcs) return arc.start.z != kEaNoZ;
+  const GeomArc* first = o.geometry.arcs.empty() ? nullptr : &o.geometry.arcs.front();
   for (const GeomFace& face : o.geometry.faces) {
-    for (const GeomArc& arc : face.arcs) return arc.start.z != kEaNoZ;
+    if (first == nullptr && !face.arcs.empty()) first = &face.arcs.front();
   }
-  return false;
+  return first != nullptr && first->start.z != kEaNoZ;
 }
 
 }  // namespace
