@@ -46,7 +46,7 @@ class EaWrite : public EaSession {
     Scd("OBJ", "BORNE_O");
     std::vector<eatest::Block> blocks;
     for (std::size_t i = 0; i < points.size(); ++i)
-      blocks.push_back(Pno("N" + std::to_string(i + 1), points[i]));
+      blocks.push_back(Pno(std::string("N") + std::to_string(i + 1), points[i]));
     eatest::WriteMetafile("LOT001V1.PNO", blocks);
     return item;
   }
@@ -201,7 +201,10 @@ TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
   Equiv(route, "TRONCON", "SEC");
   Scd("OBJ", "TRONCON");
   std::vector<std::string> many;
-  for (int i = 0; i <= 8000; ++i) many.push_back("+" + std::to_string(i % 100) + ".;+1.;");
+  for (int i = 0; i <= 8000; ++i) {
+    std::string point = std::to_string(i % 100);
+    many.push_back(point.insert(0, 1, '+').append(".;+1.;"));
+  }
   eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", many), Par("A2", {"+1.;+1.;", "+2.;+2.;"})});
   Relate(Object("BIG", "TRONCON"), EaLinkArcForward, Primitive("A1", "PAR"));
   Relate(Object("SMALL", "TRONCON"), EaLinkArcForward, Primitive("A2", "PAR"));
