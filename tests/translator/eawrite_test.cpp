@@ -148,6 +148,44 @@ TEST_F(EaWrite, ExistingAscFileIsNeverOverwritten) {
   EXPECT_EQ(Lines("base.ASC"), std::vector<std::string>{"kept"});
 }
 
+struct KindCase {
+  const char* kind;
+  const char* line;
+};
+
+class EaRelationKind : public EaWrite, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(EaRelationKind, ProductRelationKindChoosesTheRecord) {
+  Symbols({"+1.;+2.;", "+3.;+4.;"});
+  Symbol("S1", 1);
+  Symbol("S2", 2);
+  Relation(GetParam().kind);
+  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                             {Ref("S1"), Ref("S2")})});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Rlt(), std::string(GetParam().line) + "FIN\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EaRelationKind,
+    ::testing::Values(
+        KindCase{"HIE", ";FILSPERE,               1,               2;\n"},
+        KindCase{"SDB", ";GRAPHDBS,               3,               1,               2,RACCORD ;\n"},
+        KindCase{"RLS", ";SPLRELAT,               2,               1,               2,RACCORD ;\n"},
+        KindCase{"XYZ", ";RELNONDF,               6,               1,               2,RACCORD ;\n"}));
+
+TEST_F(EaWrite, ThreeDimensionalNodeIsASymb3DRecord) {
+  Symbols({"+1.;+2.;+3.5"});
+  Symbol("S1", 1);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // z too is moved by the x-y factor's digits.
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";6           1,BORNE, ,         100,         200,         350,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "FIN\n");
+}
+
 TEST_F(EaWrite, RelationToAnOperandWithoutRecordFailsTheRelationsStage) {
   Symbols({"+1.;+2.;"});
   Symbol("S1", 1);
