@@ -331,6 +331,17 @@ TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
             "FIN\n");
 }
 
+TEST_F(EaWrite, SurfaceWithoutFaceHasNoContour) {
+  ParCompo& zone = Compo("ZONE", "EDS");
+  Equiv(zone, "ZONE_O", "SCH");
+  Scd("OBJ", "ZONE_O");
+  Object("Z1", "ZONE_O");
+  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 343, {Ref("Z1")}),
+                                                Line("ER", 340, {Ref("Z1"), "ZONE"}),
+                                                Line("EA", 12)}));
+}
+
 TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
   ParEquivCo& item = Symbols({"+1.;+2.;"});
   ParCompo& borne = *item.compo;
