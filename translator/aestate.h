@@ -40,6 +40,9 @@ void AeResetState();
 
 // The i-th topology subset (1 to NB_SE_TOPO), null when there is none.
 EdiVecSubset* AeTopSubset(int i);
+// The two-character name of topology subset i: "00" to "09", "10" to "99", then "A0" to "ZZ";
+// empty past the last code.
+std::string AeSubsetCode(int i);
 // The lot's name, which is also its identifier in every reference.
 const char* AeLot();
 
@@ -53,6 +56,19 @@ EdiPoint AeScaledPoint(int32_t x, int32_t y, int32_t z);
 
 // Parts joined with "_", as every identifier of this direction is formed.
 std::string AeJoin(std::initializer_list<std::string_view> parts);
+
+// A builder record released when it leaves scope. Once the builder has taken it over (assigned
+// or inserted) the record is empty and the release does nothing.
+template <typename T, void (*Release)(T*)>
+struct AeRecord {
+  T value{};
+  AeRecord() = default;
+  AeRecord(const AeRecord&) = delete;
+  AeRecord& operator=(const AeRecord&) = delete;
+  ~AeRecord() { Release(&value); }
+  T* operator->() { return &value; }
+  T* get() { return &value; }
+};
 
 // "AE" messages. AeFail logs to the error log and returns -1, so a step can end with it.
 int AeLogError(int number, const std::vector<std::string>& params = {});

@@ -25,6 +25,8 @@ namespace {
 constexpr int kUserWords = 10;
 constexpr std::size_t kMaxText = 72;
 constexpr int kPlacementAttributes = 13;
+// Copied rather than assigned from a literal: GCC 12 warns falsely on the literal's copy.
+const std::string kZero(1, '0');
 
 std::string NoText(int object) { return "No " + std::to_string(object); }
 
@@ -119,7 +121,7 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
       if (found == 0) {
         x = px, y = py, z = pz, reprOrientation = po, dim = pd;
       } else {
-        reprOrientation = "0";
+        reprOrientation = kZero;
       }
       if (dim == 3) type = "TL3D";
     } else if (found == 0) {
@@ -286,7 +288,7 @@ int TryPlacement(int placement, const std::string& attributeKey, std::string& x,
 
 int EaTextPlacement(int object, const std::string& attributeKey, std::string& x, std::string& y,
                     std::string& z, std::string& orientation, int& dimension) {
-  x = y = z = orientation = "0";
+  x = y = z = orientation = kZero;
   dimension = 2;
   const std::vector<std::string>& table = EaTextAttrTable();
   if (!std::binary_search(table.begin(), table.end(), attributeKey)) return 1;

@@ -231,8 +231,9 @@ int WriteFramedRings(const Sections& s, const std::vector<GeomRingItem>& items, 
   return 0;
 }
 
-// Writes the records of one object; keys has one entry per record. fill writes the geometry of
-// record i. A non-graphic object whose key is numbered already is passed over.
+// Writes records 1 to n of one object, keyed by its reference when n is 1, else by "D_%d_%s";
+// fill writes the attributes and geometry of record i. A non-graphic object whose key is
+// numbered already is passed over.
 template <typename Fill>
 int WriteRecords(Object& object, const char* type, int records, const FedPoint& reference,
                  int dimension, bool nonGraphic, Fill fill) {
@@ -368,12 +369,13 @@ int WriteNonGraphic(Object& o) {
                       });
 }
 
+// The object's first arc tells whether its coordinates have z.
 bool Has3D(const Object& o) {
-  for (const GeomArc& arc : o.geometry.arcs) return arc.start.z != kEaNoZ;
+  const GeomArc* first = o.geometry.arcs.empty() ? nullptr : &o.geometry.arcs.front();
   for (const GeomFace& face : o.geometry.faces) {
-    for (const GeomArc& arc : face.arcs) return arc.start.z != kEaNoZ;
+    if (first == nullptr && !face.arcs.empty()) first = &face.arcs.front();
   }
-  return false;
+  return first != nullptr && first->start.z != kEaNoZ;
 }
 
 }  // namespace

@@ -38,6 +38,36 @@ std::string CreationDate() {
   return date.substr(6, 2) + date.substr(4, 2) + date.substr(0, 4);
 }
 
+// Objects, complex objects, then relations, each stage's message to the logs. Memory that runs
+// out anywhere in them ends the stage in progress; the files are closed by the caller.
+int WriteAll() {
+  int failed = 12;
+  try {
+    if (EaWriteObjects() != 0) {
+      LogBoth(12);
+      return kSesReported;
+    }
+    SesLogResult("EA", 11);
+    failed = 14;
+    if (EaWriteComplexObjects() != 0) {
+      LogBoth(14);
+      return kSesReported;
+    }
+    SesLogResult("EA", 13);
+    failed = 16;
+    if (EaWriteRelations() != 0) {
+      LogBoth(16);
+      return kSesReported;
+    }
+    SesLogResult("EA", 15);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    SesReportError(kSesNoMemory);
+    LogBoth(failed);
+    return kSesReported;
+  }
+}
+
 }  // namespace
 
 int EaNumberNew(const std::string& key, std::string& number) {
@@ -116,23 +146,8 @@ int EaWriteFed() {
   if (UtTableCreate(size > 0 ? size : 1) != 1) {
     SesReportError(kSesNoMemory);
     result = kSesReported;
-  } else if (EaWriteObjects() != 0) {
-    LogBoth(12);
-    result = kSesReported;
   } else {
-    SesLogResult("EA", 11);
-    if (EaWriteComplexObjects() != 0) {
-      LogBoth(14);
-      result = kSesReported;
-    } else {
-      SesLogResult("EA", 13);
-      if (EaWriteRelations() != 0) {
-        LogBoth(16);
-        result = kSesReported;
-      } else {
-        SesLogResult("EA", 15);
-      }
-    }
+    result = WriteAll();
   }
   EaTempCloseAll();
   UtTableDestroy();

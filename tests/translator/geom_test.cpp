@@ -247,6 +247,11 @@ TEST(GeomChainArcs, ArcOfARepeatedNameIsChainedOnce) {
   int n = GeomChainArcs(arcs, items);
   ASSERT_EQ(n, 4);
   EXPECT_EQ(Items(items, n), std::vector<Item>({{0, 0, 1}, {10, 0, 0}, {10, 10, 0}, {0, 0, 2}}));
+  // The copy of the ring's first arc does not continue it back to where it began.
+  std::vector<GeomArc> copies = {Arc("S", Q, R, {}, "F1"), Arc("S", Q, R, {}, "F2")};
+  n = GeomChainArcs(copies, items);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(Items(items, n), std::vector<Item>({{10, 10, 1}, {10, 0, 2}}));
 }
 
 TEST(GeomChainArcs, OpenChainClosesWhereItStands) {
