@@ -133,6 +133,13 @@ TEST_F(EaEndToEnd, ExchangeBecomesFedFilesThatReadBack) {
                                               nvt::Message("EA", 5), nvt::Message("EA", 7),
                                               nvt::Message("EA", 9)}))
       << ::testing::PrintToString(results);
+  // The summary of use counts follows the last stage: the component and the EDIGeO object
+  // written once, the road's name and its attribute used once.
+  const auto last = std::find(results.begin(), results.end(), nvt::Message("EA", 9));
+  for (const std::string& line :
+       {nvt::Message("AE", 709, {"1", "ROUTE"}), nvt::Message("AE", 710, {"1", "NOM"}),
+        nvt::Message("AE", 709, {"1", "A_1_2_3"}), nvt::Message("AE", 713, {"1", "IDENT"})})
+    EXPECT_NE(std::find(last, results.end(), line), results.end()) << line;
   EXPECT_NE(std::find(results.begin(), results.end(), nvt::Message("RE", 1)), results.end());
   const auto errors = Log("E1_echange.err");
   EXPECT_NE(std::find(errors.begin(), errors.end(), nvt::Message("RE", 1)), errors.end());
