@@ -1,0 +1,44 @@
+// The EDIGeO to FED driver: the first failing stage ends the direction with its stage message,
+// and the model check fails without one.
+#include "translator/ea.h"
+
+#include "tests/translator/ea_testing.h"
+
+namespace {
+
+class EaDriver : public eatest::Session {};
+
+TEST_F(EaDriver, UnreadableThfStopsBeforeAnyOtherStage) {
+  EXPECT_EQ(EaTranslate(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Message("ER", 500, {"EDIGEOE1.THF"}),
+                                                Message("EA", 2)}));
+  EXPECT_EQ(Results(), std::vector<std::string>{Message("EA", 2)});
+}
+
+TEST_F(EaDriver, ModelObjectMissingFromTheSchemaFailsWithoutStageMessage) {
+  eatest::FillModel();
+  ParModel& m = ParTheModel();
+  m.objets.push_back({"ROUTE", "R_1_1_0", "", "LIN", {}, {}, 0});
+  ParEquivCo route;
+  route.compoCode = "ROUT";
+  route.objetName = "ROUTE";
+  route.objet = &m.objets.back();
+  m.equivCos.push_back(route);
+  eatest::WriteLot();
+  EXPECT_EQ(EaTranslate(), kSesReported);
+  EXPECT_EQ(Errors(), std::vector<std::string>{Message("ER", 320, {"ROUTE"})});
+  EXPECT_EQ(Results(), (std::vector<std::string>{Message("EA", 1), Message("EA", 3),
+                                                 Message("EA", 5)}));
+}
+
+TEST_F(EaDriver, DictionaryFailureGivesItsStageMessage) {
+  eatest::FillModel();
+  eatest::WriteThf();
+  eatest::WriteGen();
+  EXPECT_EQ(EaTranslate(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Message("ER", 500, {"LOT001DC.DIC"}),
+                                                Message("EA", 4)}));
+  EXPECT_EQ(Results(), (std::vector<std::string>{Message("EA", 1), Message("EA", 4)}));
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// Reading the lot's description files for the EDIGeO to FED direction: the THF's lot files and
+// VEC list, the GEN's structure codes, the dictionary and schema tables restricted to what the
+// model maps, and the check of the model against the schema.
+#include "translator/eadesc.h"
+
+#include "tests/translator/ea_testing.h"
+#include "translator/eascd.h"
+#include "translator/eastate.h"
+
+namespace {
+
+using eatest::Block;
+using eatest::Dic;
+using eatest::Scd;
+
+class EaDesc : public eatest::Session {};
+
+std::vector<std::string> Keys(const std::vector<EaScdEntry>& table) {
+  std::vector<std::string> keys;
+  for (const auto& e : table) keys.push_back(e.key);
+  return keys;
+}
+
+TEST_F(EaDesc, ThfGivesDateLotFilesAndVecList) {
+  eatest::WriteMetafile("EDIGEOE1.THF",
+                        {eatest::Gts("20001231"),
+                         {EdiBlockGTL, "LOT_002", {{"LON", 'A', "LOT002"}, {"INF", 'T', ""},
+                                                   {"GNN", 'A', "XX"}, {"GNI", 'A', "GEN_09"}}},
+                         eatest::Gtl({"T1", "S1"})});
+  ASSERT_EQ(EaReadThf(), 0);
+  const EaState& s = EaTheState();
+  EXPECT_EQ(s.exchangeDate, "20001231");
+  const std::pair<EaSubset, const char*> files[] = {
+      {EaSubsetGen, "LOT001GN.GEN"}, {EaSubsetGeo, "LOT001GO.GEO"}, {EaSubsetQal, "LOT001QA.QAL"},
+      {EaSubsetDic, "LOT001DC.DIC"}, {EaSubsetScd, "LOT001SC.SCD"}};
+  for (const auto& [subset, name] : files) EXPECT_EQ(s.lotFiles[subset].fileName, name);
+  EXPECT_EQ(s.lotFiles[EaSubsetDic].reference, "LOT_001;DIC_01");
+  ASSERT_EQ(s.vecFiles.size(), 2u);
+  EXPECT_EQ(s.vecFiles[0].reference, "LOT_001;VEC_T1");
+  EXPECT_EQ(s.vecFiles[0].fileName, "LOT001T1.VEC");
+  EXPECT_EQ(s.vecFiles[1].fileName, "LOT001S1.VEC");
+  EXPECT_EQ(s.vecFiles[1].structureCode, 0);
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(EaDesc, ThfThatDoesNotOpenIsReported) {
+  EXPECT_EQ(EaReadThf(), kSesReported);
+  EXPECT_EQ(Errors(), std::vector<std::string>{Message("ER", 500, {"EDIGEOE1.THF"})});
+}
+
+TEST_F(EaDesc, ThfWithoutTheLotReportsEveryMissingFile) {
+  eatest::WriteMetafile("EDIGEOE1.THF",
+                        {eatest::Gts(), {EdiBlockGTL, "LOT_002", {{"LON", 'A', "LOT002"}}}});
+  EXPECT_EQ(EaReadThf(), kSesReported);
+  std::vector<std::string> expected;
+  for (const char* subset : {"GEN", "GEO", "DIC", "SCD", "VEC"})
+    expected.push_back(Message("ER", 601, {"LOT001", subset, "LOT001", "E1"}));
+  EXPECT_EQ(Errors(), expected);
+}
+
+TEST_F(EaDesc, GtlFieldsOutOfOrderAreRefused) {
+  const std::vector<std::vector<eatest::Field>> cases = {
+      {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDN", 'A', "T1"}, {"GDI", 'A', "VEC_T1"},
+       {"GDC", 'N', "1"}},
+      {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDC", 'N', "1"}, {"GDI", 'A', "VEC_T1"}},
+      {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GNI", 'A', "GEN_01"}},
+      {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDC", 'N', "1"}, {"GDN", 'A', "T1"},
+       {"GDI", 'A', "VEC_T1"}, {"GDI", 'A', "VEC_T2"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::filesystem::remove("EDIGEOE1.THF");
+    eatest::WriteMetafile("EDIGEOE1.THF", {eatest::Gts(), {EdiBlockGTL, "LOT_001", cases[i]}});
+    const std::size_t before = Errors().size();
+    EaReleaseState();
+    EXPECT_EQ(EaReadThf(), kSesReported);
+    auto errors = Errors();
+    ASSERT_EQ(errors.size(), before + 1);
+    EXPECT_EQ(errors.back(), Message("ER", 600, {"EDIGEOE1.THF", "LOT_001", "GTL"}));
+  }
+}
+
+TEST_F(EaDesc, VecAfterTheGenNameTakesThatName) {
+  eatest::Block gtl = eatest::Gtl({});
+  gtl.fields = {{"LON", 'A', "LOT001"}, {"INF", 'T', ""},     {"GNN", 'A', "GN"},
+                {"GNI", 'A', "GEN_01"}, {"GON", 'A', "GO"},   {"GOI", 'A', "GEO_01"},
+                {"DIN", 'A', "DC"},     {"DII", 'A', "DIC_01"}, {"SCN", 'A', "SC"},
+                {"SCI", 'A', "SCD_01"}, {"GNN", 'A', "GN"},   {"GDC", 'N', "1"},
+                {"GDI", 'A', "VEC_T1"}};
+  eatest::WriteMetafile("EDIGEOE1.THF", {gtl});
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaTheState().vecFiles.size(), 1u);
+  EXPECT_EQ(EaTheState().vecFiles[0].fileName, "LOT001GN.VEC");
+  EXPECT_EQ(EaTheState().exchangeDate, "00000000");
+  EXPECT_TRUE(EaTheState().lotFiles[EaSubsetQal].fileName.empty());
+}
+
+TEST_F(EaDesc, GenGivesStructureCodesByVecIdentifier) {
+  eatest::WriteMetafile("EDIGEOE1.THF", {eatest::Gts(), eatest::Gtl({"T1", "S1"})});
+  eatest::WriteMetafile("LOT001GN.GEN",
+                        {{EdiBlockGSE, "VEC_S1", {{"INF", 'T', ""}, {"STR", 'N', "4"}}},
+                         {EdiBlockGSE, "VEC_T1", {{"INF", 'T', ""}, {"STR", 'N', "2"}}}});
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaReadGen(), 0);
+  EXPECT_EQ(EaTheState().vecFiles[0].structureCode, 2);
+  EXPECT_EQ(EaTheState().vecFiles[1].structureCode, 4);
+}
+
+TEST_F(EaDesc, GenSubsetMatchingNoVecIsRefused) {
+  eatest::WriteThf();
+  eatest::WriteMetafile("LOT001GN.GEN",
+                        {{EdiBlockGSE, "VEC_Z9", {{"INF", 'T', ""}, {"STR", 'N', "2"}}}});
+  ASSERT_EQ(EaReadThf(), 0);
+  EXPECT_EQ(EaReadGen(), kSesReported);
+  EXPECT_EQ(Errors(), std::vector<std::string>{Message("ER", 600, {"LOT001GN.GEN", "VEC_Z9", "GSE"})});
+}
+
+TEST_F(EaDesc, DictionaryKeepsWhatTheModelMaps) {
+  eatest::FillModel();
+  eatest::WriteLot();
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaReadDic(), 0);
+  const EaState& s = EaTheState();
+  std::vector<std::string> keys;
+  for (const auto& e : s.dic) keys.push_back(e.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{Dic("DIA", "ID_N_ATT_NATURE"),
+                                            Dic("DID", "ID_N_OBJ_PARCELLE"),
+                                            Dic("DIR", "ID_N_REL_VOISIN")}));
+  const EaDicEntry* nature = EaDicFind(Dic("DIA", "ID_N_ATT_NATURE"));
+  ASSERT_NE(nature, nullptr);
+  EXPECT_EQ(nature->code, "NAT");
+  EXPECT_EQ(nature->category, 'G');
+  EXPECT_EQ(nature->format, 'A');
+  EXPECT_EQ(nature->unit, "m");
+  EXPECT_EQ(EaDicFind(Dic("DIR", "ID_N_REL_VOISIN"))->category, 'S');
+  EXPECT_EQ(s.keys.textObject, Dic("DID", "ID_N_OBJ_TEXTE"));
+  EXPECT_EQ(s.keys.atr, Dic("DIA", "ID_N_ATT_ATR"));
+  EXPECT_EQ(s.keys.di3, Dic("DIA", "ID_N_ATT_DI3"));
+  EXPECT_EQ(s.keys.di4, Dic("DIA", "ID_N_ATT_DI4"));
+  EXPECT_EQ(s.keys.iww, Dic("DIR", "ID_N_REL_IWW"));
+}
+
+TEST_F(EaDesc, PrecodedLabelsIn646FranceAreStoredInLatin1) {
+  eatest::FillModel();
+  eatest::WriteLot();
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaReadDic(), 0);
+  const std::string dia = Dic("DIA", "ID_N_ATT_NATURE");
+  ASSERT_NE(EaPrecodedLabel(dia, "01"), nullptr);
+  EXPECT_EQ(*EaPrecodedLabel(dia, "01"), "Pr\xE9");
+  EXPECT_EQ(*EaPrecodedLabel(dia, "02"), "Bois");
+  EXPECT_EQ(EaPrecodedLabel(dia, "03"), nullptr);
+  EXPECT_EQ(EaPrecodedLabel(Dic("DIA", "ID_N_ATT_ATR"), "01"), nullptr);
+}
+
+TEST_F(EaDesc, SchemaTablesHoldMappedBlocksTheirPrimitivesAndTextPlacements) {
+  eatest::FillModel();
+  ParTheModel().general.oriSymb = "DI3_S";
+  eatest::WriteLot();
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaReadDic(), 0);
+  ASSERT_EQ(EaReadScd(), 0);
+  const EaState& s = EaTheState();
+  EXPECT_EQ(Keys(s.scd),
+            (std::vector<std::string>{Scd("ASS", "VOISIN"), Scd("ATT", "NATURE"),
+                                      Scd("OBJ", "PARCELLE"), Scd("PGE", "ID_S_PRI_ARC"),
+                                      Scd("PGE", "ID_S_PRI_FAC"), Scd("REL", "ID_S_RCO_FAC_GCHE"),
+                                      Scd("REL", "ID_S_RCO_PARCELLE")}));
+  const EaScdEntry* parcel = EaScdFind(Scd("OBJ", "PARCELLE"));
+  EXPECT_EQ(parcel->dicKey, Dic("DID", "ID_N_OBJ_PARCELLE"));
+  EXPECT_EQ(parcel->modelId, "I_1_1_0");
+  EXPECT_EQ(parcel->kind, "ARE");
+  EXPECT_EQ(EaScdFind(Scd("ATT", "NATURE"))->modelId, "NAT");
+  EXPECT_EQ(EaScdFind(Scd("ASS", "VOISIN"))->modelId, "VOI");
+  EXPECT_EQ(EaScdFind(Scd("REL", "ID_S_RCO_PARCELLE"))->kind, "IDB");
+  EXPECT_EQ(EaScdFind(Scd("REL", "ID_S_RCO_FAC_GCHE"))->kind, "LPO");
+  EXPECT_EQ(s.textObjects, (std::vector<std::string>{Scd("OBJ", "TEXTE"), Scd("PGE", "ID_S_PRI_NOD"),
+                                                     Scd("REL", "ID_S_RCO_TEXTE")}));
+  ASSERT_EQ(s.textLinks.size(), 2u);
+  EXPECT_EQ(s.textLinks[0].key, Scd("ASS", "TEXTE_PARCELLE"));
+  EXPECT_EQ(s.textLinks[0].positions, std::vector<long>{2});
+  EXPECT_EQ(s.textLinks[1].key, Scd("OBJ", "PARCELLE"));
+  EXPECT_TRUE(s.textLinks[1].positions.empty());
+  EXPECT_EQ(s.keys.atr, Scd("ATT", "ATR_S"));
+  EXPECT_EQ(s.keys.di3, Scd("ATT", "DI3_S"));
+  EXPECT_EQ(s.keys.di4, Scd("ATT", "DI4_S"));
+  EXPECT_EQ(s.keys.oriSymb, Scd("ATT", "DI3_S"));
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(EaDesc, SchemaThatContradictsTheModelIsRefused) {
+  struct Case {
+    const char* parcelKind;
+    const char* secondNeighbour;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"LIN", "PARCELLE", Message("ER", 400, {"PARCELLE", "PARCELLE"})},
+      {"ARE", "AUTRE", Message("ER", 402, {"VOISIN", "VOISIN"})},
+  };
+  eatest::FillModel();
+  ParEquivCo other = ParTheModel().equivCos.front();
+  other.compoCode = "AUTRE";
+  other.objetName = "AUTRE";
+  other.objet = &ParTheModel().objets.back();
+  other.attrs.clear();
+  ParTheModel().equivCos.push_back(other);
+  eatest::WriteThf();
+  eatest::WriteGen();
+  eatest::WriteDic();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parcelKind);
+    std::filesystem::remove("LOT001SC.SCD");
+    eatest::WriteScd(c.parcelKind, c.secondNeighbour);
+    EaReleaseState();
+    ASSERT_EQ(EaReadThf(), 0);
+    ASSERT_EQ(EaReadDic(), 0);
+    EXPECT_EQ(EaReadScd(), kSesReported);
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors().back(), c.expected);
+  }
+}
+
+TEST_F(EaDesc, SchemaRelationWithOneMemberIsRefused) {
+  eatest::FillModel();
+  eatest::WriteThf();
+  eatest::WriteDic();
+  eatest::WriteMetafile(
+      "LOT001SC.SCD",
+      {eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "ARE"),
+       eatest::Rel("ID_S_RCO_PARCELLE", "IDB", {{Scd("OBJ", "PARCELLE"), "1"}})});
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaReadDic(), 0);
+  EXPECT_EQ(EaReadScd(), kSesReported);
+  EXPECT_EQ(Errors(), std::vector<std::string>{
+                          Message("ER", 600, {"LOT001SC.SCD", "ID_S_RCO_PARCELLE", "REL"})});
+}
+
+TEST_F(EaDesc, ModelCheckReportsEveryMissingItem) {
+  eatest::FillModel();
+  ParModel& m = ParTheModel();
+  m.objets.push_back({"ROUTE", "R_1_1_0", "", "LIN", {}, {}, 0});
+  ParEquivCo route;
+  route.compoCode = "ROUT";
+  route.objetName = "ROUTE";
+  route.objet = &m.objets.back();
+  ParEquivCoAttr c;
+  c.attrName = "LARGEUR";
+  m.attris.push_back(ParAttri{});
+  m.attris.back().name = "LARGEUR";
+  c.attribute = &m.attris.back();
+  route.attrs.push_back(c);
+  m.equivCos.push_front(route);
+  ParRelco relco;
+  relco.name = "COMPOSE";
+  m.relcos.push_back(relco);
+  ParEquivRr rr;
+  rr.relco = &m.relcos.back();
+  m.equivRrs.push_back(rr);
+  eatest::WriteLot();
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaReadDic(), 0);
+  ASSERT_EQ(EaReadScd(), 0);
+  EXPECT_EQ(EaCheckModelRefs(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Message("ER", 320, {"ROUTE"}),
+                                                Message("ER", 321, {"LARGEUR"}),
+                                                Message("ER", 322, {Scd("REL", "COMPOSE")})}));
+}
+
+TEST_F(EaDesc, ModelCheckPassesWhenEverythingIsInTheSchema) {
+  eatest::FillModel();
+  eatest::WriteLot();
+  ASSERT_EQ(EaReadThf(), 0);
+  ASSERT_EQ(EaReadDic(), 0);
+  ASSERT_EQ(EaReadScd(), 0);
+  EXPECT_EQ(EaCheckModelRefs(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,544 @@
+// FED output of the EDIGeO to FED direction: records of each component kind, their numbers,
+// headers and geometry, attribute values, relations, and the scaling of coordinates.
+#include "translator/eawrite.h"
+
+#include <gtest/gtest.h>
+
+#include "ea_fixture.h"
+#include "session/fedwrite.h"
+#include "translator/easplit.h"
+#include "translator/eatemp.h"
+
+namespace {
+
+using eatest::EaSession;
+using eatest::Lnk;
+using eatest::NewObject;
+using eatest::Par;
+using eatest::Pno;
+using eatest::Relate;
+
+// The ".ASC" records, the modification date and time of each masked.
+std::string Asc() {
+  std::ifstream in("base.ASC", std::ios::binary);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    std::size_t at = line.find(";31-12-2000,00:00:00,");
+    if (at != std::string::npos) line.replace(at + 21, 19, "MODIFIED");
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string Rlt() {
+  std::ifstream in("base.RLT", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class EaWrite : public EaSession {
+ protected:
+  // A symbol component and nodes N1.. at the given C values in ".PNO".
+  ParEquivCo& Symbols(const std::vector<std::string>& points) {
+    ParCompo& borne = Compo("BORNE", "SYM");
+    ParEquivCo& item = Equiv(borne, "BORNE_O", "OBJ");
+    Scd("OBJ", "BORNE_O");
+    std::vector<eatest::Block> blocks;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      blocks.push_back(Pno(std::string("N") + std::to_string(i + 1), points[i]));
+    eatest::WriteMetafile("LOT001V1.PNO", blocks);
+    return item;
+  }
+  int Symbol(const std::string& id, int node,
+             const std::vector<std::pair<std::string, std::string>>& values = {}) {
+    int object = Object(id, "BORNE_O", values);
+    Relate(object, EaLinkPrimitive, Primitive("N" + std::to_string(node), "PNO"));
+    return object;
+  }
+  // A line of kind "OBJ" over three arcs A1 to A3.
+  int ThreeArcLine(const std::string& id) {
+    ParCompo& route = Compo("ROUTE", "EDL");
+    Equiv(route, "TRONCON", "OBJ");
+    Scd("OBJ", "TRONCON");
+    int line = Object(id, "TRONCON");
+    eatest::WriteMetafile("LOT001V1.PAR",
+                          {Par("A1", {"+10.;+20.;", "+11.;+20.;"}),
+                           Par("A2", {"+11.;+20.;", "+12.5;+21.;", "+13.;+20.;"}),
+                           Par("A3", {"+13.;+20.;", "+14.;+20.;"})});
+    Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
+    Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
+    Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));
+    return line;
+  }
+  // A relation of the product kind between model objects, by its semantic relation.
+  ParEquivRr& Relation(const std::string& kind, const std::string& direction = "_*_") {
+    ParRela& rela = ParTheModel().relas.emplace_back();
+    rela.name = "RACCORD";
+    rela.kind = kind;
+    ParRelse& relse = ParTheModel().relses.emplace_back();
+    relse.name = "CONNEXION";
+    ParEquivRr& item = ParTheModel().equivRrs.emplace_back();
+    item.relaName = "RACCORD";
+    item.erelName = "CONNEXION";
+    item.rela = &rela;
+    item.relse = &relse;
+    item.direction = direction;
+    Scd("ASS", "CONNEXION");
+    return item;
+  }
+};
+
+TEST_F(EaWrite, LineOfKindObjIsOneRecordPerArcNumberedInOrder) {
+  ThreeArcLine("L1");
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  const std::string arcs =
+      ";9           1,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+      "1SEC           1,           2,\n"
+      "        1000,        2000,\n"
+      "        1100,        2000,         510,           0;\n"
+      ";9           2,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+      "1SEC           1,           3,\n"
+      "        1100,        2000,\n"
+      "        1250,        2100,\n"
+      "        1300,        2000,         510,           0;\n"
+      ";9           3,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+      "1SEC           1,           2,\n"
+      "        1300,        2000,\n"
+      "        1400,        2000,         510,           0;\n";
+  EXPECT_EQ(Asc(), "*****\n" + arcs + "FIN\n");
+  EXPECT_EQ(Rlt(), "FIN\n");
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(Has(Results(), Line("TX", 16, {"1"})));
+}
+
+TEST_F(EaWrite, LineOfKindSchIsChainedRingsJoinedByConnectors) {
+  ParCompo& route = Compo("ROUTE", "EDL");
+  Equiv(route, "TRONCON", "SCH");
+  Scd("OBJ", "TRONCON");
+  int line = Object("L1", "TRONCON");
+  eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", {"+0.;+0.;", "+1.;+0.;"}),
+                                         Par("A3", {"+5.;+5.;", "+6.;+5.;"}),
+                                         Par("A2", {"+1.;+1.;", "+1.;+0.;"})});
+  Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
+  Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));
+  Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // A2, traversed backward, continues A1; A3 touches nothing and is emitted from its end.
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           1,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           3,\n"
+            "           0,           0,\n"
+            "         100,           0,\n"
+            "         100,         100,         510,           0;\n"
+            "1SEC           2,           2,\n"
+            "         100,         100,\n"
+            "         600,         500,         500,           0;\n"
+            "1SEC           3,           2,\n"
+            "         600,         500,\n"
+            "         500,         500,         510,           0;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, ExistingAscFileIsNeverOverwritten) {
+  std::ofstream("base.ASC") << "kept\n";
+  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(Errors(), std::vector<std::string>{Line("ER", 700, {"base"})});
+  EXPECT_EQ(Lines("base.ASC"), std::vector<std::string>{"kept"});
+}
+
+struct KindCase {
+  const char* kind;
+  const char* line;
+};
+
+class EaRelationKind : public EaWrite, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(EaRelationKind, ProductRelationKindChoosesTheRecord) {
+  Symbols({"+1.;+2.;", "+3.;+4.;"});
+  Symbol("S1", 1);
+  Symbol("S2", 2);
+  Relation(GetParam().kind);
+  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                             {Ref("S1"), Ref("S2")})});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Rlt(), std::string(GetParam().line) + "FIN\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EaRelationKind,
+    ::testing::Values(
+        KindCase{"HIE", ";FILSPERE,               1,               2;\n"},
+        KindCase{"SDB", ";GRAPHDBS,               3,               1,               2,RACCORD ;\n"},
+        KindCase{"RLS", ";SPLRELAT,               2,               1,               2,RACCORD ;\n"},
+        KindCase{"XYZ", ";RELNONDF,               6,               1,               2,RACCORD ;\n"}));
+
+TEST_F(EaWrite, ThreeDimensionalNodeIsASymb3DRecord) {
+  Symbols({"+1.;+2.;+3.5"});
+  Symbol("S1", 1);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // z too is moved by the x-y factor's digits.
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";6           1,BORNE, ,         100,         200,         350,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, RelationToAnOperandWithoutRecordFailsTheRelationsStage) {
+  Symbols({"+1.;+2.;"});
+  Symbol("S1", 1);
+  Relation("HIE");
+  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                             {Ref("S1"), Ref("GHOST")})});
+  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 996, {Ref("GHOST")}),
+                                                Line("ER", 360, {"R1", Ref("S1"), Ref("GHOST")}),
+                                                Line("EA", 16)}));
+  EXPECT_TRUE(Has(Results(), Line("EA", 13)));
+  EXPECT_EQ(Rlt(), "FIN\n");
+}
+
+TEST_F(EaWrite, SymbolOrientationComesFromOriSymbInTenthsOfADegree) {
+  Symbols({"+1.;+2.;", "+3.;+4.;", "+5.;+6.;"});
+  const std::string ori = std::string(kScd) + ";ATT;ORI";
+  Symbol("S1", 1, {{ori, "45.25"}});
+  Symbol("S2", 2, {{ori, "45"}});
+  Symbol("S3", 3);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE, ,         100,         200,         452;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";3           2,BORNE, ,         300,         400,          45;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";3           3,BORNE, ,         500,         600,           0;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, SortieRelationGoesToEveryRecordOfEachOperand) {
+  Symbols({"+1.;+2.;", "+3.;+4.;"});
+  Symbol("S1", 1);
+  Symbol("S2", 2);
+  ThreeArcLine("L1");
+  Relation("SOR");
+  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                             {Ref("S1"), Ref("L1"), Ref("S2")})});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // S1 and S2 are records 1 and 2, L1's three records 3 to 5.
+  EXPECT_EQ(Rlt(),
+            ";GRAPHDEP,               4,               1,               3,RACCORD ;\n"
+            ";GRAPHDEP,               4,               1,               4,RACCORD ;\n"
+            ";GRAPHDEP,               4,               1,               5,RACCORD ;\n"
+            ";GRAPHARR,               5,               1,               2,RACCORD ;\n"
+            "FIN\n");
+  EXPECT_TRUE(Has(Results(), Line("TX", 18, {"2"})));
+}
+
+TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
+  ParCompo& route = Compo("ROUTE", "EDL");
+  Equiv(route, "TRONCON", "SEC");
+  Scd("OBJ", "TRONCON");
+  std::vector<std::string> many;
+  for (int i = 0; i <= 8000; ++i) {
+    std::string point = std::to_string(i % 100);
+    many.push_back(point.insert(0, 1, '+').append(".;+1.;"));
+  }
+  eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", many), Par("A2", {"+1.;+1.;", "+2.;+2.;"})});
+  Relate(Object("BIG", "TRONCON"), EaLinkArcForward, Primitive("A1", "PAR"));
+  Relate(Object("SMALL", "TRONCON"), EaLinkArcForward, Primitive("A2", "PAR"));
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 357, {"1"}),
+                                                Line("ER", 340, {Ref("BIG"), "ROUTE"})}));
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           2,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           2,\n"
+            "         100,         100,\n"
+            "         200,         200,         510,           0;\n"
+            "FIN\n");
+  EXPECT_TRUE(Has(Results(), Line("TX", 16, {"1"})));
+}
+
+TEST_F(EaWrite, FaceWithAHoleIsTwoRingsJoinedByAConnector) {
+  ParCompo& zone = Compo("ZONE", "EDS");
+  Equiv(zone, "ZONE_O", "OBJ");
+  Scd("OBJ", "ZONE_O");
+  eatest::WriteMetafile(
+      "LOT001V1.PAR",
+      {Par("A", {"+0.;+0.;", "+10.;+0.;", "+10.;+10.;", "+0.;+10.;", "+0.;+0.;"}),
+       Par("H", {"+3.;+3.;", "+6.;+3.;", "+6.;+6.;", "+3.;+6.;", "+3.;+3.;"})});
+  int face = NewObject(Ref("F", "PFE"), EaClassFace);
+  Relate(face, EaLinkLeftFace, NewObject(Ref("A", "PAR"), EaClassArc));
+  Relate(face, EaLinkRightFace, NewObject(Ref("H", "PAR"), EaClassArc));
+  Relate(Object("Z1", "ZONE_O"), EaLinkPrimitive, face);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           1,ZONE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           5,\n"
+            "           0,           0,\n"
+            "           0,        1000,\n"
+            "        1000,        1000,\n"
+            "        1000,           0,\n"
+            "           0,           0,         510,           0;\n"
+            "1SEC           2,           2,\n"
+            "           0,           0,\n"
+            "         300,         300,         500,           0;\n"
+            "1SEC           3,           5,\n"
+            "         300,         300,\n"
+            "         600,         300,\n"
+            "         600,         600,\n"
+            "         300,         600,\n"
+            "         300,         300,         510,           0;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
+  ParCompo& zone = Compo("ZONE", "EDS");
+  Equiv(zone, "ZONE_O", "SCH");
+  Scd("OBJ", "ZONE_O");
+  eatest::WriteMetafile(
+      "LOT001V1.PAR",
+      {Par("A", {"+0.;+0.;", "+1.;+0.;", "+0.;+1.;", "+0.;+0.;"}),
+       Par("B", {"+5.;+5.;", "+6.;+5.;", "+5.;+6.;", "+5.;+5.;"})});
+  int zoneObject = Object("Z1", "ZONE_O");
+  const char* arcs[] = {"A", "B"};
+  for (int i = 0; i < 2; ++i) {
+    int face = NewObject(Ref(std::string("F") + arcs[i], "PFE"), EaClassFace);
+    Relate(face, EaLinkLeftFace, NewObject(Ref(arcs[i], "PAR"), EaClassArc));
+    Relate(zoneObject, EaLinkPrimitive, face);
+  }
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           1,ZONE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           4,\n"
+            "           0,           0,\n"
+            "           0,         100,\n"
+            "         100,           0,\n"
+            "           0,           0,         510,           0;\n"
+            "1SEC           2,           2,\n"
+            "           0,           0,\n"
+            "         500,         500,         500,           0;\n"
+            "1SEC           3,           4,\n"
+            "         500,         500,\n"
+            "         500,         600,\n"
+            "         600,         500,\n"
+            "         500,         500,         510,           0;\n"
+            "1SEC           4,           2,\n"
+            "         500,         500,\n"
+            "           0,           0,         500,           0;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, SurfaceWithoutFaceHasNoContour) {
+  ParCompo& zone = Compo("ZONE", "EDS");
+  Equiv(zone, "ZONE_O", "SCH");
+  Scd("OBJ", "ZONE_O");
+  Object("Z1", "ZONE_O");
+  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 343, {Ref("Z1")}),
+                                                Line("ER", 340, {Ref("Z1"), "ZONE"}),
+                                                Line("EA", 12)}));
+}
+
+TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
+  ParEquivCo& item = Symbols({"+1.;+2.;"});
+  ParCompo& borne = *item.compo;
+  const std::string dia = "LOT_001;DC;DIA;NAT";
+  EaTheState().precoded.push_back({dia, {{"01", "Bois"}}});
+  Corr(item, Data(borne, "NOM", "NG"), "NOM_A");
+  Corr(item, Data(borne, "NATURE", "NG"), "NAT_A");
+  Corr(item, Data(borne, "CODE", "NG"), "NAT_B").composed = "C";
+  Corr(item, Data(borne, "ETIQ", "GRC"), "ETIQ_A");
+  Corr(item, Data(borne, "LIB", "GRP"), "LIB_A");
+  std::vector<std::pair<std::string, std::string>> values = {
+      {Scd("ATT", "NOM_A"), "Borne 7"},  {Scd("ATT", "NAT_A", dia), "01"},
+      {Scd("ATT", "NAT_B", dia), "01"},  {Scd("ATT", "ETIQ_A"), "E"},
+      {Scd("ATT", "LIB_A"), std::string(80, 'x')}};
+  Symbol("S1", 1, values);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // The designated NOM names the object; a pre-coded code shows its label unless composed;
+  // a "GRC" data item is a CT text, a "GRP" one a TL text at the node, cut to 72 characters.
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE,Borne 7,         100,         200,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2NOM,NG7,Borne 7;\n"
+            "2NATURE,NG4,Bois;\n"
+            "2CODE,NG2,01;\n"
+            "2ETIQ,CT1,NC1,RC3,TC2,0,E;\n"
+            "2LIB,TL72,100,200,0,RC3,TC2," + std::string(72, 'x') + ";\n"
+            "FIN\n");
+  EXPECT_EQ(item.objet->mark, 1);
+  EXPECT_EQ(borne.mark, 1);
+}
+
+// A text placement is known to the output only once the split stage has read it: the split
+// fills the table of attributes that placements show and writes the ".ECR" metafile.
+TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
+  ParEquivCo& item = Symbols({"+1.;+2.;"});
+  Corr(item, Data(*item.compo, "LIB", "GRP"), "LIB_A");
+  const std::string lib = Scd("ATT", "LIB_A");
+  EaSpecialKeys& keys = EaTheState().keys;
+  keys.atr = Scd("ATT", "ATR_S");
+  keys.di3 = Scd("ATT", "DI3_S");
+  keys.di4 = Scd("ATT", "DI4_S");
+  const std::string textObject = std::string(kScd) + ";OBJ;TEXTE";
+  EaTheState().textObjects = {textObject};
+  eatest::Block placement{EdiBlockFEA, "T1",
+                          {eatest::Scp(textObject), eatest::Alpha("CM1", "a"),
+                           eatest::Alpha("CM2", "a"), eatest::Alpha("REF", "a"),
+                           eatest::Nat("ATC", 13)}};
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {keys.di3, "+0."}, {keys.atr, lib}, {keys.di4, "+1."}};
+  for (int i = 0; i < 10; ++i) pairs.emplace_back(std::string(kScd) + ";ATT;F" + std::to_string(i), "f");
+  for (const auto& [key, value] : pairs) {
+    placement.fields.push_back(eatest::Ref("ATP", key));
+    bool real = value.front() == '+';
+    placement.fields.push_back({"ATV", 'S', real ? 'R' : 'T', value});
+  }
+  eatest::WriteMetafile("LOT001V1.VEC", {placement});
+  for (const char* name : {"LOT001V1.PAR", "LOT001V1.PNO", "LOT001V1.LNK", "LOT001V1.ECR"})
+    std::filesystem::remove(name);
+  ASSERT_EQ(EaSplitVec(), 0) << Logs();
+  eatest::WriteMetafile("LOT001V1.PNO", {Pno("N1", "+1.;+2.;"), Pno("N9", "+7.5;+8.25;")});
+
+  int text = NewObject(Ref("T1"), EaClassText);
+  Relate(text, EaLinkPrimitive, Primitive("N9", "PNO"));
+  Relate(Symbol("S1", 1, {{lib, "Nord"}}), EaLinkText, text);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_TRUE(Has(Lines("base.ASC"), "2LIB,TL4,750,825,900,RC3,TC2,Nord;")) << Asc();
+}
+
+TEST_F(EaWrite, ComplexObjectIsOneNonGraphicRecord) {
+  ParCompo& ensemble = Compo("ENSEMBLE", "ENL");
+  Equiv(ensemble, "ENS_O", "OBJ");
+  std::string key = Scd("OBJ", "ENS_O");
+  int complex = NewObject(Ref("C1"), EaClassComplex);
+  Relate(complex, EaLinkSchema, NewObject(key, EaClassSchema));
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(), "*****\n;5           1,ENSEMBLE, ;31-12-2000,00:00:00,MODIFIED;  ;\nFIN\n");
+  EXPECT_TRUE(Has(Results(), Line("TX", 17, {"1"})));
+  EXPECT_TRUE(Has(Results(), Line("EA", 13)));
+}
+
+TEST_F(EaWrite, ObjectWithoutCorrespondenceFailsTheObjectsStage) {
+  Symbols({"+1.;+2.;"});
+  Scd("OBJ", "AUTRE");
+  Object("X1", "AUTRE");
+  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 331, {Ref("X1")}), Line("EA", 12)}));
+  EXPECT_TRUE(Has(Results(), Line("EA", 12)));
+  EXPECT_EQ(Asc(), "*****\nFIN\n");
+}
+
+class EaRelate : public EaWrite {
+ protected:
+  // Two symbols joined by a semantic link of kind "RLS" that carries one attribute value.
+  void Joined(const std::string& direction) {
+    Symbols({"+1.;+2.;", "+3.;+4.;"});
+    Symbol("S1", 1);
+    Symbol("S2", 2);
+    ParEquivRr& item = Relation("RLS", direction);
+    ParCompo& lien = Compo("LIEN", "ENL");
+    item.compo = &lien;
+    ParEquivRrPair& pair = item.pairs.emplace_back();
+    pair.dataName = "VAL";
+    pair.attrName = "ATT_V";
+    pair.data = &Data(lien, "VAL", "NG");
+    std::string attribute = Scd("ATT", "ATT_V");
+    eatest::WriteMetafile("LOT001V1.LNK",
+                          {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                               {Ref("S1"), Ref("S2")}, {{attribute, "forte"}})});
+  }
+};
+
+TEST_F(EaRelate, ValuesOfASemanticLinkGoToANonGraphicRecordBetweenItsMembers) {
+  Joined("DIR");
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE, ,         100,         200,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";3           2,BORNE, ,         300,         400,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";5           3,LIEN, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2VAL,NG5,forte;\n"
+            "FIN\n");
+  EXPECT_EQ(Rlt(),
+            ";SPLRELAT,               2,               1,               2,RACCORD ;\n"
+            ";SPLRELAT,               2,               1,               3,RACCORD ;\n"
+            ";SPLRELAT,               2,               2,               3,RACCORD ;\n"
+            "FIN\n");
+}
+
+TEST_F(EaRelate, WithoutDirectionMarkTheMembersAreNotJoinedDirectly) {
+  Joined("_*_");
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Rlt(),
+            ";SPLRELAT,               2,               1,               3,RACCORD ;\n"
+            ";SPLRELAT,               2,               2,               3,RACCORD ;\n"
+            "FIN\n");
+}
+
+TEST(EaScaleCoordinates, MovesTheDecimalPointByTheFactorsDigits) {
+  struct Case {
+    int xy, z;
+    const char* c;
+    int result;
+    int32_t x, y, zOut;
+    int dimension;
+    bool lost;
+  } cases[] = {
+      {100, 1, "+1234.565;+10.;", 0, 123456, 1000, kEaNoZ, 2, true},
+      {100, 1, "+12.5;+3.;", 0, 1250, 300, kEaNoZ, 2, false},
+      {1, 1, "+10.75;+2.;", 0, 10, 2, kEaNoZ, 2, true},
+      {10, 1, "+1.5;+2.;+3.25", 0, 15, 20, 32, 3, true},
+      {10, 1, "-1.55;+2.;", 0, -15, 20, kEaNoZ, 2, true},
+      {100, 1, "+1,5;+2,25;", 0, 150, 225, kEaNoZ, 2, false},
+      {100, 1000, "+1.;+2.;+3.", 0, 100, 200, 300, 3, false},
+      {1000, 1, "+0.0005;+1.;", 0, 0, 1000, kEaNoZ, 2, true},
+      {100, 1, "+21474836.47;+0.;", 0, 2147483647, 0, kEaNoZ, 2, false},
+      {100, 1, "+21474836.48;+0.;", -1, 0, 0, 0, 0, false},
+      {100, 1, "+1.;", -1, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    int32_t x = 0, y = 0, z = 0;
+    int dimension = 0;
+    bool lost = false;
+    ASSERT_EQ(EaScaleCoordinates(c.xy, c.z, c.c, x, y, z, dimension, lost), c.result) << c.c;
+    if (c.result != 0) continue;
+    EXPECT_EQ(x, c.x) << c.c;
+    EXPECT_EQ(y, c.y) << c.c;
+    EXPECT_EQ(z, c.zOut) << c.c;
+    EXPECT_EQ(dimension, c.dimension) << c.c;
+    EXPECT_EQ(lost, c.lost) << c.c;
+  }
+}
+
+TEST_F(EaWrite, LostDigitsAreReportedForEveryPoint) {
+  FedPoint p;
+  int dimension = 0;
+  ASSERT_EQ(EaScalePoint("R1", "+1234.565;+10.;", kEaArcPoint, p, dimension), 0);
+  ASSERT_EQ(EaScalePoint("R2", "+1.;+10.001;", kEaArcPoint, p, dimension), 0);
+  ASSERT_EQ(EaScalePoint("R3", "+1.;+10.;", kEaArcPoint, p, dimension), 0);
+  EXPECT_EQ(Errors(),
+            (std::vector<std::string>{Line("ER", 330, {"R1", "123456", "1000", "-2147483648"}),
+                                      Line("ER", 330, {"R2", "100", "1000", "-2147483648"})}));
+}
+
+class EaWriteNoted : public EaSession {
+ protected:
+  void SetUp() override { Start(true); }
+};
+
+TEST_F(EaWriteNoted, LostDigitsGiveOneNoticePerKindOfPoint) {
+  FedPoint p;
+  int dimension = 0;
+  for (int kind : {kEaArcPoint, kEaArcPoint, kEaTextNode, kEaSymbolNode, kEaTextNode})
+    ASSERT_EQ(EaScalePoint("R", "+1.001;+1.;", kind, p, dimension), 0);
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("NT", 1), Line("NT", 3), Line("NT", 2)}));
+}
+
+}  // namespace

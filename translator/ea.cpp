@@ -1,0 +1,41 @@
+// The EDIGeO to FED driver: seven stages in a fixed order, a progress message after each one
+// that succeeds, a stage message in both logs for the first one that fails.
+#include "translator/ea.h"
+
+#include "session/ses.h"
+#include "translator/ae.h"
+#include "translator/eadesc.h"
+#include "translator/eascd.h"
+#include "translator/easplit.h"
+#include "translator/eawrite.h"
+
+namespace {
+
+struct Stage {
+  int (*run)();
+  int done;    // "EA" message to the result log on success, 0 for none
+  int failed;  // "EA" message to both logs on failure, 0 for none
+};
+
+constexpr Stage kStages[] = {
+    {EaReadThf, 0, 2},    {EaReadGen, 1, 2},  {EaReadDic, 3, 4},  {EaReadScd, 5, 6},
+    {EaCheckModelRefs, 0, 0}, {EaSplitVec, 7, 8}, {EaWriteFed, 9, 10},
+};
+
+}  // namespace
+
+int EaTranslate() {
+  for (const Stage& stage : kStages) {
+    const int result = stage.run();
+    if (result != 0) {
+      if (stage.failed != 0) {
+        SesLogError("EA", stage.failed);
+        SesLogResult("EA", stage.failed);
+      }
+      return result;
+    }
+    if (stage.done != 0) SesLogResult("EA", stage.done);
+  }
+  AeReportCounts();
+  return 0;
+}

@@ -1,0 +1,80 @@
+// Metafile reading with the reports of the EDIGeO to FED reading stages.
+#include "translator/eareader.h"
+
+#include <charconv>
+
+#include "edigeo/edisyntax.h"
+#include "session/ses.h"
+#include "translator/eafile.h"
+
+EaBlock::~EaBlock() {
+  if (block.type != 0) MtflBlockDestroy(&block);
+}
+
+std::string_view EaBlock::TypeName() const { return EdiBlockTypeName(type); }
+
+EaReader::~EaReader() {
+  if (handle_ != 0) EaFileClose(handle_);
+}
+
+int EaReader::Open() {
+  if (EaFileOpen(name_, kEaOpenRead, &handle_, &charset_) == 0) return 0;
+  handle_ = 0;
+  SesReportError(-500, {name_});
+  return kSesReported;
+}
+
+int EaReader::Next(EaBlock* b) {
+  if (EaNextBlock(handle_, &b->block, &b->type, &b->id, &b->fieldCount) == 0) return 0;
+  SesReportError(-501, {name_});
+  return kSesReported;
+}
+
+int EaReader::Release(EaBlock* b) {
+  if (MtflBlockDestroy(&b->block) == 1) return 0;
+  SesReportError(-503, {name_, b->id, std::string(b->TypeName())});
+  return kSesReported;
+}
+
+int EaReader::Rewind() {
+  if (MtflRewind(handle_) == 1) return 0;
+  SesReportError(506);
+  return kSesReported;
+}
+
+int EaReader::Close(int result) {
+  const MtflHandle handle = handle_;
+  handle_ = 0;
+  if (handle == 0 || EaFileClose(handle) == 0) return result;
+  SesReportError(-504, {name_});
+  return kSesReported;
+}
+
+int EaReader::Field(const EaBlock& b, unsigned long i, std::string* value, int* charset) {
+  std::string name;
+  std::size_t length = 0;
+  char format = 0;
+  int fieldCharset = 0;
+  if (i >= 1 && i <= b.fieldCount &&
+      EaGetField(&b.block, i, &name, value, &length, &format, &fieldCharset) == 0) {
+    if (charset != nullptr) *charset = fieldCharset != 0 ? fieldCharset : charset_;
+    return 0;
+  }
+  SesReportError(-505, {name_, b.id, std::string(b.TypeName())});
+  return kSesReported;
+}
+
+int EaReader::Number(const EaBlock& b, unsigned long i, long* value) {
+  std::string text;
+  if (int r = Field(b, i, &text); r != 0) return r;
+  *value = EaDecimal(text);
+  return 0;
+}
+
+long EaDecimal(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  long value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}

@@ -1,0 +1,94 @@
+// One metafile read block by block by a reading stage of the EDIGeO to FED direction, with the
+// failures of opening, reading, releasing and closing reported as "ER" 500, 501, 503 and 504 and
+// its fields fetched with "ER" 505. Used by translator/eadesc.cpp and translator/eascd.cpp only.
+#pragma once
+
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "edigeo/mtfl.h"
+#include "session/ses.h"
+
+// The current block of an EaReader.
+struct EaBlock {
+  MtflBlock block{};
+  int type = 0;
+  std::string id;
+  unsigned long fieldCount = 0;
+  EaBlock() = default;
+  EaBlock(const EaBlock&) = delete;
+  EaBlock& operator=(const EaBlock&) = delete;
+  // A block given up on a failure path is released without a report.
+  ~EaBlock();
+  std::string_view TypeName() const;
+};
+
+class EaReader {
+ public:
+  // Opens name for reading; Open() reports -500 [name] and fails when it cannot.
+  explicit EaReader(std::string name) : name_(std::move(name)) {}
+  ~EaReader();
+  EaReader(const EaReader&) = delete;
+  EaReader& operator=(const EaReader&) = delete;
+
+  int Open();
+  // Calls visit(block) for every block up to the end: 0, or the first nonzero result of visit
+  // or -9999 after a read (-501) or release (-503) failure.
+  template <typename Visit>
+  int ForEach(Visit visit);
+  // Back to the first block: a failure is reported with the code 506.
+  int Rewind();
+  // Closes the metafile: result when it closed, else -9999 after -504 [name].
+  int Close(int result);
+
+  // Field i (from 1) of the current block; -9999 after -505 [file, block id, block type].
+  int Field(const EaBlock& b, unsigned long i, std::string* value, int* charset = nullptr);
+  // The same field as a decimal number (0 when it begins with none).
+  int Number(const EaBlock& b, unsigned long i, long* value);
+
+  const std::string& name() const { return name_; }
+  int charset() const { return charset_; }
+
+ private:
+  int Next(EaBlock* b);
+  int Release(EaBlock* b);
+
+  std::string name_;
+  MtflHandle handle_ = 0;
+  int charset_ = 0;
+};
+
+// Leading decimal number of a text, 0 when it begins with none.
+long EaDecimal(std::string_view text);
+
+template <typename Visit>
+int EaReader::ForEach(Visit visit) {
+  while (MtflAtEnd(handle_) == 0) {
+    EaBlock b;
+    if (int r = Next(&b); r != 0) return r;
+    if (int result = visit(b); result != 0) return result;
+    if (int r = Release(&b); r != 0) return r;
+  }
+  return 0;
+}
+
+// Opens the file, runs body(reader) on it and closes it: body's result, or the first failure
+// reported. Memory exhaustion inside body is reported as -998.
+template <typename Body>
+int EaReadFile(const std::string& name, Body body) {
+  EaReader file(name);
+  if (int r = file.Open(); r != 0) return r;
+  int result = 0;
+  try {
+    result = body(file);
+  } catch (const std::bad_alloc&) {
+    SesReportError(kSesNoMemory);
+    result = kSesReported;
+  } catch (const std::length_error&) {
+    SesReportError(kSesNoMemory);
+    result = kSesReported;
+  }
+  return file.Close(result);
+}

@@ -1,0 +1,328 @@
+// Splitting of the VEC files. Each VEC file is read once; a block is recognised by its schema
+// pointer (its first field) in the tables of the description stages and then written to one of
+// the temporary metafiles, entered into the work base, or dropped. The temporary metafiles are
+// created exclusively and registered at once, so that the end of the run removes exactly the
+// files this run made, even when the stage fails half-way.
+#include "translator/easplit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edigeo/edisyntax.h"
+#include "edigeo/mtfl.h"
+#include "objbase/db.h"
+#include "session/ses.h"
+#include "translator/eafile.h"
+#include "translator/eastate.h"
+#include "translator/eawork.h"
+
+namespace {
+
+enum Temp : int { TempPar, TempPno, TempLnk, TempEcr, kTempCount };
+constexpr const char* kTempExtensions[kTempCount] = {".PAR", ".PNO", ".LNK", ".ECR"};
+
+// The structure code of VEC files that are not translated.
+constexpr int kUnsplitStructure = 4;
+
+struct SplitState {
+  EaSplitCounts counts;
+  std::vector<std::string> textAttrs;  // EaTextAttrTable
+  bool releaseRegistered = false;
+} g;
+
+void ReleaseTextAttrs() { g.textAttrs = {}; }
+
+int Report(SesErrorCode code, const std::vector<SesText>& texts = {}) {
+  SesReportError(code, texts);
+  return kSesReported;
+}
+
+// One VEC file being split and its block in hand.
+struct Split {
+  explicit Split(const EaVecFile& file) : vec(file) {}
+  const EaVecFile& vec;
+  MtflHandle file = 0;
+  MtflHandle temps[kTempCount] = {};
+  std::string tempNames[kTempCount];
+  MtflBlock block{};
+  bool holding = false;
+  int type = 0;
+  std::string id;
+  unsigned long fieldCount = 0;
+
+  const char* TypeName() const { return EdiBlockTypeName(type); }
+  // -505 [file, block identifier, block type] for a field of the block in hand.
+  int Unreadable() const { return Report(-505, {vec.fileName, id, TypeName()}); }
+  int Incorrect() const { return Report(-600, {vec.fileName, id, TypeName()}); }
+};
+
+int Field(const Split& s, unsigned long i, std::string& name, std::string& value) {
+  std::size_t length = 0;
+  char format = 0;
+  int charset = 0;
+  return EaGetField(&s.block, i, &name, &value, &length, &format, &charset) == 0 ? 0
+                                                                                 : s.Unreadable();
+}
+
+int Field(const Split& s, unsigned long i, std::string& value) {
+  std::string name;
+  return Field(s, i, name, value);
+}
+
+// A count field: a decimal number; anything else is an incorrect block.
+int CountField(const Split& s, unsigned long i, long& count) {
+  std::string value;
+  if (int r = Field(s, i, value); r != 0) return r;
+  const char* end = value.data() + value.size();
+  auto [at, error] = std::from_chars(value.data(), end, count);
+  if (error != std::errc() || at != end || count < 0) return s.Incorrect();
+  return 0;
+}
+
+// The members of a link block: the count in field 2, the references from field 3 on. A member's
+// sense is the "SNS" field that follows it; a member without one has none.
+int Members(const Split& s, std::vector<EaMember>& members) {
+  long count = 0;
+  if (int r = CountField(s, 2, count); r != 0) return r;
+  if (count < 1) return s.Incorrect();
+  members.clear();
+  unsigned long i = 3;
+  for (long k = 0; k < count; ++k) {
+    EaMember m;
+    if (int r = Field(s, i++, m.reference); r != 0) return r;
+    if (i <= s.fieldCount) {
+      std::string name, value;
+      if (int r = Field(s, i, name, value); r != 0) return r;
+      if (name == "SNS") {
+        m.sense = value;
+        ++i;
+      }
+    }
+    members.push_back(std::move(m));
+  }
+  return 0;
+}
+
+// The attribute pairs of an FEA block: the count in field 5, the (key, value) pairs from field 6.
+int Attributes(const Split& s, EaAttributes& attributes) {
+  long count = 0;
+  if (int r = CountField(s, 5, count); r != 0) return r;
+  attributes.clear();
+  for (long k = 0; k < count; ++k) {
+    std::string key, value;
+    const auto i = static_cast<unsigned long>(6 + 2 * k);
+    if (int r = Field(s, i, key); r != 0) return r;
+    if (int r = Field(s, i + 1, value); r != 0) return r;
+    attributes.emplace_back(std::move(key), std::move(value));
+  }
+  return 0;
+}
+
+int Write(Split& s, Temp temp) {
+  if (MtflWriteBlock(s.temps[temp], &s.block) != 1)
+    return Report(-508, {s.tempNames[temp], s.id, s.TypeName()});
+  ++g.counts.blocksWritten;
+  if (temp == TempPar || temp == TempPno) ++g.counts.numbered;
+  return 0;
+}
+
+// Only the values of mapped attributes and of the symbol orientation are kept, and no empty one.
+int EnterObject(const Split& s, const std::string& scdKey) {
+  EaAttributes all, kept;
+  if (int r = Attributes(s, all); r != 0) return r;
+  const std::string& oriSymb = EaTheState().keys.oriSymb;
+  for (auto& attribute : all) {
+    const bool mapped = EaScdFind(attribute.first) != nullptr ||
+                        (!oriSymb.empty() && attribute.first == oriSymb);
+    if (mapped && !attribute.second.empty()) kept.push_back(std::move(attribute));
+  }
+  const std::string name = s.vec.reference + ";FEA;" + s.id;
+  if (int r = EaEnterObject(scdKey, name, kept); r != 0) return r;
+  ++g.counts.objectsEntered;
+  ++g.counts.numbered;
+  return 0;
+}
+
+// A text placement is kept only when the attribute it shows is one the output knows.
+int TextPlacement(Split& s) {
+  EaAttributes attributes;
+  if (int r = Attributes(s, attributes); r != 0) return r;
+  const std::string& atr = EaTheState().keys.atr;
+  for (const auto& [key, value] : attributes) {
+    if (atr.empty() || key != atr) continue;
+    if (EaScdFind(value) == nullptr) return 0;
+    auto at = std::lower_bound(g.textAttrs.begin(), g.textAttrs.end(), value);
+    if (at == g.textAttrs.end() || *at != value) g.textAttrs.insert(at, value);
+  }
+  return Write(s, TempEcr);
+}
+
+int Construction(const Split& s, EaWorkClass workClass) {
+  std::vector<EaMember> members;
+  if (int r = Members(s, members); r != 0) return r;
+  return EaEnterConstruction(members, workClass);
+}
+
+int ModelLink(Split& s, const EaScdEntry& entry) {
+  const std::string_view relation = EaKeyField(entry.key, 3);
+  if (relation == "ASS") {
+    if (int r = Write(s, TempLnk); r != 0) return r;
+    ++g.counts.semanticLinks;
+    return 0;
+  }
+  if (relation != "REL") return s.Incorrect();
+  std::vector<EaMember> members;
+  if (entry.kind == "ICO") {
+    if (int r = Members(s, members); r != 0) return r;
+    if (int r = EaEnterComposition(members); r != 0) return r;
+    return Write(s, TempLnk);
+  }
+  if (entry.kind == "IDB" || entry.kind == "IDR") return Construction(s, EaClassObject);
+  if (entry.kind == "LPO" || entry.kind == "RPO") {
+    if (int r = Members(s, members); r != 0) return r;
+    return EaEnterFaceSides(members, entry.kind == "RPO" ? EaLinkRightFace : EaLinkLeftFace);
+  }
+  return 0;
+}
+
+int ModelBlock(Split& s, const EaScdEntry& entry) {
+  switch (s.type) {
+    case EdiBlockPAR: return Write(s, TempPar);
+    case EdiBlockPNO: return Write(s, TempPno);
+    case EdiBlockPFE: return 0;
+    case EdiBlockFEA: return EnterObject(s, entry.key);
+    case EdiBlockLNK: return ModelLink(s, entry);
+    default: return s.Incorrect();
+  }
+}
+
+// Nodes and placements of texts; the "IDB" links of text placements are known by their key.
+int TextBlock(Split& s, bool textObjectKey) {
+  switch (s.type) {
+    case EdiBlockPNO: return Write(s, TempPno);
+    case EdiBlockFEA: return TextPlacement(s);
+    case EdiBlockLNK:
+      if (textObjectKey) return Construction(s, EaClassText);
+      break;
+    default: break;
+  }
+  return s.Incorrect();
+}
+
+int TextRelation(Split& s, const EaTextLink& link) {
+  if (s.type != EdiBlockLNK) return TextBlock(s, false);
+  std::vector<EaMember> members;
+  if (int r = Members(s, members); r != 0) return r;
+  return EaEnterTextRelation(members, link.positions);
+}
+
+int SplitBlock(Split& s) {
+  std::string key;
+  if (int r = Field(s, 1, key); r != 0) return r;
+  if (const EaScdEntry* entry = EaScdFind(key)) return ModelBlock(s, *entry);
+  if (EaTextObjectFind(key)) return TextBlock(s, true);
+  if (const EaTextLink* link = EaTextLinkFind(key)) return TextRelation(s, *link);
+  return 0;
+}
+
+int CreateTemp(Split& s, Temp temp, int charset) {
+  const std::string& name = s.tempNames[temp] =
+      EaTempFileName(s.vec.fileName, kTempExtensions[temp]);
+  int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return Report(-507, {name});
+  SesAddTempFile(name);
+  if (close(fd) != 0) return Report(-507, {name});
+  if (EaFileOpen(name, kEaOpenWrite, &s.temps[temp], &charset) != 0) return Report(-507, {name});
+  return 0;
+}
+
+int ReadBlocks(Split& s) {
+  while (MtflAtEnd(s.file) == 0) {
+    if (EaNextBlock(s.file, &s.block, &s.type, &s.id, &s.fieldCount) != 0)
+      return Report(-501, {s.vec.fileName});
+    s.holding = true;
+    ++g.counts.blocksRead;
+    if (int r = SplitBlock(s); r != 0) return r;
+    s.holding = false;
+    if (MtflBlockDestroy(&s.block) != 1) return Report(-503, {s.vec.fileName, s.id, s.TypeName()});
+  }
+  return 0;
+}
+
+// Every file that was opened is closed, whatever happened before; a close that fails is
+// reported and fails the file.
+int CloseAll(Split& s, int result) {
+  if (s.holding) MtflBlockDestroy(&s.block);
+  for (int t = 0; t < kTempCount; ++t)
+    if (s.temps[t] != 0 && EaFileClose(s.temps[t]) != 0)
+      result = Report(-504, {s.tempNames[t]});
+  if (s.file != 0 && EaFileClose(s.file) != 0) result = Report(-504, {s.vec.fileName});
+  return result;
+}
+
+int SplitFile(const EaVecFile& vec) {
+  Split s(vec);
+  int charset = 0;
+  if (EaFileOpen(vec.fileName, kEaOpenRead, &s.file, &charset) != 0) {
+    s.file = 0;
+    return Report(-500, {vec.fileName});
+  }
+  int result = 0;
+  try {
+    for (int t = 0; t < kTempCount && result == 0; ++t)
+      result = CreateTemp(s, static_cast<Temp>(t), charset);
+    if (result == 0) result = ReadBlocks(s);
+  } catch (const std::bad_alloc&) {
+    result = Report(kSesNoMemory);
+  }
+  return CloseAll(s, result);
+}
+
+// Objects named by a link or a composition but never defined are still placeholders.
+int CheckPlaceholders() {
+  int result = 0;
+  for (int index = 1;; ++index) {
+    int object = 0;
+    if (DbClassNthObject(EaClassPlaceholder, index, &object) != 0) return Report(-815);
+    if (object == 0) return result;
+    const std::string number = "No " + std::to_string(object);
+    char name[81] = {};
+    if (DbGetName(object, name) != 0) return Report(-807, {number});
+    result = Report(-817, {name, number});
+  }
+}
+
+}  // namespace
+
+std::string EaTempFileName(const std::string& vecFile, const char* extension) {
+  return vecFile.substr(0, vecFile.find('.')) + extension;
+}
+
+const EaSplitCounts& EaSplitCounters() { return g.counts; }
+
+const std::vector<std::string>& EaTextAttrTable() { return g.textAttrs; }
+
+int EaSplitVec() {
+  if (!g.releaseRegistered) {
+    SesAddTableRelease(ReleaseTextAttrs);
+    g.releaseRegistered = true;
+  }
+  g.counts = {};
+  g.textAttrs.clear();
+  for (const EaVecFile& vec : EaTheState().vecFiles) {
+    if (vec.structureCode == kUnsplitStructure) continue;
+    if (SplitFile(vec) != 0) return kSesReported;
+  }
+  const int result = CheckPlaceholders();
+  const int counts[] = {g.counts.blocksRead, g.counts.blocksWritten, g.counts.objectsEntered,
+                        g.counts.semanticLinks};
+  for (int i = 0; i < 4; ++i) SesLogResult("TX", 12 + i, {std::to_string(counts[i])});
+  return result;
+}

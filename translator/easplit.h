@@ -1,0 +1,30 @@
+// Splitting stage of the EDIGeO to FED direction: reads every VEC file of the lot once, sorts its
+// mapped blocks into four temporary metafiles (".PAR" arcs, ".PNO" nodes, ".LNK" links, ".ECR"
+// text placements) and enters objects, construction links and attribute values into the work
+// base. Returns 0, or -9999 after reporting. It never writes FED files and never reads the
+// temporary metafiles back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+int EaSplitVec();
+
+// The temporary metafile of a VEC file: its name with everything from the first "." replaced by
+// the extension (".PAR", ".PNO", ".LNK" or ".ECR").
+std::string EaTempFileName(const std::string& vecFile, const char* extension);
+
+// Counts of the last EaSplitVec. `numbered` (blocks written to ".PAR" or ".PNO" plus objects
+// entered) sizes the object number table of the output stage.
+struct EaSplitCounts {
+  int blocksRead = 0;
+  int blocksWritten = 0;
+  int objectsEntered = 0;
+  int semanticLinks = 0;
+  int numbered = 0;
+};
+const EaSplitCounts& EaSplitCounters();
+
+// EaTextAttrTable: the SCD keys of the attributes that text placements show through "ATR",
+// sorted byte by byte.
+const std::vector<std::string>& EaTextAttrTable();

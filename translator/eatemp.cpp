@@ -1,0 +1,261 @@
+// Read-back of the temporary metafiles. A block locator is an object of the work base named by
+// the metafile's handle, block type and identifier, whose first user word is the block's
+// position minus 1: what the metafile layer needs to seek back to it.
+#include "translator/eatemp.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "edigeo/edisyntax.h"
+#include "objbase/db.h"
+#include "session/par.h"
+#include "session/ses.h"
+#include "translator/eafile.h"
+#include "translator/easplit.h"
+#include "translator/eastate.h"
+#include "translator/eawork.h"
+
+namespace {
+
+constexpr std::size_t kMaxSlots = 20;
+constexpr int kUserWords = 10;
+
+struct Slot {
+  std::string name;
+  MtflHandle metafile = 0;
+};
+
+struct {
+  std::vector<Slot> slots;
+  bool noted[4] = {false, false, false, false};
+} g;
+
+std::string LocatorName(MtflHandle metafile, const char* type, std::string_view id) {
+  std::string name = std::to_string(metafile);
+  name += type;
+  name += id;
+  return name;
+}
+
+// Every block of a freshly opened metafile gets its locator; the file is then rewound.
+bool IndexBlocks(MtflHandle metafile) {
+  while (MtflAtEnd(metafile) == 0) {
+    MtflBlock block{};
+    int type = 0;
+    std::string id;
+    unsigned long fields = 0;
+    if (EaNextBlock(metafile, &block, &type, &id, &fields) != 0) return false;
+    long position = 0;
+    MtflBlockPosition(&block, &position);
+    MtflBlockDestroy(&block);
+    const char* typeName = EdiBlockTypeName(type);
+    std::string name = LocatorName(metafile, typeName != nullptr ? typeName : "", id);
+    int locator = 0;
+    if (EaFindOrCreate(name.c_str(), EaClassLocator, &locator) != 0) return false;
+    int words[kUserWords] = {};
+    words[0] = static_cast<int>(position - 1);
+    if (DbPutAttrs(locator, words) != 0) {
+      SesReportError(-820, {name});
+      return false;
+    }
+  }
+  return MtflRewind(metafile) == 1;
+}
+
+// The decimals of a C value: the most digits after a separator among its coordinates, trailing
+// zeros not counted; 10 when some coordinate has no separator left after it.
+int CDecimals(std::string_view text, int coordinates) {
+  int most = 0;
+  std::size_t at = 0;
+  for (int i = 0; i < coordinates; ++i) {
+    std::size_t point = text.find_first_of(".,", at);
+    if (point == std::string_view::npos) return 10;
+    std::size_t end = point + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    std::size_t last = end;
+    while (last > point + 1 && text[last - 1] == '0') --last;
+    most = std::max(most, static_cast<int>(last - point - 1));
+    std::size_t next = text.find(';', at);
+    at = next == std::string_view::npos ? text.size() : next + 1;
+  }
+  return most;
+}
+
+int Log10Floor(int factor) {
+  int n = 0;
+  for (long long f = factor; f >= 10; f /= 10) ++n;
+  return n;
+}
+
+// value with `decimals` digits, its point moved `shift` places right: the digits before the
+// point as a 32-bit integer (truncated toward zero), lost set when a non-zero digit follows.
+bool ShiftValue(double value, int decimals, int shift, int32_t& out, bool& lost) {
+  if (!std::isfinite(value)) return false;
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                 decimals);
+  if (ec != std::errc()) return false;
+  std::string text(buffer, end);
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.erase(0, 1);
+  std::size_t point = text.find('.');
+  std::string whole = point == std::string::npos ? text : text.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+  if (static_cast<int>(fraction.size()) < shift) fraction.append(shift - fraction.size(), '0');
+  whole += fraction.substr(0, static_cast<std::size_t>(shift));
+  fraction.erase(0, static_cast<std::size_t>(shift));
+  long long magnitude = 0;
+  for (char c : whole) {
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 2147483648LL) return false;
+  }
+  if (!negative && magnitude > 2147483647LL) return false;
+  out = static_cast<int32_t>(negative ? -magnitude : magnitude);
+  if (fraction.find_first_not_of('0') != std::string::npos) lost = true;
+  return true;
+}
+
+bool FieldValue(const MtflBlock* block, unsigned long i, std::string& value) {
+  std::string name;
+  std::size_t length = 0;
+  char format = 0;
+  int charset = 0;
+  return EaGetField(block, i, &name, &value, &length, &format, &charset) == 0;
+}
+
+}  // namespace
+
+void EaTempClear() {
+  g.slots.clear();
+  for (bool& noted : g.noted) noted = false;
+}
+
+int EaTempCloseAll() {
+  int result = 0;
+  for (const Slot& slot : g.slots) {
+    if (EaFileClose(slot.metafile) != 0) result = -1;
+  }
+  g.slots.clear();
+  return result;
+}
+
+int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafile) {
+  file.clear();
+  metafile = 0;
+  const EaVecFile* vec = nullptr;
+  // The VEC reference must end where a field of the reference ends: "L;V1" is not "L;V10".
+  for (const EaVecFile& v : EaTheState().vecFiles) {
+    if (reference.size() > v.reference.size() && reference.starts_with(v.reference) &&
+        reference[v.reference.size()] == ';')
+      vec = &v;
+  }
+  if (vec == nullptr) return -1;
+  std::string extension = ".";
+  extension += EaKeyField(reference, 3);
+  file = EaTempFileName(vec->fileName, extension.c_str());
+  for (const Slot& slot : g.slots) {
+    if (slot.name == file) {
+      metafile = slot.metafile;
+      return 0;
+    }
+  }
+  if (g.slots.size() >= kMaxSlots) return -1;
+  MtflHandle opened = 0;
+  int charset = 0;
+  if (EaFileOpen(file, kEaOpenRead, &opened, &charset) != 0) return -1;
+  if (!IndexBlocks(opened)) {
+    EaFileClose(opened);
+    return -1;
+  }
+  g.slots.push_back({file, opened});
+  metafile = opened;
+  return 0;
+}
+
+int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view id,
+                    MtflBlock* block) {
+  std::string name = LocatorName(metafile, std::string(type).c_str(), id);
+  int locator = 0;
+  int words[kUserWords] = {};
+  if (DbFindByName(name.c_str(), &locator) != 0 || locator == 0 ||
+      DbGetAttrs(locator, words) != 0) {
+    SesReportError(-820, {name});
+    return kSesReported;
+  }
+  if (MtflSeekBlock(metafile, words[0]) != 1 || MtflReadBlock(metafile, block) != 1) return -1;
+  if (MtflAtEnd(metafile) == 1 && MtflRewind(metafile) != 1) {
+    MtflBlockDestroy(block);
+    return -1;
+  }
+  return 0;
+}
+
+int EaScaleCoordinates(int xyFactor, int zFactor, std::string_view cValue, int32_t& x,
+                       int32_t& y, int32_t& z, int& dimension, bool& lost) {
+  std::string text(cValue);
+  double dx = 0, dy = 0, dz = 0;
+  int zPresent = 0;
+  if (EdiParseC(text.c_str(), dx, dy, dz, zPresent) != 1) return -1;
+  dimension = zPresent ? 3 : 2;
+  int d = CDecimals(cValue, dimension);
+  int t = xyFactor >= 1 ? Log10Floor(xyFactor) : 0;
+  int u = zFactor >= 1 ? Log10Floor(zFactor) : 0;
+  int decimals = t < d && u < d ? d : u < t ? t : u == 0 ? 1 : u;
+  lost = false;
+  if (!ShiftValue(dx, decimals, t, x, lost) || !ShiftValue(dy, decimals, t, y, lost)) return -1;
+  z = kEaNoZ;
+  if (zPresent && !ShiftValue(dz, decimals, t, z, lost)) return -1;
+  return 0;
+}
+
+int EaScalePoint(std::string_view reference, std::string_view cValue, int kind, FedPoint& point,
+                 int& dimension) {
+  const ParGeneral& general = ParTheModel().general;
+  bool lost = false;
+  if (EaScaleCoordinates(general.xyFactor, general.zFactor, cValue, point.x, point.y, point.z,
+                         dimension, lost) != 0)
+    return -1;
+  if (!lost) return 0;
+  if (SesArgs().noteFlag == 0) {
+    SesLogError("ER", 330, {std::string(reference), std::to_string(point.x),
+                            std::to_string(point.y), std::to_string(point.z)});
+  } else if (!g.noted[kind]) {
+    g.noted[kind] = true;
+    SesLogError("NT", kind);
+  }
+  return 0;
+}
+
+int EaBlockArc(const MtflBlock* block, std::string_view reference, GeomArc& arc) {
+  unsigned long count = 0;
+  if (MtflBlockFieldCount(block, &count) != 1) return -1;
+  std::vector<FedPoint> points;
+  for (unsigned long i = 1; i <= count; ++i) {
+    std::string name, value;
+    std::size_t length = 0;
+    char format = 0;
+    int charset = 0;
+    if (EaGetField(block, i, &name, &value, &length, &format, &charset) != 0) return -1;
+    if (name != "COR") continue;
+    FedPoint point;
+    int dimension = 0;
+    if (EaScalePoint(reference, value, kEaArcPoint, point, dimension) != 0) return -1;
+    points.push_back(point);
+  }
+  if (points.empty()) return -1;
+  arc = GeomArc{};
+  arc.name = std::string(reference);
+  arc.start = points.front();
+  arc.end = points.back();
+  if (points.size() > 2) arc.points.assign(points.begin() + 1, points.end() - 1);
+  return 0;
+}
+
+int EaBlockNode(const MtflBlock* block, std::string_view reference, int kind, FedPoint& node,
+                int& dimension) {
+  std::string value;
+  if (!FieldValue(block, 3, value)) return -1;
+  return EaScalePoint(reference, value, kind, node, dimension);
+}

@@ -1,0 +1,275 @@
+// Work base of the EDIGeO to FED direction. A new object gets its class before its name: a name
+// given to an object that then cannot be classed would stay behind in the name index and make
+// the next try fail. Links are made once: relations are symmetric, and a second link between the
+// same two objects would give the output stage the same primitive or text twice.
+#include "translator/eawork.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "objbase/db.h"
+#include "session/ses.h"
+#include "translator/eastate.h"
+
+namespace {
+
+constexpr int kClassTries = 3;
+// Only the first relations of an object are consulted when testing whether a link exists.
+constexpr int kRelationsConsulted = 2000;
+// A base holds at most 20 user words per object.
+constexpr int kUserWordsMax = 20;
+
+struct WorkState {
+  std::array<int, kRelationsConsulted> related{};
+  std::array<int, kRelationsConsulted> kinds{};
+} g;
+
+// A console line that cannot be written is the session's disk-error condition.
+void Console(std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ssize_t n = write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) SesRaise(kSesDiskError);
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+int Fail(SesErrorCode code, const std::string& name) {
+  SesReportError(code, {name});
+  return kSesReported;
+}
+
+// object 0 when no object bears the name.
+int Find(const std::string& name, int* objectOut) {
+  return DbFindByName(name.c_str(), objectOut) == 0 ? 0 : Fail(-800, name);
+}
+
+int Name(int object, const std::string& name) {
+  int given = 0;
+  if (DbSetName(object, name.c_str(), &given) != 0 || given != 1) return Fail(-803, name);
+  return 0;
+}
+
+// A new object of the class named so. An object that refuses its class is left unnamed and,
+// with the line on the console, a fresh one is tried; the third refusal is the failure.
+int Create(const std::string& name, EaWorkClass workClass, const char* classLine, int* objectOut) {
+  for (int attempt = 1;; ++attempt) {
+    int object = 0;
+    if (DbNewObject(&object) != 0) return Fail(-801, name);
+    if (DbSetClass(object, workClass) == 0) {
+      if (int r = Name(object, name); r != 0) return r;
+      *objectOut = object;
+      return 0;
+    }
+    if (attempt == kClassTries) return Fail(-802, name);
+    Console(classLine);
+  }
+}
+
+constexpr const char* kCreateLine = "ERREUR SUR CCATYP !!!";
+constexpr const char* kDefineLine = "DISFONCTION SUR CCATYP !!!";
+
+std::string Placeholder(const char* name) { return std::string(kEaTmpPrefix) + name; }
+
+std::string Numbered(int object) { return "No " + std::to_string(object); }
+
+// 1 when other is among the relations of object that are consulted, 0 when not, -1 when they
+// cannot be read.
+int Related(int object, int other) {
+  int count = 0;
+  if (DbRelatedList(object, 1, kRelationsConsulted, &count, g.related.data(), g.kinds.data()) != 0)
+    return -1;
+  count = std::clamp(count, 0, kRelationsConsulted);
+  return std::find(g.related.begin(), g.related.begin() + count, other) !=
+                 g.related.begin() + count
+             ? 1
+             : 0;
+}
+
+// Links a to b with the kind unless they are related already; the two reports name what the
+// caller's codes name.
+int LinkOnce(int a, EaLinkKind kind, int b, SesErrorCode listCode,
+             const std::vector<SesText>& listTexts, SesErrorCode linkCode,
+             const std::vector<SesText>& linkTexts) {
+  int related = Related(a, b);
+  if (related < 0) {
+    SesReportError(listCode, listTexts);
+    return kSesReported;
+  }
+  if (related == 0 && DbLink(a, kind, b) != 0) {
+    SesReportError(linkCode, linkTexts);
+    return kSesReported;
+  }
+  return 0;
+}
+
+void PackText(const std::string& text, std::vector<int>& words) {
+  words.push_back(static_cast<int>(text.size()));
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    char four[4] = {};
+    std::memcpy(four, text.data() + i, std::min<std::size_t>(4, text.size() - i));
+    words.push_back(DbTextWord(four));
+  }
+}
+
+bool UnpackText(std::span<const int> words, std::size_t& at, std::string& text) {
+  if (at >= words.size() || words[at] < 0) return false;
+  const auto length = static_cast<std::size_t>(words[at++]);
+  const std::size_t count = (length + 3) / 4;
+  if (count > words.size() - at) return false;
+  text.assign(length, '\0');
+  for (std::size_t i = 0; i < length; i += 4) {
+    char four[4];
+    std::memcpy(four, &words[at + i / 4], sizeof four);
+    std::memcpy(text.data() + i, four, std::min<std::size_t>(4, length - i));
+  }
+  at += count;
+  return true;
+}
+
+}  // namespace
+
+int EaFindOrCreate(const char* name, EaWorkClass workClass, int* objectOut) {
+  const std::string wanted(name);
+  if (int r = Find(wanted, objectOut); r != 0 || *objectOut != 0) return r;
+  return Create(wanted, workClass, kCreateLine, objectOut);
+}
+
+int EaFindOrPlaceholder(const char* name, EaWorkClass workClass, int* objectOut) {
+  if (int r = Find(name, objectOut); r != 0 || *objectOut != 0) return r;
+  const std::string placeholder = Placeholder(name);
+  if (int r = Find(placeholder, objectOut); r != 0 || *objectOut != 0) return r;
+  return Create(placeholder, workClass, kCreateLine, objectOut);
+}
+
+int EaDefineObject(const char* name, EaWorkClass workClass, int* objectOut) {
+  const std::string wanted(name);
+  if (int r = Find(wanted, objectOut); r != 0 || *objectOut != 0) return r;
+  const std::string placeholder = Placeholder(name);
+  int object = 0;
+  if (int r = Find(placeholder, &object); r != 0) return r;
+  if (object == 0) return Create(wanted, workClass, kDefineLine, objectOut);
+  if (DbUnsetClass(object) != 0) return Fail(-825, placeholder);
+  if (DbUnsetName(object) != 0) return Fail(-826, placeholder);
+  if (DbSetClass(object, workClass) != 0) return Fail(-802, wanted);
+  if (int r = Name(object, wanted); r != 0) return r;
+  *objectOut = object;
+  return 0;
+}
+
+std::vector<int> EaPackAttributes(const EaAttributes& attributes) {
+  std::vector<int> words{static_cast<int>(attributes.size())};
+  for (const auto& [key, value] : attributes) {
+    PackText(key, words);
+    PackText(value, words);
+  }
+  return words;
+}
+
+bool EaUnpackAttributes(std::span<const int> words, EaAttributes& attributes) {
+  attributes.clear();
+  if (words.empty() || words[0] < 0) return false;
+  std::size_t at = 1;
+  for (int i = 0; i < words[0]; ++i) {
+    std::string key, value;
+    if (!UnpackText(words, at, key) || !UnpackText(words, at, value)) return false;
+    attributes.emplace_back(std::move(key), std::move(value));
+  }
+  return true;
+}
+
+int EaEnterObject(const std::string& scdKey, const std::string& name,
+                  const EaAttributes& attributes) {
+  int schema = 0, object = 0;
+  if (int r = EaFindOrCreate(scdKey.c_str(), EaClassSchema, &schema); r != 0) return r;
+  std::vector<int> data;
+  if (!attributes.empty()) data = EaPackAttributes(attributes);
+  if (int r = EaFindOrPlaceholder(name.c_str(), EaClassPlaceholder, &object); r != 0) return r;
+  std::array<int, kUserWordsMax> words{};
+  if (DbGetAttrs(object, words.data()) != 0) return Fail(-820, name);
+  words[0] = static_cast<int>(data.size());
+  if (DbPutAttrs(object, words.data()) != 0) return Fail(-820, name);
+  if (!data.empty() && DbPutData(object, static_cast<int>(data.size()), data.data()) != 0)
+    return Fail(-821, name);
+  if (DbLink(object, EaLinkSchema, schema) != 0) return Fail(-822, name);
+  return 0;
+}
+
+int EaEnterConstruction(const std::vector<EaMember>& members, EaWorkClass workClass) {
+  if (members.empty()) return 0;
+  const std::string& owner = members.front().reference;
+  int object = 0;
+  if (int r = EaDefineObject(owner.c_str(), workClass, &object); r != 0) return r;
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    const EaMember& m = members[i];
+    int primitive = 0;
+    if (int r = EaFindOrCreate(m.reference.c_str(), EaClassPrimitive, &primitive); r != 0) return r;
+    EaLinkKind kind = EaLinkPrimitive;
+    if (EaKeyField(m.reference, 3) == "PAR")
+      kind = m.sense == "P" ? EaLinkArcForward : EaLinkArcBackward;
+    if (int r = LinkOnce(object, kind, primitive, -804, {m.reference}, -814, {owner, m.reference});
+        r != 0)
+      return r;
+  }
+  return 0;
+}
+
+int EaEnterComposition(const std::vector<EaMember>& members) {
+  if (members.empty()) return 0;
+  const std::string& owner = members.front().reference;
+  int complex = 0;
+  if (int r = EaDefineObject(owner.c_str(), EaClassComplex, &complex); r != 0) return r;
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    const std::string& member = members[i].reference;
+    int object = 0;
+    if (int r = EaFindOrPlaceholder(member.c_str(), EaClassPlaceholder, &object); r != 0) return r;
+    if (int r = LinkOnce(complex, EaLinkComposition, object, -804, {member}, -812, {owner, member});
+        r != 0)
+      return r;
+  }
+  return 0;
+}
+
+int EaEnterFaceSides(const std::vector<EaMember>& members, EaLinkKind side) {
+  if (members.empty()) return 0;
+  const std::string& arcName = members.front().reference;
+  int arc = 0;
+  if (int r = EaFindOrCreate(arcName.c_str(), EaClassArc, &arc); r != 0) return r;
+  for (std::size_t i = 1; i < members.size(); ++i) {
+    const std::string& faceName = members[i].reference;
+    int face = 0;
+    if (int r = EaFindOrCreate(faceName.c_str(), EaClassFace, &face); r != 0) return r;
+    if (int r = LinkOnce(face, side, arc, -810, {faceName}, -811, {faceName, arcName}); r != 0)
+      return r;
+  }
+  return 0;
+}
+
+int EaEnterTextRelation(const std::vector<EaMember>& members, const std::vector<long>& positions) {
+  std::vector<int> objects, texts;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const char* reference = members[i].reference.c_str();
+    const bool text =
+        std::find(positions.begin(), positions.end(), static_cast<long>(i + 1)) != positions.end();
+    int object = 0;
+    int r = text ? EaFindOrCreate(reference, EaClassText, &object)
+                 : EaFindOrPlaceholder(reference, EaClassPlaceholder, &object);
+    if (r != 0) return r;
+    (text ? texts : objects).push_back(object);
+  }
+  for (int object : objects)
+    for (int text : texts) {
+      const std::string o = Numbered(object), t = Numbered(text);
+      if (int r = LinkOnce(object, EaLinkText, text, -804, {o}, -813, {o, t}); r != 0) return r;
+    }
+  return 0;
+}

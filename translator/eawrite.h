@@ -1,0 +1,30 @@
+// Output stage of the EDIGeO to FED direction: walks the work base and writes the FED ".ASC"
+// and ".RLT" files, objects first, then complex objects, then relations. It owns the table that
+// numbers FED records (EaObjectNumbers) and the header every object record carries. Each stage
+// returns 0, or -9999 once the failure is reported; it never changes the work base's links.
+#pragma once
+
+#include <string>
+
+#include "session/par.h"
+
+int EaWriteFed();
+// Each writes "TX" 16, 17 or 18 with its count when it succeeds.
+int EaWriteObjects();
+int EaWriteComplexObjects();
+int EaWriteRelations();
+
+// EaObjectNumbers: gives the key the next number; 0, or -1 when the key already has one or
+// cannot be entered.
+int EaNumberNew(const std::string& key, std::string& number);
+// The number of the key, null when it has none.
+const std::string* EaNumberFind(const std::string& key);
+// "D_%d_%s": the key of the record of that ordinal of an object written as several records.
+std::string EaRecordKey(int ordinal, const std::string& reference);
+
+// The EQUIV_CO item of an object, found through its schema definition: 0 with an item that has
+// a component, or -9999 reported (-804, -807, -997, -331).
+int EaFindEquivCo(int object, const std::string& name, ParEquivCo*& item);
+
+// Sets the header fields of the open record: 0, or -345 [number] reported and -9999.
+int EaWriteHeader(const std::string& number, const ParCompo& component);

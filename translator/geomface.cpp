@@ -1,0 +1,71 @@
+// Contours of surfaces. The chaining reverses arcs in place, so it works on copies; the rings it
+// gives only say on which side of their first arc the face lay, and the orientation makes that
+// side the same for all of them.
+#include "translator/geomface.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+int GeomFaceListed(const std::string& name, std::span<const std::string> names) {
+  return std::find(names.begin(), names.end(), name) != names.end() ? 1 : 0;
+}
+
+namespace {
+
+// Reverses the points of items[first..last], leaving roles and sides where they are.
+void ReverseRing(std::vector<GeomRingItem>& items, std::size_t first, std::size_t last) {
+  while (first < last) {
+    GeomRingItem& a = items[first++];
+    GeomRingItem& b = items[last--];
+    std::swap(a.x, b.x);
+    std::swap(a.y, b.y);
+    std::swap(a.z, b.z);
+  }
+}
+
+}  // namespace
+
+int GeomFaceRings(std::span<const GeomFace> faces, std::vector<GeomRingItem>& items) {
+  std::vector<std::string> names;
+  names.reserve(faces.size());
+  std::size_t arcCount = 0;
+  for (const GeomFace& face : faces) {
+    names.push_back(face.name);
+    arcCount += face.arcs.size();
+  }
+
+  // An arc with the set on both sides lies inside the outline.
+  std::vector<GeomArc> chosen;
+  chosen.reserve(arcCount);
+  for (const GeomFace& face : faces) {
+    for (const GeomArc& arc : face.arcs) {
+      if (GeomFaceListed(arc.leftFace, names) && GeomFaceListed(arc.rightFace, names)) continue;
+      chosen.push_back(arc);
+      chosen.back().reverse = 0;
+    }
+  }
+  if (chosen.empty()) return 0;
+
+  int count = GeomChainArcs(chosen, items);
+  if (count <= 0) return 0;
+  const std::size_t n = static_cast<std::size_t>(count);
+
+  std::size_t leftmost = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (items[i].x < items[leftmost].x) leftmost = i;
+  }
+  std::size_t start = leftmost;
+  while (start > 0 && items[start].role != kGeomRingStart) --start;
+  const int32_t side = items[start].side;
+
+  for (std::size_t i = 0; i < n; ++i) {
+    if (items[i].role != kGeomRingStart) continue;
+    std::size_t end = i + 1;
+    while (end < n && items[end].role != kGeomRingEnd) ++end;
+    if (end >= n) break;
+    if (items[i].side != side) ReverseRing(items, i, end);
+    i = end;
+  }
+  return count;
+}
