@@ -19,6 +19,7 @@
 #include "translator/easplit.h"
 #include "translator/eastate.h"
 #include "translator/eatemp.h"
+#include "translator/eawork.h"
 
 namespace {
 
@@ -29,30 +30,6 @@ constexpr int kPlacementAttributes = 13;
 const std::string kZero(1, '0');
 
 std::string NoText(int object) { return "No " + std::to_string(object); }
-
-// The object's (key, value) pairs; false when the data does not hold what its count says.
-bool Unpack(const std::vector<int>& words, std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::size_t at = 0;
-  auto text = [&](std::string& out) {
-    if (at >= words.size() || words[at] < 0) return false;
-    std::size_t length = static_cast<std::size_t>(words[at++]);
-    std::size_t count = (length + 3) / 4;
-    if (count > words.size() - at) return false;
-    out.resize(count * 4);
-    if (count > 0) std::memcpy(out.data(), &words[at], count * 4);
-    out.resize(length);
-    at += count;
-    return true;
-  };
-  if (words.empty() || words[0] < 0) return false;
-  int count = words[at++];
-  for (int i = 0; i < count; ++i) {
-    std::string key, value;
-    if (!text(key) || !text(value)) return false;
-    pairs.emplace_back(std::move(key), std::move(value));
-  }
-  return true;
-}
 
 // A decimal number at the start of text.
 bool LeadingNumber(const std::string& text, double& value) {
@@ -169,12 +146,12 @@ int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, i
   }
   if (attrs[0] < 1) return 0;
   std::vector<int> words;
-  std::vector<std::pair<std::string, std::string>> pairs;
+  EaAttributes pairs;
   try {
     words.assign(static_cast<std::size_t>(attrs[0]), 0);
     int read = 0;
     if (DbGetData(object, 1, attrs[0], &read, words.data()) != 0 || read != attrs[0] ||
-        !Unpack(words, pairs)) {
+        !EaUnpackAttributes(words, pairs)) {
       SesReportError(-824, {NoText(object)});
       return kSesReported;
     }
