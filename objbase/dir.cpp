@@ -76,20 +76,15 @@ void DirClearSlots() {
 }
 
 void DirLookup(const std::int32_t& object, int& slot, bool& found) {
-  found = false;
+  // A record is held by one slot at most, so a full pass without an early exit finds the same
+  // slot, and the compiler can compare several record numbers at once. Free slots hold 0 and
+  // records below 3 are never fetched, so those are never found.
   slot = 0;
-  for (int s = kernel.cursor; s >= kernel.firstSlot; --s)
-    if (RecordOf(s) == object) {
-      slot = s;
-      found = true;
-      return;
-    }
-  for (int s = kernel.lastSlot; s > kernel.cursor; --s)
-    if (RecordOf(s) == object) {
-      slot = s;
-      found = true;
-      return;
-    }
+  found = false;
+  if (object < 3) return;
+  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s)
+    slot |= RecordOf(s) == object ? s : 0;
+  found = slot != 0;
 }
 
 void DirForget(const std::int32_t& object) {
@@ -124,7 +119,6 @@ int DirFetch(const std::int32_t& object, int& slot) {
     return 0;
   }
   int victim = Victim();
-  kernel.cursor = victim;
   DirSlot& s = DirSlotAt(victim);
   std::int32_t old = RecordOf(victim);
   bool dirty = s.dirty != 0;

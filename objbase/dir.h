@@ -76,7 +76,7 @@ struct KernelState {
   int datContext = 0;
   int relContext = 0;
   bool swap = false;
-  int firstSlot = 1, lastSlot = DirSlotCount, cursor = 1;
+  int firstSlot = 1, lastSlot = DirSlotCount;
   std::int32_t classStart = 0;     // start page of NAME.REL record 1
   std::int32_t blockPosition = 0;  // first word of the class block in the table, 0 = none
   std::int32_t blockWords = 0;
