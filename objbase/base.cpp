@@ -88,7 +88,6 @@ void BaseInitState() {
   int b = kernelCurrent;
   kernel.firstSlot = (b - 1) * DirSlotCount + 1;
   kernel.lastSlot = b * DirSlotCount;
-  kernel.cursor = kernel.firstSlot;
   DirClearSlots();
   kernel.blockPosition = 0;
   kernel.blockWords = 0;

@@ -209,12 +209,12 @@ int ClassNthObject(const std::int32_t& classCode, const std::int32_t& index,
   if (classCode == 0 || index < 1) return fail();
   // Moves the cursor onto an object and reads its links.
   auto land = [&](std::int32_t target, std::int32_t rank) {
-    std::array<std::int32_t, DirMaxWords> words;
-    if (DirPeek(target, words.data()) != 0) return false;
+    std::int32_t previous = 0, next = 0;
+    if (DirPeekClassLinks(target, previous, next) != 0) return false;
     c.object = target;
     c.index = rank;
-    c.previous = words[DirPrevInClass - 1];
-    c.next = words[DirNextInClass - 1];
+    c.previous = previous;
+    c.next = next;
     return true;
   };
   if (c.classCode == classCode) {

@@ -53,6 +53,10 @@ const std::int32_t* Kept(std::int32_t object) {
 // The least recently fetched slot. A cyclic choice would evict a record that was just fetched
 // by a hit on the oldest slot while its caller still holds the slot; with this choice every
 // record fetched stays in its slot during the next 63 fetches of other records.
+std::int32_t& RecordOf(int slot) {
+  return kernelBuffers.slotRecords[static_cast<std::size_t>(slot - 1)];
+}
+
 int Victim() {
   int victim = kernel.firstSlot;
   for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s)
@@ -65,24 +69,22 @@ int Victim() {
 DirSlot& DirSlotAt(int slot) { return kernelBuffers.slots[static_cast<std::size_t>(slot - 1)]; }
 
 void DirClearSlots() {
-  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s) DirSlotAt(s) = DirSlot{};
+  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s) {
+    DirSlotAt(s) = DirSlot{};
+    RecordOf(s) = 0;
+  }
 }
 
 void DirLookup(const std::int32_t& object, int& slot, bool& found) {
-  found = false;
+  // A record is held by one slot at most, so a full pass without an early exit finds the same
+  // slot, and the compiler can compare several record numbers at once. Free slots hold 0 and
+  // records below 3 are never fetched, so those are never found.
   slot = 0;
-  for (int s = kernel.cursor; s >= kernel.firstSlot; --s)
-    if (DirSlotAt(s).record == object) {
-      slot = s;
-      found = true;
-      return;
-    }
-  for (int s = kernel.lastSlot; s > kernel.cursor; --s)
-    if (DirSlotAt(s).record == object) {
-      slot = s;
-      found = true;
-      return;
-    }
+  found = false;
+  if (object < 3) return;
+  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s)
+    slot |= RecordOf(s) == object ? s : 0;
+  found = slot != 0;
 }
 
 void DirForget(const std::int32_t& object) {
@@ -91,7 +93,7 @@ void DirForget(const std::int32_t& object) {
   DirLookup(object, slot, found);
   if (found) {
     DirSlot& s = DirSlotAt(slot);
-    s.record = 0;
+    RecordOf(slot) = 0;
     s.dirty = 0;
     s.used = 0;
   }
@@ -117,11 +119,10 @@ int DirFetch(const std::int32_t& object, int& slot) {
     return 0;
   }
   int victim = Victim();
-  kernel.cursor = victim;
   DirSlot& s = DirSlotAt(victim);
-  std::int32_t old = s.record;
+  std::int32_t old = RecordOf(victim);
   bool dirty = s.dirty != 0;
-  s.record = 0;
+  RecordOf(victim) = 0;
   s.dirty = 0;
   s.used = 0;
   if (dirty && old >= 3) {
@@ -130,26 +131,44 @@ int DirFetch(const std::int32_t& object, int& slot) {
     DirStamp(s.words.data(), now);
     if (DirWriteRecord(kernel.dirUnit, old, s.words.data()) != 0) {
       // The change stays in the cache rather than being lost.
-      s.record = old;
+      RecordOf(victim) = old;
       s.dirty = 1;
       return 1;
     }
   }
   if (DirReadRecord(object, s.words.data()) != 0) return 1;
-  s.record = object;
+  RecordOf(victim) = object;
   s.used = dirState.fetches;
   slot = victim;
   return 0;
 }
 
-int DirPeek(const std::int32_t& object, std::int32_t* words) {
+int DirPeekClassLinks(const std::int32_t& object, std::int32_t& previous, std::int32_t& next) {
   if (object < 3 || kernelCurrent == 0) return 1;
   int slot = 0;
   bool found = false;
   DirLookup(object, slot, found);
-  if (!found) return DirReadRecord(object, words);
-  const DirSlot& s = DirSlotAt(slot);
-  std::copy(s.words.begin(), s.words.begin() + kernel.nw, words);
+  if (found) {
+    DirSlot& s = DirSlotAt(slot);
+    previous = s(DirPrevInClass);
+    next = s(DirNextInClass);
+    return 0;
+  }
+  if (kernel.nw < DirNextInClass) return 1;
+  if (const std::int32_t* kept = Kept(object)) {
+    auto word = [&](int w) {
+      std::int32_t v = kept[w - 1];
+      return kernel.swap ? SwapInt32(v) : v;
+    };
+    if (word(DirData) < 0) return 1;
+    previous = word(DirPrevInClass);
+    next = word(DirNextInClass);
+    return 0;
+  }
+  std::array<std::int32_t, DirMaxWords> words;
+  if (DirReadRecord(object, words.data()) != 0) return 1;
+  previous = words[DirPrevInClass - 1];
+  next = words[DirNextInClass - 1];
   return 0;
 }
 
@@ -220,9 +239,9 @@ int DirFlushAll() {
   DateNow(now);
   for (int i = kernel.firstSlot; i <= kernel.lastSlot; ++i) {
     DirSlot& s = DirSlotAt(i);
-    if (s.record == 0 || s.dirty == 0) continue;
+    if (RecordOf(i) == 0 || s.dirty == 0) continue;
     DirStamp(s.words.data(), now);
-    if (DirWriteRecord(kernel.dirUnit, s.record, s.words.data()) != 0) return 1;
+    if (DirWriteRecord(kernel.dirUnit, RecordOf(i), s.words.data()) != 0) return 1;
     s.dirty = 0;
   }
   return 0;

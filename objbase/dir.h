@@ -1,7 +1,7 @@
 // Working state of the current object base and its directory cache: the base's geometry (NB,
 // NW), units and store contexts, the class block, the class, child and relation cursors, and
 // 64 cached NAME.DIR records written back when evicted or flushed. Every object operation
-// changes directory records only through DirFetch; walks that only read may use DirPeek.
+// changes directory records only through DirFetch; walks that only read may use DirPeekClassLinks.
 // Returns 0 or 1; never prints.
 #pragma once
 
@@ -76,7 +76,7 @@ struct KernelState {
   int datContext = 0;
   int relContext = 0;
   bool swap = false;
-  int firstSlot = 1, lastSlot = DirSlotCount, cursor = 1;
+  int firstSlot = 1, lastSlot = DirSlotCount;
   std::int32_t classStart = 0;     // start page of NAME.REL record 1
   std::int32_t blockPosition = 0;  // first word of the class block in the table, 0 = none
   std::int32_t blockWords = 0;
@@ -89,7 +89,6 @@ struct KernelState {
 };
 
 struct DirSlot {
-  std::int32_t record = 0;  // 0: free slot
   std::int16_t dirty = 0;
   std::uint64_t used = 0;  // fetch count at the last fetch of the record
   std::array<std::int32_t, DirMaxWords> words{};
@@ -98,6 +97,9 @@ struct DirSlot {
 
 struct KernelBuffers {
   std::array<DirSlot, DirSlotCount> slots;
+  // Record held by each slot, 0 for a free one; kept apart from the slots so that a lookup
+  // scans one short array rather than a word in each slot.
+  std::array<std::int32_t, DirSlotCount> slotRecords{};
   std::array<std::int32_t, ClassBlockWords> classBlock{};
   std::array<std::int32_t, RelChunkWords> relChunk{};
 };
@@ -111,9 +113,10 @@ DirSlot& DirSlotAt(int slot);
 void DirClearSlots();
 int DirFetch(const std::int32_t& object, int& slot);
 void DirLookup(const std::int32_t& object, int& slot, bool& found);
-// The record's current words (nw of them) without taking a slot: a long walk then does not
-// push the records in use out of the cache. 1 for a free record or a failed read.
-int DirPeek(const std::int32_t& object, std::int32_t* words);
+// The record's current class links without taking a slot: a long walk then does not push the
+// records in use out of the cache. Only the words needed are read from a kept block, so a step
+// costs no copy of the whole record. 1 for a free record or a failed read.
+int DirPeekClassLinks(const std::int32_t& object, std::int32_t& previous, std::int32_t& next);
 // Drops the object's slot without writing it.
 void DirForget(const std::int32_t& object);
 // NAME.DIR opened a second time as blocks of DirBlockRecords records, through which records
