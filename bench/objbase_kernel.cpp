@@ -272,7 +272,7 @@ Times RunSqlite(int n, const std::vector<int>& order) {
 void Print(int n, const Times& k, const Times& s) {
   const int hubLinks = std::max(1, n - kHubs);
   auto row = [&](const char* what, double a, double b, double count) {
-    std::printf("%-10s %10.2f %10.2f %8.2f\n", what, a * 1e6 / count, b * 1e6 / count, b > 0 ? a / b : 0.0);
+    std::printf("%-10s %10.3f %10.3f %8.2f\n", what, a * 1e6 / count, b * 1e6 / count, b > 0 ? a / b : 0.0);
   };
   std::printf("N = %d (microseconds per operation: kernel, SQLite, ratio)\n", n);
   row("create", k.create, s.create, n);

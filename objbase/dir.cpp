@@ -4,6 +4,7 @@
 #include "objbase/da.h"
 
 #include <algorithm>
+#include <climits>
 #include <span>
 #include <vector>
 
@@ -13,15 +14,55 @@ KernelBuffers kernelBuffers;
 
 namespace {
 
+struct ClassLinks {
+  std::int32_t previous = 0;
+  std::int32_t next = 0;
+};
+constexpr std::int32_t kLinksUnknown = INT32_MIN;
+constexpr std::int32_t kLinksFree = INT32_MIN + 1;
+
 struct DirState {
   std::uint64_t fetches = 0;
   // Blocks of NAME.DIR as stored (file byte order), DirKeptBlocks of them by block number,
   // each allocated when first read so that a small base takes little memory.
   std::vector<std::vector<std::int32_t>> blocks;
   std::vector<std::int32_t> tags;  // block number kept in each place, -1 none
+  // Class links of every record as last read or written, by record number, so that a class
+  // walk reads eight bytes per object from one dense array rather than a word of a record
+  // scattered across the kept blocks. Outlives the eviction of a block: every write of a
+  // record goes through DirWriteRecord or is followed by DirForgetBlock.
+  std::vector<ClassLinks> links;
 };
 
 DirState dirState;
+
+ClassLinks& LinksOf(std::int32_t object) {
+  auto at = static_cast<std::size_t>(object);
+  if (at >= dirState.links.size())
+    dirState.links.resize(std::max(at + 1, dirState.links.size() * 2),
+                          ClassLinks{kLinksUnknown, 0});
+  return dirState.links[at];
+}
+
+// Takes the class links of a record from its words as stored (file byte order).
+void MirrorLinks(std::int32_t object, const std::int32_t* stored) {
+  if (kernel.nw < DirNextInClass) return;
+  auto word = [&](int w) {
+    std::int32_t v = stored[w - 1];
+    return kernel.swap ? SwapInt32(v) : v;
+  };
+  ClassLinks& l = LinksOf(object);
+  if (word(DirData) < 0) {
+    l = {kLinksFree, 0};
+  } else {
+    l = {word(DirPrevInClass), word(DirNextInClass)};
+  }
+}
+
+void ForgetLinks(std::int32_t object) {
+  auto at = static_cast<std::size_t>(object);
+  if (at < dirState.links.size()) dirState.links[at] = {kLinksUnknown, 0};
+}
 
 std::size_t BlockWords() { return static_cast<std::size_t>(DirBlockRecords * kernel.nw); }
 
@@ -46,6 +87,9 @@ const std::int32_t* Kept(std::int32_t object) {
     kept.resize(BlockWords());
     if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0) return nullptr;
     dirState.tags[place] = block;
+    for (std::int32_t r = 0; r < DirBlockRecords; ++r)
+      MirrorLinks(block * DirBlockRecords + r + 1,
+                  kept.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(kernel.nw));
   }
   return kept.data() + offset;
 }
@@ -155,6 +199,15 @@ int DirPeekClassLinks(const std::int32_t& object, std::int32_t& previous, std::i
     return 0;
   }
   if (kernel.nw < DirNextInClass) return 1;
+  if (static_cast<std::size_t>(object) < dirState.links.size()) {
+    const ClassLinks& l = dirState.links[static_cast<std::size_t>(object)];
+    if (l.previous == kLinksFree) return 1;
+    if (l.previous != kLinksUnknown) {
+      previous = l.previous;
+      next = l.next;
+      return 0;
+    }
+  }
   if (const std::int32_t* kept = Kept(object)) {
     auto word = [&](int w) {
       std::int32_t v = kept[w - 1];
@@ -181,6 +234,7 @@ int DirOpenBlocks(std::string_view dirFile) {
   kernel.blockUnit = unit;
   dirState.blocks.assign(DirKeptBlocks, {});
   dirState.tags.assign(DirKeptBlocks, -1);
+  dirState.links.clear();
   return 0;
 }
 
@@ -189,10 +243,12 @@ void DirCloseBlocks() {
   kernel.blockUnit = 0;
   dirState.blocks = {};
   dirState.tags = {};
+  dirState.links = {};
 }
 
 void DirForgetBlock(const std::int32_t& object) {
   if (kernel.blockUnit == 0 || object < 1) return;
+  ForgetLinks(object);
   std::int32_t block = 0;
   std::size_t offset = 0;
   std::size_t place = PlaceOf(object, block, offset);
@@ -219,6 +275,10 @@ int DirWriteRecord(const int& unit, const std::int32_t& object, const std::int32
   std::span<const std::int32_t> record(copy.data(), static_cast<std::size_t>(kernel.nw));
   bool written = DaWriteWords(unit, object, record) == 0;
   if (kernel.blockUnit != 0) {
+    if (written)
+      MirrorLinks(object, copy.data());
+    else
+      ForgetLinks(object);
     std::int32_t block = 0;
     std::size_t offset = 0;
     std::size_t place = PlaceOf(object, block, offset);

@@ -423,6 +423,65 @@ TEST_F(ObjTest, ClassTableEntriesAndWalks) {
   EXPECT_EQ(object, objs[9]);
 }
 
+// Walks read links kept from earlier reads; every later change must show in them, whether it
+// is still in the directory cache, written back on eviction, or a record given back and reused.
+TEST_F(ObjTest, ClassWalksSeeEveryChangeAfterTheRecordsWereRead) {
+  Create();
+  std::vector<int> objs;
+  for (int i = 0; i < 3000; ++i) {
+    objs.push_back(New());
+    ASSERT_EQ(DbSetClass(objs.back(), 1 + i % 3), 0);
+  }
+  Reopen();
+  std::array<std::vector<int>, 4> expected;
+  for (std::size_t i = 0; i < objs.size(); ++i) expected[1 + i % 3].push_back(objs[i]);
+  auto walk = [&](const char* when) {
+    for (int c = 1; c <= 3; ++c) {
+      const auto& members = expected[static_cast<std::size_t>(c)];
+      for (std::size_t i = 0; i <= members.size(); ++i) {
+        int object = -1;
+        ASSERT_EQ(DbClassNthObject(c, static_cast<int>(i) + 1, &object), 0);
+        ASSERT_EQ(object, i < members.size() ? members[i] : 0) << when << " class " << c;
+      }
+      // Backwards, through the previous links.
+      for (std::size_t i = members.size(); i >= 1; --i) {
+        int object = -1;
+        ASSERT_EQ(DbClassNthObject(c, static_cast<int>(i), &object), 0);
+        ASSERT_EQ(object, members[i - 1]) << when << " class " << c << " backwards";
+      }
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(walk("after reopen"));
+  // Far more changed records than the cache holds, so most are written back before the walk.
+  auto remove = [&](int object) {
+    for (auto& members : expected) std::erase(members, object);
+  };
+  for (std::size_t i = 0; i < objs.size(); i += 2) {
+    ASSERT_EQ(DbUnsetClass(objs[i]), 0);
+    remove(objs[i]);
+    if (i % 4 == 0) {
+      ASSERT_EQ(DbSetClass(objs[i], 3), 0);
+      expected[3].push_back(objs[i]);
+    }
+  }
+ASSERT_NO_FATAL_FAILURE(walk("after moves"));
+  // Deleted records are given back and taken again by new objects of another class.
+  for (std::size_t i = 1; i < objs.size(); i += 6) {
+    ASSERT_EQ(DbDeleteObject(objs[i]), 0);
+    remove(objs[i]);
+  }
+  for (int k = 0; k < 500; ++k) {
+    int n = New();
+    ASSERT_EQ(DbSetClass(n, 2), 0);
+    expected[2].push_back(n);
+  }
+  ASSERT_NO_FATAL_FAILURE(walk("after reuse"));
+  ASSERT_EQ(DbFlush(), 0);
+  ASSERT_NO_FATAL_FAILURE(walk("after flush"));
+  Reopen();
+  ASSERT_NO_FATAL_FAILURE(walk("after the second reopen"));
+}
+
 TEST_F(ObjTest, EveryOperationFailsWithoutAnOpenBase) {
   Create();
   int a = New(), b = New();
