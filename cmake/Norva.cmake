@@ -24,10 +24,12 @@ function(norva_test_dir subsystem)
 endfunction()
 
 # norva_library(<target> [deps...])
-# The library of the calling subsystem folder: every *.cpp file in it. Dependencies that do not
+# The library of the calling subsystem folder: every *.cpp file in it but a program's main.cpp,
+# which the folder adds itself. Dependencies that do not
 # exist yet (a subsystem still to be written) are skipped.
 function(norva_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${target} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   foreach(dep ${ARGN})
     if(TARGET ${dep})
