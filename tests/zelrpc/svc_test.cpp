@@ -228,6 +228,24 @@ TEST_F(Dispatch, CallsReachHandlersByProcedureNumber) {
   EXPECT_EQ(calc.handlerThread == std::this_thread::get_id(), false);
 }
 
+TEST_F(Dispatch, RequestsAndRepliesLargerThanTheBuffersArriveWhole) {
+  SvcDispatcher dispatcher;
+  dispatcher.add(&calc);
+  proxy_Calc client;
+  ASSERT_EQ(client.connectTo(calc.localPort()), 0);
+  std::string big(40000, 'x');
+  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
+  client << 1 << big.c_str() << svcflush;
+  int length = 0;
+  char* echoed = nullptr;
+  client >> length >> echoed;
+  EXPECT_EQ(length, 40000);
+  ASSERT_NE(echoed, nullptr);
+  EXPECT_EQ(std::string(echoed), big);
+  delete[] echoed;
+  EXPECT_EQ(client.add(1, 2), 3);  // the stream is still in step
+}
+
 TEST_F(Dispatch, UnknownProcedureIsIgnoredAndConnectionStaysOpen) {
   SvcDispatcher dispatcher;
   dispatcher.add(&calc);
