@@ -240,7 +240,10 @@ int SvcSocket::write(const void* bytes, size_t count) {
 int SvcSocket::read(void* bytes, size_t count) {
   char* p = static_cast<char*>(bytes);
   while (count > 0) {
-    if (readPos_ == readEnd_ && fill() != 0) return -1;
+    if (readPos_ == readEnd_ && fill() != 0) {
+      if (abortOnReadFailure_) throw SvcBrokenRequest{};
+      return -1;
+    }
     size_t n = readChunk(p, count);
     p += n;
     count -= n;

@@ -12,6 +12,9 @@
 #include <sys/types.h>
 #include <vector>
 
+// Thrown by a read that fails while a server handler runs (see SvcServer::dispatch).
+struct SvcBrokenRequest {};
+
 class SvcSocket {
  public:
   static constexpr size_t kBufferSize = 16384;
@@ -90,6 +93,9 @@ class SvcSocket {
   bool hasBufferedInput() const { return readPos_ < readEnd_; }
 
  protected:
+  // While set, a failed read throws SvcBrokenRequest instead of returning -1.
+  bool abortOnReadFailure_ = false;
+
   size_t readChunk(void* bytes, size_t count);
   size_t writeChunk(const void* bytes, size_t count);
   void setRemote(uint32_t address, int port) {
