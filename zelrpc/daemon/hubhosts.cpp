@@ -7,6 +7,11 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+bool HubHosts::isOwnAddress(std::uint32_t address)
+{
+  return HubIsOwnAddress(address);
+}
+
 std::string SiteHosts::localHostName()
 {
   return HubLocalHostName();

@@ -18,6 +18,10 @@ public:
   virtual ~HubHosts() = default;
   virtual std::string localHostName() = 0;
   virtual HubEndpoint daemonOf(const std::string& host) = 0;
+  // Connections from such an address come from this host.
+  virtual bool isOwnAddress(std::uint32_t address);
+  // Told the port this host's daemon listens on once it does.
+  virtual void listening(int /*port*/) {}
 };
 
 // Every daemon of a site listens on the site port of its host.

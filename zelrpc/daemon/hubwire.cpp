@@ -1,6 +1,15 @@
 #include "zelrpc/daemon/hubwire.h"
 
 #include <memory>
+#include <sys/socket.h>
+
+void HubBoundWait(int fd)
+{
+  if (fd < 0)
+    return;
+  timeval wait{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+}
 
 bool HubReadInt(SvcSocket& socket, int& value)
 {

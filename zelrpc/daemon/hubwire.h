@@ -31,6 +31,11 @@ struct HubAnswer {
   int port = 0;
 };
 
+// Bounds how long a blocking read on the socket waits (10 seconds). The site's daemons answer at
+// once; without a bound, two daemons importing from each other at the same moment, or a client
+// that stops mid-request, would hold a daemon (and every host that asks it) forever.
+void HubBoundWait(int fd);
+
 // Each reader returns false once the connection broke under it.
 bool HubReadInt(SvcSocket& socket, int& value);
 bool HubReadText(SvcSocket& socket, HubText& text);
