@@ -522,19 +522,26 @@ TEST_F(Mesh, ClosingMasterStopsSlaves)
 
 TEST_F(Mesh, RequestsFromHostsNotEntitledAreRefused)
 {
+  exportOn(beta.port(site), "calc", none, 5000);
   const std::uint32_t stranger = 0x7F000002;  // 127.0.0.2: not this host and no daemon of the site
   CaptureStderr();
   {
     Caller intruder(beta.port(site), stranger);
     ASSERT_TRUE(intruder.connected);
+    intruder << static_cast<int>(HubProcWatchProcess) << getpid() << svcflush;
     intruder.exportService("fake", none, 7000, getpid());
+    for (int request : {HubProcReleaseService, HubProcUnexportService}) {
+      intruder << request << "calc";
+      HubWriteText(intruder, none);
+      intruder << 5000 << svcflush;
+    }
     intruder << static_cast<int>(HubProcStop) << svcflush;
     intruder << static_cast<int>(HubProcHello) << "alpha" << svcflush;
     intruder << static_cast<int>(HubProcLeave) << "alpha" << svcflush;
     intruder << static_cast<int>(HubProcJoin) << "delta" << svcflush;
-    // Imports and lists stay open to every host.
+    // Imports and lists stay open to every host: this one reserves calc.
+    EXPECT_EQ(intruder.lookup(HubProcImportService, text("calc"), none, 1).found, 1);
     EXPECT_EQ(intruder.lookup(HubProcImportService, text("fake"), none, 0).found, 0);
-    EXPECT_TRUE(intruder.listLocal().services.empty());
   }
   {
     Caller intruder(alpha.port(site), stranger);
@@ -542,14 +549,33 @@ TEST_F(Mesh, RequestsFromHostsNotEntitledAreRefused)
     intruder.listLocal();
   }
   const std::string said = GetCapturedStderr();
-  for (int request : {1, 10, 7, 8, 6})
+  for (int request : {0, 1, 3, 2, 10, 7, 8, 6})
     EXPECT_NE(said.find("==> ConnectionD : request " + std::to_string(request) + " from 127.0.0.2 refused\n"),
               std::string::npos)
         << request << said;
-  EXPECT_TRUE(beta.window.hasPeer("alpha"));
-  EXPECT_EQ(beta.window.peers.size(), 2u);
+  // calc is still registered on beta and still held by the import the stranger made.
+  HostEntry onBeta = listOn(beta.port(site));
+  ASSERT_EQ(onBeta.services.size(), 1u);
+  EXPECT_EQ(onBeta.services[0].name, "calc");
+  EXPECT_EQ(onBeta.services[0].inUse, 1);
+  ASSERT_TRUE(beta.window.waitFor([&] { return beta.window.peers.size() == 2 && beta.window.hasPeer("alpha"); }));
   EXPECT_EQ(beta.core->waitEnd(0), 0);
   EXPECT_EQ(alpha.core->waitEnd(0), 0);
+}
+
+TEST(HubHosts, ResolutionAndOwnAddresses)
+{
+  EXPECT_EQ(HubResolve("127.0.0.1"), std::vector<std::uint32_t>{Loopback});
+  EXPECT_EQ(HubResolve("10.1.2.3"), std::vector<std::uint32_t>{0x0A010203});
+  EXPECT_TRUE(HubResolve("").empty());
+  EXPECT_TRUE(HubIsOwnAddress(Loopback));
+  EXPECT_TRUE(HubIsOwnAddress(0x7F000002));
+  EXPECT_FALSE(HubIsOwnAddress(0xC0000201));  // 192.0.2.1, kept for documentation, on no machine
+  SiteHosts site(7373);
+  const HubEndpoint where = site.daemonOf("anyhost");
+  EXPECT_EQ(where.host, "anyhost");
+  EXPECT_EQ(where.port, 7373);
+  EXPECT_EQ(site.localHostName(), HubLocalHostName());
 }
 
 TEST(HubDaemonStart, FailedStartsAskToEndWithCode2)
