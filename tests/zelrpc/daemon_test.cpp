@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using ::testing::internal::CaptureStderr;
@@ -298,6 +299,50 @@ TEST(HubDaemon, ServiceExportsAndClientImportsByName)
   EXPECT_TRUE(caller.listLocal().services.empty());
 }
 
+TEST(HubDaemon, WithWakerRequestsRunOnWindowThread)
+{
+  struct ThreadWindow : Window {
+    std::thread::id servedOn;
+    void entryChanged(HubNotice kind, const ServiceEntry& entry) override
+    {
+      servedOn = std::this_thread::get_id();
+      Window::entryChanged(kind, entry);
+    }
+  } window;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool woken = false, quit = false;
+  auto core = std::make_unique<HubDaemon>(&window, [&] {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      woken = true;
+    }
+    wake.notify_all();
+  });
+  // The window's thread: serves a request each time the dispatcher wakes it.
+  std::thread gui([&] {
+    std::unique_lock<std::mutex> hold(lock);
+    while (wake.wait(hold, [&] { return woken || quit; }), !quit) {
+      woken = false;
+      hold.unlock();
+      core->runPending();
+      hold.lock();
+    }
+  });
+  TestSite site;
+  ASSERT_EQ(core->startDaemon("alpha", std::make_unique<TestHosts>(site, "alpha")), 0);
+  exportOn(site.port("alpha"), "calc", none, 5000);
+  EXPECT_TRUE(window.waitFor([&] { return window.count(HubNotice::Added) == 1; }));
+  EXPECT_EQ(window.servedOn, gui.get_id());
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    quit = true;
+  }
+  wake.notify_all();
+  gui.join();
+  core.reset();
+}
+
 TEST(HubDaemon, LookupRepliesAndListLocal)
 {
   TestSite site;
@@ -503,6 +548,35 @@ TEST_F(Mesh, PeerThatDisappearsIsPassedOver)
   ASSERT_EQ(hosts.size(), 2u);
   EXPECT_EQ(hosts[0].host, "beta");
   EXPECT_EQ(hosts[1].host, "alpha");
+}
+
+TEST_F(Mesh, DaemonThatComesBackReplacesItsEarlierSelf)
+{
+  beta.core.reset();  // ended without leaving
+  Daemon again("beta");
+  ASSERT_EQ(again.start(site, "alpha"), 0);
+  ASSERT_TRUE(again.window.waitFor([&] { return again.window.hasPeer("alpha") && again.window.hasPeer("gamma"); }));
+  exportOn(again.port(site), "calc", none, 5000);
+
+  std::vector<HostEntry> hosts;
+  CaptureStdout();
+  ASSERT_EQ(HubListAll("127.0.0.1", alpha.port(site), hosts), 0);
+  GetCapturedStdout();
+  ASSERT_EQ(hosts.size(), 3u);  // gamma, the new beta, alpha: the old beta is gone
+  EXPECT_EQ(hosts[0].host, "gamma");
+  EXPECT_EQ(hosts[1].host, "beta");
+  EXPECT_EQ(hosts[1].services.size(), 1u);
+  ASSERT_TRUE(gamma.window.waitFor([&] { return gamma.window.peers.size() == 2; }));
+  ASSERT_TRUE(alpha.window.waitFor([&] { return alpha.window.peers.size() == 2; }));
+  EXPECT_EQ(importOn(gamma.port(site), text("calc"), none, 0).port, 5000);
+
+  // A daemon greeted with its own name does not become its own peer.
+  {
+    Caller self(gamma.port(site));
+    self << static_cast<int>(HubProcHello) << "gamma" << svcflush;
+    self.listLocal();
+  }
+  EXPECT_TRUE(gamma.window.waitFor([&] { return gamma.window.peers.size() == 2 && !gamma.window.hasPeer("gamma"); }));
 }
 
 TEST_F(Mesh, StopFromCommandLineEndsEveryDaemon)

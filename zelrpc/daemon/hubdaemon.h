@@ -38,6 +38,10 @@ public:
   // The end code the service asked for, waiting at most the time given; 0 when none came.
   int waitEnd(int milliseconds);
 
+  // With a waker, the window's thread calls this when woken: it serves the waiting request.
+  // 1 when one was served, 0 when none was waiting.
+  int runPending() { return dispatcher_ ? dispatcher_->runPending() : 0; }
+
   bool isMaster() const { return master_; }
   ConnectionD* service() { return service_.get(); }
   const std::string& masterHost() const { return masterHost_; }
