@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 bool ServiceEntry::matchesName(const HubText& queryName, const HubText& queryFilter) const
 {
