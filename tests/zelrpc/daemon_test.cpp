@@ -2,6 +2,7 @@
 // its own host name and port, and each serves its requests on its own dispatcher thread.
 // Every wait is bounded; every daemon a test starts is shut down by the test.
 #include "zelrpc/daemon/hubdaemon.h"
+#include "zelrpc/daemon/hubsettings.h"
 #include "zelrpc/runtime/svcdispatcher.h"
 
 #include <gtest/gtest.h>
@@ -692,4 +693,22 @@ TEST(HubDaemonStart, StopOrLeaveWithNobodyListeningSendsNothing)
   never.closeWindow();
   EXPECT_FALSE(GetCapturedStderr().empty());
   EXPECT_EQ(never.waitEnd(0), 0);
+}
+
+TEST(HubDaemonStart, DefaultsMakeThisHostTheMasterOfItsSite)
+{
+  HubMemoryStore empty;
+  const char* args[] = {"zelhubd"};
+  HubChoice choice = HubChooseHostPort(HubParseOptions(1, args), empty, HubLocalHostName());
+  EXPECT_EQ(choice.host, HubLocalHostName());
+  EXPECT_EQ(choice.port, "7373");
+
+  // Started on that host name (at a free port rather than 7373), it is the master.
+  const std::string port = std::to_string(freePort());
+  Window window;
+  HubDaemon daemon(&window);
+  ASSERT_EQ(daemon.startDaemon(choice.host, port), 0);
+  EXPECT_TRUE(daemon.isMaster());
+  EXPECT_EQ(HubStopSite("127.0.0.1", port), 0);
+  EXPECT_EQ(daemon.waitEnd(15000), 1);
 }
