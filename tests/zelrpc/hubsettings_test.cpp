@@ -1,0 +1,94 @@
+// The daemon program's options, stored settings and the host and port a run settles on.
+#include "zelrpc/daemon/hubsettings.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+HubOptions parse(std::vector<const char*> args)
+{
+  args.insert(args.begin(), "zelhubd");
+  return HubParseOptions(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+TEST(HubOptions, EachOptionInAnyOrder)
+{
+  HubOptions o = parse({"-port", "9000", "-start", "other", "-host", "alpha", "-master", "-stop"});
+  EXPECT_TRUE(o.master);
+  EXPECT_TRUE(o.start);
+  EXPECT_TRUE(o.stop);
+  EXPECT_EQ(o.host, std::string("alpha"));
+  EXPECT_EQ(o.port, std::string("9000"));
+
+  HubOptions none = parse({"-Master", "master", "--start", "-hosts", "x"});
+  EXPECT_FALSE(none.master || none.start || none.stop);
+  EXPECT_FALSE(none.host);
+  EXPECT_FALSE(none.port);
+}
+
+TEST(HubOptions, HostOrPortLastGivesEmptyText)
+{
+  EXPECT_EQ(parse({"-host"}).host, std::string(""));
+  EXPECT_EQ(parse({"-start", "-port"}).port, std::string(""));
+}
+
+TEST(HubSettings, HostAndPortChoice)
+{
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<std::string> storedHost, storedPort;
+    const char* host;
+    const char* port;
+  } cases[] = {
+      {{}, {}, {}, "here", "7373"},                                   // nothing stored: this host, default port
+      {{}, "alpha", "9000", "alpha", "9000"},                         // stored values
+      {{"-host", "beta", "-port", "9100"}, "alpha", "9000", "beta", "9100"},
+      {{"-master", "-host", "beta"}, "alpha", {}, "here", "7373"},    // -master wins over every host
+      {{"-host"}, "alpha", "9000", "", "9000"},                       // -host last: an empty host
+      {{}, std::string(513, 'h'), std::string(33, '1'), "here", "7373"},  // too long for their fields
+      {{}, std::string(512, 'h'), std::string(32, '1'), nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    HubMemoryStore store;
+    if (c.storedHost)
+      store.values["Host"] = *c.storedHost;
+    if (c.storedPort)
+      store.values["Port"] = *c.storedPort;
+    HubChoice choice = HubChooseHostPort(parse(c.args), store, "here");
+    const std::string host = c.host ? c.host : *c.storedHost;
+    const std::string port = c.port ? c.port : *c.storedPort;
+    EXPECT_EQ(choice.host, host);
+    EXPECT_EQ(choice.port, port);
+    // Both are written back at every start.
+    EXPECT_EQ(store.values["Host"], host);
+    EXPECT_EQ(store.values["Port"], port);
+  }
+}
+
+TEST(HubSettings, ReadReportsWhatWasFound)
+{
+  HubMemoryStore store;
+  std::string host = "keep", port = "keep";
+  EXPECT_EQ(readSettings(store, host, port), 0);
+  EXPECT_EQ(host, "keep");
+  store.values["Port"] = "1";
+  EXPECT_EQ(readSettings(store, host, port), 2);
+  writeSettings(store, "h", "2");
+  EXPECT_EQ(readSettings(store, host, port), 3);
+  EXPECT_EQ(host, "h");
+  EXPECT_EQ(port, "2");
+}
+
+TEST(HubSettings, PortText)
+{
+  const std::pair<const char*, int> cases[] = {
+      {"7373", 7373}, {"1", 1}, {"65535", 65535}, {"0", -1},     {"65536", -1},
+      {"", -1},       {"73a", -1}, {" 7373", -1}, {"-7373", -1}, {"99999999999", -1},
+  };
+  for (const auto& [text, port] : cases)
+    EXPECT_EQ(HubParsePort(text), port) << '"' << text << '"';
+}

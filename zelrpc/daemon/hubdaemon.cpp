@@ -1,0 +1,185 @@
+#include "zelrpc/daemon/hubdaemon.h"
+
+#include "zelrpc/daemon/hubsettings.h"
+
+#include <chrono>
+#include <cstdio>
+
+HubDaemon::HubDaemon(HubObserver* window, SvcDispatcher::Waker waker)
+    : window_(window), waker_(std::move(waker))
+{
+}
+
+HubDaemon::~HubDaemon()
+{
+  // The dispatcher's thread must be gone before the service it serves.
+  if (dispatcher_)
+    dispatcher_->shutdown();
+  dispatcher_.reset();
+  service_.reset();
+}
+
+int HubDaemon::startDaemon(const std::string& masterHost, const std::string& portText)
+{
+  const int port = HubParsePort(portText);
+  if (port < 0) {
+    std::fprintf(stderr, "==> Invalid port : %s\n", portText.c_str());
+    endRequested(2);
+    return -1;
+  }
+  return startDaemon(masterHost, std::make_unique<SiteHosts>(port));
+}
+
+int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHosts> hosts)
+{
+  if (service_) {
+    std::fputs("==> The connection daemon is already started\n", stderr);
+    return -1;
+  }
+  masterHost_ = masterHost;
+  hosts_ = std::move(hosts);
+  const std::string local = hosts_->localHostName();
+  std::unique_ptr<ConnectionD> service;
+  if (masterHost == local) {
+    master_ = true;
+    service = std::make_unique<MasterConnectionD>(*hosts_, static_cast<HubObserver*>(this));
+  } else {
+    master_ = false;
+    const HubEndpoint master = hosts_->daemonOf(masterHost);
+    proxy_MasterConnectionD probe;
+    if (probe.probe(master.host.c_str(), master.port) != 0) {
+      std::fprintf(stderr, "Master connection daemon not found on %s\n", masterHost.c_str());
+      endRequested(2);
+      return -1;
+    }
+    service = std::make_unique<ConnectionD>(*hosts_, static_cast<HubObserver*>(this));
+    service->setMaster(masterHost);
+    service->hello(masterHost);
+  }
+  if (service->listen(hosts_->daemonOf(local).port) != 0) {
+    std::perror("check if another <zelhubd> is running");
+    endRequested(2);
+    return -1;
+  }
+  hosts_->listening(service->localPort());
+  service_ = std::move(service);
+  if (!dispatcher_)
+    dispatcher_ = std::make_unique<SvcDispatcher>(waker_);
+  dispatcher_->add(service_.get());
+  if (!master_) {
+    const HubEndpoint master = hosts_->daemonOf(masterHost);
+    proxy_MasterConnectionD link;
+    if (link.connect(master.host.c_str(), master.port) == 0) {
+      link << static_cast<int>(HubProcJoin) << local.c_str() << svcflush;
+      link.close();
+    }
+  }
+  return 0;
+}
+
+void HubDaemon::closeMaster()
+{
+  if (service_) {
+    std::lock_guard<std::recursive_mutex> hold(service_->serving());
+    service_->stopPeers();
+  }
+  endRequested(2);
+}
+
+void HubDaemon::leaveMaster()
+{
+  const HubEndpoint master = masterEndpoint();
+  const std::string local = hosts_ ? hosts_->localHostName() : HubLocalHostName();
+  proxy_MasterConnectionD link;
+  if (link.connect(master.host.c_str(), master.port) != 0)
+    return;
+  link << static_cast<int>(HubProcLeave) << local.c_str() << svcflush;
+  link.close();
+}
+
+void HubDaemon::closeWindow()
+{
+  if (master_)
+    closeMaster();
+  else
+    leaveMaster();
+}
+
+HubEndpoint HubDaemon::masterEndpoint() const
+{
+  if (!hosts_)
+    return HubEndpoint{masterHost_, 0};
+  return hosts_->daemonOf(masterHost_);
+}
+
+int HubDaemon::waitEnd(int milliseconds)
+{
+  std::unique_lock<std::mutex> lock(endLock_);
+  endSignal_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return endCode_ != 0; });
+  return endCode_;
+}
+
+void HubDaemon::entryChanged(HubNotice kind, const ServiceEntry& entry)
+{
+  if (window_)
+    window_->entryChanged(kind, entry);
+}
+
+void HubDaemon::peerAdded(std::uint64_t peerId, const std::string& host)
+{
+  if (window_)
+    window_->peerAdded(peerId, host);
+}
+
+void HubDaemon::peerRemoved(std::uint64_t peerId)
+{
+  if (window_)
+    window_->peerRemoved(peerId);
+}
+
+void HubDaemon::endRequested(int code)
+{
+  {
+    std::lock_guard<std::mutex> lock(endLock_);
+    if (endCode_ == 0)
+      endCode_ = code;
+  }
+  endSignal_.notify_all();
+  if (window_)
+    window_->endRequested(code);
+}
+
+int HubStopSite(const std::string& host, const std::string& portText)
+{
+  const int port = HubParsePort(portText);
+  if (port < 0) {
+    std::fprintf(stderr, "==> Invalid port : %s\n", portText.c_str());
+    return 0;
+  }
+  proxy_MasterConnectionD master;
+  if (master.probe(host.c_str(), port) != 0 || master.reconnect() != 0)
+    return 0;
+  master << static_cast<int>(HubProcStop) << svcflush;
+  master.close();
+  return 0;
+}
+
+int HubListAll(const std::string& host, int port, std::vector<HostEntry>& hosts)
+{
+  hosts.clear();
+  proxy_MasterConnectionD master;
+  if (master.probe(host.c_str(), port) != 0) {
+    std::fputs("==> No master daemon found\n", stderr);
+    return -1;
+  }
+  if (master.reconnect() != 0)
+    return -1;
+  HubBoundWait(master.fd());
+  master << static_cast<int>(HubProcListAll) << svcflush;
+  readHostList(master, hosts);
+  master.close();
+  for (const HostEntry& entry : hosts)
+    std::printf("Servers on host : %s\n", entry.host.c_str());
+  std::fflush(stdout);
+  return 0;
+}
