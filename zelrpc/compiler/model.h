@@ -156,6 +156,11 @@ void RpcForEach(const List<T>& list, F f) {
 }
 
 struct RpcProgram {
+  ~RpcProgram() {
+    classes.deleteAll();
+    structs.deleteAll();
+  }
+
   List<ClassDecl> classes;
   List<StructDecl> structs;
   bool kelEnglish = false;
