@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Settings {
@@ -66,7 +68,8 @@ bool ReadArguments(int argc, char** argv, Settings& s) {
 }
 
 /* Closes the output; a write that failed is reported like an unopenable file and the file
-   removed, so that no truncated output is left. */
+   removed, so that no truncated output is left. Only a regular file is removed: the output may
+   name a device. */
 int CloseOutput(std::FILE* out, const std::string& path) {
   bool failed = std::ferror(out) != 0;
   int savedErrno = errno;
@@ -77,7 +80,8 @@ int CloseOutput(std::FILE* out, const std::string& path) {
   if (!failed) return 0;
   errno = savedErrno;
   std::perror("");
-  std::remove(path.c_str());
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(path.c_str());
   return 1;
 }
 
