@@ -1,0 +1,169 @@
+// SvcServer: listening, one client at a time, dispatch by procedure number, and the link to the
+// host's connection daemon for exported services.
+#include "zelrpc/runtime/svcserver.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "zelrpc/runtime/svcclient.h"
+#include "zelrpc/runtime/svcservices.h"
+
+namespace {
+
+constexpr int kExportService = 1;
+constexpr int kUnexportService = 2;
+constexpr int kReleaseService = 3;
+constexpr int kBacklog = 5;
+
+// The one link of the process to its host's connection daemon; its address is stored by the
+// first export, and every later request opens a fresh connection to it.
+struct DaemonLink {
+  std::mutex lock;
+  proxy_ConnectionD client;
+  bool known = false;
+};
+
+DaemonLink& Link() {
+  static DaemonLink link;
+  return link;
+}
+
+}  // namespace
+
+// A service that goes away unexports itself, so the daemon never hands out its dead port.
+SvcServer::~SvcServer() {
+  if (listenSocket_ != -1 || registered_) SvcServer::close();
+}
+
+int SvcServer::listen(int port) {
+  if (listenSocket_ != -1) ::close(listenSocket_);
+  listenSocket_ = createSocket();
+  if (listenSocket_ == -1) return -1;
+  // A restarted service must get its port back while old connections linger in TIME_WAIT.
+  int on = 1;
+  setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(listenSocket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    int err = errno;
+    close();
+    errno = err;
+    errorWithErrno("==> SvcSocket : socket failed to bind");
+    return -1;
+  }
+  socklen_t length = sizeof local;
+  if (getsockname(listenSocket_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    int err = errno;
+    close();
+    errno = err;
+    errorWithErrno("==> SvcSocket : getsockname failed");
+    return -1;
+  }
+  localPort_ = ntohs(local.sin_port);
+  if (::listen(listenSocket_, kBacklog) != 0) {
+    int err = errno;
+    close();
+    errno = err;
+    errorWithErrno("==> SvcSocket : socket failed to listen");
+    return -1;
+  }
+  return 0;
+}
+
+int SvcServer::accept() {
+  if (socket_ != -1) return -1;
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  int s;
+  do {
+    s = ::accept(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &length);
+  } while (s == -1 && errno == EINTR);
+  if (s == -1) {
+    int err = errno;
+    close();
+    errno = err;
+    errorWithErrno("==> SvcSocket : socket failed to accept");
+    return -1;
+  }
+  socket_ = s;
+  setRemote(ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port));
+  // Bytes left over from the previous client must never reach this one's handlers.
+  resetBuffers();
+  return 0;
+}
+
+void SvcServer::tellDaemon(int request) {
+  DaemonLink& link = Link();
+  std::lock_guard<std::mutex> guard(link.lock);
+  if (!link.known || link.client.reconnect() != 0) return;
+  link.client << request << name() << filter() << localPort_ << svcflush;
+  link.client.close();
+}
+
+int SvcServer::svcExport(const char* filter) {
+  DaemonLink& link = Link();
+  {
+    std::lock_guard<std::mutex> guard(link.lock);
+    if (link.client.connect("127.0.0.1", SvcDaemonPort()) != 0) return -1;
+    link.known = true;
+    link.client << kExportService << name() << filter << localPort_ << static_cast<int>(getpid())
+                << svcflush;
+    int sent = link.client.fd() != -1 ? 0 : -1;
+    link.client.close();
+    if (sent != 0) return -1;
+  }
+  setFilter(filter);
+  registered_ = 1;
+  return 0;
+}
+
+int SvcServer::close() {
+  if (listenSocket_ != -1) {
+    int result = ::close(listenSocket_);
+    listenSocket_ = -1;
+    if (result != 0) errorWithErrno("==> SvcSocket : socket close impossible");
+  }
+  if (registered_) {
+    tellDaemon(kUnexportService);
+    registered_ = 0;
+  }
+  return SvcSocket::close();
+}
+
+int SvcServer::disconnect() {
+  SvcSocket::close();
+  if (registered_) tellDaemon(kReleaseService);
+  DisconnectHook hook = disconnectHook();
+  return hook ? hook(this) : 0;
+}
+
+void SvcServer::dispatch() {
+  unsigned char bytes[4];
+  if (read(bytes, sizeof bytes) != 0) return;
+  int number = static_cast<int32_t>((uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
+                                    (uint32_t{bytes[2]} << 8) | bytes[3]);
+  if (number < 0 || number > highest_) return;
+  SvcHandler handler = handlers_[number];
+  if (handler == nullptr) return;
+  // A request whose arguments break off (the client left) is abandoned, never run with
+  // arguments that did not arrive; the connection is gone already.
+  abortOnReadFailure_ = true;
+  try {
+    (this->*handler)();
+  } catch (const SvcBrokenRequest&) {
+  }
+  abortOnReadFailure_ = false;
+}
+
+void SvcServer::reqRegister(SvcHandler handler, int number) {
+  if (number < 0 || number >= kMaxHandlers) return;
+  handlers_[number] = handler;
+  if (number > highest_) highest_ = number;
+}

@@ -1,0 +1,375 @@
+// SvcSocket: buffered TCP endpoint and the framework's wire encoding.
+#include "zelrpc/runtime/svcsocket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// The local host's address is looked up once: every socket of the process shares it.
+struct SocketState {
+  std::once_flag hostOnce;
+  uint32_t hostAddress = 0;
+} state;
+
+}  // namespace
+
+bool SvcResolveHost(const char* host, uint32_t& address) {
+  if (host == nullptr || *host == '\0') return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return false;
+  address = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+  freeaddrinfo(found);
+  return true;
+}
+
+SvcSocket::SvcSocket(const char* name)
+    : name_(name ? name : ""), recvBuffer_(kBufferSize), sendBuffer_(kBufferSize) {
+  std::call_once(state.hostOnce, [] {
+    char host[257];
+    uint32_t address = 0;
+    if (SvcResolveHost(localHostName(host), address)) state.hostAddress = address;
+  });
+  localAddress_ = state.hostAddress;
+}
+
+SvcSocket::~SvcSocket() {
+  if (socket_ != -1) SvcSocket::close();
+}
+
+void SvcSocket::error(const char* text) { std::fputs(text, stderr); }
+
+void SvcSocket::errorWithErrno(const char* text) {
+  int err = errno;
+  if (err == 0) {
+    error(text);
+    return;
+  }
+  std::string joined = std::string(text) + " " + std::strerror(err);
+  error(joined.c_str());
+}
+
+void SvcSocket::setFilter(const char* filter) {
+  hasFilter_ = filter != nullptr;
+  filter_ = filter ? filter : "";
+}
+
+char* SvcSocket::localHostName(char* buffer) {
+  if (gethostname(buffer, 256) != 0) buffer[0] = '\0';
+  buffer[256] = '\0';
+  return buffer;
+}
+
+void SvcSocket::resetBuffers() {
+  readPos_ = readEnd_ = 0;
+  writePos_ = 0;
+}
+
+int SvcSocket::createSocket() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s == -1) {
+    errorWithErrno("==> SvcSocket : socket creation impossible :");
+    return -1;
+  }
+  resetBuffers();
+  int on = nonBlocking_ ? 1 : 0;
+  int size = 8192;
+  if ((nonBlocking_ && ioctl(s, FIONBIO, &on) != 0) ||
+      setsockopt(s, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) != 0 ||
+      setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) {
+    errorWithErrno("==> Svcsocket : socket setsockopt impossible");
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
+int SvcSocket::close() {
+  if (socket_ == -1) return 0;
+  int result = ::close(socket_);
+  socket_ = -1;
+  if (result != 0) {
+    errorWithErrno("==> SvcSocket : socket close impossible");
+    return -1;
+  }
+  return 0;
+}
+
+int SvcSocket::connect(const char* host, int port) {
+  if (socket_ != -1) close();
+  socket_ = createSocket();
+  if (socket_ == -1) return -1;
+  uint32_t address = 0;
+  errno = 0;
+  if (!SvcResolveHost(host, address)) {
+    errorWithErrno("==> unknown host");
+    SvcSocket::close();
+    return -1;
+  }
+  setRemote(address, port);
+  return connectSocket();
+}
+
+int SvcSocket::connectSocket() {
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<uint16_t>(remotePort_));
+  peer.sin_addr.s_addr = htonl(remoteAddress_);
+  int result;
+  do {
+    result = ::connect(socket_, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    errorWithErrno("==> SvcSocket : socket connection impossible");
+    SvcSocket::close();
+    return -1;
+  }
+  return 0;
+}
+
+int SvcSocket::reconnect() {
+  if (socket_ != -1) close();
+  socket_ = createSocket();
+  if (socket_ == -1) return -1;
+  return connectSocket();
+}
+
+int SvcSocket::probe(const char* host, int port) {
+  if (connect(host, port) != 0) return -1;
+  return close();
+}
+
+ssize_t SvcSocket::recvSome(int socket, void* buffer, size_t size) {
+  for (;;) {
+    ssize_t got = ::recv(socket, buffer, size, 0);
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    if (!nonBlocking_ || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
+    pollfd wait{socket, POLLIN, 0};
+    poll(&wait, 1, -1);
+  }
+}
+
+ssize_t SvcSocket::sendAll(int socket, const void* bytes, size_t count) {
+  const char* p = static_cast<const char*>(bytes);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t sent = ::send(socket, p + done, count - done, MSG_NOSIGNAL);
+    if (sent >= 0) {
+      done += static_cast<size_t>(sent);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    pollfd wait{socket, POLLOUT, 0};
+    poll(&wait, 1, -1);
+  }
+  return static_cast<ssize_t>(count);
+}
+
+int SvcSocket::flush() {
+  if (writePos_ == 0) return 0;
+  if (socket_ == -1) {
+    error("==> SvcSocket : send impossible, socket not connected\n");
+    return -1;
+  }
+  ssize_t sent = sendAll(socket_, sendBuffer_.data(), writePos_);
+  writePos_ = 0;
+  if (sent < 0) {
+    disconnect();
+    return -1;
+  }
+  return 0;
+}
+
+int SvcSocket::fill() {
+  readPos_ = readEnd_ = 0;
+  if (socket_ == -1) {
+    error("==> SvcSocket : recv impossible, socket not connected\n");
+    return -1;
+  }
+  ssize_t got = recvSome(socket_, recvBuffer_.data(), kBufferSize);
+  if (got <= 0) {
+    disconnect();
+    return -1;
+  }
+  readEnd_ = static_cast<size_t>(got);
+  return 0;
+}
+
+size_t SvcSocket::writeChunk(const void* bytes, size_t count) {
+  size_t n = std::min(count, kBufferSize - writePos_);
+  std::memcpy(sendBuffer_.data() + writePos_, bytes, n);
+  writePos_ += n;
+  return n;
+}
+
+size_t SvcSocket::readChunk(void* bytes, size_t count) {
+  size_t n = std::min(count, readEnd_ - readPos_);
+  std::memcpy(bytes, recvBuffer_.data() + readPos_, n);
+  readPos_ += n;
+  return n;
+}
+
+int SvcSocket::write(const void* bytes, size_t count) {
+  const char* p = static_cast<const char*>(bytes);
+  while (count > 0) {
+    size_t n = writeChunk(p, count);
+    p += n;
+    count -= n;
+    if (writePos_ == kBufferSize && flush() != 0) return -1;
+  }
+  return 0;
+}
+
+int SvcSocket::read(void* bytes, size_t count) {
+  char* p = static_cast<char*>(bytes);
+  while (count > 0) {
+    if (readPos_ == readEnd_ && fill() != 0) {
+      if (abortOnReadFailure_) throw SvcBrokenRequest{};
+      return -1;
+    }
+    size_t n = readChunk(p, count);
+    p += n;
+    count -= n;
+  }
+  return 0;
+}
+
+template <size_t N>
+SvcSocket& SvcSocket::putBytes(uint64_t value) {
+  unsigned char bytes[N];
+  for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * (N - 1 - i)));
+  write(bytes, N);
+  return *this;
+}
+
+template <size_t N>
+bool SvcSocket::getBytes(uint64_t& value) {
+  unsigned char bytes[N];
+  value = 0;
+  if (read(bytes, N) != 0) return false;
+  for (size_t i = 0; i < N; ++i) value = (value << 8) | bytes[i];
+  return true;
+}
+
+SvcSocket& SvcSocket::operator<<(int value) { return putBytes<4>(static_cast<uint32_t>(value)); }
+
+SvcSocket& SvcSocket::operator>>(int& value) {
+  uint64_t v;
+  getBytes<4>(v);
+  value = static_cast<int32_t>(static_cast<uint32_t>(v));
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator<<(const char* text) {
+  if (text == nullptr) return *this << -1;
+  size_t length = std::strlen(text);
+  *this << static_cast<int>(length);
+  write(text, length);
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator>>(char*& text) {
+  text = nullptr;
+  uint64_t v;
+  if (!getBytes<4>(v)) return *this;
+  int32_t length = static_cast<int32_t>(static_cast<uint32_t>(v));
+  if (length == -1) return *this;
+  if (length < -1) {
+    error("==> SvcSocket : bad string length received\n");
+    disconnect();
+    return *this;
+  }
+  // Grown as the bytes arrive, so a length the peer never sends costs no memory.
+  std::string bytes;
+  char chunk[4096];
+  size_t left = static_cast<size_t>(length);
+  while (left > 0) {
+    size_t n = std::min(left, sizeof chunk);
+    if (read(chunk, n) != 0) return *this;
+    bytes.append(chunk, n);
+    left -= n;
+  }
+  text = new char[bytes.size() + 1];
+  std::memcpy(text, bytes.data(), bytes.size());
+  text[bytes.size()] = '\0';
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator<<(char value) { return putBytes<1>(static_cast<unsigned char>(value)); }
+SvcSocket& SvcSocket::operator<<(unsigned char value) { return putBytes<1>(value); }
+SvcSocket& SvcSocket::operator<<(short value) { return putBytes<2>(static_cast<uint16_t>(value)); }
+SvcSocket& SvcSocket::operator<<(unsigned short value) { return putBytes<2>(value); }
+SvcSocket& SvcSocket::operator<<(unsigned int value) { return putBytes<4>(value); }
+SvcSocket& SvcSocket::operator<<(float value) { return putBytes<4>(std::bit_cast<uint32_t>(value)); }
+SvcSocket& SvcSocket::operator<<(double value) { return putBytes<8>(std::bit_cast<uint64_t>(value)); }
+
+SvcSocket& SvcSocket::operator>>(char& value) {
+  uint64_t v;
+  getBytes<1>(v);
+  value = static_cast<char>(v);
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator>>(unsigned char& value) {
+  uint64_t v;
+  getBytes<1>(v);
+  value = static_cast<unsigned char>(v);
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator>>(short& value) {
+  uint64_t v;
+  getBytes<2>(v);
+  value = static_cast<short>(static_cast<uint16_t>(v));
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator>>(unsigned short& value) {
+  uint64_t v;
+  getBytes<2>(v);
+  value = static_cast<unsigned short>(v);
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator>>(unsigned int& value) {
+  uint64_t v;
+  getBytes<4>(v);
+  value = static_cast<unsigned int>(v);
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator>>(float& value) {
+  uint64_t v;
+  getBytes<4>(v);
+  value = std::bit_cast<float>(static_cast<uint32_t>(v));
+  return *this;
+}
+
+SvcSocket& SvcSocket::operator>>(double& value) {
+  uint64_t v;
+  getBytes<8>(v);
+  value = std::bit_cast<double>(v);
+  return *this;
+}
+
+SvcSocket& svcflush(SvcSocket& socket) {
+  socket.flush();
+  return socket;
+}

@@ -1,0 +1,134 @@
+// SvcSocket: one TCP endpoint of the RPC framework with a 16 KB send buffer and a 16 KB receive
+// buffer, and the wire encoding every Zelrpc request and reply is written in (integers in
+// network byte order, strings as a length and their bytes, -1 for none).
+// Operations return 0 or -1; every failure is printed on stderr ("==> ...") through the virtual
+// error(), and a failed send or receive on a connected socket also calls the virtual disconnect().
+// It holds no lock: one thread uses a socket at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Thrown by a read that fails while a server handler runs (see SvcServer::dispatch).
+struct SvcBrokenRequest {};
+
+class SvcSocket {
+ public:
+  static constexpr size_t kBufferSize = 16384;
+  using DisconnectHook = int (*)(SvcSocket*);
+
+  explicit SvcSocket(const char* name);
+  SvcSocket(const SvcSocket&) = delete;
+  SvcSocket& operator=(const SvcSocket&) = delete;
+
+  virtual int disconnect() = 0;
+  // Prints the text on stderr exactly as given.
+  virtual void error(const char* text);
+  virtual ~SvcSocket();
+  virtual int isClient() = 0;
+  virtual int isServer() = 0;
+  virtual int close();
+
+  // A TCP socket with the framework's options, or -1; both buffers are emptied.
+  int createSocket();
+  int connect(const char* host, int port);
+  int connectSocket();
+  int reconnect();
+  // Connects and closes at once: is something listening there? Keeps the address for reconnect.
+  int probe(const char* host, int port);
+
+  int write(const void* bytes, size_t count);
+  int flush();
+  int read(void* bytes, size_t count);
+  int fill();
+  ssize_t recvSome(int socket, void* buffer, size_t size);
+  ssize_t sendAll(int socket, const void* bytes, size_t count);
+
+  void errorWithErrno(const char* text);
+  // The local host name (at most 256 characters) in a buffer of at least 257 bytes.
+  static char* localHostName(char* buffer);
+  void resetBuffers();
+
+  SvcSocket& operator<<(int value);
+  SvcSocket& operator>>(int& value);
+  // Writes the length and the bytes, or -1 for none.
+  SvcSocket& operator<<(const char* text);
+  // Gives a new[] copy with a terminator (free it with delete[]), or none for length -1. A length
+  // below -1 is a broken stream: the connection is dropped and none is given.
+  SvcSocket& operator>>(char*& text);
+  SvcSocket& operator<<(SvcSocket& (*manipulator)(SvcSocket&)) { return manipulator(*this); }
+
+  // Fixed-width forms of the other simple types: char 1 byte, short 2, unsigned int 4, float 4
+  // and double 8 (their IEEE 754 bits), all most significant byte first.
+  SvcSocket& operator<<(char value);
+  SvcSocket& operator>>(char& value);
+  SvcSocket& operator<<(unsigned char value);
+  SvcSocket& operator>>(unsigned char& value);
+  SvcSocket& operator<<(short value);
+  SvcSocket& operator>>(short& value);
+  SvcSocket& operator<<(unsigned short value);
+  SvcSocket& operator>>(unsigned short& value);
+  SvcSocket& operator<<(unsigned int value);
+  SvcSocket& operator>>(unsigned int& value);
+  SvcSocket& operator<<(float value);
+  SvcSocket& operator>>(float& value);
+  SvcSocket& operator<<(double value);
+  SvcSocket& operator>>(double& value);
+
+  int fd() const { return socket_; }
+  const char* name() const { return name_.c_str(); }
+  const char* filter() const { return hasFilter_ ? filter_.c_str() : nullptr; }
+  void setFilter(const char* filter);
+  void setNonBlocking(bool on) { nonBlocking_ = on; }
+  void setDisconnectHook(DisconnectHook hook) { hook_ = hook; }
+  DisconnectHook disconnectHook() const { return hook_; }
+  int localPort() const { return localPort_; }
+  int remotePort() const { return remotePort_; }
+  uint32_t localAddress() const { return localAddress_; }
+  uint32_t remoteAddress() const { return remoteAddress_; }
+  // Unread bytes are waiting in the receive buffer (a further request already arrived).
+  bool hasBufferedInput() const { return readPos_ < readEnd_; }
+
+ protected:
+  // While set, a failed read throws SvcBrokenRequest instead of returning -1.
+  bool abortOnReadFailure_ = false;
+
+  size_t readChunk(void* bytes, size_t count);
+  size_t writeChunk(const void* bytes, size_t count);
+  void setRemote(uint32_t address, int port) {
+    remoteAddress_ = address;
+    remotePort_ = port;
+  }
+
+  int socket_ = -1;
+  bool nonBlocking_ = false;
+  int localPort_ = 0;
+  int remotePort_ = 0;
+  uint32_t localAddress_ = 0;
+  uint32_t remoteAddress_ = 0;
+
+ private:
+  template <size_t N>
+  SvcSocket& putBytes(uint64_t value);
+  template <size_t N>
+  bool getBytes(uint64_t& value);
+
+  std::string name_;
+  std::string filter_;
+  bool hasFilter_ = false;
+  std::vector<unsigned char> recvBuffer_;
+  size_t readPos_ = 0;
+  size_t readEnd_ = 0;
+  std::vector<unsigned char> sendBuffer_;
+  size_t writePos_ = 0;
+  DisconnectHook hook_ = nullptr;
+};
+
+// Stream manipulator: sends what the operators buffered, as in "sock << numproc << svcflush".
+SvcSocket& svcflush(SvcSocket& socket);
+
+// The first IPv4 address of a host name, in host byte order; false when it cannot be resolved.
+bool SvcResolveHost(const char* host, uint32_t& address);
