@@ -107,6 +107,19 @@ TEST(IdlCopy, LongTokensAndLinesAreCopiedWhole) {
   EXPECT_EQ(p.copy, comment + "struct " + name + " { int " + name + "; };\n");
 }
 
+TEST(IdlCopy, InlineBodyIsCopiedWholeAndItsLineSkipped) {
+  Parsed p = Parse(
+      "svc_class C {\npublic:\n  int get() { if (x) { /* } */ return 1; } return 0; }\n"
+      "  int w;\n  int v;\nremote:\n  int f();\n};\n");
+  ASSERT_EQ(p.status, 0) << p.error;
+  EXPECT_NE(p.copy.find("  int get() { if (x) { /* } */ return 1; } return 0; }\n  int w;\n"),
+            std::string::npos)
+      << p.copy;
+  // The body's line runs up to the next ";", so the field after it goes with it.
+  EXPECT_EQ(Fields(OnlyClass().fields), "v");
+  EXPECT_EQ(Procs(OnlyClass().procs), "f");
+}
+
 TEST(IdlModel, ClassMembersComeFromTheLastSectionToTheFirst) {
   Parsed p = Parse(
       "svc_class C {\n int x; int y;\nremote:\n int a(); int b();\n"
