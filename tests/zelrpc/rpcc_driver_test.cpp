@@ -186,6 +186,18 @@ TEST_F(RpccDriver, FailedWriteIsReportedAndSparesADevice) {
   }
 }
 
+TEST_F(RpccDriver, ServerHeaderIsNotWrittenOverItsOwnDescription) {
+  std::string text = ReadFile(good_);
+  Outcome r = RunCompiler({"-c++", "-server", good_, "-o", good_});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, good_ + ": same file as the input\n");
+  EXPECT_EQ(ReadFile(good_), text);
+  // The other outputs are written once the description has been read whole.
+  r = RunCompiler({"-norva", "-server", good_, "-o", good_});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(ReadFile(good_).starts_with("\n\nQuand (Non Defini? [Calc])")) << ReadFile(good_);
+}
+
 TEST_F(RpccDriver, ProgramExitStatusIsOneOnFailureAndZeroOnSuccess) {
   std::string program = std::string(NORVA_BINARY_DIR) + "/zelrpc/compiler/zelrpcc";
   std::string quiet = " >/dev/null 2>&1";

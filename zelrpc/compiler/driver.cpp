@@ -58,6 +58,7 @@ bool ReadArguments(int argc, char** argv, Settings& s) {
       if (std::strcmp(language, "FR") != 0 && std::strcmp(language, "EN") != 0) return false;
       ok = Choose(s.english, language[0] == 'E');
     } else if (std::strcmp(arg, "-v") == 0) {
+      // Accepted for compatibility; it changes nothing.
     } else {
       if (s.input) return false;
       s.input = arg;
@@ -94,6 +95,15 @@ int Run(const Settings& s) {
   std::FILE* in = std::fopen(s.input->c_str(), "r");
   if (in == nullptr) {
     std::perror("");
+    return 1;
+  }
+  // The server header is written while the description is read: opening it over the
+  // description itself would empty the description before it is read.
+  struct stat input, output;
+  if (cppServer && fstat(fileno(in), &input) == 0 && stat(s.output->c_str(), &output) == 0 &&
+      input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+    std::fprintf(stderr, "%s: same file as the input\n", s.output->c_str());
+    std::fclose(in);
     return 1;
   }
   std::FILE* out = std::fopen(cppServer ? s.output->c_str() : "/dev/null", "w");

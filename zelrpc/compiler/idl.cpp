@@ -36,7 +36,9 @@ int IdlParse(std::FILE* in, const std::string& inputName, std::FILE* out, std::s
   int result = zelyyparse();
   IdlScanFinish();
   error = g.state.pending;
-  if (result != 0 && error.empty()) error = inputName + ":" + std::to_string(g.state.line + 1) + ": syntax error\n";
+  // Every abort records an error first; this keeps a failed parse from passing for a good one.
+  if (result != 0 && error.empty())
+    error = inputName + ":" + std::to_string(g.state.line + 1) + ": syntax error\n";
   g.state = IdlState{};
   return error.empty() ? 0 : 1;
 }

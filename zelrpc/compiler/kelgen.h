@@ -16,9 +16,11 @@ void kelTypeName(std::FILE* out, const char* prefix, const TypeRef& type);
 
 void emitKelStruct(std::FILE* out, const StructDecl& decl);
 void emitKelStructs(std::FILE* out);
-void emitKelServerProc(std::FILE* out, const ProcDecl& proc, int index, const std::string& className);
+void emitKelServerProc(std::FILE* out, const ProcDecl& proc, int index,
+                       const std::string& className);
 void emitKelServerClass(std::FILE* out, const ClassDecl& decl);
 void emitKelServer(std::FILE* out);
-void emitKelProxyProc(std::FILE* out, const ProcDecl& proc, int index, const std::string& className);
+void emitKelProxyProc(std::FILE* out, const ProcDecl& proc, int index,
+                      const std::string& className);
 void emitKelProxyClass(std::FILE* out, const ClassDecl& decl);
 void emitKelClient(std::FILE* out);
