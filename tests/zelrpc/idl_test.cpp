@@ -222,6 +222,14 @@ TEST(IdlErrors, BadFieldLineIsSkippedSilently) {
   EXPECT_EQ(Procs(OnlyClass().procs), "f");
 }
 
+TEST(IdlErrors, UnfinishedLastFieldLineDoesNotSwallowTheNextDeclaration) {
+  Parsed p = Parse(
+      "svc_struct S { int a; int b };\n"
+      "svc_class C {\n int x;\nremote:\n int f();\n};\n");
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.error, "calc.idl:1: syntax error\n");
+}
+
 TEST(IdlErrors, ProcedureErrorEndsTheParse) {
   Parsed p = Parse(
       "svc_class C {\nremote:\n int f(int a int b);\n int g();\n};\n"

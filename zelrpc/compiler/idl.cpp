@@ -24,6 +24,7 @@ void IdlRecordError(const char* text) {
     g.state.stop = true;
     return;
   }
+  g.state.errorDeclaration = g.state.declarations;
   g.state.pending = g.state.inputName + ":" + std::to_string(g.state.line + 1) + ": " + text + "\n";
 }
 

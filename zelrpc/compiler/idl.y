@@ -298,11 +298,15 @@ fields:
   | fields field_line
   ;
 
-/* A field line that does not parse is skipped up to its ";" and its error forgotten. */
+/* A field line that does not parse is skipped up to its ";" and its error forgotten. A line
+   whose ";" could only be found in a later declaration (its own declaration's brace closed
+   first) is no field line: that error stands, rather than the later declaration being lost. */
 field_line:
     type declarators ';'                { AddFieldLine($1); }
   | error ';'                           {
                                           if (Idl().stop) YYABORT;
+                                          if (Idl().declarations != Idl().errorDeclaration)
+                                            YYABORT;
                                           Idl().declarators.clear();
                                           Idl().pending.clear();
                                           yyerrok;
