@@ -160,6 +160,12 @@ TEST_F(RpccDriver, UnopenableFilesAreReportedOnStandardError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "No such file or directory\n");
   EXPECT_FALSE(fs::exists(Out("m.h")));
+  for (const char* side : {"-client", "-server"}) {
+    r = RunCompiler({"-c++", side, dir_.string(), "-o", Out("d.h")});
+    EXPECT_EQ(r.status, 1) << side;
+    EXPECT_EQ(r.err, "Is a directory\n") << side;
+    EXPECT_FALSE(fs::exists(Out("d.h"))) << side;
+  }
   for (const char* target : {"-c++", "-norva"}) {
     for (const char* side : {"-client", "-server"}) {
       r = RunCompiler({target, side, good_, "-o", Out("no/such/dir/x.h")});

@@ -68,9 +68,14 @@ bool ReadArguments(int argc, char** argv, Settings& s) {
   return s.kel && s.server && s.input && s.output;
 }
 
+/* Removes an output that failed; only a regular file, as the output may name a device. */
+void RemoveOutput(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(path.c_str());
+}
+
 /* Closes the output; a write that failed is reported like an unopenable file and the file
-   removed, so that no truncated output is left. Only a regular file is removed: the output may
-   name a device. */
+   removed, so that no truncated output is left. */
 int CloseOutput(std::FILE* out, const std::string& path) {
   bool failed = std::ferror(out) != 0;
   int savedErrno = errno;
@@ -81,8 +86,7 @@ int CloseOutput(std::FILE* out, const std::string& path) {
   if (!failed) return 0;
   errno = savedErrno;
   std::perror("");
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(path.c_str());
+  RemoveOutput(path);
   return 1;
 }
 
@@ -115,6 +119,17 @@ int Run(const Settings& s) {
   if (cppServer) emitHeaderGuard(out, *s.output);
   std::string error;
   int parsed = IdlParse(in, *s.input, out, error);
+  // A description that could not be read (a directory, an I/O error) must not pass for an
+  // empty one.
+  if (std::ferror(in)) {
+    int readErrno = errno;
+    std::fclose(in);
+    std::fclose(out);
+    if (cppServer) RemoveOutput(*s.output);
+    errno = readErrno;
+    std::perror("");
+    return 1;
+  }
   std::fclose(in);
   if (parsed != 0) {
     std::fputs(error.c_str(), stdout);
