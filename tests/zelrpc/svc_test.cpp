@@ -159,7 +159,7 @@ TEST(SvcServer, ListensOnAChosenPortAndServesOneClientAtATime) {
   EXPECT_EQ(calc.fd(), -1);
 }
 
-TEST(SvcServer, ListenFailuresCloseAndReport) {
+TEST(SvcServer, ListenAndAcceptFailuresCloseAndReport) {
   Calc holder;
   ASSERT_EQ(holder.listen(0), 0);
   Calc calc;
@@ -168,6 +168,10 @@ TEST(SvcServer, ListenFailuresCloseAndReport) {
   EXPECT_EQ(GetCapturedStderr(),
             std::string("==> SvcSocket : socket failed to bind ") + std::strerror(EADDRINUSE));
   EXPECT_EQ(calc.listenSocket(), -1);
+  CaptureStderr();
+  EXPECT_EQ(calc.accept(), -1);  // nothing to accept on
+  EXPECT_EQ(GetCapturedStderr(),
+            std::string("==> SvcSocket : socket failed to accept ") + std::strerror(EBADF));
 }
 
 TEST(SvcServer, RegistrationKeepsTheHighestNumberAndIgnoresNumbersOutsideTheTable) {
@@ -222,6 +226,24 @@ TEST_F(Dispatch, CallsReachHandlersByProcedureNumber) {
   client.note(17);
   EXPECT_TRUE(WaitFor([&] { return calc.noted == 17; }));
   EXPECT_EQ(calc.handlerThread == std::this_thread::get_id(), false);
+}
+
+TEST_F(Dispatch, RequestsAndRepliesLargerThanTheBuffersArriveWhole) {
+  SvcDispatcher dispatcher;
+  dispatcher.add(&calc);
+  proxy_Calc client;
+  ASSERT_EQ(client.connectTo(calc.localPort()), 0);
+  std::string big(40000, 'x');
+  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
+  client << 1 << big.c_str() << svcflush;
+  int length = 0;
+  char* echoed = nullptr;
+  client >> length >> echoed;
+  EXPECT_EQ(length, 40000);
+  ASSERT_NE(echoed, nullptr);
+  EXPECT_EQ(std::string(echoed), big);
+  delete[] echoed;
+  EXPECT_EQ(client.add(1, 2), 3);  // the stream is still in step
 }
 
 TEST_F(Dispatch, UnknownProcedureIsIgnoredAndConnectionStaysOpen) {
@@ -283,18 +305,31 @@ TEST_F(Dispatch, SeveralClientsInTurnAreAllServed) {
   EXPECT_TRUE(WaitFor([&] { return calc.disconnects == 6; }));
 }
 
-TEST_F(Dispatch, ClientLeavingMidCallIsDroppedAndTheNextIsServed) {
+TEST_F(Dispatch, BrokenOffRequestIsNeverRunAndTheNextClientIsServed) {
   SvcDispatcher dispatcher;
   dispatcher.add(&calc);
-  {
+  struct Case {
+    const char* what;
+    std::vector<int> words;  // sent, then the client leaves
+    bool closes;
+  } cases[] = {
+      {"add without its second argument", {0, 20}, true},
+      {"echo with a text cut short", {1, 100}, true},
+      {"echo with a length below -1", {1, -7}, false},
+  };
+  int disconnects = 0;
+  for (const Case& c : cases) {
     proxy_Calc leaver;
     ASSERT_EQ(leaver.connectTo(calc.localPort()), 0);
-    leaver << 0 << 20;  // the second argument never comes
+    CaptureStderr();  // the server's notice for a bad length
+    for (int w : c.words) leaver << w;
     leaver << svcflush;
-    EXPECT_TRUE(WaitFor([&] { return dispatcher.watchedCount() == 2; }));
+    if (c.closes) leaver.close();
+    EXPECT_TRUE(WaitFor([&] { return calc.disconnects == disconnects + 1; })) << c.what;
+    EXPECT_TRUE(WaitFor([&] { return dispatcher.watchedCount() == 1; })) << c.what;
+    GetCapturedStderr();
+    ++disconnects;
   }
-  EXPECT_TRUE(WaitFor([&] { return calc.disconnects == 1; }));
-  EXPECT_TRUE(WaitFor([&] { return dispatcher.watchedCount() == 1; }));
   EXPECT_EQ(calc.calls, 0);
   proxy_Calc next;
   ASSERT_EQ(next.connectTo(calc.localPort()), 0);

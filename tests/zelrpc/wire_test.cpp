@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "zelrpc/runtime/svcseq.h"
 #include "zelrpc/runtime/svcsocket.h"
 
 namespace {
@@ -228,6 +229,58 @@ TEST_F(Wire, BrokenStringsGiveNoneAndDropTheConnection) {
     EXPECT_EQ(GetCapturedStderr(), c.message) << c.what;
     EXPECT_EQ(text, nullptr) << c.what;
     EXPECT_EQ(sock.fd(), -1) << c.what;
+    EXPECT_EQ(sock.disconnects, 1) << c.what;
+    sock.disconnects = 0;
+  }
+}
+
+TEST_F(Wire, SequencesAreCountThenElements) {
+  Flow<int> numbers;
+  numbers.push_back(1);
+  numbers.push_back(-2);
+  Table<char*> texts;
+  texts.push_back(new char[2]{'a', 0});
+  texts.push_back(nullptr);
+  Flot<double> empty;
+  sock << numbers << texts << empty << svcflush;
+  Bytes bytes = {0, 0, 0, 2, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE,       // Flow<int>
+                 0, 0, 0, 2, 0, 0, 0, 1, 'a', 0xFF, 0xFF, 0xFF, 0xFF,  // Table<char*>
+                 0, 0, 0, 0};
+  EXPECT_EQ(PeerReceived(), bytes);
+  PeerSend(bytes);
+  Flow<int> numbersBack;
+  Table<char*> textsBack;
+  Flot<double> emptyBack;
+  emptyBack.push_back(3.0);  // reading replaces what was there
+  sock >> numbersBack >> textsBack >> emptyBack;
+  EXPECT_EQ(numbersBack, numbers);
+  ASSERT_EQ(textsBack.size(), 2u);
+  EXPECT_STREQ(textsBack[0], "a");
+  EXPECT_EQ(textsBack[1], nullptr);
+  EXPECT_TRUE(emptyBack.empty());
+  Table<char*> copy = textsBack;  // owns its own texts: ASan checks both are freed once
+  EXPECT_STREQ(copy[0], "a");
+  EXPECT_NE(copy[0], textsBack[0]);
+}
+
+TEST_F(Wire, BrokenSequencesReadEmptyAndDropTheConnection) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* message;
+  } cases[] = {
+      {"count far beyond the elements sent", {0x00, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 'x'}, ""},
+      {"negative count", {0xFF, 0xFF, 0xFF, 0xFE}, "==> SvcSocket : bad sequence count received\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PeerSend(c.bytes);
+    ClosePeer();
+    Table<char*> texts;
+    CaptureStderr();
+    sock >> texts;
+    EXPECT_EQ(GetCapturedStderr(), c.message) << c.what;
+    EXPECT_TRUE(texts.empty()) << c.what;
     EXPECT_EQ(sock.disconnects, 1) << c.what;
     sock.disconnects = 0;
   }

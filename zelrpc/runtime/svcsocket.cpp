@@ -64,6 +64,12 @@ void SvcSocket::errorWithErrno(const char* text) {
   error(joined.c_str());
 }
 
+void SvcSocket::dropBrokenStream(const char* text) {
+  error(text);
+  disconnect();
+  if (abortOnReadFailure_) throw SvcBrokenRequest{};
+}
+
 void SvcSocket::setFilter(const char* filter) {
   hasFilter_ = filter != nullptr;
   filter_ = filter ? filter : "";
@@ -292,8 +298,7 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
   int32_t length = static_cast<int32_t>(static_cast<uint32_t>(v));
   if (length == -1) return *this;
   if (length < -1) {
-    error("==> SvcSocket : bad string length received\n");
-    disconnect();
+    dropBrokenStream("==> SvcSocket : bad string length received\n");
     return *this;
   }
   // Grown as the bytes arrive, so a length the peer never sends costs no memory.

@@ -12,7 +12,7 @@
 #include <sys/types.h>
 #include <vector>
 
-// Thrown by a read that fails while a server handler runs (see SvcServer::dispatch).
+// Thrown by a failed read or a broken stream while a server handler runs (SvcServer::dispatch).
 struct SvcBrokenRequest {};
 
 class SvcSocket {
@@ -48,6 +48,9 @@ class SvcSocket {
   ssize_t sendAll(int socket, const void* bytes, size_t count);
 
   void errorWithErrno(const char* text);
+  // The peer sent something no encoding allows (a negative length or count): reports the text,
+  // drops the connection and, inside a server handler, abandons the request.
+  void dropBrokenStream(const char* text);
   // The local host name (at most 256 characters) in a buffer of at least 257 bytes.
   static char* localHostName(char* buffer);
   void resetBuffers();

@@ -1,0 +1,90 @@
+// Flow and Table: the sequence types that interface descriptions may pass (Flot is Flow's French
+// spelling), with their wire form: a 4-byte count, then each element in its own encoding.
+// A sequence of char* owns its texts: they are new[] copies, freed with the sequence, deep-copied
+// with it. Reading grows the sequence element by element, so a count the peer never backs with
+// data costs no memory; a sequence cut short reads as empty, and a negative count is a broken
+// stream that drops the connection.
+#pragma once
+
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "zelrpc/runtime/svcsocket.h"
+
+template <class T>
+class SvcSequence : public std::vector<T> {
+ public:
+  static constexpr bool kOwnsTexts = std::is_same_v<T, char*>;
+
+  SvcSequence() = default;
+  SvcSequence(const SvcSequence& other) : std::vector<T>(other) {
+    if constexpr (kOwnsTexts)
+      for (char*& text : *this) text = Copy(text);
+  }
+  SvcSequence(SvcSequence&& other) noexcept : std::vector<T>(std::move(other)) { other.clear(); }
+  SvcSequence& operator=(SvcSequence other) noexcept {
+    this->swap(other);
+    return *this;
+  }
+  ~SvcSequence() { release(); }
+
+  // Empties the sequence, freeing owned texts.
+  void reset() {
+    release();
+    this->clear();
+  }
+
+ private:
+  static char* Copy(const char* text) {
+    if (text == nullptr) return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, text, n);
+    return copy;
+  }
+  void release() {
+    if constexpr (kOwnsTexts)
+      for (char* text : *this) delete[] text;
+  }
+};
+
+template <class T>
+class Flow : public SvcSequence<T> {};
+
+template <class T>
+using Flot = Flow<T>;
+
+template <class T>
+class Table : public SvcSequence<T> {};
+
+template <class T>
+SvcSocket& operator<<(SvcSocket& socket, const SvcSequence<T>& items) {
+  socket << static_cast<int>(items.size());
+  for (const T& item : items) socket << item;
+  return socket;
+}
+
+template <class T>
+SvcSocket& operator>>(SvcSocket& socket, SvcSequence<T>& items) {
+  items.reset();
+  int count = 0;
+  socket >> count;
+  if (socket.fd() == -1) return socket;
+  if (count < 0) {
+    socket.dropBrokenStream("==> SvcSocket : bad sequence count received\n");
+    return socket;
+  }
+  for (int i = 0; i < count; ++i) {
+    T item{};
+    socket >> item;
+    if (socket.fd() == -1) {
+      if constexpr (SvcSequence<T>::kOwnsTexts) delete[] item;
+      items.reset();
+      return socket;
+    }
+    items.push_back(item);
+  }
+  return socket;
+}
