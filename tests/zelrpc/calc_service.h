@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -35,6 +36,24 @@ inline double SciCalc::half(double x) { return x / 2; }
 inline void SciCalc::split(int value, int& high, int& low) {
   high = value >> 16;
   low = value & 0xFFFF;
+}
+
+inline Table<int> SciCalc::squares(Flow<int> values) {
+  Table<int> result;
+  for (int v : values) result.push_back(v * v);
+  return result;
+}
+
+inline void SciCalc::sort(Table<char*> words, Table<char*>& sorted) {
+  sorted = words;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+}
+
+inline Flow<double> SciCalc::halves(int n) {
+  Flow<double> result;
+  for (int i = 0; i < n; ++i) result.push_back(i / 2.0);
+  return result;
 }
 
 class CalcServerThread {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,37 @@ TEST(RpccEndToEnd, ProxyCallsEveryProcedureOfADerivedService) {
   EXPECT_EQ(client.add(1, 1), 2);
   client.close();
   EXPECT_EQ(server.clientsServed(), 1);
+}
+
+TEST(RpccEndToEnd, SequencesTravelAsArgumentsResultsAndOutParameters) {
+  CalcServerThread server;
+  ASSERT_TRUE(server.ok());
+  proxy_SciCalc client;
+  ASSERT_EQ(client.connect("127.0.0.1", server.port()), 0);
+  LimitClientWaits(client.fd());
+
+  Flow<int> values;
+  for (int v : {3, -4, 0, 12}) values.push_back(v);
+  Table<int> squares = client.squares(values);
+  EXPECT_EQ(std::vector<int>(squares.begin(), squares.end()), (std::vector<int>{9, 16, 0, 144}));
+  EXPECT_TRUE(client.squares(Flow<int>()).empty());
+
+  Table<char*> words, sorted;
+  for (const char* w : {"pear", "apple", "fig"}) {
+    words.push_back(new char[std::strlen(w) + 1]);
+    std::strcpy(words.back(), w);
+  }
+  client.sort(words, sorted);
+  ASSERT_EQ(sorted.size(), 3u);
+  EXPECT_STREQ(sorted[0], "apple");
+  EXPECT_STREQ(sorted[1], "fig");
+  EXPECT_STREQ(sorted[2], "pear");
+
+  Flow<double> halves = client.halves(3);
+  EXPECT_EQ(std::vector<double>(halves.begin(), halves.end()), (std::vector<double>{0, 0.5, 1}));
+  // Calls after the sequences still line up.
+  EXPECT_EQ(client.add(4, 5), 9);
+  client.close();
 }
 
 TEST(RpccEndToEnd, BaseProxyTalksToADerivedServer) {
