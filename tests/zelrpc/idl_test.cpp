@@ -33,6 +33,7 @@ Parsed Parse(const std::string& text) {
   return result;
 }
 
+// The spelling, the code and the kind letters: S simple, F Flow, T Table, P template.
 std::string TypeText(const TypeRef& type) {
   char* buffer = nullptr;
   size_t size = 0;
@@ -41,7 +42,12 @@ std::string TypeText(const TypeRef& type) {
   std::fclose(out);
   std::string text(buffer, size);
   std::free(buffer);
-  return text + "/" + std::to_string(type.code);
+  text += "/" + std::to_string(type.code) + "/";
+  if (type.isSimple()) text += "S";
+  if (type.isFlow()) text += "F";
+  if (type.isTable()) text += "T";
+  if (type.isTemplate()) text += "P";
+  return text;
 }
 
 std::string Fields(const List<FieldDecl>& fields) {
@@ -149,9 +155,9 @@ TEST(IdlModel, TypesGetTheirCodesAndWrappers) {
   RpcForEach(RpcProgramState().structs.head()->item->fields,
              [&](const FieldDecl& f, int) { types += TypeText(*f.type) + " "; });
   EXPECT_EQ(types,
-            "char/0 unsigned char/4 short/6 unsigned short/7 int/1 unsigned int/5 float/8 "
-            "double/2 char*/3 Point/10 Flow<int>/1 Flow<char*>/3 Table<double>/2 "
-            "Vector<Point>/10 ");
+            "char/0/S unsigned char/4/S short/6/S unsigned short/7/S int/1/S unsigned int/5/S "
+            "float/8/S double/2/S char*/3/S Point/10/S Flow<int>/1/F Flow<char*>/3/F "
+            "Table<double>/2/T Vector<Point>/10/P ");
 }
 
 TEST(IdlModel, ParametersKeepOrderAndOnlyOutIsOutward) {
@@ -165,6 +171,10 @@ TEST(IdlModel, ParametersKeepOrderAndOnlyOutIsOutward) {
   });
   EXPECT_EQ(params, "a0b0c0d0e1g0");
   EXPECT_TRUE(OnlyClass().procs.head()->item->result->isVoid());
+  EXPECT_EQ(OnlyClass().procs.head()->item->isField(), 0);
+  ASSERT_EQ(Parse("svc_struct S { int a, b[2]; };").status, 0);
+  RpcForEach(RpcProgramState().structs.head()->item->fields,
+             [](const FieldDecl& f, int) { EXPECT_EQ(f.isField(), 1) << f.name; });
 }
 
 TEST(IdlModel, ServiceBaseIsTheFirstBaseDeclaredEarlier) {
