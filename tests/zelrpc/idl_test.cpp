@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -247,6 +250,27 @@ TEST(IdlErrors, ProcedureErrorEndsTheParse) {
   EXPECT_EQ(p.status, 1);
   EXPECT_EQ(p.error, "calc.idl:3: syntax error\n");
   EXPECT_EQ(p.copy.find("trailing"), std::string::npos);
+}
+
+TEST(IdlErrors, DamagedDescriptionsFailCleanlyOrParse) {
+  std::ifstream file(std::string(NORVA_TEST_DATA) + "/zelrpc/full.idl", std::ios::binary);
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  const std::string full = buffer.str();
+  ASSERT_FALSE(full.empty());
+  const std::regex message(R"(calc\.idl:[0-9]+: syntax error\n)");
+  // Every single-character cut, and a stray character put in at every place.
+  for (size_t i = 0; i < full.size(); ++i) {
+    for (const std::string& damaged :
+         {full.substr(0, i) + full.substr(i + 1), full.substr(0, i) + "}" + full.substr(i),
+          full.substr(0, i) + "{" + full.substr(i)}) {
+      Parsed p = Parse(damaged);
+      if (p.status == 0)
+        EXPECT_EQ(p.error, "") << i;
+      else
+        EXPECT_TRUE(std::regex_match(p.error, message)) << i << ": " << p.error;
+    }
+  }
 }
 
 }  // namespace
