@@ -1,0 +1,217 @@
+// zelrpcc command line: usage errors, file errors, parse errors with their exit status, and
+// which output files a failed run leaves behind.
+#include "zelrpc/compiler/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "usage: zelrpcc [-v] [-l FR|EN] -c++|-norva -client|-server [-connected|-notconnected] "
+    "<input> -o <output>\n";
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunCompiler(std::vector<std::string> args) {
+  args.insert(args.begin(), "zelrpcc");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  Outcome outcome;
+  outcome.status = RpccMain(static_cast<int>(argv.size()), argv.data());
+  outcome.out = testing::internal::GetCapturedStdout();
+  outcome.err = testing::internal::GetCapturedStderr();
+  return outcome;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class RpccDriver : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("rpcc_driver_" + std::to_string(getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    good_ = Write("calc.idl",
+                  "#include <stdio.h>\nint helper(int);\n"
+                  "svc_class Calc {\nremote:\n  int add(int a, int b);\n  void reset();\n};\n"
+                  "static int unrelated = 1;\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return (dir_ / name).string();
+  }
+  std::string Out(const std::string& name) { return (dir_ / name).string(); }
+
+  fs::path dir_;
+  std::string good_;
+};
+
+TEST_F(RpccDriver, BadCommandLinesPrintTheUsage) {
+  std::string out = Out("o.h");
+  std::vector<std::vector<std::string>> cases = {
+      {},
+      {"-c++", "-client", "-server", good_, "-o", out},
+      {"-c++", "-norva", "-client", good_, "-o", out},
+      {"-c++", "-c++", "-client", good_, "-o", out},
+      {"-c++", "-client", "-connected", "-notconnected", good_, "-o", out},
+      {"-c++", "-client", "-notconnected", "-notconnected", good_, "-o", out},
+      {"-norva", "-client", "-l", "de", good_, "-o", out},
+      {"-norva", "-client", "-l", "EN", "-l", "FR", good_, "-o", out},
+      {"-norva", "-client", good_, "-o", out, "-l"},
+      {"-c++", "-client", good_, "-o", out, "-o", out},
+      {"-c++", "-client", good_, good_, "-o", out},
+      {"-client", good_, "-o", out},
+      {"-c++", good_, "-o", out},
+      {"-c++", "-client", "-o", out},
+      {"-c++", "-client", good_},
+      {"-c++", "-client", good_, "-o"},
+  };
+  for (const auto& args : cases) {
+    Outcome r = RunCompiler(args);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, 1) << shown;
+    EXPECT_EQ(r.out, kUsage) << shown;
+    EXPECT_FALSE(fs::exists(out)) << shown;
+  }
+}
+
+TEST_F(RpccDriver, VerboseFlagIsAcceptedAnywhere) {
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"-v", "-c++", "-client", good_, "-o", Out("a.h")},
+           {"-c++", "-client", good_, "-v", "-o", Out("a.h"), "-v"}}) {
+    Outcome r = RunCompiler(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(RpccDriver, ClientHeaderHoldsOnlyTheGuardAndTheProxies) {
+  ASSERT_EQ(RunCompiler({"-c++", "-client", good_, "-o", Out("calc_rpc.h")}).status, 0);
+  std::string text = ReadFile(Out("calc_rpc.h"));
+  EXPECT_EQ(text.rfind("#ifndef __calc_rpc_H\n#define __calc_rpc_H\n#include \"zelrpc.h\"\n\n"
+                       "class proxy_Calc : public SvcClient {\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_TRUE(text.ends_with("};\n\n#endif\n")) << text;
+  EXPECT_EQ(text.find("stdio"), std::string::npos);
+  EXPECT_EQ(text.find("unrelated"), std::string::npos);
+}
+
+TEST_F(RpccDriver, SyntaxErrorIsPrintedWithItsLineAndFailsTheRun) {
+  std::string bad = Write("bad.idl",
+                          "\n\n\n\n\n\n\n\nsvc_class Calc {\nremote:\n  int add(int a, int b);\n"
+                          "  int sub(int a int b);\n};\n");
+  for (auto options : std::vector<std::vector<std::string>>{{"-c++", "-client"},
+                                                            {"-norva", "-server"},
+                                                            {"-norva", "-client"}}) {
+    options.insert(options.end(), {bad, "-o", Out("bad.out")});
+    Outcome r = RunCompiler(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, bad + ":12: syntax error\n");
+    EXPECT_FALSE(fs::exists(Out("bad.out"))) << "no output for a failed parse";
+  }
+  // The server header is written while parsing and stays as far as it went.
+  Outcome r = RunCompiler({"-c++", "-server", bad, "-o", Out("bad.h")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, bad + ":12: syntax error\n");
+  std::string partial = ReadFile(Out("bad.h"));
+  EXPECT_TRUE(partial.starts_with("#ifndef __bad_H\n")) << partial;
+  EXPECT_NE(partial.find("class Calc : public SvcServer {"), std::string::npos) << partial;
+  EXPECT_EQ(partial.find("#endif"), std::string::npos) << partial;
+}
+
+TEST_F(RpccDriver, BadFieldLineStillCompiles) {
+  std::string text = Write("f.idl", "svc_class C {\n  long long n;\nremote:\n  int f();\n};\n");
+  Outcome r = RunCompiler({"-norva", "-server", text, "-o", Out("f.kel")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(ReadFile(Out("f.kel")).find("[svcobj], TypeEntier\n)"), std::string::npos);
+}
+
+TEST_F(RpccDriver, UnopenableFilesAreReportedOnStandardError) {
+  Outcome r = RunCompiler({"-c++", "-server", Out("missing.idl"), "-o", Out("m.h")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "No such file or directory\n");
+  EXPECT_FALSE(fs::exists(Out("m.h")));
+  for (const char* side : {"-client", "-server"}) {
+    r = RunCompiler({"-c++", side, dir_.string(), "-o", Out("d.h")});
+    EXPECT_EQ(r.status, 1) << side;
+    EXPECT_EQ(r.err, "Is a directory\n") << side;
+    EXPECT_FALSE(fs::exists(Out("d.h"))) << side;
+  }
+  for (const char* target : {"-c++", "-norva"}) {
+    for (const char* side : {"-client", "-server"}) {
+      r = RunCompiler({target, side, good_, "-o", Out("no/such/dir/x.h")});
+      EXPECT_EQ(r.status, 1) << target << side;
+      EXPECT_EQ(r.err, "No such file or directory\n") << target << side;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+TEST_F(RpccDriver, FailedWriteIsReportedAndSparesADevice) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // Reached through a link of the test's own, so that nothing outside it can be touched.
+  fs::create_symlink("/dev/full", dir_ / "full");
+  for (auto options : std::vector<std::vector<std::string>>{{"-norva", "-client"},
+                                                            {"-norva", "-server"},
+                                                            {"-c++", "-client"},
+                                                            {"-c++", "-server"}}) {
+    options.insert(options.end(), {good_, "-o", Out("full")});
+    Outcome r = RunCompiler(options);
+    EXPECT_EQ(r.status, 1) << options[0] << options[1];
+    EXPECT_EQ(r.err, "No space left on device\n") << options[0] << options[1];
+    EXPECT_TRUE(fs::is_character_file(Out("full"))) << options[0] << options[1];
+  }
+}
+
+TEST_F(RpccDriver, ServerHeaderIsNotWrittenOverItsOwnDescription) {
+  std::string text = ReadFile(good_);
+  Outcome r = RunCompiler({"-c++", "-server", good_, "-o", good_});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, good_ + ": same file as the input\n");
+  EXPECT_EQ(ReadFile(good_), text);
+  // The other outputs are written once the description has been read whole.
+  r = RunCompiler({"-norva", "-server", good_, "-o", good_});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(ReadFile(good_).starts_with("\n\nQuand (Non Defini? [Calc])")) << ReadFile(good_);
+}
+
+TEST_F(RpccDriver, ProgramExitStatusIsOneOnFailureAndZeroOnSuccess) {
+  std::string program = std::string(NORVA_BINARY_DIR) + "/zelrpc/compiler/zelrpcc";
+  std::string quiet = " >/dev/null 2>&1";
+  EXPECT_EQ(WEXITSTATUS(std::system((program + quiet).c_str())), 1);
+  EXPECT_EQ(WEXITSTATUS(std::system((program + " -c++ -client " + good_ + " -o " +
+                                     Out("ok.h") + quiet).c_str())),
+            0);
+  EXPECT_TRUE(fs::exists(Out("ok.h")));
+}
+
+}  // namespace
