@@ -19,7 +19,7 @@ function(norva_test_dir subsystem)
       TEST_PREFIX "${subsystem}."
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 600)
+      PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
 
@@ -36,4 +36,19 @@ function(norva_library target)
       target_link_libraries(${target} PUBLIC ${dep})
     endif()
   endforeach()
+endfunction()
+
+# norva_gui(<library> <program> [core libraries...])
+# The windowing part of a program, in the gui/ folder beside its core: every *.cpp there but
+# main.cpp becomes <library> (Qt widgets, moc run automatically), and main.cpp the program.
+function(norva_gui library program)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${library} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  set_target_properties(${library} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${library} PUBLIC ${ARGN} Qt6::Widgets)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    add_executable(${program} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_link_libraries(${program} PRIVATE ${library})
+  endif()
 endfunction()

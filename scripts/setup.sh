@@ -22,7 +22,7 @@ norva_install() {
 }
 
 NORVA_PACKAGES=(build-essential g++ cmake ninja-build flex bison
-  libgtest-dev libgmock-dev googletest libsqlite3-dev locales python3)
+  libgtest-dev libgmock-dev googletest libsqlite3-dev locales python3 qt6-base-dev)
 
 norva_locales() {
   # fr_FR in both charsets: tests prove that numbers stay in the C form under a French locale.

@@ -12,5 +12,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Qt and the libraries under it keep caches for the life of the process; only those are excused.
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
+export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"
