@@ -1,4 +1,4 @@
-#include "cache/idmap.h"
+#include "cache/qcidmap.h"
 
 namespace {
 
