@@ -1,0 +1,6 @@
+#include "cache/qclock.h"
+
+std::mutex& QCLock() {
+  static std::mutex lock;
+  return lock;
+}

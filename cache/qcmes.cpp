@@ -1,0 +1,154 @@
+#include "cache/qcmes.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <mutex>
+
+#include "cache/qclock.h"
+#include "cache/qcmsg.h"
+#include "cache/qcres.h"
+#include "session/msg.h"
+
+namespace {
+
+struct MesState {
+  std::atomic<bool> logOn{true};
+  int catalogue = -1;
+  int set = 0;
+  std::ostream* windowLog = nullptr;
+  std::ostream* fileLog = nullptr;
+} g;
+
+bool IsPlaceholderLetter(char c) { return c == 'A' || c == 'I' || c == 'D' || c == 'R'; }
+
+}  // namespace
+
+void QCMesArg::AppendTo(std::string& out) const {
+  if (const auto* text = std::get_if<std::string>(&value_)) {
+    out += *text;
+    return;
+  }
+  // Large enough for any double in "%f" form: 309 digits, point and six decimals.
+  char buffer[400];
+  std::to_chars_result r;
+  if (const auto* number = std::get_if<int>(&value_))
+    r = std::to_chars(buffer, buffer + sizeof buffer, *number);
+  else
+    r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(value_),
+                      std::chars_format::fixed, 6);
+  if (r.ec == std::errc()) out.append(buffer, r.ptr);
+}
+
+std::string QCMes::ConvertPlaceholders(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool dropNextDollar = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '$') {
+      out += c;
+      continue;
+    }
+    if (dropNextDollar) {
+      dropNextDollar = false;
+      continue;
+    }
+    if (i + 1 < text.size() && IsPlaceholderLetter(text[i + 1])) {
+      const char letter = text[i + 1];
+      if (i + 2 < text.size() && text[i + 2] == '$') {
+        out += letter == 'A' ? "%s" : letter == 'I' ? "%d" : "%f";
+        i += 2;
+      } else {
+        // "$" and the letter stay; the next "$" of the text goes.
+        out += '$';
+        out += letter;
+        ++i;
+        dropNextDollar = true;
+      }
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string QCMes::FormatArgs(const std::string& format, std::span<const QCMesArg> args) {
+  std::string out;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c != '%' || i + 1 == format.size()) {
+      out += c;
+      continue;
+    }
+    const char conversion = format[i + 1];
+    if (conversion == '%') {
+      out += '%';
+      ++i;
+    } else if (conversion == 's' || conversion == 'd' || conversion == 'i' || conversion == 'f') {
+      if (next < args.size()) args[next++].AppendTo(out);
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void QCMes::Init(const char* catalogue, const char* moduleCode, std::ostream* windowLog,
+                 std::ostream* fileLog) {
+  std::lock_guard<std::mutex> hold(QCLock());
+  g.catalogue = MsgOpenAndKeep(catalogue);
+  g.windowLog = windowLog;
+  g.fileLog = fileLog;
+  g.set = MsgSetOfCode(moduleCode, 1);
+}
+
+void QCMes::Term() {
+  std::lock_guard<std::mutex> hold(QCLock());
+  if (g.catalogue >= 0) MsgCloseCatalogue(g.catalogue);
+  g.catalogue = -1;
+  g.windowLog = nullptr;
+  g.fileLog = nullptr;
+}
+
+void QCMes::DisableLog() { g.logOn = false; }
+
+void QCMes::LogFile(const std::string& line) {
+  std::lock_guard<std::mutex> hold(QCLock());
+  if (g.fileLog == nullptr) return;
+  *g.fileLog << line << '\n';
+  g.fileLog->flush();
+}
+
+std::string QCMes::FileLogPath() {
+  const char* directory = std::getenv("TMPDIR");
+  std::string path = directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
+  if (path.back() != '/') path += '/';
+  return path + "oci_error.txt";
+}
+
+void QCMes::Build(std::span<const QCMesArg> args) {
+  const QCMesArg number[] = {number_};
+  const std::string defaultText = FormatArgs(QCResString(kQCResDefaultMessage), number);
+  std::string format;
+  {
+    std::lock_guard<std::mutex> hold(QCLock());
+    format = ConvertPlaceholders(MsgGetText(g.catalogue, g.set, number_, defaultText.c_str()));
+  }
+  text_ = FormatArgs(format, args);
+}
+
+void QCMes::SetWhere(const char* source, int line) {
+  source_ = source != nullptr ? source : "";
+  line_ = line;
+}
+
+void QCMes::Log() const {
+  if (!g.logOn) return;
+  std::lock_guard<std::mutex> hold(QCLock());
+  if (g.windowLog == nullptr) return;
+  *g.windowLog << text_;
+  g.windowLog->flush();
+}

@@ -1,0 +1,35 @@
+// Every message the cache server issues: its number (the catalogue key), its severity and the
+// kinds of its arguments in order ('A' a text, 'I' an integer), which are the placeholders its
+// catalogue line holds. The texts themselves are the catalogue's.
+#pragma once
+
+#include <span>
+
+inline constexpr int kQCMesNotWritable = 18;
+inline constexpr int kQCMesUpstreamRefused = 26002;
+inline constexpr int kQCMesServiceFound = 26003;
+inline constexpr int kQCMesSocketCreate = 26004;
+inline constexpr int kQCMesBind = 26005;
+inline constexpr int kQCMesAccept = 26006;
+inline constexpr int kQCMesUnknownId = 26010;
+inline constexpr int kQCMesLoginIO = 26012;
+inline constexpr int kQCMesUpstreamReceive = 26013;
+inline constexpr int kQCMesUpstreamSend = 26014;
+inline constexpr int kQCMesObjectDeleted = 26017;
+inline constexpr int kQCMesServiceUnknown = 26019;
+inline constexpr int kQCMesSessionEnded = 26020;
+inline constexpr int kQCMesLoggedIn = 26021;
+inline constexpr int kQCMesParamFile = 26022;
+inline constexpr int kQCMesCommitEnded = 26023;
+inline constexpr int kQCMesRollbackEnded = 26024;
+
+inline constexpr int kQCMesInformation = 0;
+inline constexpr int kQCMesError = 1;
+
+struct QCMesSpec {
+  int number;
+  int severity;
+  const char* arguments;
+};
+
+std::span<const QCMesSpec> QCMesList();
