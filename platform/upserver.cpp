@@ -66,12 +66,25 @@ void UpServer::AcceptLoop() {
       close(fd);
       return;
     }
+    Reap();
     openFds_.push_back(fd);
-    sessions_.emplace_back(&UpServer::Run, this, fd);
+    Connection& c = connections_.emplace_back();
+    c.thread = std::thread(&UpServer::Run, this, fd, &c);
   }
 }
 
-void UpServer::Run(int fd) {
+void UpServer::Reap() {
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    if (it->done) {
+      it->thread.join();
+      it = connections_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void UpServer::Run(int fd, Connection* connection) {
   try {
     UpSession session(basePath_, [this](int code) {
       std::lock_guard lock(mutex_);
@@ -84,6 +97,7 @@ void UpServer::Run(int fd) {
   std::lock_guard lock(mutex_);
   openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
   close(fd);
+  connection->done = true;
 }
 
 void UpServer::Stop() {
@@ -91,13 +105,13 @@ void UpServer::Stop() {
   if (acceptThread_.joinable()) acceptThread_.join();
   if (listenFd_ >= 0) close(listenFd_);
   listenFd_ = -1;
-  std::vector<std::thread> sessions;
+  std::list<Connection> connections;
   {
     std::lock_guard lock(mutex_);
     for (int fd : openFds_) shutdown(fd, SHUT_RDWR);
-    sessions.swap(sessions_);
+    connections.swap(connections_);
   }
-  for (std::thread& t : sessions) t.join();
+  for (Connection& c : connections) c.thread.join();
 }
 
 std::vector<int> UpServer::Requests() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,8 +30,15 @@ public:
   void ClearRequests();
 
 private:
+  struct Connection {
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+
   void AcceptLoop();
-  void Run(int fd);
+  void Run(int fd, Connection* connection);
+  // Joins the threads of connections that have ended, so that a long run does not keep them.
+  void Reap();
 
   std::string basePath_;
   std::string error_;
@@ -39,7 +47,7 @@ private:
   std::atomic<bool> stopping_{false};
   std::thread acceptThread_;
   std::mutex mutex_;
-  std::vector<std::thread> sessions_;
+  std::list<Connection> connections_;
   std::vector<int> openFds_;
   std::vector<int> requests_;
 };
