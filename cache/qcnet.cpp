@@ -1,5 +1,7 @@
 #include "cache/qcnet.h"
 
+#include "cache/qcmessage.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -83,14 +85,15 @@ int NetRecvAll(int socket, void* bytes, int n) {
 }
 
 int NetRecvMessage(int socket, std::span<int32_t> buffer, int& length) {
-  if (buffer.size() < 2) {
+  constexpr int kHeaderBytes = kQCMessageHeader * 4;
+  if (buffer.size() < kQCMessageHeader) {
     errno = EMSGSIZE;
     return 1;
   }
-  const int header = Receive(socket, reinterpret_cast<char*>(buffer.data()), 8, true);
+  const int header = Receive(socket, reinterpret_cast<char*>(buffer.data()), kHeaderBytes, true);
   if (header == 2) return 2;
   if (header < 0) return 1;
-  const int32_t words = buffer[1];
+  const int32_t words = buffer[kQCMessageLength];
   if (words < 0) {
     errno = EBADMSG;
     return 1;
@@ -99,8 +102,9 @@ int NetRecvMessage(int socket, std::span<int32_t> buffer, int& length) {
     errno = EMSGSIZE;
     return 1;
   }
-  if (words > 2 &&
-      Receive(socket, reinterpret_cast<char*>(buffer.data() + 2), (words - 2) * 4, false) < 0)
+  if (words > kQCMessageHeader &&
+      Receive(socket, reinterpret_cast<char*>(buffer.data() + kQCMessageHeader),
+              (words - kQCMessageHeader) * 4, false) < 0)
     return 1;
   length = words;
   return 0;

@@ -38,9 +38,7 @@ QCThread::QCThread(QCThreadCallback start, QCThreadCallback stop, void* argument
 
 QCThread::~QCThread() { Stop(1); }
 
-bool QCThread::OnOwnThread() const {
-  return thread_.joinable() && thread_.get_id() == std::this_thread::get_id();
-}
+bool QCThread::OnOwnThread() const { return ownId_.load() == std::this_thread::get_id(); }
 
 int QCThread::Start(int wait) {
   if (thread_.joinable()) Stop(1);
@@ -72,11 +70,13 @@ void QCThread::WaitForStart() {
 void QCThread::ThreadProc(QCThread* self) {
   // The event is held here: the starter may drop its own reference as soon as it is set.
   std::shared_ptr<StartEvent> event = self->waitForStart_ ? self->startEvent_ : nullptr;
+  self->ownId_ = std::this_thread::get_id();
   self->state_ = kRunning;
   if (event) event->Set();
   const int result = self->start_ != nullptr ? self->start_(self->argument_) : 0;
   self->result_ = result;
   if (self->stop_ != nullptr) self->stop_(self->argument_);
+  self->ownId_ = std::thread::id();
   self->state_ = kEnded;
 }
 

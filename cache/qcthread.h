@@ -44,6 +44,7 @@ class QCThread {
   std::atomic<int> state_{kIdle};
   const int number_;
   std::thread thread_;
+  std::atomic<std::thread::id> ownId_{};  // the running thread's id, set by the thread itself
   std::shared_ptr<StartEvent> startEvent_;
   std::string startEventName_;
   void* const argument_;

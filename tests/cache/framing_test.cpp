@@ -166,18 +166,25 @@ TEST_F(Connection, TimeoutIsReportedOnlyBeforeTheFirstByte) {
   EXPECT_EQ(std::vector<int32_t>(words, words + 4), (std::vector<int32_t>{12, 4, 1, 2}));
 }
 
-TEST_F(Connection, StopCloseEndsAReceiveBlockedOnAnIdleConnection) {
-  int result = -1;
-  std::thread reader([&] { result = socket_->Receive(); });
+// The socket's own thread blocks in a receive; a stop from another thread ends it.
+int ReceiveOnce(void* argument) { return static_cast<QCSocket*>(argument)->Receive(); }
+
+TEST(ConnectionThread, StopEndsAReceiveBlockedOnAnIdleConnection) {
+  auto [ours, peer] = TcpPair();
+  ASSERT_GE(ours, 0);
+  QCSocket socket(ours, kQCClientCapacity, &ReceiveOnce);
+  ASSERT_EQ(socket.Start(1), 1);
   std::this_thread::sleep_for(50ms);
-  QCSocket::StopClose(socket_.get());
-  reader.join();
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(socket_->Handle(), 0);
-  EXPECT_EQ(socket_->Receive(), 1);
-  EXPECT_EQ(socket_->Send(), 1);
+  EXPECT_EQ(socket.State(), QCThread::kRunning);
+  socket.Stop(1);
+  EXPECT_EQ(socket.State(), QCThread::kEnded);
+  EXPECT_EQ(socket.Result(), 1);
+  EXPECT_EQ(socket.Handle(), 0);
+  EXPECT_EQ(socket.Receive(), 1);
+  EXPECT_EQ(socket.Send(), 1);
   // The peer sees the connection end.
-  EXPECT_TRUE(PeerRead(peer_, 1).empty());
+  EXPECT_TRUE(PeerRead(peer, 1).empty());
+  close(peer);
 }
 
 TEST_F(Connection, LoginIsReadInOneReadFromNetworkOrder) {

@@ -93,6 +93,9 @@ TEST(QCMesFormat, EachConversionTakesTheNextArgument) {
   for (const auto& c : cases)
     EXPECT_EQ(QCMes::FormatArgs(c.format, std::span(three).first(c.arguments)), c.text)
         << c.format;
+  // An argument is written as it is, never read as a format.
+  const QCMesArg tricky[] = {"%s%d%n", 5};
+  EXPECT_EQ(QCMes::FormatArgs("<%s> %d", tricky), "<%s%d%n> 5");
 }
 
 TEST(QCMesFormat, LargeArgumentsAreWrittenWhole) {
