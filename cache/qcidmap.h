@@ -51,6 +51,7 @@ public:
   void Insert(std::uint32_t id, QCMapped* value);
   // The value that was mapped, or none when the id was absent; the value itself is left alone.
   QCMapped* Remove(std::uint32_t id);
+  // With deleteValues, every mapped value is deleted; a value must then be mapped under one id.
   void Clear(bool deleteValues);
   int Count() const { return count_; }
 

@@ -7,9 +7,9 @@
 #include "platform/upstore.h"
 #include "platform/upwire.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (opt == "-b") base = value;
-    else if (opt == "-p") port = std::atoi(value.c_str());
+    else if (opt == "-p") {
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) return Usage();
+    }
     else if (opt == "-h") host = value;
     else if (opt == "-s") service = value;
     else if (opt == "-f") servicesFile = value;

@@ -137,6 +137,8 @@ TEST(NvUpstream, RefusesABadCommandLineOrAnUnknownService) {
       {{"-b", "x.sqlite", "-p", "1", "-s", "korv"}, 2},
       {{"-b", "x.sqlite", "-q", "1"}, 2},
       {{"-b", "x.sqlite", "-p"}, 2},
+      {{"-b", "x.sqlite", "-p", "70000"}, 2},
+      {{"-b", "x.sqlite", "-p", "12ab"}, 2},
       {{"-b", "x.sqlite", "-s", "nothing", "-f", "/nonexistent/services"}, 1},
   };
   for (const auto& c : cases) {
