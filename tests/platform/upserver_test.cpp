@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -441,4 +443,37 @@ TEST(UpWire, TextPackingAndServiceLookup) {
   std::filesystem::remove(file);
   UpService s;
   EXPECT_EQ(UpServiceLookup(file, "korv", s), 1);
+}
+
+TEST_F(UpServerTest, ConcurrentSessionsCommitWithoutLosingWrites) {
+  constexpr int kSessions = 4, kCommits = 15;
+  std::vector<std::vector<std::int32_t>> made(kSessions);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kSessions; ++t) {
+    threads.emplace_back([this, t, &made] {
+      RawClient c(server_->Port());
+      if (!c.Connected() || c.Login("alice").size() != 60) return;
+      const std::int32_t sid = c.Call({82, 2}).at(2);
+      for (int i = 0; i < kCommits; ++i) {
+        const std::int32_t id = c.Call({5, 2}).at(2);
+        const Words steps[] = {{8, 4, id, 1042}, {101, 2}, {8, 4, id, 2}, {1, 6, id, 1, t * 1000 + i, 0},
+                               {104, 4, id, 1}, {81, 3, sid}, {102, 2}};
+        for (const Words& w : steps)
+          if (c.Call(w).at(0) != 4) return;
+        made[static_cast<std::size_t>(t)].push_back(id);
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+
+  UpStore s(path_);
+  std::set<std::int32_t> ids;
+  for (int t = 0; t < kSessions; ++t) {
+    ASSERT_EQ(made[static_cast<std::size_t>(t)].size(), static_cast<std::size_t>(kCommits)) << "session " << t;
+    for (int i = 0; i < kCommits; ++i) {
+      const std::int32_t id = made[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
+      EXPECT_TRUE(ids.insert(id).second) << "id given twice: " << id;
+      EXPECT_EQ(s.ValuesOf(static_cast<UpId>(id)), (Words{t * 1000 + i}));
+    }
+  }
 }
