@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <span>
 #include <vector>
 
@@ -189,6 +189,10 @@ bool Convertible(const TiffFile& tiff) {
          unitBytes <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
 }
 
+struct Free {
+  void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
 // The source, one band (a strip, or a row of tiles) at a time.
 class SourceBand {
  public:
@@ -207,9 +211,11 @@ class SourceBand {
 
   std::uint64_t bytes() const { return std::uint64_t{rowBytes_} * rows_; }
 
+  // Zeroed buffers, so that a short strip leaves zeros rather than leftovers; calloc leaves
+  // the zeroing of a large one to the system, page by page as it is used.
   bool Allocate() {
-    band_.reset(new (std::nothrow) std::uint8_t[bytes()]());
-    if (ifd_.tiled && band_) tile_.reset(new (std::nothrow) std::uint8_t[tileRowBytes_ * rows_]());
+    band_.reset(static_cast<std::uint8_t*>(std::calloc(bytes(), 1)));
+    if (ifd_.tiled && band_) tile_.reset(static_cast<std::uint8_t*>(std::calloc(tileRowBytes_ * rows_, 1)));
     return band_ && (!ifd_.tiled || tile_);
   }
 
@@ -244,8 +250,8 @@ class SourceBand {
   std::size_t tileRowBytes_ = 0;
   std::size_t rowBytes_ = 0;
   std::uint32_t rows_ = 0;
-  std::unique_ptr<std::uint8_t[]> band_;
-  std::unique_ptr<std::uint8_t[]> tile_;
+  std::unique_ptr<std::uint8_t, Free> band_;
+  std::unique_ptr<std::uint8_t, Free> tile_;
   std::size_t next_ = 0;  // next strip, or next row of tiles
   std::uint32_t read_ = 0;
   std::uint32_t bandRows_ = 0;

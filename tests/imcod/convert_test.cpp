@@ -345,6 +345,8 @@ TEST_F(Convert, EveryLevelShowsTheSourcePixels) {
   const std::vector<Case> cases = {
       {"1000x100 RGB strips", {1000, 100, 3}, 7, nullptr, false},
       {"65x10 grey, one padded tile", {65, 10, 1}, 10, nullptr, false},
+      {"40x30 grey, no side above 64", {40, 30, 1}, 30, nullptr, false},
+      {"1x300 RGB, no level of width 0", {1, 300, 3}, 64, nullptr, false},
       {"257x300 RGB, last bands short", {257, 300, 3}, 50, nullptr, true},
       {"300x257 grey, level 1 ends on a full band", {300, 257, 1}, 1, nullptr, false},
       {"513x515 RGB, LZW predictor strips", {513, 515, 3}, 33, "-c lzw:2 -r 33", false},
