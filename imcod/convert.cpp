@@ -361,6 +361,7 @@ int ConvertCancelled() { return state.cancel.load(); }
 
 int ConvertImage(const ConvertJob& job) {
   ConvertDialog* dialog = job.dialog;
+  if (dialog) dialog->SetRange(0, 100);
   Source source(job.source);
   if (source.fd() < 0) return -1;
   TiffFile tiff;
@@ -398,7 +399,6 @@ int ConvertImage(const ConvertJob& job) {
     return 0;
   }
 
-  if (dialog) dialog->SetRange(0, 100);
   Converter converter(job, spp);
   Level& top = levels[0];
   for (int r = 1; r <= height; ++r) {
@@ -408,7 +408,7 @@ int ConvertImage(const ConvertJob& job) {
     const bool last = r == height;
     for (std::size_t k = 0; k < levels.size(); ++k) {
       // Past the last row every level still holding rows writes them; before it, a level
-      // whose band is not full stops the cascade, as no level below it can be full either.
+      // whose band is not full stops the cascade, as no smaller level can be full either.
       if (levels[k].bandRows == kTile || (last && levels[k].bandRows > 0)) {
         const int rc = converter.ProcessBand(levels, k);
         if (rc != 0) return rc;
