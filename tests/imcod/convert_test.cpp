@@ -501,3 +501,26 @@ TEST_F(Convert, RefusedSourceLeavesAnExistingDestinationAlone) {
   EXPECT_EQ(ConvertImage(Job(false)), -1);
   EXPECT_EQ(ReadFile(work / "out.tif"), (Bytes{1, 2, 3}));
 }
+
+TEST_F(Convert, MatchesGoldenFiles) {
+  struct Case {
+    const char* golden;
+    Source s;
+    int lzw;
+  };
+  const std::vector<Case> cases = {
+      {"grey65x10_lzw.tif", {65, 10, 1}, 1},
+      {"rgb66x20_lzw.tif", {66, 20, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    WriteFile(work / "src.tif", StripImage(c.s.width, c.s.height, c.s.samples, Pattern(c.s.width, c.s.height, c.s.samples), 4));
+    ASSERT_EQ(ConvertImage(Job(c.lzw != 0)), 0);
+    const Bytes got = ReadFile(work / "out.tif");
+    if (got != ReadFile(std::string(NORVA_TEST_DATA) + "/imcod/" + c.golden)) {
+      const std::string kept = std::string(NORVA_BINARY_DIR) + "/imcod_" + c.golden;
+      WriteFile(kept, got);
+      ADD_FAILURE() << "output differs from the golden file; this run's output is in " << kept;
+    }
+  }
+}
