@@ -463,6 +463,8 @@ TEST_F(Convert, FailuresLeaveNothingBehind) {
   const std::vector<Case> cases = {
       {"no source", {}, out, tmp},
       {"not a TIFF", Bytes(100, 'x'), out, tmp},
+      {"version 43", [&] { Bytes b = good; b[2] = 43; return b; }(), out, tmp},
+      {"height 0", with(good, 257, 0), out, tmp},
       {"16 bits per sample", sixteenBits, out, tmp},
       {"four samples", with(good, 277, 4), out, tmp},
       {"planar configuration 2", with(good, 284, 2), out, tmp},
