@@ -35,4 +35,4 @@ norva_locales() {
 }
 
 # Only the tests need these: an EDIGeO reader we did not write, iconv's tables.
-NORVA_TEST_PACKAGES=(gdal-bin libc-bin)
+NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools)

@@ -1,0 +1,39 @@
+// Conversion of the first image of a TIFF file into the tool's tiled multi-resolution TIFF.
+// Owns the conversion (source bands, one band and one temporary file per level, the output)
+// and the process-wide cancel flag. Streams the source, so memory follows the image width.
+// Talks to the progress dialog only through ConvertDialog; a failed or cancelled conversion
+// leaves neither the output nor any temporary file behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What the progress dialog is told; called on the converting thread, synchronously.
+class ConvertDialog {
+ public:
+  virtual ~ConvertDialog() = default;
+  virtual void SetTitle(const std::string& text) = 0;
+  virtual void SetRange(int low, int high) = 0;
+  virtual void SetPosition(int position) = 0;
+  // The source band of that many kilobytes could not be allocated.
+  virtual void ShowOutOfMemory(std::uint64_t kilobytes) = 0;
+  // The conversion ended with that result (ConvertImage's).
+  virtual void Complete(int result) = 0;
+};
+
+struct ConvertJob {
+  ConvertDialog* dialog = nullptr;  // may be null: nothing is reported
+  std::string source;
+  std::string destination;
+  std::string tempDir;  // a prefix of the temporary names: it ends with a separator
+  int lzw = 1;
+};
+
+// Cancel flag, read after every tile written.
+void ConvertSetCancel(int value);
+int ConvertCancelled();
+
+// 0 when the file was written, and after an out-of-memory report; -1 when the source cannot
+// be opened or is of a form the tool does not convert, or the destination or a temporary
+// file cannot be created or written; -2 when cancelled.
+int ConvertImage(const ConvertJob& job);

@@ -1,0 +1,188 @@
+#include "imcod/lzw.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kMaxCodes = 4096;
+
+// The encoder finds the code of (prefix, byte) in one look-up. A slot is valid only while its
+// stamp equals the current one, so clearing the table is a single increment.
+struct Encoder {
+  std::uint16_t code[kMaxCodes][256];
+  std::uint16_t stamp[kMaxCodes][256];
+  std::uint16_t current;
+  bool zeroed;
+};
+
+struct Decoder {
+  std::int16_t prefix[kMaxCodes];
+  std::uint16_t length[kMaxCodes];
+  std::uint8_t first[kMaxCodes];
+  std::uint8_t last[kMaxCodes];
+  std::int32_t written[kMaxCodes];  // where the string last went in this call's output, or -1
+  int lastDefined;
+  int previous;  // code defined by the previous string, -1 after a clear
+  int width;
+  std::uint32_t bits;
+  int pending;
+};
+
+struct LzwState {
+  Encoder enc;
+  Decoder dec;
+};
+
+LzwState lzw;
+
+void InvalidateTable(Encoder& e) {
+  if (!e.zeroed || e.current == 0xFFFF) {
+    std::memset(e.code, 0, sizeof e.code);
+    std::memset(e.stamp, 0, sizeof e.stamp);
+    e.zeroed = true;
+    e.current = 1;
+    return;
+  }
+  ++e.current;
+}
+
+// Codes go in most significant bit first; after each code every complete byte is written.
+// The buffer keeps its older bits (only the low ones are pending), which the padding reads.
+struct BitWriter {
+  std::uint8_t* out;
+  std::size_t n = 0;
+  std::uint32_t bits = 0;
+  int pending = 0;
+
+  void Put(int code, int width) {
+    bits = (bits << width) | static_cast<std::uint32_t>(code);
+    pending += width;
+    while (pending >= 8) {
+      out[n++] = static_cast<std::uint8_t>(bits >> (pending - 8));
+      pending -= 8;
+    }
+  }
+};
+
+}  // namespace
+
+int LzwEncode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+  if (output.size() < LzwEncodeBound(input.size())) return -1;
+  Encoder& e = lzw.enc;
+  BitWriter w{output.data()};
+  int width = 9;
+  w.Put(LzwClearCode, width);
+  InvalidateTable(e);
+  int last = 257;
+  int threshold = 511;
+  if (!input.empty()) {
+    unsigned prefix = input[0];
+    for (std::size_t i = 1; i < input.size(); ++i) {
+      const std::uint8_t b = input[i];
+      if (e.stamp[prefix][b] == e.current) {
+        prefix = e.code[prefix][b];
+        continue;
+      }
+      const int code = ++last;
+      e.code[prefix][b] = static_cast<std::uint16_t>(code);
+      e.stamp[prefix][b] = e.current;
+      w.Put(static_cast<int>(prefix), width);
+      if (code == threshold) {
+        if (width == 12) {
+          w.Put(LzwClearCode, 12);
+          InvalidateTable(e);
+          last = 257;
+          width = 9;
+          threshold = 511;
+        } else {
+          ++width;
+          threshold = (1 << width) - (width == 12 ? 2 : 1);
+        }
+      }
+      prefix = b;
+    }
+    w.Put(static_cast<int>(prefix), width);
+    // A decoder defines a code on this last prefix too; when that code reaches its width
+    // limit it reads the end code one bit wider, so write it that way.
+    if (last + 1 == threshold && width < 12) ++width;
+  }
+  w.Put(LzwEndCode, width);
+  if (w.pending > 0) {
+    w.Put(LzwClearCode, width);
+  } else {
+    output[w.n++] = static_cast<std::uint8_t>(w.bits >> (width - 8));
+  }
+  return static_cast<int>(w.n);
+}
+
+void LzwDecodeReset() {
+  Decoder& d = lzw.dec;
+  for (int c = 0; c < 256; ++c) {
+    d.prefix[c] = -1;
+    d.length[c] = 1;
+    d.first[c] = static_cast<std::uint8_t>(c);
+    d.last[c] = static_cast<std::uint8_t>(c);
+  }
+  d.lastDefined = 257;
+  d.previous = -1;
+  d.width = 9;
+  d.bits = 0;
+  d.pending = 0;
+}
+
+int LzwDecode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
+  Decoder& d = lzw.dec;
+  // Positions belong to one output buffer; a new call starts a new one.
+  std::fill(std::begin(d.written), std::end(d.written), -1);
+  const std::size_t room = output.size();
+  std::size_t o = 0;
+  for (const std::uint8_t byte : input) {
+    d.bits = (d.bits << 8) | byte;
+    d.pending += 8;
+    if (d.pending < d.width) continue;
+    d.pending -= d.width;
+    const int code = static_cast<int>((d.bits >> d.pending) & ((1u << d.width) - 1));
+    d.bits &= (1u << d.pending) - 1;
+    if (code == LzwEndCode) break;
+    if (code == LzwClearCode) {
+      d.lastDefined = 257;
+      d.width = 9;
+      d.previous = -1;
+      std::fill(d.written, d.written + 256, -1);
+      continue;
+    }
+    if (code > d.lastDefined) break;
+
+    // The new code is this string plus a byte still unknown; the string that follows
+    // supplies it, and so does this one when the next code refers to itself.
+    const int next = ++d.lastDefined;
+    d.prefix[next] = static_cast<std::int16_t>(code);
+    d.length[next] = static_cast<std::uint16_t>(d.length[code] + 1);
+    d.first[next] = d.first[code];
+    d.written[next] = -1;
+    if (d.previous >= 0) d.last[d.previous] = d.first[code];
+    d.last[next] = d.first[code];
+    d.previous = next;
+
+    const std::size_t len = d.length[code];
+    const std::size_t fit = std::min(len, room - o);
+    if (d.written[code] >= 0) {
+      std::memcpy(output.data() + o, output.data() + d.written[code], fit);
+    } else {
+      d.written[code] = static_cast<std::int32_t>(o);
+      int c = code;
+      for (std::size_t k = len; k-- > 0; c = d.prefix[c]) {
+        if (k < fit) output[o + k] = d.last[c];
+      }
+    }
+    o += fit;
+    if (fit < len) break;
+
+    if (next == (1 << d.width) - 1) {
+      if (d.width == 12) break;
+      ++d.width;
+    }
+  }
+  return static_cast<int>(o);
+}

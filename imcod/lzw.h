@@ -1,0 +1,30 @@
+// LZW codec of TIFF compression 5: codes of 9 to 12 bits packed most significant bit first,
+// 256 clears the table, 257 ends the data, and the width grows one code early.
+// Owns the encoder's table and the decoder's dictionary, both process-wide, so neither
+// direction is reentrant: one thread at a time. Returns byte counts; never allocates, never
+// writes past the output it is given, never prints.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+constexpr int LzwClearCode = 256;
+constexpr int LzwEndCode = 257;
+
+// Output bytes LzwEncode may need for an input of n bytes (at most 12 bits per byte, plus the
+// clear codes, the end code and the padding).
+constexpr std::size_t LzwEncodeBound(std::size_t n) {
+  return ((n + n / 256 + 8) * 12 + 7) / 8 + 2;
+}
+
+// Compresses the whole input as one stream: clear code, codes, end code, padding. Bytes
+// written, or -1 when output is smaller than LzwEncodeBound(input.size()).
+int LzwEncode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+// Forgets everything decoded: run before each strip or tile.
+void LzwDecodeReset();
+
+// Decodes until the end code, an invalid code, the end of the input or a full output.
+// Bytes written.
+int LzwDecode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);

@@ -1,0 +1,281 @@
+#include "imcod/lzw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Codes packed most significant bit first; the trailing bits of the last byte are 0.
+Bytes Pack(const std::vector<std::pair<int, int>>& codes) {
+  Bytes out;
+  std::uint64_t bits = 0;
+  int pending = 0;
+  for (auto [code, width] : codes) {
+    bits = (bits << width) | static_cast<std::uint64_t>(code);
+    pending += width;
+    while (pending >= 8) {
+      out.push_back(static_cast<std::uint8_t>(bits >> (pending - 8)));
+      pending -= 8;
+    }
+  }
+  if (pending > 0) out.push_back(static_cast<std::uint8_t>(bits << (8 - pending)));
+  return out;
+}
+
+// Nine-bit codes, enough for the short hand-made streams.
+Bytes Pack9(const std::vector<int>& codes) {
+  std::vector<std::pair<int, int>> sized;
+  for (int c : codes) sized.push_back({c, 9});
+  return Pack(sized);
+}
+
+// A plain dictionary-of-strings decoder, written the textbook way (a code is defined by the
+// code that follows it), to check the encoder's streams independently of LzwDecode.
+struct Reference {
+  Bytes bytes;
+  bool endCode = false;
+  bool broken = false;
+  int clearsAtWidth12 = 0;
+};
+
+Reference ReferenceDecode(const Bytes& in) {
+  Reference r;
+  std::vector<Bytes> table;
+  auto reset = [&table] {
+    table.clear();
+    for (int c = 0; c < 256; ++c) table.push_back(Bytes{static_cast<std::uint8_t>(c)});
+    table.resize(258);
+  };
+  reset();
+  int width = 9;
+  int previous = -1;
+  std::size_t bit = 0;
+  while (bit + width <= in.size() * 8) {
+    int code = 0;
+    for (int i = 0; i < width; ++i, ++bit) code = (code << 1) | ((in[bit / 8] >> (7 - bit % 8)) & 1);
+    if (code == 257) {
+      r.endCode = true;
+      break;
+    }
+    if (code == 256) {
+      if (width == 12) ++r.clearsAtWidth12;
+      reset();
+      width = 9;
+      previous = -1;
+      continue;
+    }
+    Bytes entry;
+    if (code < static_cast<int>(table.size()) && code != 256 && code != 257) {
+      entry = table[code];
+    } else if (code == static_cast<int>(table.size()) && previous >= 0) {
+      entry = table[previous];
+      entry.push_back(table[previous][0]);
+    } else {
+      r.broken = true;
+      break;
+    }
+    r.bytes.insert(r.bytes.end(), entry.begin(), entry.end());
+    if (previous >= 0) {
+      Bytes added = table[previous];
+      added.push_back(entry[0]);
+      table.push_back(added);
+      if (static_cast<int>(table.size()) == (1 << width) - 1 && width < 12) ++width;
+    }
+    previous = code;
+  }
+  return r;
+}
+
+Bytes Encode(const Bytes& in) {
+  Bytes out(LzwEncodeBound(in.size()));
+  const int n = LzwEncode(in, out);
+  EXPECT_GE(n, 0);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+Bytes Decode(const Bytes& in, std::size_t room) {
+  Bytes out(room);
+  LzwDecodeReset();
+  out.resize(static_cast<std::size_t>(LzwDecode(in, out)));
+  return out;
+}
+
+Bytes Random(std::size_t n, unsigned seed, int range = 256) {
+  std::mt19937 gen(seed);
+  Bytes b(n);
+  for (auto& x : b) x = static_cast<std::uint8_t>(gen() % range);
+  return b;
+}
+
+Bytes Counting(int n) {
+  Bytes b;
+  for (int i = 0; i < n; ++i) b.push_back(static_cast<std::uint8_t>(i));
+  return b;
+}
+
+Bytes Runs() {
+  Bytes b;
+  for (int len = 1; len < 600; len += 37) b.insert(b.end(), static_cast<std::size_t>(len), static_cast<std::uint8_t>(len));
+  return b;
+}
+
+}  // namespace
+
+TEST(Lzw, RoundTripsThroughBothDecoders) {
+  struct Case {
+    const char* name;
+    Bytes input;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}},
+      {"one byte", {0x41}},
+      {"two equal bytes", {7, 7}},
+      {"code 510 defined by the last code", Counting(254)},
+      {"code 511 defined by the last code", Counting(255)},
+      {"width 10 reached", Counting(256)},
+      {"16384 equal bytes", Bytes(16384, 0x5A)},
+      {"runs of growing length", Runs()},
+      {"small alphabet", Random(30000, 3, 4)},
+      {"random, several table resets", Random(50000, 1)},
+      {"one tile of random RGB", Random(128 * 128 * 3, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes packed = Encode(c.input);
+    EXPECT_EQ(Decode(packed, c.input.size()), c.input);
+    const Reference ref = ReferenceDecode(packed);
+    EXPECT_FALSE(ref.broken);
+    EXPECT_TRUE(ref.endCode);
+    EXPECT_EQ(ref.bytes, c.input);
+  }
+}
+
+TEST(Lzw, EndCodeFollowsTheWidthAtEveryFinalCodeCount) {
+  // Streams ending on each side of the 511, 1023 and 2047 thresholds.
+  for (int n : {250, 251, 252, 253, 254, 255, 256}) {
+    const Bytes in = Counting(n);
+    const Reference ref = ReferenceDecode(Encode(in));
+    EXPECT_TRUE(ref.endCode) << n;
+    EXPECT_EQ(ref.bytes, in) << n;
+  }
+  for (std::size_t n = 700; n < 2300; n += 7) {
+    const Bytes in = Random(n, static_cast<unsigned>(n));
+    const Bytes packed = Encode(in);
+    const Reference ref = ReferenceDecode(packed);
+    ASSERT_TRUE(ref.endCode) << n;
+    ASSERT_EQ(ref.bytes, in) << n;
+    ASSERT_EQ(Decode(packed, n), in) << n;
+  }
+}
+
+TEST(Lzw, EqualBytesStartWithTheNineBitClearCode) {
+  const Bytes packed = Encode(Bytes(16384, 0));
+  ASSERT_FALSE(packed.empty());
+  EXPECT_EQ(packed[0], 0x80);
+  EXPECT_LT(packed.size(), 400u);
+}
+
+TEST(Lzw, FullTableClearsAtTwelveBitsAndGoesOnAtNine) {
+  const Bytes in = Random(40000, 9);
+  const Bytes packed = Encode(in);
+  const Reference ref = ReferenceDecode(packed);
+  EXPECT_GE(ref.clearsAtWidth12, 2);
+  EXPECT_TRUE(ref.endCode);
+  EXPECT_EQ(ref.bytes, in);
+  EXPECT_EQ(Decode(packed, in.size()), in);
+}
+
+TEST(Lzw, EncodesKnownStreamsBitForBit) {
+  // Encoder output: clear, the codes, the end code, then a clear code as padding when bits
+  // are pending, or a copy of the end code's top byte when none are.
+  struct Case {
+    Bytes input;
+    std::vector<int> codes;
+  };
+  const std::vector<Case> cases = {
+      {{7, 7, 7, 8, 8, 7, 7, 6, 6}, {256, 7, 258, 8, 8, 258, 6, 6, 257, 256}},
+      {{0x61, 0x61, 0x61}, {256, 0x61, 258, 257, 256}},
+      {{0x41}, {256, 0x41, 257, 256}},
+  };
+  for (const Case& c : cases) {
+    Bytes expected = Pack9(c.codes);
+    expected.resize(c.codes.size() * 9 / 8);  // the padding's last bits are dropped
+    EXPECT_EQ(Encode(c.input), expected);
+  }
+  // Eight 9-bit codes fill 9 bytes exactly: one more byte, the end code's top 8 bits.
+  Bytes expected = Pack9({256, 1, 2, 3, 4, 5, 6, 257});
+  expected.push_back(0x80);
+  EXPECT_EQ(Encode({1, 2, 3, 4, 5, 6}), expected);
+}
+
+TEST(Lzw, DecodesKnownStreams) {
+  struct Case {
+    const char* name;
+    std::vector<int> codes;
+    Bytes expected;
+  };
+  const std::vector<Case> cases = {
+      {"strings and a repeat", {256, 7, 258, 8, 8, 258, 6, 6, 257}, {7, 7, 7, 8, 8, 7, 7, 6, 6}},
+      {"code defined by itself", {256, 0x61, 258, 259, 257}, {0x61, 0x61, 0x61, 0x61, 0x61, 0x61}},
+      {"clear in the middle", {256, 0x41, 0x42, 256, 0x43, 258, 257}, {0x41, 0x42, 0x43, 0x43, 0x43}},
+      {"no leading clear", {0x41, 0x42, 258, 257}, {0x41, 0x42, 0x41, 0x42}},
+      {"no end code", {256, 0x41, 0x42}, {0x41, 0x42}},
+      {"code beyond the next definable", {256, 0x41, 300, 0x42, 257}, {0x41}},
+      {"first code not yet defined", {256, 258, 0x41, 257}, {}},
+      {"data after the end code ignored", {256, 0x41, 257, 0x42}, {0x41}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode(Pack9(c.codes), 64), c.expected);
+  }
+}
+
+TEST(Lzw, DecodeNeverWritesPastItsOutput) {
+  const Bytes in = Random(20000, 4, 3);
+  const Bytes packed = Encode(in);
+  for (std::size_t room : {0u, 1u, 2u, 100u, 19999u}) {
+    // Exact-size buffers: the sanitizer sees any write past them.
+    const Bytes out = Decode(packed, room);
+    ASSERT_EQ(out.size(), room);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin()));
+  }
+}
+
+TEST(Lzw, TruncatedOrGarbledInputStopsCleanly) {
+  const Bytes in = Random(20000, 5, 16);
+  const Bytes packed = Encode(in);
+  for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2}, packed.size() / 2, packed.size() - 3}) {
+    const Bytes part(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
+    const Bytes out = Decode(part, in.size());
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin())) << cut;
+    EXPECT_LT(out.size(), in.size()) << cut;
+  }
+  for (unsigned seed = 0; seed < 200; ++seed) {
+    const Bytes out = Decode(Random(3000, seed), 5000);
+    EXPECT_LE(out.size(), 5000u);
+  }
+}
+
+TEST(Lzw, EncodeRefusesAnOutputBelowTheBound) {
+  const Bytes in = Random(1000, 6);
+  Bytes out(LzwEncodeBound(in.size()) - 1);
+  EXPECT_EQ(LzwEncode(in, out), -1);
+}
+
+TEST(Lzw, TableStampWrapsAroundWithoutStaleCodes) {
+  // Every call clears the table at least once; 70000 calls pass the 16-bit stamp's wrap.
+  for (unsigned i = 0; i < 70000; ++i) {
+    const std::uint8_t a = static_cast<std::uint8_t>(i);
+    const std::uint8_t b = static_cast<std::uint8_t>(i >> 8);
+    const Bytes in = {a, b, a, b, a, b, b, a};
+    const Bytes packed = Encode(in);
+    if (Decode(packed, in.size()) != in) FAIL() << "call " << i;
+  }
+}
