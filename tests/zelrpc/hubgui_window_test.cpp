@@ -210,6 +210,16 @@ TEST_F(HubGuiWindow, StartOptionStartsHiddenAndStopFromSiteEndsIt)
   EXPECT_EQ(window.endCode(), 1);
 }
 
+TEST_F(HubGuiWindow, MinimisingHidesWindow)
+{
+  HubWindow window(HubOptions{}, store, site.siteOf("127.0.0.1"));
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
+  window.showMinimized();
+  ASSERT_TRUE(waitUntil([&] { return window.isHidden(); }));
+  EXPECT_FALSE(window.hasEnded());
+}
+
 TEST_F(HubGuiWindow, ClosingNeverStartedWindowTriesToLeaveAndEnds)
 {
   HubWindow window(HubOptions{}, store, site.siteOf("beta"));
