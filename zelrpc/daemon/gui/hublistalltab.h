@@ -1,7 +1,7 @@
 // The List All tab's requests. Each run starts one short-lived thread that asks the master daemon,
 // over its own connection, for every service of the site and hands the rows to the GUI thread;
-// only the GUI thread touches the list. Threads still running when the runner goes are waited
-// for; a thread never waits on the GUI thread.
+// only the GUI thread touches the list. A thread never waits on the GUI thread, and one still
+// running when the tab goes (a master slow to answer) is let go rather than waited for.
 #pragma once
 
 #include "zelrpc/daemon/hubhosts.h"
@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -25,10 +26,13 @@ public:
   void run(const HubEndpoint& master);
 
 private:
+  struct Mailbox;
+
   void show(const std::vector<HostEntry>& hosts);
   void reap(int id);
 
   HubListPage* page_;
+  std::shared_ptr<Mailbox> mailbox_;
   std::map<int, std::thread> threads_;
   int nextId_ = 0;
 };

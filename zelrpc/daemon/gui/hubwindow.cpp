@@ -60,7 +60,7 @@ HubWindow::HubWindow(const HubOptions& options, HubSettingsStore& store, HubSite
 
 HubWindow::~HubWindow()
 {
-  // The daemon's threads go first: its service closes, so no List All thread still waits on it.
+  // The daemon's threads are joined while the window they post to still stands.
   daemon_.reset();
   listAll_.reset();
 }
