@@ -1,0 +1,138 @@
+// Test helpers for the windows of tv_cache: one QApplication per test program (offscreen unless
+// told otherwise), a driver that answers the modal windows as they open so that no test blocks on
+// a box, a scratch directory with a services file of the test's own naming a free port of
+// 127.0.0.1, and the log pane's lines.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cache/qcservices.h"
+#include "session_fixture.h"
+
+namespace qcguitest {
+
+namespace fs = std::filesystem;
+
+inline const std::string kAdm = std::string(NORVA_SOURCE_DIR) + "/adm";
+constexpr int kWaitMs = 10000;
+
+// Calls act with the active modal window every few milliseconds while it lives; a modal window
+// still open after the time limit is a failure and is closed, so that the test goes on.
+class ModalDriver {
+ public:
+  explicit ModalDriver(std::function<void(QWidget*)> act, int limitMs = 30000)
+      : act_(std::move(act)), limitMs_(limitMs) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+    timer_.start(5);
+    clock_.start();
+  }
+
+  // Class names of the modal windows met, in the order they opened.
+  std::vector<std::string> seen;
+
+ private:
+  void Tick() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) return;
+    if (w != last_.data()) {
+      last_ = w;
+      seen.push_back(w->metaObject()->className());
+    }
+    if (clock_.elapsed() > limitMs_) {
+      ADD_FAILURE() << "modal window " << w->metaObject()->className() << " still open";
+      if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+      return;
+    }
+    act_(w);
+  }
+
+  std::function<void(QWidget*)> act_;
+  int limitMs_;
+  QTimer timer_;
+  QElapsedTimer clock_;
+  QPointer<QWidget> last_;
+};
+
+// A scratch directory that is the temporary directory (TMPDIR) for its life, holding a services
+// file, read by the cache server, with one service on a free port of 127.0.0.1.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& service)
+      : dir_(fs::temp_directory_path() / ("qcgui_" + std::to_string(getpid()) + "_" + service)),
+        port_(cachetest::FreePort()) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "services") << service << " " << port_ << "/tcp 127.0.0.1\n";
+    QCServicesSetFile((dir_ / "services").string());
+    setenv("TMPDIR", dir_.c_str(), 1);
+  }
+  ~Scratch() {
+    unsetenv("TMPDIR");
+    fs::remove_all(dir_);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const fs::path& Dir() const { return dir_; }
+  int Port() const { return port_; }
+
+ private:
+  fs::path dir_;
+  int port_;
+};
+
+// Whether a client connects to the port of 127.0.0.1.
+inline bool Connects(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+inline QPlainTextEdit* Pane(QWidget* dialog) { return dialog->findChild<QPlainTextEdit*>("logPane"); }
+
+inline QStringList PaneLines(QWidget* dialog) {
+  const QString text = Pane(dialog)->toPlainText();
+  return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+inline QString Latin1(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace qcguitest
+
+// One QApplication for the whole program, created before any test runs.
+#define QCGUI_TEST_MAIN()                                      \
+  int main(int argc, char** argv) {                            \
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))         \
+      qputenv("QT_QPA_PLATFORM", "offscreen");                 \
+    QApplication app(argc, argv);                              \
+    ::testing::InitGoogleTest(&argc, argv);                    \
+    return RUN_ALL_TESTS();                                    \
+  }
