@@ -27,6 +27,7 @@ using qcguitest::kWaitMs;
 using qcguitest::Latin1;
 using qcguitest::ModalDriver;
 using qcguitest::PaneLines;
+using qcguitest::WaitUntil;
 
 namespace {
 
@@ -39,6 +40,8 @@ class CacheDialog : public ::testing::Test {
     QCParams::Reset();
     QCParams::Set('s', "cachegui");
     dialog_ = new QCCacheDlg;
+    // The server's thread runs once the dialog is made; its socket listens a moment later.
+    ASSERT_TRUE(cachetest::Listening(*dialog_->Core().Server()));
   }
   static void TearDownTestSuite() {
     delete dialog_;
@@ -75,10 +78,9 @@ TEST_F(CacheDialog, StartsHiddenOnItsServiceNamedInTheTitleAndTakesClients) {
   EXPECT_EQ(dialog_->windowTitle(), QLatin1String("TAVO-Norva Cache (service : cachegui)"));
   EXPECT_FALSE(dialog_->windowIcon().isNull());
   ASSERT_NE(dialog_->Core().Server(), nullptr);
-  ASSERT_TRUE(cachetest::Listening(*dialog_->Core().Server()));
   EXPECT_TRUE(Connects(scratch_->Port()));
   // The first line of the pane is the server's report of its service, without a break before it.
-  QTRY_VERIFY_WITH_TIMEOUT(!PaneLines(dialog_).isEmpty(), kWaitMs);
+  ASSERT_TRUE(WaitUntil([&] { return !PaneLines(dialog_).isEmpty(); }));
   const QString first = PaneLines(dialog_).first();
   EXPECT_TRUE(first.contains(QLatin1String("cachegui"))) << first.toStdString();
   EXPECT_TRUE(first.contains(QString::number(scratch_->Port()))) << first.toStdString();
@@ -102,8 +104,8 @@ TEST_F(CacheDialog, LogPaneGetsOneLinePerMessageFromEveryThread) {
   for (int i = 0; i < kEach; ++i) MessageOf(0, i).Log();
   for (std::thread& th : threads) th.join();
 
-  QTRY_VERIFY_WITH_TIMEOUT(PaneLines(dialog_).contains(expected[kThreads].back()), kWaitMs);
-  QTRY_VERIFY_WITH_TIMEOUT(PaneLines(dialog_).contains(expected[0].back()), kWaitMs);
+  ASSERT_TRUE(WaitUntil([&] { return PaneLines(dialog_).contains(expected[kThreads].back()); }));
+  ASSERT_TRUE(WaitUntil([&] { return PaneLines(dialog_).contains(expected[0].back()); }));
   const QString text = qcguitest::Pane(dialog_)->toPlainText();
   EXPECT_FALSE(text.startsWith(QLatin1Char('\n')));
   EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
@@ -123,12 +125,12 @@ TEST_F(CacheDialog, LogPaneGetsOneLinePerMessageFromEveryThread) {
 
 TEST_F(CacheDialog, HideButtonAndEscapeHideTheDialogAndLeaveTheServer) {
   dialog_->show();
-  QTRY_VERIFY_WITH_TIMEOUT(dialog_->isVisible(), kWaitMs);
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->isVisible(); }));
   Button("hideButton")->click();
   EXPECT_FALSE(dialog_->isVisible());
 
   dialog_->show();
-  QTRY_VERIFY_WITH_TIMEOUT(dialog_->isVisible(), kWaitMs);
+  ASSERT_TRUE(WaitUntil([&] { return dialog_->isVisible(); }));
   QTest::keyClick(dialog_, Qt::Key_Escape);
   EXPECT_FALSE(dialog_->isVisible());
   ASSERT_NE(dialog_->Core().Server(), nullptr);
@@ -171,7 +173,7 @@ TEST_F(CacheDialog, StopAnsweredNoLeavesServerAndLogs) {
   EXPECT_GE(MsgCurrentCatalogue(), 0);
   const QCMes after(1, 26019, "after-no");
   after.Log();
-  QTRY_VERIFY_WITH_TIMEOUT(PaneLines(dialog_).contains(Latin1(after.Text())), kWaitMs);
+  ASSERT_TRUE(WaitUntil([&] { return PaneLines(dialog_).contains(Latin1(after.Text())); }));
 }
 
 TEST_F(CacheDialog, StopAnsweredYesStopsEverythingAndEndsTheEventLoop) {

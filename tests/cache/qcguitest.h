@@ -102,6 +102,18 @@ class Scratch {
   int port_;
 };
 
+// Turns the event loop until done() holds or the time is up; whether it holds.
+template <class Done>
+bool WaitUntil(Done done, int limitMs = kWaitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limitMs) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
 // Whether a client connects to the port of 127.0.0.1.
 inline bool Connects(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
