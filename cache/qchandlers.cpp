@@ -390,10 +390,15 @@ int QCInterface::OnRequest73(Message m) {
   std::fill_n(m.begin() + tableAt, tableWords, 0);
   std::vector<uint16_t> entries(static_cast<std::size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
-    QCClassObject* c = FindClassByName(NameAt(m, 5 + 2 * i));
-    if (c == nullptr) continue;
-    const int32_t number = c->Number();
-    if (number >= 1 && number <= n) entries[static_cast<std::size_t>(number - 1)] = static_cast<uint16_t>(i + 1);
+    // Clients name a class by its table name, as the upstream's component numbers do.
+    const std::string name = NameAt(m, 5 + 2 * i);
+    for (int k = 0; k < ClassObjectCount(); ++k) {
+      const QCClassObject* c = ClassObjectAt(k);
+      if (c->Name() != name) continue;
+      const int32_t number = c->Number();
+      if (number >= 1 && number <= n) entries[static_cast<std::size_t>(number - 1)] = static_cast<uint16_t>(i + 1);
+      break;
+    }
   }
   std::memcpy(m.data() + tableAt, entries.data(), entries.size() * sizeof(uint16_t));
   SwapHalfWords(m.subspan(static_cast<std::size_t>(tableAt), static_cast<std::size_t>(tableWords)));

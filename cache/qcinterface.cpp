@@ -80,8 +80,9 @@ int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const std
   try {
     if (Connect(message, service) != 0) return 1;
     ReadParams(service);
-  } catch (const QCMes&) {
-    // The upstream failed while the session started: the login is refused like any other.
+  } catch (const QCMes& failure) {
+    // The upstream failed while the session started: said once, then refused like any other.
+    failure.Log();
     return 1;
   }
   message[0] = SessionNumber();
