@@ -230,3 +230,25 @@ TEST_F(CacheSession, TwoClientsHaveTheirOwnCacheAndUpstream) {
   Words an = a->Request(Req({35, 4, static_cast<int32_t>(kLane), 0}));
   EXPECT_EQ(TextOf(an, 4, an[3]), "A2");
 }
+
+TEST_F(CacheSession, LoginSplitOverTwoReadsIsRefused) {
+  TestClient c(cachePort_);
+  ASSERT_TRUE(c.Connected());
+  Words login = LoginFor(kUpService, "alice");
+  for (int32_t& w : login) w = static_cast<int32_t>(htonl(static_cast<uint32_t>(w)));
+  // The first 30 words alone make the one read of the login: it is not reassembled.
+  ASSERT_TRUE(c.SendRaw(login.data(), 30 * 4));
+  EXPECT_TRUE(c.Closed());
+  EXPECT_TRUE(Logged("Fin de session"));
+}
+
+TEST_F(CacheSession, StoppingTheServerEndsEverySession) {
+  auto a = LoggedIn("alice");
+  auto b = LoggedIn("bob");
+  ASSERT_EQ(a->Request(Req({82, 3, 0}))[0], 4);
+  server_.reset();
+  EXPECT_TRUE(a->Closed());
+  EXPECT_TRUE(b->Closed());
+  EXPECT_TRUE(Logged("Fin de session : alice, serveur korvtest, poste-12"));
+  EXPECT_TRUE(Logged("Fin de session : bob, serveur korvtest, poste-12"));
+}

@@ -122,6 +122,7 @@ class TestClient {
     }
     return reply;
   }
+  bool SendRaw(const void* data, std::size_t n) { return SendBytes(data, n); }
   // True when the server closed the connection (within the bounded wait).
   bool Closed() {
     pollfd p{fd_, POLLIN, 0};
