@@ -273,3 +273,42 @@ TEST_F(Handlers, ComponentNumbersOfRequest73) {
   ASSERT_NE(first, std::string::npos) << file_.str();
   EXPECT_NE(file_.str().find(dump, first + 1), std::string::npos) << file_.str();
 }
+
+TEST_F(Handlers, RelationSonAndNameChangesReachTheBaseAtCommit) {
+  auto c = LoggedIn();
+  struct Step {
+    const char* what;
+    Words request;
+  };
+  const std::vector<Step> steps = {
+      {"relate lane and house", {7, 5, W(kLane), 0x40000009, W(kHouse)}},
+      {"unrelate road and house", {55, 5, W(kRoad), 0, W(kHouse)}},
+      {"house becomes a son of the lane", {2, 4, W(kLane), W(kHouse)}},
+      {"lane leaves the road", {51, 3, W(kLane)}},
+      {"the road's name is cleared", {52, 3, W(kRoad)}},
+  };
+  for (const Step& s : steps) {
+    const Words reply = c->Request(s.request);
+    ASSERT_FALSE(reply.empty()) << s.what;
+    EXPECT_EQ(reply[0], 4) << s.what;
+    EXPECT_NE(reply.back(), -1) << s.what;
+  }
+  // The cache answers with the changes before the commit.
+  EXPECT_EQ(c->Request({28, 4, W(kHouse), 0}), (Words{4, 4, W(kHouse), W(kLane)}));
+  EXPECT_EQ(c->Request({28, 4, W(kLane), 0}), (Words{4, 4, W(kLane), 0}));
+  EXPECT_EQ(c->Request({44, 6, W(kHouse), 1, 0, 0}), (Words{4, 6, W(kHouse), 1, 0x40000009, W(kLane)}));
+  {
+    UpStore s(base_);
+    EXPECT_EQ(s.FatherOf(kLane), kRoad);
+  }
+  ASSERT_EQ(c->Request({101, 2})[0], 4);
+  UpStore s(base_);
+  EXPECT_EQ(s.FatherOf(kHouse), kLane);
+  EXPECT_EQ(s.FatherOf(kLane), 0u);
+  EXPECT_EQ(s.NameOf(kRoad), "");
+  const std::vector<UpRelation> house = s.Relations(kHouse, 1, 10);
+  ASSERT_EQ(house.size(), 1u);
+  EXPECT_EQ(house[0].other, kLane);
+  EXPECT_EQ(house[0].kind, 0x40000009);
+  EXPECT_TRUE(s.Relations(kRoad, 1, 10).empty());
+}
