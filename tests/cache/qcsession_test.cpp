@@ -135,6 +135,14 @@ TEST_F(CacheSession, ChangesReachTheUpstreamOnlyAtCommitInOrder) {
   EXPECT_EQ(s.ValuesOf(kRoad), (UpWords{2, 4, -1}));
 }
 
+TEST_F(CacheSession, CommitWithoutChangesOnlyEndsTheUpstreamTransaction) {
+  auto c = LoggedIn();
+  UpstreamRequests();
+  EXPECT_EQ(c->Request(Req({101, 3, 9})), (Words{4, 3, 9}));
+  EXPECT_EQ(UpstreamRequests(), (std::vector<int>{81, 102, 105}));
+  EXPECT_TRUE(Logged("validation termin"));
+}
+
 TEST_F(CacheSession, RollbackRestoresTheCachedValues) {
   auto c = LoggedIn();
   Words data{10, 6, static_cast<int32_t>(kRoad), 2, 77, 78};
@@ -143,6 +151,7 @@ TEST_F(CacheSession, RollbackRestoresTheCachedValues) {
   UpstreamRequests();
   ASSERT_EQ(c->Request(Req({102, 2}))[0], 4);
   EXPECT_EQ(UpstreamRequests(), (std::vector<int>{81, 103, 105}));
+  EXPECT_TRUE(Logged("annulation termin"));
   EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})), (Words{4, 8, static_cast<int32_t>(kRoad), 3, 11, 12, 13, 0}));
   UpStore s(base_);
   EXPECT_EQ(s.DataOf(kRoad), (UpWords{11, 12, 13}));
