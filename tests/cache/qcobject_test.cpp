@@ -417,3 +417,58 @@ TEST(WordBuf, SpareArraysAreReusedBeforeAllocating) {
   EXPECT_EQ(QCWordBuf::SpareCapacities(), (std::pair<int, int>{600, 200}));
   QCWordBuf::FreeSpares();
 }
+
+TEST_F(CachedObject, ChangesOfOtherSessionsDropCleanAttributesOnly) {
+  Start();
+  QCObject* road = cache_->GetObject(kRoad, true);
+  QCObject* house = cache_->GetObject(kHouse, true);
+  road->AddRef();
+  house->AddRef();
+  EXPECT_EQ(road->GetValues(0, 100)[4], 7);
+  EXPECT_EQ(house->GetName(), "B1");
+  house->SetData(Words{77});
+
+  // Another session writes both objects and commits.
+  QCClientKorv other("qcobjtest");
+  Words login(60, 0);
+  login[1] = 60;
+  std::memcpy(reinterpret_cast<char*>(login.data()) + 176, "alice", 5);
+  ASSERT_EQ(other.Login(login), 0);
+  const int32_t sid = other.Request82();
+  other.Commit();
+  other.SetValues(kRoad, Words{2, 4, 0x10000000, 4, 70, 80, -1});
+  other.SetName(kHouse, "B2");
+  const std::pair<uint32_t, int32_t> written[] = {{kRoad, 1}, {kHouse, 1}};
+  other.MarkWritten(written);
+  other.Request81(sid);
+  other.Rollback();
+
+  server_->ClearRequests();
+  cache_->SyncChanges();
+  EXPECT_EQ(Requests(), (std::vector<int>{105}));
+  EXPECT_EQ(road->Attr(kQCValues).state, kQCNotLoaded);
+  EXPECT_EQ(road->GetValues(0, 100), (Words{2, 4, 0x10000000, 4, 70, 80, -1}));
+  EXPECT_EQ(road->GetEnvelope(), (std::array<int32_t, 4>{70, 80, 70, 80}));
+  EXPECT_EQ(house->GetName(), "B2");
+  EXPECT_EQ(house->GetData(), (Words{77}));  // the session's own change stays
+  road->Release();
+  house->Release();
+}
+
+TEST_F(CachedObject, ClassObjectChangesAreCommittedAtOnce) {
+  Start();
+  QCClassObject* route = cache_->FindClassByNumber(2);
+  ASSERT_NE(route, nullptr);
+  server_->ClearRequests();
+  route->SetName(ClassName("CHEMIN"));
+  EXPECT_EQ(route->Name(), "CHEMIN");
+  EXPECT_EQ(cache_->FindTable(2), static_cast<QCTable*>(route));
+  const std::vector<int> sent = Requests();
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(std::vector<int>(sent.end() - 3, sent.end()), (std::vector<int>{104, 81, 102}));
+  EXPECT_EQ(cache_->ChangedMap().Count(), 0);
+  EXPECT_EQ(Stored().NameOf(kClassRoute), ClassName("CHEMIN"));
+  // Its description texts make its values: count, then each text one character a word.
+  EXPECT_EQ(QCClassObject::DescriptionWords({"AB", "C", ""}), (Words{2, 3, 'A', 'B', 0, 2, 'C', 0}));
+  EXPECT_EQ(QCClassObject::DescriptionWords({"A", "", "D"}), (Words{3, 2, 'A', 0, 1, 0, 2, 'D', 0}));
+}

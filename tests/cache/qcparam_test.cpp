@@ -214,3 +214,19 @@ TEST_F(Retention, SchemasStayKeptForTheWholeSession) {
   cache_->Rollback();
   EXPECT_EQ(cache_->GetObject(kSchema, false), schema);
 }
+
+TEST_F(Retention, ASecondStartKeepsTheBoundsInForce) {
+  Start();
+  WriteParams("PsSon 7");
+  cache_->ReadParams("qcobjtest");
+  cache_->Retain(42, kRoad);
+  EXPECT_EQ(cache_->Retention(42)->Count(), 1);
+  cache_->StartCache();  // the next login of the same connection
+  WriteParams("PsSon 9");
+  cache_->ReadParams("qcobjtest");
+  EXPECT_EQ(cache_->Retention(42)->Bound(), 7);
+  EXPECT_EQ(cache_->Retention(42)->Count(), 0);
+  EXPECT_EQ(cache_->ClassObjectCount(), 2);
+  EXPECT_EQ(cache_->GetObject(kRoad, false), nullptr);
+  EXPECT_NE(cache_->GetObject(kRoad, true), nullptr);
+}
