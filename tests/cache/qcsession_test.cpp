@@ -261,3 +261,15 @@ TEST_F(CacheSession, StoppingTheServerEndsEverySession) {
   EXPECT_TRUE(Logged("Fin de session : alice, serveur korvtest, poste-12"));
   EXPECT_TRUE(Logged("Fin de session : bob, serveur korvtest, poste-12"));
 }
+
+TEST_F(CacheSession, EveryCodeWithExtremeWordsIsAnsweredAndTheSessionGoesOn) {
+  auto c = LoggedIn();
+  for (const int32_t fill : {INT32_MIN, INT32_MAX, -1}) {
+    for (int32_t code = 0; code <= 110; ++code) {
+      const Words reply = c->Request(Words{code, 8, fill, fill, fill, fill, fill, fill});
+      ASSERT_GE(reply.size(), 2u) << "code " << code << " fill " << fill;
+      EXPECT_TRUE(reply[0] == 4 || (reply[0] == code && reply.back() == -1)) << "code " << code << " fill " << fill;
+    }
+  }
+  EXPECT_EQ(c->Request(Req({82, 3, 0}))[0], 4);
+}
