@@ -1,7 +1,7 @@
 #include "cache/qcinterface.h"
 
 #include <cstring>
-#include <new>
+#include <exception>
 
 #include "cache/qcmes.h"
 #include "cache/qcmessage.h"
@@ -57,8 +57,8 @@ int QCInterface::Dispatch(int code, std::span<int32_t> message) {
     error.SetRequestCode(message[kQCMessageCode]);
     error.Log();
     return error.Fatal() ? -1 : 1;
-  } catch (const std::bad_alloc&) {
-    // A session that cannot get memory ends; the other sessions go on.
+  } catch (const std::exception&) {
+    // A session that cannot go on (no memory left, a library failure) ends; the others go on.
     return -1;
   }
 }

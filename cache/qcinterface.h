@@ -38,7 +38,7 @@ class QCInterface : public QCCache {
   ~QCInterface() override;
 
   // Runs the handler of the code over the message (the session's whole buffer): 0, 1 when a
-  // request error was caught (already logged), -1 when it was fatal.
+  // request error was caught (already logged), -1 when it was fatal or another failure ended it.
   int Dispatch(int code, std::span<int32_t> message);
 
   // A login message: 0 = accepted (the message holds the reply), else refused. requestedSize
