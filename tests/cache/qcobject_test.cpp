@@ -361,6 +361,18 @@ TEST_F(CachedObject, SchemaContentsKeepTheCachesOwnChanges) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 55), 0);
 }
 
+TEST_F(CachedObject, ContentsChangedUnreadAreReadWholeAfterTheCommit) {
+  Start();
+  QCObject* schema = cache_->GetObject(kSchema, true);
+  schema->AddRelation(0x40300000, kShed);
+  cache_->Commit();
+  EXPECT_EQ(schema->Attr(kQCRelations).state, kQCNotLoaded);
+  std::vector<std::pair<uint32_t, int32_t>> out;
+  schema->ListContents(out, 0, 100, {});
+  EXPECT_EQ(out, (std::vector<std::pair<uint32_t, int32_t>>{
+                     {kRoad, 0x40200000}, {kHouse, 0x40100000}, {kShed, 0x40300000}}));
+}
+
 TEST_F(CachedObject, ReferencesKeepObjectsAliveAndTheLastOneFreesThem) {
   Start();
   QCObject* lane = cache_->GetObject(kLane, true);
