@@ -462,8 +462,15 @@ void QCObject::CommitAttrs() {
 }
 
 void QCObject::Validate() {
-  for (QCAttr& a : attrs_)
-    if (a.state == kQCRelationsChanged || a.state == kQCChanged || a.state == kQCNewChanged) a.state = kQCClean;
+  for (QCAttr& a : attrs_) {
+    if (a.state == kQCChanged || a.state == kQCNewChanged) {
+      a.state = kQCClean;
+    } else if (a.state == kQCRelationsChanged) {
+      // Only the additions were ever held: the whole contents are read again when needed.
+      a.DropValues();
+      a.state = kQCNotLoaded;
+    }
+  }
 }
 
 void QCObject::RollbackAttrs() {

@@ -190,6 +190,7 @@ void QCContainerObject::MergeContents(const std::vector<std::pair<int32_t, uint3
     upstream.push_back(kind);
     upstream.push_back(static_cast<int32_t>(id));
   }
+  if (a.state >= kQCDeleted) return;  // deleted or new: the upstream's contents do not apply
   if (a.state != kQCRelationsChanged && a.state != kQCChanged) {
     a.DropValues();
     a.Assign(upstream);

@@ -361,6 +361,18 @@ TEST_F(CachedObject, SchemaContentsKeepTheCachesOwnChanges) {
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 55), 0);
 }
 
+TEST_F(CachedObject, ContentsChangedUnreadAreReadWholeAfterTheCommit) {
+  Start();
+  QCObject* schema = cache_->GetObject(kSchema, true);
+  schema->AddRelation(0x40300000, kShed);
+  cache_->Commit();
+  EXPECT_EQ(schema->Attr(kQCRelations).state, kQCNotLoaded);
+  std::vector<std::pair<uint32_t, int32_t>> out;
+  schema->ListContents(out, 0, 100, {});
+  EXPECT_EQ(out, (std::vector<std::pair<uint32_t, int32_t>>{
+                     {kRoad, 0x40200000}, {kHouse, 0x40100000}, {kShed, 0x40300000}}));
+}
+
 TEST_F(CachedObject, ReferencesKeepObjectsAliveAndTheLastOneFreesThem) {
   Start();
   QCObject* lane = cache_->GetObject(kLane, true);
@@ -429,12 +441,9 @@ TEST_F(CachedObject, ChangesOfOtherSessionsDropCleanAttributesOnly) {
   house->SetData(Words{77});
 
   // Another session writes both objects and commits.
-  QCClientKorv other("qcobjtest");
-  Words login(60, 0);
-  login[1] = 60;
-  std::memcpy(reinterpret_cast<char*>(login.data()) + 176, "alice", 5);
-  ASSERT_EQ(other.Login(login), 0);
-  const int32_t sid = other.Request82();
+  int32_t sid = 0;
+  auto otherSession = OtherSession(sid);
+  QCClientKorv& other = *otherSession;
   other.Commit();
   other.SetValues(kRoad, Words{2, 4, 0x10000000, 4, 70, 80, -1});
   other.SetName(kHouse, "B2");
@@ -471,4 +480,74 @@ TEST_F(CachedObject, ClassObjectChangesAreCommittedAtOnce) {
   // Its description texts make its values: count, then each text one character a word.
   EXPECT_EQ(QCClassObject::DescriptionWords({"AB", "C", ""}), (Words{2, 3, 'A', 'B', 0, 2, 'C', 0}));
   EXPECT_EQ(QCClassObject::DescriptionWords({"A", "", "D"}), (Words{3, 2, 'A', 0, 1, 0, 2, 'D', 0}));
+}
+
+TEST_F(CachedObject, ContainerChangesSurviveAReloadOfItsContents) {
+  Start();
+  QCObject* schema = cache_->GetObject(kSchema, true);
+  std::vector<std::pair<uint32_t, int32_t>> out;
+  schema->ListContents(out, 0, 100, {});
+  schema->AddRelation(0x40300000, kShed);
+  schema->RemoveRelation(0, kHouse);
+
+  int32_t sid = 0;
+  auto other = OtherSession(sid);
+  other->Commit();
+  other->AddRelation(kSchema, 0x40400000, kLane);
+  const std::pair<uint32_t, int32_t> written[] = {{kSchema, 1}};
+  other->MarkWritten(written);
+  other->Request81(sid);
+  other->Rollback();
+
+  cache_->SyncChanges();
+  EXPECT_EQ(schema->Attr(kQCRelations).state, kQCRelationsChanged);
+  out.clear();
+  schema->ListContents(out, 0, 100, {});
+  EXPECT_EQ(out, (std::vector<std::pair<uint32_t, int32_t>>{
+                     {kRoad, 0x40200000}, {kLane, 0x40400000}, {kShed, 0x40300000}}));
+  // The commit writes the cache's own changes only.
+  server_->ClearRequests();
+  cache_->Commit();
+  const std::vector<int> sent = Requests();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 7), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 55), 1);
+}
+
+namespace {
+
+// A cache whose upstream refuses to store values.
+class RefusingCache : public QCCache {
+ public:
+  void StoreValues(QCObject* object) override {
+    QCMes m(kQCMesError, kQCMesNotWritable, static_cast<int>(object->Id()));
+    m.Throw();
+  }
+};
+
+class FailedCommit : public CacheSession {
+ protected:
+  std::unique_ptr<QCCache> MakeCache() override { return std::make_unique<RefusingCache>(); }
+};
+
+}  // namespace
+
+TEST_F(FailedCommit, RestoresEveryChangedObjectAndThrowsOn) {
+  Start();
+  QCObject* road = cache_->GetObject(kRoad, true);
+  QCObject* house = cache_->GetObject(kHouse, true);
+  road->AddRef();
+  house->AddRef();
+  const Words roadValues = road->GetValues(0, 100);
+  road->SetValues(Words{2, 4, 0x10000000, 4, 1, 1, -1});
+  house->SetName("B9");
+  server_->ClearRequests();
+  EXPECT_EQ(Thrown([&] { cache_->Commit(); }), kQCMesNotWritable);
+  EXPECT_EQ(Requests(), (std::vector<int>{101, 81, 103}));
+  EXPECT_EQ(road->GetValues(0, 100), roadValues);
+  EXPECT_EQ(house->GetName(), "B1");
+  EXPECT_EQ(cache_->ChangedMap().Count(), 0);
+  EXPECT_TRUE(windowLines_.Contains("Base CADASTRE, session "));
+  EXPECT_TRUE(windowLines_.Contains("annulation termin"));
+  road->Release();
+  house->Release();
 }
