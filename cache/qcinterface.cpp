@@ -1,5 +1,6 @@
 #include "cache/qcinterface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -21,10 +22,12 @@ constexpr int kChangedName = 1;
 constexpr int kUpstreamName = 2;
 constexpr int kPreviousName = 4;
 
-// A NUL-terminated text of at most 64 bytes at a byte offset of the login.
+// A NUL-terminated text of at most 64 bytes at a byte offset of the login, within what was read.
 std::string LoginText(std::span<const int32_t> login, int at) {
+  const std::size_t held = login.size() * sizeof(int32_t);
+  if (static_cast<std::size_t>(at) >= held) return std::string();
   const char* bytes = reinterpret_cast<const char*>(login.data()) + at;
-  return std::string(bytes, strnlen(bytes, kTextBytes));
+  return std::string(bytes, strnlen(bytes, std::min<std::size_t>(kTextBytes, held - static_cast<std::size_t>(at))));
 }
 
 QCObject* ObjectOf(const QCIdEntry* entry) {
@@ -64,6 +67,8 @@ int QCInterface::Dispatch(int code, std::span<int32_t> message) {
 }
 
 int QCInterface::OnUnsupported(Message) { return 0; }
+
+std::string QCInterface::LoginService(std::span<const int32_t> login) { return LoginText(login, kServiceAt); }
 
 int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const std::string& ownService) {
   // A login read short carries no texts to trust.

@@ -198,6 +198,11 @@ TEST_F(CacheSession, RefusedLoginsCloseWithoutReply) {
     EXPECT_TRUE(c.Login(k.login).empty()) << k.what;
   }
   EXPECT_TRUE(Logged("Serveur amont <nosuchservice>"));
+  // Refused before anything was kept, the login still names its upstream in the log.
+  const std::vector<std::string> lines = windowLines_.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Serveur amont <korvtest>") != std::string::npos; }),
+            2);
   EXPECT_TRUE(Logged("Serveur amont <cachetest>"));
 }
 
