@@ -96,6 +96,9 @@ void QCClient::Serve() {
     if (status == kHandled) {
       w[kQCMessageCode] = kQCReplyOk;
     } else if (status == kRequestError) {
+      // The error mark never lands on the length word.
+      length = std::max(length, kQCMessageHeader + 1);
+      if (SetMessageLength(length) != 0) return;
       w[kQCMessageLength] = length;
       w[length - 1] = -1;
     }

@@ -78,6 +78,8 @@ TEST_F(CacheSession, RepliesFollowTheDispatcherRules) {
   EXPECT_EQ(c->Request(Req({35, 5, static_cast<int32_t>(kUnknown), 0, 0})),
             (Words{35, 5, static_cast<int32_t>(kUnknown), 0, -1}));
   EXPECT_TRUE(Logged("Objet " + std::to_string(kUnknown) + " inconnu"));
+  // A request of its header alone gets its error mark after the header.
+  EXPECT_EQ(c->Request(Req({35, 2})), (Words{35, 3, -1}));
   // The session goes on after an error.
   EXPECT_EQ(c->Request(Req({82, 3, 0}))[0], 4);
 }
