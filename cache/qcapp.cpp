@@ -5,6 +5,16 @@
 #include "cache/qcclient.h"
 #include "cache/qcmes.h"
 #include "cache/qcparams.h"
+#include "cache/qcres.h"
+
+bool QCLoadLanguage(std::string& failure) {
+  const QCLanguageFile file = QCLanguageFileFor(QCParams::GetLanguage());
+  const char* adm = std::getenv("TAVO_ADM");
+  const std::string path = adm != nullptr ? std::string(adm) + "/" + file.name : file.name;
+  if (QCResLoad(path)) return true;
+  failure = file.failure;
+  return false;
+}
 
 QCCacheCore::QCCacheCore(QCLogStreamBuf::Sink sink) : windowBuf_(std::move(sink)), windowLog_(&windowBuf_) {}
 

@@ -12,6 +12,10 @@
 #include "cache/qclogbuf.h"
 #include "cache/qcserver.h"
 
+// Loads the resource file of the settings' language from the TAVO_ADM directory (the working
+// directory when it is unset): true, or false with the text to show before the program ends.
+bool QCLoadLanguage(std::string& failure);
+
 class QCCacheCore {
  public:
   // sink receives the window log's text.

@@ -50,6 +50,7 @@ QCClientKorv& QCCache::Up() {
 // --- start-up and teardown ---
 
 void QCCache::StartCache() {
+  if (base_ || !tables_.empty()) ReleaseAll();
   int scale = 0;
   std::array<int32_t, 4> window{};
   Up().GetBaseWindow(scale, window);
@@ -88,7 +89,8 @@ void QCCache::ReleaseAll() {
   const std::vector<QCObject*> objects = InMapOrder(objects_);
   for (QCObject* object : objects) object->Pin();
   for (QCObject* object : objects) object->DropReferences();
-  for (auto& list : retention_) list.reset();
+  for (auto& list : retention_)
+    if (list) list->Clear();
   kept_.Clear();
   for (QCObject* object : InMapOrder(changed_)) object->Release();
   changed_.Clear(false);

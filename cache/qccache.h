@@ -44,9 +44,10 @@ class QCCache {
 
   // Session start-up from the base window on: upstream requests 63, 64 (the directory and its
   // ranges), the tables, 65 (class slots), 45 and 35 (class objects), 73 (component numbers),
-  // 45 (marks). Throws what the upstream client throws.
+  // 45 (marks). A cache started before is released first. Throws what the upstream client throws.
   void StartCache();
-  // Forgets the directory and every table, class object and cached object (a new login).
+  // Forgets the directory and every table, class object and cached object; the retention lists
+  // are emptied but keep their bounds (a later login of the same connection changes none).
   void ReleaseAll();
 
   // --- Data-access operations (upstream bodies) ---

@@ -59,8 +59,10 @@ int QCClient::Handshake() {
     }
     const int32_t more = Buffer()[kQCMessageCode];
     std::span<int32_t> login = Words().first(static_cast<std::size_t>(MessageLength()));
+    // The login's own text: a refused login may have been answered over by the upstream.
+    const std::string service = QCInterface::LoginService(login);
     if (interface_->Login(login, requestedSize_, own_) != 0) {
-      QCMes m(kQCMesError, kQCMesUpstreamRefused, interface_->LoginRecord().service.str());
+      QCMes m(kQCMesError, kQCMesUpstreamRefused, service);
       m.SetWhere("QCClient", __LINE__);
       m.Log();
       EndSession();
@@ -94,6 +96,9 @@ void QCClient::Serve() {
     if (status == kHandled) {
       w[kQCMessageCode] = kQCReplyOk;
     } else if (status == kRequestError) {
+      // The error mark never lands on the length word.
+      length = std::max(length, kQCMessageHeader + 1);
+      if (SetMessageLength(length) != 0) return;
       w[kQCMessageLength] = length;
       w[length - 1] = -1;
     }

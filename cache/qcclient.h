@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "cache/qcinterface.h"
 #include "cache/qcsocket.h"

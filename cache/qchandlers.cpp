@@ -1,6 +1,8 @@
 // The handlers of the client requests, one per request code. Each reads its arguments from the
 // request's words and writes its results over them; a reply never grows past the buffer.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "cache/qcinterface.h"
@@ -24,6 +26,14 @@ using Message = std::span<int32_t>;
 
 int Size(Message m) { return static_cast<int>(m.size()); }
 
+// A count from 1 as a position from 0, without overflow at the lowest word.
+int FromOne(int32_t n) { return n == INT32_MIN ? INT32_MIN : n - 1; }
+
+// A word plus a small number, as the 32-bit word wraps.
+int32_t Wrapped(int32_t word, int32_t add) {
+  return static_cast<int32_t>(static_cast<uint32_t>(word) + static_cast<uint32_t>(add));
+}
+
 uint32_t Id(Message m, int word) { return static_cast<uint32_t>(m[static_cast<std::size_t>(word)]); }
 
 // Sets word 1 and ends the reply with 0.
@@ -41,7 +51,7 @@ void MarkLast(Message m, int32_t mark = 0) {
 // A text of the given length packed from a word on, never read past the message.
 std::string TextAt(Message m, int word, int32_t length) {
   const int available = std::max(0, Size(m) - word);
-  const int words = std::clamp((std::max(length, 0) + 3) / 4, 0, available);
+  const int words = static_cast<int>(std::clamp<int64_t>((int64_t{std::max(length, 0)} + 3) / 4, 0, available));
   std::string text;
   UnpackString(text, m.subspan(static_cast<std::size_t>(word), static_cast<std::size_t>(words)), words,
                std::min(std::max(length, 0), words * 4));
@@ -185,9 +195,7 @@ int QCInterface::OnRequest30(Message m) {
 }
 
 int QCInterface::OnRequest32(Message m) {
-  // Values count from 1; a first value of 0 or less starts at the first.
-  const int first = std::max(m[3] - 1, 0);
-  const std::vector<int32_t> values = ObjectOrThrow(Id(m, 2), true)->GetValues(first, std::max(m[4], 0));
+  const std::vector<int32_t> values = ObjectOrThrow(Id(m, 2), true)->GetValues(FromOne(m[3]), m[4]);
   const int n = CopyOut(m, 6, values, 1);
   m[5] = n;
   EndReply(m, n + 7);
@@ -250,7 +258,7 @@ int QCInterface::OnRequest44(Message m) {
 
 int QCInterface::OnRequest45(Message m) {
   QCTable* table = FindTable(m[2]);
-  const uint32_t id = table != nullptr ? table->ComponentAt(m[3] - 1) : 0;
+  const uint32_t id = table != nullptr ? table->ComponentAt(FromOne(m[3])) : 0;
   Retain(45, id);
   m[kQCMessageLength] = 5;
   m[4] = static_cast<int32_t>(id);
@@ -296,7 +304,7 @@ int QCInterface::OnRequest62(Message m) {
   const int room = std::max(0, (Size(m) - 7) / 2);
   const int maximum = std::clamp(m[4], 0, std::min(kMaxContentPairs, room));
   std::vector<std::pair<uint32_t, int32_t>> pairs;
-  if (container != nullptr) container->ListContents(pairs, std::max(m[3] - 1, 0), maximum, {});
+  if (container != nullptr) container->ListContents(pairs, std::max(FromOne(m[3]), 0), maximum, {});
   const int n = std::min(static_cast<int>(pairs.size()), maximum);
   for (int i = 0; i < n; ++i) {
     m[static_cast<std::size_t>(6 + 2 * i)] = static_cast<int32_t>(pairs[static_cast<std::size_t>(i)].first);
@@ -382,7 +390,7 @@ int QCInterface::OnRequest85(Message m) {
 }
 
 int QCInterface::OnRequest73(Message m) {
-  const int n = std::clamp((m[kQCMessageLength] - 5) / 2, 0, (Size(m) - 5) / 3);
+  const int n = static_cast<int>(std::clamp<int64_t>((int64_t{m[kQCMessageLength]} - 5) / 2, 0, (Size(m) - 5) / 3));
   DumpIndirection();
   // n 16-bit entries right after the names, in memory order.
   const int tableAt = 5 + 2 * n;
@@ -390,10 +398,15 @@ int QCInterface::OnRequest73(Message m) {
   std::fill_n(m.begin() + tableAt, tableWords, 0);
   std::vector<uint16_t> entries(static_cast<std::size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
-    QCClassObject* c = FindClassByName(NameAt(m, 5 + 2 * i));
-    if (c == nullptr) continue;
-    const int32_t number = c->Number();
-    if (number >= 1 && number <= n) entries[static_cast<std::size_t>(number - 1)] = static_cast<uint16_t>(i + 1);
+    // Clients name a class by its table name, as the upstream's component numbers do.
+    const std::string name = NameAt(m, 5 + 2 * i);
+    for (int k = 0; k < ClassObjectCount(); ++k) {
+      const QCClassObject* c = ClassObjectAt(k);
+      if (c->Name() != name) continue;
+      const int32_t number = c->Number();
+      if (number >= 1 && number <= n) entries[static_cast<std::size_t>(number - 1)] = static_cast<uint16_t>(i + 1);
+      break;
+    }
   }
   std::memcpy(m.data() + tableAt, entries.data(), entries.size() * sizeof(uint16_t));
   SwapHalfWords(m.subspan(static_cast<std::size_t>(tableAt), static_cast<std::size_t>(tableWords)));
@@ -411,11 +424,11 @@ int QCInterface::OnRequest63(Message m) {
     scale = Base()->GetScale();
   }
   m[kQCMessageLength] = 8;
-  m[2] = scale * 100;
+  m[2] = static_cast<int32_t>(static_cast<uint32_t>(scale) * 100u);
   m[3] = window[0];
   m[4] = window[1];
-  m[5] = window[2] - 1;
-  m[6] = window[3] - 1;
+  m[5] = Wrapped(window[2], -1);
+  m[6] = Wrapped(window[3], -1);
   m[7] = 0;
   return 0;
 }
@@ -457,10 +470,11 @@ int QCInterface::OnRequest65(Message m) {
 
 int QCInterface::OnRequest76(Message m) {
   uint32_t id = 0;
-  const QCClassDesc* range = Base() != nullptr ? Base()->ClassRange(m[2] - 1) : nullptr;
+  const QCClassDesc* range = Base() != nullptr ? Base()->ClassRange(FromOne(m[2])) : nullptr;
   // A range number that names no range has no slot to read: the answer is "none".
   if (range != nullptr) {
-    const int slot = range->FirstSlot() + m[3] - 1;
+    // Past the class slots, the slot names none.
+    const int slot = static_cast<int>(std::clamp<int64_t>(int64_t{range->FirstSlot()} + m[3] - 1, -1, INT32_MAX));
     id = Base()->ClassIdAt(slot);
     if (id == 0) {
       id = FetchClassSlot(m[2], m[3]);
@@ -522,7 +536,7 @@ int QCInterface::OnRequest105(Message) {
 int QCInterface::OnRequest78(Message m) {
   const bool writable = TestWritable(Id(m, 2)) != 0;
   m[kQCMessageLength] = 5;
-  m[3] = writable ? SessionNumber() + 1 : 0;
+  m[3] = writable ? Wrapped(SessionNumber(), 1) : 0;
   m[4] = writable ? 0 : 1;
   return 0;
 }
@@ -574,7 +588,7 @@ int QCInterface::OnRequest96(Message m) {
 }
 
 int QCInterface::OnRequest97(Message m) {
-  m[2] = SetNameSlot(NameAt(m, 2), m[4] - 1);
+  m[2] = SetNameSlot(NameAt(m, 2), FromOne(m[4]));
   m[kQCMessageLength] = 3;
   return 0;
 }

@@ -1,7 +1,8 @@
 #include "cache/qcinterface.h"
 
+#include <algorithm>
 #include <cstring>
-#include <new>
+#include <exception>
 
 #include "cache/qcmes.h"
 #include "cache/qcmessage.h"
@@ -21,10 +22,12 @@ constexpr int kChangedName = 1;
 constexpr int kUpstreamName = 2;
 constexpr int kPreviousName = 4;
 
-// A NUL-terminated text of at most 64 bytes at a byte offset of the login.
+// A NUL-terminated text of at most 64 bytes at a byte offset of the login, within what was read.
 std::string LoginText(std::span<const int32_t> login, int at) {
+  const std::size_t held = login.size() * sizeof(int32_t);
+  if (static_cast<std::size_t>(at) >= held) return std::string();
   const char* bytes = reinterpret_cast<const char*>(login.data()) + at;
-  return std::string(bytes, strnlen(bytes, kTextBytes));
+  return std::string(bytes, strnlen(bytes, std::min<std::size_t>(kTextBytes, held - static_cast<std::size_t>(at))));
 }
 
 QCObject* ObjectOf(const QCIdEntry* entry) {
@@ -57,13 +60,15 @@ int QCInterface::Dispatch(int code, std::span<int32_t> message) {
     error.SetRequestCode(message[kQCMessageCode]);
     error.Log();
     return error.Fatal() ? -1 : 1;
-  } catch (const std::bad_alloc&) {
-    // A session that cannot get memory ends; the other sessions go on.
+  } catch (const std::exception&) {
+    // A session that cannot go on (no memory left, a library failure) ends; the others go on.
     return -1;
   }
 }
 
 int QCInterface::OnUnsupported(Message) { return 0; }
+
+std::string QCInterface::LoginService(std::span<const int32_t> login) { return LoginText(login, kServiceAt); }
 
 int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const std::string& ownService) {
   // A login read short carries no texts to trust.
@@ -80,8 +85,9 @@ int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const std
   try {
     if (Connect(message, service) != 0) return 1;
     ReadParams(service);
-  } catch (const QCMes&) {
-    // The upstream failed while the session started: the login is refused like any other.
+  } catch (const QCMes& failure) {
+    // The upstream failed while the session started: said once, then refused like any other.
+    failure.Log();
     return 1;
   }
   message[0] = SessionNumber();

@@ -38,12 +38,14 @@ class QCInterface : public QCCache {
   ~QCInterface() override;
 
   // Runs the handler of the code over the message (the session's whole buffer): 0, 1 when a
-  // request error was caught (already logged), -1 when it was fatal.
+  // request error was caught (already logged), -1 when it was fatal or another failure ended it.
   int Dispatch(int code, std::span<int32_t> message);
 
   // A login message: 0 = accepted (the message holds the reply), else refused. requestedSize
   // receives the client's word 8; ownService is the cache server's own listening service.
   int Login(std::span<int32_t> message, int& requestedSize, const std::string& ownService);
+  // The upstream service text of a login (bytes 48 on, at most 64), "" when the login is shorter.
+  static std::string LoginService(std::span<const int32_t> login);
   // Connects to the upstream service, relays the login and starts the session: 0, or 1 refused.
   virtual int Connect(std::span<int32_t> message, const std::string& service) = 0;
   // Forgets the session's cache and closes its upstream connection.

@@ -70,7 +70,7 @@ int QCIntKORV::OnRequest72(Message m) {
   const int32_t requestLength = m[kQCMessageLength];
   Upstream()->Forward(m);
   // The answer holds n names of 8 characters from word 5, then n 16-bit numbers in memory order.
-  const int n = std::max(0, (requestLength - 5) / 2);
+  const int n = static_cast<int>(std::max<int64_t>(0, (int64_t{requestLength} - 5) / 2));
   const std::size_t numbersAt = 5 + 2 * static_cast<std::size_t>(n);
   std::vector<QCNamedId> ids;
   for (int i = 0; i < n; ++i) {

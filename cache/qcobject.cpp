@@ -299,6 +299,9 @@ void QCObject::AddRelation(int32_t kind, uint32_t other) {
 
 void QCObject::RemoveRelation(int32_t kind, uint32_t other) {
   QCObject& o = OtherOrThrow(owner_, other);
+  // A removal needs the pairs it removes: unlike an addition, it cannot wait for the contents.
+  EnsureLoaded(kQCRelations);
+  o.EnsureLoaded(kQCRelations);
   BeginChange(kQCRelations);
   const bool mine = RemovePairWith(kind, other, false);
   bool theirs = false;
@@ -381,6 +384,7 @@ void QCObject::Delete() {
   for (const uint32_t id : related) {
     QCObject* o = owner_->GetObject(id, true);
     if (o == nullptr || o == this) continue;
+    o->EnsureLoaded(kQCRelations);
     o->BeginChange(kQCRelations);
     if (o->RemovePairWith(0, id_, true)) owner_->MarkModified(o);
   }
@@ -458,8 +462,15 @@ void QCObject::CommitAttrs() {
 }
 
 void QCObject::Validate() {
-  for (QCAttr& a : attrs_)
-    if (a.state == kQCRelationsChanged || a.state == kQCChanged || a.state == kQCNewChanged) a.state = kQCClean;
+  for (QCAttr& a : attrs_) {
+    if (a.state == kQCChanged || a.state == kQCNewChanged) {
+      a.state = kQCClean;
+    } else if (a.state == kQCRelationsChanged) {
+      // Only the additions were ever held: the whole contents are read again when needed.
+      a.DropValues();
+      a.state = kQCNotLoaded;
+    }
+  }
 }
 
 void QCObject::RollbackAttrs() {

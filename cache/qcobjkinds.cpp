@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 #include "cache/qcbase.h"
 #include "cache/qccache.h"
@@ -11,6 +12,24 @@ namespace {
 
 constexpr int32_t kPaveHeader = 0x28010001;
 constexpr int32_t kPolygonEnd = static_cast<int32_t>(0x800001feu);
+
+// References taken for the length of a scope.
+class HeldRefs {
+ public:
+  HeldRefs() = default;
+  HeldRefs(const HeldRefs&) = delete;
+  HeldRefs& operator=(const HeldRefs&) = delete;
+  ~HeldRefs() {
+    for (QCObject* o : objects_) o->Release();
+  }
+  void Hold(QCObject* o) {
+    o->AddRef();
+    objects_.push_back(o);
+  }
+
+ private:
+  std::vector<QCObject*> objects_;
+};
 
 }  // namespace
 
@@ -171,6 +190,7 @@ void QCContainerObject::MergeContents(const std::vector<std::pair<int32_t, uint3
     upstream.push_back(kind);
     upstream.push_back(static_cast<int32_t>(id));
   }
+  if (a.state >= kQCDeleted) return;  // deleted or new: the upstream's contents do not apply
   if (a.state != kQCRelationsChanged && a.state != kQCChanged) {
     a.DropValues();
     a.Assign(upstream);
@@ -223,7 +243,15 @@ void QCContainerObject::SelectKinds(std::span<const int32_t> kinds) {
 void QCContainerObject::RebuildRelated(bool force) {
   if (!force && !selectionChanged_) return;
   selectionChanged_ = false;
+  // The objects listed now stay referenced while the list is rebuilt, so that an object kept
+  // only by this list is not freed and read again from the upstream.
+  HeldRefs before;
+  for (int i = 0; i < related_.Count(); ++i) before.Hold(related_.At(i));
   related_.Clear();
+  FillRelated();
+}
+
+void QCContainerObject::FillRelated() {
   const QCAttr& a = Attr(kQCRelations);
   if (a.state == kQCNotLoaded) return;
   std::vector<uint32_t> ids;
@@ -233,6 +261,7 @@ void QCContainerObject::RebuildRelated(bool force) {
     if (!selected_[static_cast<std::size_t>(TypeOfKindWord(words[i])) % KindFlags]) continue;
     ids.push_back(static_cast<uint32_t>(words[i + 1]));
   }
+  std::unordered_set<QCObject*> added;
   for (const uint32_t id : ids) {
     QCObject* o = nullptr;
     try {
@@ -240,7 +269,7 @@ void QCContainerObject::RebuildRelated(bool force) {
     } catch (const QCMes& m) {
       if (m.Fatal() != 0) throw;
     }
-    if (o != nullptr && o != this && !related_.Contains(o)) related_.Add(o);
+    if (o != nullptr && o != this && added.insert(o).second) related_.Add(o);
   }
 }
 

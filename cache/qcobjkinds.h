@@ -132,6 +132,7 @@ class QCContainerObject : public QCObject {
  protected:
   int ListPairs(std::vector<std::pair<uint32_t, int32_t>>& out, int first, int maximum, bool changedOnly);
   void LoadRelations() override;
+  void FillRelated();
 
   QCObjList related_;
   std::bitset<KindFlags> selected_;

@@ -103,7 +103,7 @@ class CacheSession : public ::testing::Test {
     ASSERT_EQ(up->Login(login), 0);
     ASSERT_NE(login[4], 0);
     const int32_t sid = up->Request82();
-    cache_ = std::make_unique<QCCache>();
+    cache_ = MakeCache();
     cache_->SetUpstream(std::move(up));
     cache_->SetSessionNumber(sid);
     cache_->SetBaseName("CADASTRE");
@@ -116,6 +116,19 @@ class CacheSession : public ::testing::Test {
     QCMes::Term();
     if (server_) server_->Stop();
     fs::remove_all(dir_);
+  }
+
+  virtual std::unique_ptr<QCCache> MakeCache() { return std::make_unique<QCCache>(); }
+
+  // Another session of the same base: logged in, its session number in sid.
+  std::unique_ptr<QCClientKorv> OtherSession(int32_t& sid) {
+    auto other = std::make_unique<QCClientKorv>("qcobjtest");
+    Words login(60, 0);
+    login[1] = 60;
+    std::memcpy(reinterpret_cast<char*>(login.data()) + 176, "alice", 5);
+    EXPECT_EQ(other->Login(login), 0);
+    sid = other->Request82();
+    return other;
   }
 
   std::vector<int> Requests() { return server_->Requests(); }

@@ -16,6 +16,7 @@
 
 #include "cache/qcapp.h"
 #include "cache/qcparams.h"
+#include "cache/qcres.h"
 #include "cache/qcservices.h"
 #include "session_fixture.h"
 
@@ -74,4 +75,27 @@ TEST(CacheCore, StartsOnTheSettingsServiceAndStopsCleanly) {
   core.Stop();  // a second stop finds nothing to do
   QCParams::Reset();
   fs::remove_all(dir);
+}
+
+TEST(CacheCore, LanguageFileComesFromTheAdministrationDirectory) {
+  setenv("TAVO_ADM", (std::string(NORVA_SOURCE_DIR) + "/adm").c_str(), 1);
+  std::vector<std::string> tips;
+  for (const char* language : {"EN", "FR", "de"}) {
+    QCParams::Reset();
+    QCParams::Set('l', language);
+    std::string failure;
+    EXPECT_TRUE(QCLoadLanguage(failure)) << language;
+    tips.push_back(QCResString(57345));
+    EXPECT_FALSE(tips.back().empty()) << language;
+  }
+  // English, then French, and French for any other language.
+  EXPECT_NE(tips[0], tips[1]);
+  EXPECT_EQ(tips[1], tips[2]);
+  setenv("TAVO_ADM", "/nonexistent-norva-adm", 1);
+  QCParams::Set('l', "en");
+  std::string failure;
+  EXPECT_FALSE(QCLoadLanguage(failure));
+  EXPECT_EQ(failure, "Unable to load file tv_cacheEN.res");
+  QCParams::Reset();
+  QCResUnload();
 }

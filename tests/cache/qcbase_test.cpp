@@ -175,3 +175,31 @@ TEST_F(Directory, ClassListWithoutRangesStillGetsTheLastRange) {
   EXPECT_EQ(base->ClassIdAt(0), kQCRootId);
   EXPECT_EQ(base->RangeOfIndex(7), base->ClassRange(0));
 }
+
+TEST_F(Directory, NextComponentGivesNewObjectsFirstThenSkipsDeletedAndNewOnes) {
+  store_->AddObject(0x00010005u, 2, "R5");
+  Start();
+  QCTable* routes = cache_->FindTable(2);
+  QCObject* gone = routes->MakeNewObject();
+  QCObject* kept = routes->MakeNewObject();
+  gone->AddRef();
+  gone->Delete();
+  EXPECT_EQ(gone->Attr(kQCValues).state, kQCNewDeleted);
+  cache_->GetObject(kLane, true)->Delete();
+
+  EXPECT_EQ(routes->ComponentAt(0), gone->Id());
+  EXPECT_EQ(routes->ComponentAt(1), kept->Id());
+  EXPECT_EQ(routes->ComponentAt(2), kRoad);  // then the upstream's, from the first
+  const struct {
+    uint32_t from;
+    uint32_t next;
+  } steps[] = {
+      {0, kept->Id()},       // the deleted new object is skipped
+      {gone->Id(), kept->Id()},
+      {kept->Id(), kRoad},   // past the new ones, the upstream's walk from the start
+      {kRoad, 0x00010005u},  // the deleted lane is stepped over
+      {0x00010005u, 0},
+  };
+  for (const auto& s : steps) EXPECT_EQ(routes->NextComponent(s.from), s.next) << std::hex << s.from;
+  gone->Release();
+}

@@ -78,6 +78,8 @@ TEST_F(CacheSession, RepliesFollowTheDispatcherRules) {
   EXPECT_EQ(c->Request(Req({35, 5, static_cast<int32_t>(kUnknown), 0, 0})),
             (Words{35, 5, static_cast<int32_t>(kUnknown), 0, -1}));
   EXPECT_TRUE(Logged("Objet " + std::to_string(kUnknown) + " inconnu"));
+  // A request of its header alone gets its error mark after the header.
+  EXPECT_EQ(c->Request(Req({35, 2})), (Words{35, 3, -1}));
   // The session goes on after an error.
   EXPECT_EQ(c->Request(Req({82, 3, 0}))[0], 4);
 }
@@ -135,6 +137,14 @@ TEST_F(CacheSession, ChangesReachTheUpstreamOnlyAtCommitInOrder) {
   EXPECT_EQ(s.ValuesOf(kRoad), (UpWords{2, 4, -1}));
 }
 
+TEST_F(CacheSession, CommitWithoutChangesOnlyEndsTheUpstreamTransaction) {
+  auto c = LoggedIn();
+  UpstreamRequests();
+  EXPECT_EQ(c->Request(Req({101, 3, 9})), (Words{4, 3, 9}));
+  EXPECT_EQ(UpstreamRequests(), (std::vector<int>{81, 102, 105}));
+  EXPECT_TRUE(Logged("validation termin"));
+}
+
 TEST_F(CacheSession, RollbackRestoresTheCachedValues) {
   auto c = LoggedIn();
   Words data{10, 6, static_cast<int32_t>(kRoad), 2, 77, 78};
@@ -143,6 +153,7 @@ TEST_F(CacheSession, RollbackRestoresTheCachedValues) {
   UpstreamRequests();
   ASSERT_EQ(c->Request(Req({102, 2}))[0], 4);
   EXPECT_EQ(UpstreamRequests(), (std::vector<int>{81, 103, 105}));
+  EXPECT_TRUE(Logged("annulation termin"));
   EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})), (Words{4, 8, static_cast<int32_t>(kRoad), 3, 11, 12, 13, 0}));
   UpStore s(base_);
   EXPECT_EQ(s.DataOf(kRoad), (UpWords{11, 12, 13}));
@@ -189,6 +200,11 @@ TEST_F(CacheSession, RefusedLoginsCloseWithoutReply) {
     EXPECT_TRUE(c.Login(k.login).empty()) << k.what;
   }
   EXPECT_TRUE(Logged("Serveur amont <nosuchservice>"));
+  // Refused before anything was kept, the login still names its upstream in the log.
+  const std::vector<std::string> lines = windowLines_.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Serveur amont <korvtest>") != std::string::npos; }),
+            2);
   EXPECT_TRUE(Logged("Serveur amont <cachetest>"));
 }
 
@@ -229,4 +245,38 @@ TEST_F(CacheSession, TwoClientsHaveTheirOwnCacheAndUpstream) {
   ASSERT_EQ(a->Request(Req({101, 2}))[0], 4);
   Words an = a->Request(Req({35, 4, static_cast<int32_t>(kLane), 0}));
   EXPECT_EQ(TextOf(an, 4, an[3]), "A2");
+}
+
+TEST_F(CacheSession, LoginSplitOverTwoReadsIsRefused) {
+  TestClient c(cachePort_);
+  ASSERT_TRUE(c.Connected());
+  Words login = LoginFor(kUpService, "alice");
+  for (int32_t& w : login) w = static_cast<int32_t>(htonl(static_cast<uint32_t>(w)));
+  // The first 30 words alone make the one read of the login: it is not reassembled.
+  ASSERT_TRUE(c.SendRaw(login.data(), 30 * 4));
+  EXPECT_TRUE(c.Closed());
+  EXPECT_TRUE(Logged("Fin de session"));
+}
+
+TEST_F(CacheSession, StoppingTheServerEndsEverySession) {
+  auto a = LoggedIn("alice");
+  auto b = LoggedIn("bob");
+  ASSERT_EQ(a->Request(Req({82, 3, 0}))[0], 4);
+  server_.reset();
+  EXPECT_TRUE(a->Closed());
+  EXPECT_TRUE(b->Closed());
+  EXPECT_TRUE(Logged("Fin de session : alice, serveur korvtest, poste-12"));
+  EXPECT_TRUE(Logged("Fin de session : bob, serveur korvtest, poste-12"));
+}
+
+TEST_F(CacheSession, EveryCodeWithExtremeWordsIsAnsweredAndTheSessionGoesOn) {
+  auto c = LoggedIn();
+  for (const int32_t fill : {INT32_MIN, INT32_MAX, -1}) {
+    for (int32_t code = 0; code <= 110; ++code) {
+      const Words reply = c->Request(Words{code, 8, fill, fill, fill, fill, fill, fill});
+      ASSERT_GE(reply.size(), 2u) << "code " << code << " fill " << fill;
+      EXPECT_TRUE(reply[0] == 4 || (reply[0] == code && reply.back() == -1)) << "code " << code << " fill " << fill;
+    }
+  }
+  EXPECT_EQ(c->Request(Req({82, 3, 0}))[0], 4);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -122,6 +123,7 @@ class TestClient {
     }
     return reply;
   }
+  bool SendRaw(const void* data, std::size_t n) { return SendBytes(data, n); }
   // True when the server closed the connection (within the bounded wait).
   bool Closed() {
     pollfd p{fd_, POLLIN, 0};
