@@ -28,8 +28,7 @@ QPushButton* AddButton(QDialog* dialog, QHBoxLayout* row, int text, const char* 
 }  // namespace
 
 QCCacheDlg::QCCacheDlg() {
-  const QIcon icon = QCGuiIcon(kQCGuiDialogIcon);
-  setWindowIcon(icon);
+  setWindowIcon(QCGuiIcon(kQCGuiDialogIcon));
 
   pane_ = new QPlainTextEdit(this);
   pane_->setObjectName("logPane");
@@ -39,12 +38,12 @@ QCCacheDlg::QCCacheDlg() {
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  QPushButton* stop = AddButton(this, buttons, kQCGuiStopButton, "stopButton");
-  QPushButton* hide = AddButton(this, buttons, kQCGuiHideButton, "hideButton");
-  QPushButton* about = AddButton(this, buttons, kQCGuiAboutButton, "aboutButton");
-  connect(stop, &QPushButton::clicked, this, &QCCacheDlg::OnStop);
-  connect(hide, &QPushButton::clicked, this, &QWidget::hide);
-  connect(about, &QPushButton::clicked, this, &QCCacheDlg::OnAbout);
+  connect(AddButton(this, buttons, kQCGuiStopButton, "stopButton"), &QPushButton::clicked, this,
+          &QCCacheDlg::OnStop);
+  connect(AddButton(this, buttons, kQCGuiHideButton, "hideButton"), &QPushButton::clicked, this,
+          &QWidget::hide);
+  connect(AddButton(this, buttons, kQCGuiAboutButton, "aboutButton"), &QPushButton::clicked, this,
+          &QCCacheDlg::OnAbout);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pane_, 1);
