@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cache/gui/qccacheapp.h"
+#include "cache/gui/qcguires.h"
 #include "cache/qcparams.h"
 #include "cache/qcres.h"
 #include "qcguitest.h"
@@ -39,6 +40,21 @@ QCCacheDlg* OpenDialog() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QCCacheDlg*>(w)) return d;
   return nullptr;
+}
+
+TEST_F(CacheEntry, ShippedLanguageFilesHoldEveryWindowTextAndIcon) {
+  for (const char* name : {"tv_cacheFR.res", "tv_cacheEN.res"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(QCResLoad(qcguitest::kAdm + "/" + name));
+    for (int n : {kQCGuiOk, kQCGuiAboutDialog, kQCGuiAboutMenu, kQCGuiStopButton, kQCGuiHideButton,
+                  kQCGuiAboutButton, kQCGuiAboutVersion, kQCGuiAboutText, kQCResTrayTip,
+                  kQCResStopQuestion})
+      EXPECT_FALSE(QCGuiText(n).isEmpty()) << n;
+    for (int n : {kQCGuiDialogIcon, kQCGuiTrayIcon}) EXPECT_FALSE(QCGuiIcon(n).isNull()) << n;
+  }
+  // The French file is ISO 8859-1: its accented letters read back as written.
+  ASSERT_TRUE(QCResLoad(qcguitest::kAdm + "/tv_cacheFR.res"));
+  EXPECT_EQ(QCGuiText(kQCGuiStopButton), QString::fromUtf8(kFrenchStop));
 }
 
 TEST_F(CacheEntry, AMissingLanguageFileEndsTheProgramWithItsText) {
