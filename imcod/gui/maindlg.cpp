@@ -116,14 +116,24 @@ void MainDialog::TakeDroppedFile(const QString& path) {
   destination_->setText(dot >= name ? path.left(dot) + QLatin1String(".tif") : path);
 }
 
+namespace {
+
+// The first dropped item, when it is a file of this machine; else an empty text.
+QString FirstDroppedFile(const QMimeData* data) {
+  const QList<QUrl> urls = data->urls();
+  return urls.isEmpty() || !urls.first().isLocalFile() ? QString() : urls.first().toLocalFile();
+}
+
+}  // namespace
+
 void MainDialog::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (!FirstDroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void MainDialog::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
-  TakeDroppedFile(urls.first().toLocalFile());
+  const QString path = FirstDroppedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  TakeDroppedFile(path);
   event->acceptProposedAction();
 }
 
