@@ -61,14 +61,10 @@ class ProgressLink final : public ConvertDialog {
   QPointer<ProgressDialog> dialog_;  // touched on the dialog thread only
 };
 
+// The worker holds the link through its copy of the job, and the worker's own owner joins it
+// only when the process ends; so the link is never destroyed, whatever the order of the ends.
 struct ProgressState {
-  ProgressLink link;
-  // The worker holds the link: it must have ended before the link goes.
-  ~ProgressState() {
-    link.Detach();
-    ConvertWorkerCancel();
-    ConvertWorkerWait();
-  }
+  ProgressLink& link = *new ProgressLink;
 };
 
 ProgressState state;
