@@ -49,6 +49,8 @@ class ProgressLink final : public ConvertDialog {
   template <class F>
   void Send(F deliver) {
     if (!attached_.load()) return;
+    // Queued to the application object, which outlives every dialog, so that a call still
+    // pending when its dialog ends finds the link detached instead of a destroyed window.
     QMetaObject::invokeMethod(
         qApp,
         [&] {
