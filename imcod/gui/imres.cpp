@@ -9,6 +9,7 @@ namespace {
 
 struct ResState {
   std::map<int, std::string> strings;
+  std::string dir;  // of the loaded file, with its separator
 } g;
 
 std::string Upper(std::string s) {
@@ -51,6 +52,7 @@ bool ImResLoad(const std::string& path) {
   }
   if (in.bad()) return false;
   g.strings = std::move(strings);
+  g.dir = path.substr(0, path.rfind('/') + 1);
   return true;
 }
 
@@ -58,6 +60,12 @@ QString ImResText(int number, const char* fallback) {
   const auto it = g.strings.find(number);
   if (it == g.strings.end() || it->second.empty()) return QString::fromLatin1(fallback);
   return QString::fromLatin1(it->second.data(), static_cast<qsizetype>(it->second.size()));
+}
+
+std::string ImResFilePath(int number) {
+  const auto it = g.strings.find(number);
+  if (it == g.strings.end() || it->second.empty()) return std::string();
+  return g.dir + it->second;
 }
 
 QString ImResMemoryText(std::uint64_t kilobytes) {

@@ -17,6 +17,7 @@ inline constexpr int kImResDestinationTitle = 4;
 inline constexpr int kImResFilter = 5;
 inline constexpr int kImResMainDialog = 101;  // dialog titles by dialog number
 inline constexpr int kImResProgressDialog = 102;
+inline constexpr int kImResIcon = 103;  // the name of an image file beside the language file
 // Control texts are numbered like their controls (a field's number names its label).
 
 struct ImResLanguage {
@@ -32,5 +33,7 @@ std::string ImResPath(const std::string& file);
 // line that is not "number<TAB>text".
 bool ImResLoad(const std::string& path);
 QString ImResText(int number, const char* fallback = "");
+// The string taken as a file name in the language file's directory; empty when missing.
+std::string ImResFilePath(int number);
 // String 2 with the size in place of its "%d", or "Not enough memory".
 QString ImResMemoryText(std::uint64_t kilobytes);

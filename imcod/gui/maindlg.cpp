@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -49,6 +50,8 @@ std::string LocalPath(const QString& text) { return QFile::encodeName(text).toSt
 
 MainDialog::MainDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(ImResText(kImResMainDialog, "NvImCod"));
+  const std::string icon = ImResFilePath(kImResIcon);
+  if (!icon.empty()) setWindowIcon(QIcon(QFile::decodeName(icon.c_str())));
   setAcceptDrops(true);
   source_ = new QLineEdit(this);
   destination_ = new QLineEdit(this);

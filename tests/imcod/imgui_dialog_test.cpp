@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -56,6 +58,21 @@ TEST_F(ImGuiMainDialog, StartsWithTheSystemTemporaryDirectoryAndLzwSet) {
   EXPECT_EQ(dialog.windowTitle(), ImResText(kImResMainDialog));
   EXPECT_EQ(dialog.startButton()->text(), QLatin1String("Convertir"));
   EXPECT_EQ(dialog.lzwBox()->text(), QLatin1String("Compression LZW"));
+  // The icon named by the language file, from beside it.
+  const QImage icon = dialog.windowIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.size(), QSize(32, 32));
+  EXPECT_EQ(icon.pixelColor(0, 0), QColor("#1F2A44"));
+  EXPECT_EQ(icon.pixelColor(4, 4), QColor("#3C7DD9"));
+}
+
+TEST_F(ImGuiMainDialog, WithoutAnIconInTheLanguageFileTheDialogKeepsTheDefault) {
+  tiffmake::ScratchDir dir;
+  tiffmake::WriteFile(dir / "bare.res", {'1', '\t', 'x', '\n'});
+  ASSERT_TRUE(ImResLoad(dir / "bare.res"));
+  EXPECT_TRUE(ImResFilePath(kImResIcon).empty());
+  MainDialog dialog;
+  EXPECT_TRUE(dialog.windowIcon().pixmap(32, 32).isNull());
 }
 
 TEST_F(ImGuiMainDialog, DroppedFilesFillTheSourceOrTheDestination) {

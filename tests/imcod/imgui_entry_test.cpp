@@ -74,6 +74,7 @@ TEST(ImGuiLanguage, EnglishOnlyForExactlyDashLowerLAndEnInAnyCase) {
 TEST(ImGuiLanguage, ShippedFilesHoldEveryStringTheProgramAsksFor) {
   for (const char* name : {"NvImCod_FR.res", "NvImCod_EN.res"}) {
     ASSERT_TRUE(ImResLoad(kAdm + name)) << name;
+    EXPECT_EQ(ImResFilePath(kImResIcon), kAdm + "NvImCod.xpm") << name;
     for (int n : {1, 2, 3, 4, 5, 101, 102, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1008})
       EXPECT_FALSE(ImResText(n).isEmpty()) << name << " string " << n;
     EXPECT_EQ(ImResText(kImResOutOfMemory).count(QLatin1String("%")), 1) << name;
