@@ -1,0 +1,92 @@
+// One client session's interface over its cache: the login record, the 32 name slots, the
+// searches by name and the enumeration of objects that look at the session's changes first, and
+// the dispatcher that gives each request code its handler. Request errors travel as QCMes; the
+// dispatcher catches them once per request and answers 0, 1 (error reply) or -1 (end the
+// session). The upstream connection and its start-up are the concrete interface's (QCIntKORV).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cache/qccache.h"
+#include "cache/qcstring.h"
+
+// A name of request 72's answer with its 16-bit number.
+struct QCNamedId {
+  std::string name;
+  int16_t number = 0;
+};
+
+// What the session keeps of its login and of the upstream's start-up answers.
+struct QCLoginRecord {
+  std::array<int32_t, 12> words{};  // login words 2 to 6 and 8 to 11 (by word number)
+  QCString service;                 // bytes 48 on: the upstream service
+  QCString text112;
+  QCString text176;
+  int32_t value70 = 0;              // upstream request 70
+  int32_t value15 = 0;              // upstream request 15 (0 becomes 15)
+};
+
+class QCInterface : public QCCache {
+ public:
+  static constexpr int NameSlotCount = 32;
+
+  QCInterface();
+  ~QCInterface() override;
+
+  // Runs the handler of the code over the message (the session's whole buffer): 0, 1 when a
+  // request error was caught (already logged), -1 when it was fatal or another failure ended it.
+  int Dispatch(int code, std::span<int32_t> message);
+
+  // A login message: 0 = accepted (the message holds the reply), else refused. requestedSize
+  // receives the client's word 8; ownService is the cache server's own listening service.
+  int Login(std::span<int32_t> message, int& requestedSize, const std::string& ownService);
+  // The upstream service text of a login (bytes 48 on, at most 64), "" when the login is shorter.
+  static std::string LoginService(std::span<const int32_t> login);
+  // Connects to the upstream service, relays the login and starts the session: 0, or 1 refused.
+  virtual int Connect(std::span<int32_t> message, const std::string& service) = 0;
+  // Forgets the session's cache and closes its upstream connection.
+  virtual void Disconnect() = 0;
+  // Sends the 32 name slots upstream.
+  virtual void StoreNameSlots() = 0;
+
+  // 0, or 1 when the slot is outside 0 to 31.
+  int SetNameSlot(const std::string& name, int slot);
+  // Empties the first slot holding exactly the name: 0, or 1 when none does.
+  int RemoveNameSlot(const std::string& name);
+  const std::string& NameSlot(int slot) const { return nameSlots_[static_cast<std::size_t>(slot)].str(); }
+  std::array<std::string, NameSlotCount> NameSlots() const;
+
+  // Mode bits: 1 a changed object carries the name, 4 a changed object gave it up, 2 the
+  // upstream knows it (unless a change took it away). The id, or 0.
+  uint32_t FindByName(const std::string& name, int mode);
+  int NameInUseForSet(const std::string& name);
+  int NameInUse(const std::string& name);
+  // The object after the id (0: the first): the session's new objects, then the upstream's.
+  uint32_t NextObject(uint32_t id);
+
+  const QCLoginRecord& LoginRecord() const { return login_; }
+  const std::vector<QCNamedId>& NamedIds() const { return namedIds_; }
+
+ protected:
+  using Message = std::span<int32_t>;
+
+  virtual int OnUnsupported(Message m);
+#define QC_HANDLER(code) virtual int OnRequest##code(Message m);
+#define QC_RELAY(code) virtual int OnRequest##code(Message m) = 0;
+#include "cache/qchandlerlist.h"
+#undef QC_HANDLER
+#undef QC_RELAY
+
+  QCLoginRecord& LoginData() { return login_; }
+  void SetNameSlotsFrom(const std::array<std::string, NameSlotCount>& names);
+  void ReplaceNamedIds(std::vector<QCNamedId> ids) { namedIds_ = std::move(ids); }
+
+ private:
+  std::array<QCString, NameSlotCount> nameSlots_;
+  std::vector<QCNamedId> namedIds_;
+  QCLoginRecord login_;
+};
