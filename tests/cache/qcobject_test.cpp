@@ -134,6 +134,10 @@ TEST_F(CachedObject, CommitSendsEachObjectsChangesInTheUpstreamOrder) {
   fresh->AddRef();  // the test keeps it past the commit
   const uint32_t id = fresh->Id();
   EXPECT_TRUE(fresh->IsNew());
+  // Its values until it gets some: type code, header of no geometry, nothing upstream asked.
+  EXPECT_EQ(fresh->GetValues(0, 10), (Words{2, 4, 0x08020000, 4, -1}));
+  EXPECT_EQ(fresh->GetDate(1), fresh->GetDate(2));
+  EXPECT_EQ(Requests(), (std::vector<int>{5, 8}));
 
   const Words values{2, 4, 0x10000000, 4, 1, 2, -1};
   fresh->SetValues(values);

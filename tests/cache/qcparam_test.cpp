@@ -230,3 +230,16 @@ TEST_F(Retention, ASecondStartKeepsTheBoundsInForce) {
   EXPECT_EQ(cache_->GetObject(kRoad, false), nullptr);
   EXPECT_NE(cache_->GetObject(kRoad, true), nullptr);
 }
+
+TEST_F(Retention, PsComponentBoundsBothComponentCodes) {
+  Start();
+  WriteParams("PsComponent 2");
+  cache_->ReadParams("qcobjtest");
+  for (int code : {45, 85}) {
+    SCOPED_TRACE(code);
+    for (UpId id : {kRoad, kLane, kHouse}) cache_->Retain(code, id);
+    EXPECT_EQ(cache_->Retention(code)->Count(), 2);
+    EXPECT_EQ(cache_->GetObject(kRoad, false), nullptr);  // the first one left and nothing else held it
+    EXPECT_NE(cache_->GetObject(kHouse, false), nullptr);
+  }
+}
