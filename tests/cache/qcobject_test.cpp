@@ -318,6 +318,17 @@ TEST_F(CachedObject, MemberEnvelopeFollowsTheValueHeader) {
   EXPECT_EQ(member->HeaderLow(), 0);
   shed->SetValues(cases[0].values);
   EXPECT_EQ(member->HeaderLow(), 7);
+
+  // Headers and counts that promise more words than there are are read only as far as the words go.
+  uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 500; ++round) {
+    Words values(next() % 12);
+    for (int32_t& w : values) w = static_cast<int32_t>(next());
+    if (values.size() > 2) values[2] = static_cast<int32_t>((next() % 3) << 28 | (next() % 5));
+    shed->SetValues(values);
+    EXPECT_GE(member->GeometryKind(), 0);
+  }
 }
 
 TEST_F(CachedObject, NewGeometryIsGatheredByTheRootPave) {
