@@ -1,8 +1,8 @@
 #include "imcod/gui/imres.h"
 
-#include <charconv>
+#include "platform/resfile.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -36,22 +36,7 @@ std::string ImResPath(const std::string& file) {
 
 bool ImResLoad(const std::string& path) {
   g.strings.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::map<int, std::string> strings;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) return false;
-    int number = 0;
-    const auto r = std::from_chars(line.data(), line.data() + tab, number);
-    if (r.ec != std::errc() || r.ptr != line.data() + tab) return false;
-    strings[number] = line.substr(tab + 1);
-  }
-  if (in.bad()) return false;
-  g.strings = std::move(strings);
+  if (!ResFileRead(path, g.strings)) return false;
   g.dir = path.substr(0, path.rfind('/') + 1);
   return true;
 }
