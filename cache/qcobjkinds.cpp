@@ -45,7 +45,7 @@ int32_t QCMemberObject::GetTypeCode() const { return class_ != nullptr ? class_-
 std::vector<int32_t> QCMemberObject::NewValues() const {
   const int32_t number = GetTypeCode();
   const int32_t low = geometryKind_ == 1 ? (headerLow_ & 0xFFFF) : geometryKind_ > 1 ? 1 : 0;
-  const uint32_t high = static_cast<uint32_t>(number | 0x800 | geometryKind_ * 0x1000) << 16;
+  const uint32_t high = (static_cast<uint32_t>(number) | 0x800u | static_cast<uint32_t>(geometryKind_) * 0x1000u) << 16;
   return {number, 4, static_cast<int32_t>(high + static_cast<uint32_t>(low)), 4, -1};
 }
 

@@ -134,6 +134,10 @@ TEST_F(CachedObject, CommitSendsEachObjectsChangesInTheUpstreamOrder) {
   fresh->AddRef();  // the test keeps it past the commit
   const uint32_t id = fresh->Id();
   EXPECT_TRUE(fresh->IsNew());
+  // Its values until it gets some: type code, header of no geometry, nothing upstream asked.
+  EXPECT_EQ(fresh->GetValues(0, 10), (Words{2, 4, 0x08020000, 4, -1}));
+  EXPECT_EQ(fresh->GetDate(1), fresh->GetDate(2));
+  EXPECT_EQ(Requests(), (std::vector<int>{5, 8}));
 
   const Words values{2, 4, 0x10000000, 4, 1, 2, -1};
   fresh->SetValues(values);
@@ -314,6 +318,17 @@ TEST_F(CachedObject, MemberEnvelopeFollowsTheValueHeader) {
   EXPECT_EQ(member->HeaderLow(), 0);
   shed->SetValues(cases[0].values);
   EXPECT_EQ(member->HeaderLow(), 7);
+
+  // Headers and counts that promise more words than there are are read only as far as the words go.
+  uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 500; ++round) {
+    Words values(next() % 12);
+    for (int32_t& w : values) w = static_cast<int32_t>(next());
+    if (values.size() > 2) values[2] = static_cast<int32_t>((next() % 3) << 28 | (next() % 5));
+    shed->SetValues(values);
+    EXPECT_GE(member->GeometryKind(), 0);
+  }
 }
 
 TEST_F(CachedObject, NewGeometryIsGatheredByTheRootPave) {

@@ -230,3 +230,34 @@ TEST_F(Retention, ASecondStartKeepsTheBoundsInForce) {
   EXPECT_EQ(cache_->GetObject(kRoad, false), nullptr);
   EXPECT_NE(cache_->GetObject(kRoad, true), nullptr);
 }
+
+TEST_F(Retention, PsComponentBoundsBothComponentCodes) {
+  Start();
+  WriteParams("PsComponent 2");
+  cache_->ReadParams("qcobjtest");
+  for (int code : {45, 85}) {
+    SCOPED_TRACE(code);
+    for (UpId id : {kRoad, kLane, kHouse}) cache_->Retain(code, id);
+    EXPECT_EQ(cache_->Retention(code)->Count(), 2);
+    EXPECT_EQ(cache_->GetObject(kRoad, false), nullptr);  // the first one left and nothing else held it
+    EXPECT_NE(cache_->GetObject(kHouse, false), nullptr);
+  }
+}
+
+TEST(ParamFile, ArbitraryBytesAreReadWithoutOverrun) {
+  // Keyword fragments among random bytes, so that arguments end at every possible place.
+  const char* pieces[] = {"class ", "PsSon ", "psname ", "12 ", "-7 ", "99999999999 ", "\r\n", "\t", "x", "\0"};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int parts = static_cast<int>(next() % 12);
+    for (int i = 0; i < parts; ++i) {
+      if (next() % 3 == 0) text.push_back(static_cast<char>(next() >> 16));
+      else text += pieces[next() % std::size(pieces)];
+    }
+    QCParamFile f;
+    f.Parse(text);
+    for (const auto& r : f.Retentions()) EXPECT_TRUE(r.code == 27 || r.code == 42) << text;
+  }
+}

@@ -1,0 +1,39 @@
+// Language strings of NvImCod: one "number<TAB>text" file per language in the administration
+// directory, French in ISO 8859-1. Chooses the file from the command line and loads it once, on
+// the dialog thread, before any worker runs; afterwards the strings are only read. A missing
+// or empty string reads as the caller's default. Knows nothing of windows.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kImResFailed = 1;
+inline constexpr int kImResOutOfMemory = 2;  // one "%d": the size in kilobytes
+inline constexpr int kImResSourceTitle = 3;
+inline constexpr int kImResDestinationTitle = 4;
+inline constexpr int kImResFilter = 5;
+inline constexpr int kImResMainDialog = 101;  // dialog titles by dialog number
+inline constexpr int kImResProgressDialog = 102;
+inline constexpr int kImResIcon = 103;  // the name of an image file beside the language file
+// Control texts are numbered like their controls (a field's number names its label).
+
+struct ImResLanguage {
+  std::string file;     // the resource file's name
+  std::string failure;  // what to say when it cannot be loaded
+};
+
+// English for exactly the two arguments "-l" and "EN" (any case); French otherwise.
+ImResLanguage ImResChoose(const std::vector<std::string>& args);
+// The file in the directory named by TAVO_ADM, or in the working directory when it is unset.
+std::string ImResPath(const std::string& file);
+// Replaces the loaded strings; false (nothing loaded) when the file cannot be read or holds a
+// line that is not "number<TAB>text".
+bool ImResLoad(const std::string& path);
+QString ImResText(int number, const char* fallback = "");
+// The string taken as a file name in the language file's directory; empty when missing.
+std::string ImResFilePath(int number);
+// String 2 with the size in place of its "%d", or "Not enough memory".
+QString ImResMemoryText(std::uint64_t kilobytes);

@@ -1,0 +1,226 @@
+// Conversions started from NvImCod's main dialog: run to the end through the progress dialog,
+// cancelled, or failed and reported in an error box.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imcod/convert.h"
+#include "imcod/convertworker.h"
+#include "imcod/gui/imres.h"
+#include "imcod/gui/maindlg.h"
+#include "imcod/gui/progressdlg.h"
+#include "tests/imcod/imguitest.h"
+#include "tests/imcod/tiffmake.h"
+
+using imguitest::kAdm;
+using imguitest::ModalDriver;
+using imguitest::WaitUntil;
+using namespace tiffmake;
+
+namespace {
+
+class ImGuiConvert : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ImResLoad(kAdm + "NvImCod_FR.res"));
+    ASSERT_FALSE(work.path().empty());
+    std::filesystem::create_directory(work / "tmp");
+  }
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntil([] { return !ConvertWorkerRunning(); }));
+    ProgressWaitWorker();
+  }
+
+  // What the conversion core writes for the same file on its own.
+  Bytes Expected(const std::string& source, int lzw) {
+    std::filesystem::create_directory(work / "ref");
+    ConvertJob job;
+    job.source = source;
+    job.destination = work / "ref/expected.tif";
+    job.tempDir = work / "ref/";
+    job.lzw = lzw;
+    ConvertSetCancel(0);
+    EXPECT_EQ(ConvertImage(job), 0);
+    return ReadFile(job.destination);
+  }
+
+  void Fill(MainDialog& dialog, const std::string& source, const std::string& destination,
+            const std::string& temp) {
+    dialog.sourceEdit()->setText(QString::fromStdString(source));
+    dialog.destinationEdit()->setText(QString::fromStdString(destination));
+    dialog.tempEdit()->setText(QString::fromStdString(temp));
+  }
+
+  // A grey image tall enough for the progress dialog to be seen at work.
+  std::string TallSource() {
+    const std::string path = work / "tall.tif";
+    WriteFile(path, StripImage(256, 30000, 1, Pattern(256, 30000, 1), 64));
+    return path;
+  }
+
+  ScratchDir work;
+};
+
+TEST_F(ImGuiConvert, StartRunsTheConversionToTheEndWithTheFieldsAndLzwBox) {
+  const std::string source = work / "in.tif";
+  WriteFile(source, StripImage(300, 200, 3, Pattern(300, 200, 3), 16));
+  for (bool lzw : {true, false}) {
+    const std::string destination = work / (lzw ? "lzw.tif" : "raw.tif");
+    MainDialog dialog;
+    Fill(dialog, source, destination, work / "tmp/");
+    dialog.lzwBox()->setChecked(lzw);
+    ModalDriver driver([](QWidget*) {});
+    dialog.startButton()->click();
+    for (const std::string& seen : driver.seen) EXPECT_EQ(seen, "ProgressDialog") << lzw;
+    EXPECT_EQ(ReadFile(destination), Expected(source, lzw ? 1 : 0)) << lzw;
+    EXPECT_TRUE(std::filesystem::is_empty(work / "tmp")) << lzw;
+  }
+}
+
+TEST_F(ImGuiConvert, TheProgressDialogEndsWithOneWhenTheFileIsWritten) {
+  const std::string source = work / "in.tif";
+  WriteFile(source, StripImage(65, 10, 1, Pattern(65, 10, 1), 10));
+  ConvertJob& job = ConvertWorkerJob();
+  job = ConvertJob{};
+  job.source = source;
+  job.destination = work / "out.tif";
+  job.tempDir = work / "tmp/";
+  EXPECT_EQ(RunProgressDialog(nullptr, job), 1);
+  EXPECT_EQ(ReadFile(job.destination), Expected(source, 1));
+  EXPECT_TRUE(std::filesystem::is_empty(work / "tmp"));
+}
+
+TEST_F(ImGuiConvert, CancelEndsTheDialogAtOnceAndLeavesNoFileBehind) {
+  const std::string source = TallSource();
+  const std::string destination = work / "out.tif";
+  enum class How { Button, CloseWindow };
+  for (How how : {How::Button, How::CloseWindow}) {
+    MainDialog dialog;
+    // Without its separator the directory is still where the temporary files go.
+    Fill(dialog, source, destination, work / "tmp");
+    QString title;
+    bool tempFilesInDir = false;
+    ModalDriver driver([&](QWidget* w) {
+      auto* progress = qobject_cast<ProgressDialog*>(w);
+      if (progress == nullptr || progress->bar()->value() < 1) return;
+      title = progress->windowTitle();
+      tempFilesInDir = !std::filesystem::is_empty(work / "tmp");
+      if (how == How::Button) {
+        progress->cancelButton()->click();
+      } else {
+        progress->close();
+      }
+    });
+    dialog.startButton()->click();
+    EXPECT_EQ(driver.seen, std::vector<std::string>{"ProgressDialog"});
+    EXPECT_EQ(title.toStdString(), source);
+    EXPECT_TRUE(tempFilesInDir);
+    EXPECT_TRUE(WaitUntil([] { return !ConvertWorkerRunning(); }));
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_TRUE(std::filesystem::is_empty(work / "tmp"));
+    EXPECT_EQ(work.Entries(), (std::vector<std::string>{"tall.tif", "tmp"}));
+  }
+}
+
+TEST_F(ImGuiConvert, ANewStartRightAfterACancelRunsToTheEnd) {
+  const std::string tall = TallSource();
+  const std::string small = work / "small.tif";
+  WriteFile(small, StripImage(130, 70, 3, Pattern(130, 70, 3), 70));
+  MainDialog dialog;
+  Fill(dialog, tall, work / "cancelled.tif", work / "tmp/");
+  bool cancelled = false;
+  ModalDriver driver([&](QWidget* w) {
+    auto* progress = qobject_cast<ProgressDialog*>(w);
+    if (progress == nullptr || cancelled || progress->bar()->value() < 1) return;
+    cancelled = true;
+    progress->cancelButton()->click();
+  });
+  dialog.startButton()->click();
+  ASSERT_TRUE(cancelled);
+  Fill(dialog, small, work / "next.tif", work / "tmp/");
+  dialog.startButton()->click();
+  EXPECT_EQ(ReadFile(work / "next.tif"), Expected(small, 1));
+  EXPECT_FALSE(std::filesystem::exists(work / "cancelled.tif"));
+  EXPECT_TRUE(std::filesystem::is_empty(work / "tmp"));
+  for (const std::string& seen : driver.seen) EXPECT_EQ(seen, "ProgressDialog");
+}
+
+TEST_F(ImGuiConvert, AFailedConversionShowsStringOneInAnErrorBoxTitledNvImCod) {
+  const std::string source = work / "in.tif";
+  WriteFile(source, StripImage(100, 100, 1, Pattern(100, 100, 1), 100));
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string destination;
+    std::string temp;
+  };
+  const Case cases[] = {
+      {"destination not created", source, work / "missing/out.tif", work / "tmp/"},
+      {"source missing", work / "none.tif", work / "out.tif", work / "tmp/"},
+      {"temporary directory missing", source, work / "out.tif", work / "gone/"},
+  };
+  for (const Case& c : cases) {
+    MainDialog dialog;
+    Fill(dialog, c.source, c.destination, c.temp);
+    int boxes = 0;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool owned = true;
+    ModalDriver driver([&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        ++boxes;
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        owned = box->parentWidget() != nullptr;
+        box->accept();
+      }
+    });
+    dialog.startButton()->click();
+    EXPECT_EQ(boxes, 1) << c.what;
+    EXPECT_EQ(text, QString::fromUtf8("La conversion de l'image a \xC3\xA9" "chou\xC3\xA9.")) << c.what;
+    EXPECT_EQ(title, QLatin1String("NvImCod")) << c.what;
+    EXPECT_EQ(icon, QMessageBox::Critical) << c.what;
+    EXPECT_FALSE(owned) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(work / "out.tif")) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(work / "tmp")) << c.what;
+  }
+}
+
+TEST_F(ImGuiConvert, TheProgressDialogEndsWithTwoWhenTheConversionFails) {
+  ConvertJob& job = ConvertWorkerJob();
+  job = ConvertJob{};
+  job.source = work / "none.tif";
+  job.destination = work / "out.tif";
+  job.tempDir = work / "tmp/";
+  EXPECT_EQ(RunProgressDialog(nullptr, job), 2);
+}
+
+TEST_F(ImGuiConvert, TheFailureTextFallsBackToError) {
+  WriteFile(work / "bare.res", {'3', '\t', 'x', '\n'});
+  ASSERT_TRUE(ImResLoad(work / "bare.res"));
+  MainDialog dialog;
+  Fill(dialog, work / "none.tif", work / "out.tif", work / "tmp/");
+  QString text;
+  ModalDriver driver([&](QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      text = box->text();
+      box->accept();
+    }
+  });
+  dialog.startButton()->click();
+  EXPECT_EQ(text, QLatin1String("Error"));
+}
+
+}  // namespace
+
+IMGUI_TEST_MAIN()
