@@ -74,6 +74,7 @@ std::vector<std::uint32_t> ReadValues(int file, std::uint64_t fileSize, const En
   // Checked before anything is sized by the count.
   if (total > 4 && at + total > fileSize) return {};
   const std::size_t n = std::min<std::size_t>(e.count, max);
+  if (n == 0) return {};
   std::vector<std::uint8_t> raw(n * size);
   if (total <= 4) {
     std::memcpy(raw.data(), e.value, raw.size());
