@@ -1,7 +1,8 @@
 // Fuzz target of the image tool's readers: every input is read as a TIFF file, every directory
 // of the chain and every strip or tile of each into a buffer sized as the converter sizes it; a
 // small convertible image is also converted. The same bytes then go to the LZW decoder directly,
-// and through the encoder and back, which must give them unchanged. Built and run by fuzz/run.sh.
+// in one call and in two, and through the encoder and back, which must give them unchanged.
+// Built and run by fuzz/run.sh.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -69,6 +70,14 @@ void Lzw(const std::uint8_t* data, std::size_t size) {
   LzwDecodeReset();
   const int decoded = LzwDecode({data, size}, out);
   if (decoded < 0 || decoded > static_cast<int>(out.size())) std::abort();
+  // The same stream in two calls, the second going on where the first stopped.
+  LzwDecodeReset();
+  const std::size_t half = size / 2;
+  const int head = LzwDecode({data, half}, out);
+  const int tail = LzwDecode({data + half, size - half}, out);
+  if (head < 0 || tail < 0 || head > static_cast<int>(out.size()) || tail > static_cast<int>(out.size())) {
+    std::abort();
+  }
 
   std::vector<std::uint8_t> packed(LzwEncodeBound(size));
   const int encoded = LzwEncode({data, size}, packed);
