@@ -1,8 +1,9 @@
 // Fuzz target of the readers of what a peer sends: the first byte of every input picks a reader,
 // and the rest arrives on a connected socket pair whose sending end is then shut, as a peer that
 // sent those bytes and stopped. The readers: the cache server's framed messages and its login
-// read (QCSocket over qcnet), the connection daemon's answer and host-list readers, the RPC
-// runtime's sequences and simple types, and a request dispatch whose handler reads arguments.
+// read with the service named in it (QCSocket over qcnet), the connection daemon's answer and
+// host-list readers, the RPC runtime's sequences and simple types, and a request dispatch whose
+// handler reads arguments.
 // Each reads until its connection breaks. Built and run by fuzz/run.sh.
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cache/qcinterface.h"
 #include "cache/qcsocket.h"
 #include "zelrpc/daemon/hubwire.h"
 #include "zelrpc/runtime/svcseq.h"
@@ -63,7 +65,12 @@ class PeerServer : public SvcServer {
 
 void Framed(int fd, bool login) {
   QCSocket socket(fd, kWordCapacity, nullptr);
-  if (login && socket.ReadRaw() != 0) return;
+  if (login) {
+    if (socket.ReadRaw() != 0) return;
+    const int length = socket.MessageLength();
+    if (length < 0 || length > socket.Capacity()) std::abort();
+    QCInterface::LoginService(socket.Words().first(static_cast<std::size_t>(length)));
+  }
   while (socket.Receive() == 0) {
     if (socket.MessageLength() < 0 || socket.MessageLength() > socket.Capacity()) std::abort();
   }
