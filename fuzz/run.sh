@@ -1,24 +1,46 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-fuzz/, then fuzzes one of them for the given number of seconds (default 600) from the
-# test fixtures: "par" (the parameter-file reader, default) or "fed" (the FED reader).
-# Needs Debian's clang. Usage: fuzz/run.sh [par|fed] [seconds]
+# in build-fuzz/, then fuzzes one of them for the given number of seconds (default 600) from a
+# seed corpus of test fixtures (or files this script writes):
+#   par    the parameter-file reader (default)     fed    the FED reader
+#   tiff   the image tool's TIFF reader and LZW    idl    zelrpcc's parser and both back ends
+#   qcp    the cache server's ".qcp" reader        words  the word-message and RPC wire readers
+# Needs Debian's clang (and tiffcp from libtiff-tools for more TIFF seeds, when installed).
+# Usage: fuzz/run.sh [par|fed|tiff|idl|qcp|words] [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-par}
 seconds=${2:-600}
 build="$root/build-fuzz"
 flags="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+
+# The libraries each target links, most dependent first.
+case "$target" in
+  par | fed) libraries=(session/norva_session edigeo/norva_edigeo objbase/norva_objbase) ;;
+  tiff) libraries=(imcod/norva_imcod) ;;
+  idl) libraries=(zelrpc/compiler/norva_zelrpc_compiler zelrpc/runtime/norva_zelrpc_runtime) ;;
+  qcp) libraries=(cache/norva_cache session/norva_session edigeo/norva_edigeo objbase/norva_objbase) ;;
+  words)
+    libraries=(cache/norva_cache session/norva_session edigeo/norva_edigeo objbase/norva_objbase
+      zelrpc/daemon/norva_zelrpc_daemon zelrpc/runtime/norva_zelrpc_runtime)
+    ;;
+  *)
+    echo "unknown fuzz target: $target" >&2
+    exit 2
+    ;;
+esac
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" > /dev/null
-cmake --build "$build" --target norva_session -j 4
-for name in par fed; do
-  clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root" "$root/fuzz/${name}_fuzz.cpp" \
-    "$build/session/libnorva_session.a" "$build/edigeo/libnorva_edigeo.a" \
-    "$build/objbase/libnorva_objbase.a" -o "$build/${name}_fuzz"
+archives=()
+for library in "${libraries[@]}"; do
+  cmake --build "$build" --target "${library##*/}" -j 4
+  archives+=("$build/$(dirname "$library")/lib${library##*/}.a")
 done
+clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -I"$root" "$root/fuzz/${target}_fuzz.cpp" "${archives[@]}" -lpthread -o "$build/${target}_fuzz"
+
 corpus="$build/${target}_corpus"
 mkdir -p "$corpus"
 options=()
@@ -30,9 +52,41 @@ case "$target" in
   fed)
     cp "$root"/tests/data/session/fed/*.{ASC,RLT,TOP} "$corpus/"
     ;;
-  *)
-    echo "unknown fuzz target: $target" >&2
-    exit 2
+  tiff)
+    cp "$root"/tests/data/imcod/*.tif "$corpus/"
+    if command -v tiffcp > /dev/null; then
+      # The fixtures again in the other forms the reader meets: uncompressed, LZW with
+      # horizontal differencing, tiled, big-endian, and two directories in one file.
+      for source in "$root"/tests/data/imcod/*.tif; do
+        name=$(basename "$source" .tif)
+        tiffcp -c none "$source" "$corpus/${name}_none.tif"
+        tiffcp -c lzw:2 "$source" "$corpus/${name}_pred.tif"
+        tiffcp -c lzw -t -w 16 -l 16 "$source" "$corpus/${name}_tiled.tif"
+        tiffcp -c none -B "$source" "$corpus/${name}_big.tif"
+        tiffcp -c lzw -r 3 "$source" "$source" "$corpus/${name}_two.tif"
+      done
+    fi
+    ;;
+  idl)
+    cp "$root"/tests/data/zelrpc/*.idl "$corpus/"
+    options+=(-dict="$root/fuzz/idl.dict" -close_fd_mask=2)
+    ;;
+  qcp)
+    # Every keyword in both spellings, in mixed case and spacing, and readings cut short.
+    printf 'CLASS 1 2\nclasse 10 -20\r\nPsName 5 PsNom +6\n' > "$corpus/ranges.qcp"
+    printf 'PsFather 1\tpspere 2 PsSon 3 PsFils 4 PsRelation 5\n' > "$corpus/family.qcp"
+    printf 'PsComponent 2147483647 PsComposant -2147483648 PsDatabase 0 PsBase 9\n' > "$corpus/bounds.qcp"
+    printf 'class 3\nPsName x 4\n' > "$corpus/short.qcp"
+    ;;
+  words)
+    # The first byte picks the reader, the rest is what the peer sent.
+    printf '\x00\x03\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00' > "$corpus/framed.bin"
+    printf '\x01\x00\x00\x00\x02\x00\x00\x00\x03' > "$corpus/login.bin"
+    printf '\x02\x00\x00\x00\x05hello\xff\xff\xff\xff\x00\x00\x00\x07' > "$corpus/answer.bin"
+    printf '\x03\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01s\xff\xff\xff\xff\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00\x01h' > "$corpus/hosts.bin"
+    printf '\x04\x00\x00\x00\x02\x00\x00\x00\x01a\x00\x00\x00\x02bc' > "$corpus/texts.bin"
+    printf '\x05\x00\x00\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c' > "$corpus/values.bin"
+    printf '\x06\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01x\x00\x00\x00\x01\x00\x00\x00\x02' > "$corpus/request.bin"
     ;;
 esac
 cd "$build"

@@ -152,7 +152,8 @@ int LzwDecode(std::span<const std::uint8_t> input, std::span<std::uint8_t> outpu
       std::fill(d.written, d.written + 256, -1);
       continue;
     }
-    if (code > d.lastDefined) break;
+    // A full table takes no code but the clear code, in this call or a later one.
+    if (code > d.lastDefined || d.lastDefined == kMaxCodes - 1) break;
 
     // The new code is this string plus a byte still unknown; the string that follows
     // supplies it, and so does this one when the next code refers to itself.

@@ -70,14 +70,16 @@ std::vector<std::uint32_t> ReadValues(int file, std::uint64_t fileSize, const En
     return {};
   }
   const std::uint64_t total = std::uint64_t{size} * e.count;
+  const std::uint64_t at = Long(e.value, swap);
+  // Checked before anything is sized by the count.
+  if (total > 4 && at + total > fileSize) return {};
   const std::size_t n = std::min<std::size_t>(e.count, max);
+  if (n == 0) return {};
   std::vector<std::uint8_t> raw(n * size);
   if (total <= 4) {
     std::memcpy(raw.data(), e.value, raw.size());
-  } else {
-    const std::uint64_t at = Long(e.value, swap);
-    if (at + total > fileSize) return {};
-    if (ReadAt(file, at, raw.data(), raw.size()) != raw.size()) return {};
+  } else if (ReadAt(file, at, raw.data(), raw.size()) != raw.size()) {
+    return {};
   }
   std::vector<std::uint32_t> values(n);
   for (std::size_t i = 0; i < n; ++i) {

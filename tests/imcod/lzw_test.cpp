@@ -263,6 +263,29 @@ TEST(Lzw, TruncatedOrGarbledInputStopsCleanly) {
   }
 }
 
+TEST(Lzw, FullTableWithoutClearStopsEvenInALaterCall) {
+  // Zeros from a clear code until the table is full, the last one at twelve bits.
+  std::vector<std::pair<int, int>> codes = {{LzwClearCode, 9}};
+  for (int next = 258; next < 4096; ++next) codes.push_back({0, next <= 511 ? 9 : next <= 1023 ? 10 : next <= 2047 ? 11 : 12});
+  const Bytes full = Pack(codes);
+  Bytes out(10000);
+  LzwDecodeReset();
+  const int first = LzwDecode(full, out);
+  EXPECT_GT(first, 0);
+  // The stream goes on in a second call with codes that a full table cannot take; a clear
+  // code, though, starts it afresh.
+  const Bytes more = Pack({{0, 12}, {1, 12}});
+  EXPECT_EQ(LzwDecode(more, out), 0);
+  LzwDecodeReset();
+  EXPECT_EQ(LzwDecode(full, out), first);
+  // The first call kept the last byte's padding bit (0): the twelve-bit clear code takes it.
+  const Bytes cleared = Pack({{LzwClearCode, 11}, {'A', 9}, {'B', 9}, {LzwEndCode, 9}});
+  const int again = LzwDecode(cleared, out);
+  ASSERT_EQ(again, 2);
+  EXPECT_EQ(out[0], 'A');
+  EXPECT_EQ(out[1], 'B');
+}
+
 TEST(Lzw, EncodeRefusesAnOutputBelowTheBound) {
   const Bytes in = Random(1000, 6);
   Bytes out(LzwEncodeBound(in.size()) - 1);

@@ -275,6 +275,34 @@ TEST(TiffRead, MalformedCountsAndOffsetsStayInsideTheFile) {
   EXPECT_EQ(Strip(lzw.ifds[0], g.fd(), 0, px.size()), px);
 }
 
+TEST(TiffRead, EntriesWithoutValuesReadAsAbsent) {
+  // Every tag the reader keeps, in every array type, declaring no value at all.
+  Builder le;
+  Bytes file{'I', 'I', 42, 0, 8, 0, 0, 0};
+  const std::vector<std::uint16_t> tags = {256, 257, 258, 259, 273, 277, 278, 279, 284, 317, 320, 322, 323, 324, 325};
+  le.Put16(file, static_cast<std::uint32_t>(tags.size() * 3));
+  for (std::uint16_t tag : tags) {
+    for (std::uint16_t type : {kByte, kShort, kLong}) {
+      le.Put16(file, tag);
+      le.Put16(file, type);
+      le.Put32(file, 0);
+      le.Put32(file, 0x01010101u);
+    }
+  }
+  le.Put32(file, 0);
+  const OpenFile f(file);
+  const TiffFile tiff = Load(f);
+  ASSERT_EQ(tiff.ifds.size(), 1u);
+  const TiffIfd& ifd = tiff.ifds[0];
+  EXPECT_EQ(ifd.width, 0u);
+  EXPECT_EQ(ifd.height, 0u);
+  EXPECT_EQ(ifd.bitsPerPixel, 0);
+  EXPECT_TRUE(ifd.offsets.empty());
+  EXPECT_TRUE(ifd.byteCounts.empty());
+  EXPECT_TRUE(ifd.colourMap.empty());
+  EXPECT_FALSE(ifd.tiled);
+}
+
 TEST(TiffRead, HeaderAndChainLimits) {
   struct Case {
     const char* name;
