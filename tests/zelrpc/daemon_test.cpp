@@ -4,6 +4,7 @@
 #include "zelrpc/daemon/hubdaemon.h"
 #include "zelrpc/daemon/hubsettings.h"
 #include "zelrpc/runtime/svcdispatcher.h"
+#include "tests/zelrpc/hub_test_site.h"
 
 #include <gtest/gtest.h>
 
@@ -28,63 +29,13 @@ using ::testing::internal::GetCapturedStdout;
 
 namespace {
 
+using hubtest::freePort;
+using hubtest::TestHosts;
+using hubtest::TestSite;
+
 constexpr std::uint32_t Loopback = 0x7F000001;
 const HubText none;
 HubText text(const char* s) { return std::string(s); }
-
-int freePort()
-{
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(Loopback);
-  socklen_t length = sizeof a;
-  if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-    return -1;
-  close(s);
-  return ntohs(a.sin_port);
-}
-
-// A site on one machine: every host name stands for 127.0.0.1 at a port of its own, the one its
-// daemon got when it started listening (chosen by the system, so no other socket can take it).
-class TestSite {
-public:
-  void set(const std::string& host, int port)
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    ports_[host] = port;
-  }
-  int port(const std::string& host)
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto it = ports_.find(host);
-    return it == ports_.end() ? 0 : it->second;
-  }
-
-private:
-  std::mutex lock_;
-  std::map<std::string, int> ports_;
-};
-
-class TestHosts : public HubHosts {
-public:
-  TestHosts(TestSite& site, std::string local) : site_(site), local_(std::move(local)) {}
-  std::string localHostName() override { return local_; }
-  // A host of the site without a daemon yet: its own listening port is chosen at start, any
-  // other's is port 1, where nothing listens.
-  HubEndpoint daemonOf(const std::string& host) override
-  {
-    const int port = site_.port(host);
-    return {"127.0.0.1", port ? port : host == local_ ? 0 : 1};
-  }
-  bool isOwnAddress(std::uint32_t address) override { return address == Loopback; }
-  void listening(int port) override { site_.set(local_, port); }
-
-private:
-  TestSite& site_;
-  std::string local_;
-};
 
 // What a window would show, recorded from the dispatcher's thread.
 class Window : public HubObserver {

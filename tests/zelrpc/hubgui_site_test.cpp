@@ -47,7 +47,7 @@ TEST_F(HubGuiSite, SlaveWindowJoinsMasterAndListsTheSite)
 {
   CoreDaemon alpha(site, "alpha");
   ASSERT_EQ(alpha.start("alpha"), 0);
-  HubWindow beta(HubOptions{}, store, site.siteOf("beta"));
+  HubWindow beta(HubOptions{}, store, siteOf(site, "beta"));
   beta.show();
   start(beta, "alpha");
   ASSERT_NE(beta.daemon().service(), nullptr);
@@ -89,7 +89,7 @@ TEST_F(HubGuiSite, SlaveWindowJoinsMasterAndListsTheSite)
 
 TEST_F(HubGuiSite, MasterWindowSeesSlavesComeAndGoAndStopsTheRestOnClose)
 {
-  HubWindow alpha(HubOptions{}, store, site.siteOf("alpha"));
+  HubWindow alpha(HubOptions{}, store, siteOf(site, "alpha"));
   alpha.show();
   start(alpha, nullptr);
   ASSERT_TRUE(alpha.daemon().isMaster());
@@ -115,7 +115,7 @@ TEST_F(HubGuiSite, MasterWindowSeesSlavesComeAndGoAndStopsTheRestOnClose)
 
 TEST_F(HubGuiSite, StartWithoutMasterEndsWindowWithCode2)
 {
-  HubWindow beta(HubOptions{}, store, site.siteOf("beta"));
+  HubWindow beta(HubOptions{}, store, siteOf(site, "beta"));
   beta.show();
   CaptureStderr();
   start(beta, "alpha");

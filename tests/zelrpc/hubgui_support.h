@@ -1,10 +1,11 @@
-// What the window tests share: bounded waits that keep the GUI thread serving, a test site of
-// daemons on 127.0.0.1 each under its own name and port, a recorder for daemons that run
-// without a window, and requests sent by hand without waiting for a reply.
+// What the window tests share: bounded waits that keep the GUI thread serving, the test site of
+// daemons (hub_test_site.h) as a window sees it, a recorder for daemons that run without a
+// window, and requests sent by hand without waiting for a reply.
 #pragma once
 
 #include "zelrpc/daemon/gui/hubwindow.h"
 #include "zelrpc/daemon/hubdaemon.h"
+#include "tests/zelrpc/hub_test_site.h"
 
 #include <gtest/gtest.h>
 
@@ -40,68 +41,14 @@ inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 1500
   return true;
 }
 
-inline int freePort()
+using hubtest::freePort;
+using hubtest::TestHosts;
+using hubtest::TestSite;
+
+// The window's view of the site as the host named.
+inline HubSite siteOf(TestSite& site, const std::string& host)
 {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof a;
-  int port = -1;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-    port = ntohs(a.sin_port);
-  if (s >= 0)
-    close(s);
-  return port;
-}
-
-// Every host name of the site stands for 127.0.0.1 at the port its daemon got from the system.
-class TestSite {
-public:
-  void set(const std::string& host, int port)
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    ports_[host] = port;
-  }
-  int port(const std::string& host)
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    auto it = ports_.find(host);
-    return it == ports_.end() ? 0 : it->second;
-  }
-  HubSite siteOf(const std::string& host)
-  {
-    return HubSite{host, [this, host](const std::string&) { return hostsOf(host); }};
-  }
-  std::unique_ptr<HubHosts> hostsOf(const std::string& host);
-
-private:
-  std::mutex lock_;
-  std::map<std::string, int> ports_;
-};
-
-class TestHosts : public HubHosts {
-public:
-  TestHosts(TestSite& site, std::string local) : site_(site), local_(std::move(local)) {}
-  std::string localHostName() override { return local_; }
-  // A host without a daemon yet answers at port 1, where nothing listens.
-  HubEndpoint daemonOf(const std::string& host) override
-  {
-    const int port = site_.port(host);
-    return {"127.0.0.1", port ? port : host == local_ ? 0 : 1};
-  }
-  bool isOwnAddress(std::uint32_t address) override { return address == INADDR_LOOPBACK; }
-  void listening(int port) override { site_.set(local_, port); }
-
-private:
-  TestSite& site_;
-  std::string local_;
-};
-
-inline std::unique_ptr<HubHosts> TestSite::hostsOf(const std::string& host)
-{
-  return std::make_unique<TestHosts>(*this, host);
+  return HubSite{host, [&site, host](const std::string&) { return site.hostsOf(host); }};
 }
 
 // A daemon without a window, serving on its dispatcher's own thread; what it would show is

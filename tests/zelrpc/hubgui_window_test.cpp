@@ -121,7 +121,7 @@ TEST_F(HubGuiWindow, EditsStartFromSettingsAndStartStoresThemBack)
   settings.setValue("Host", "alpha");
   settings.setValue("Port", "7000");
   settings.sync();
-  HubWindow window(HubOptions{}, store, site.siteOf("127.0.0.1"));
+  HubWindow window(HubOptions{}, store, siteOf(site, "127.0.0.1"));
   QLineEdit* host = part<QLineEdit>(window, "hostEdit");
   QLineEdit* port = part<QLineEdit>(window, "portEdit");
   QCheckBox* master = part<QCheckBox>(window, "masterBox");
@@ -146,7 +146,7 @@ TEST_F(HubGuiWindow, EditsStartFromSettingsAndStartStoresThemBack)
 
 TEST_F(HubGuiWindow, LocalTabFollowsRegistrationsOfThisHost)
 {
-  HubWindow window(HubOptions{}, store, site.siteOf("127.0.0.1"));
+  HubWindow window(HubOptions{}, store, siteOf(site, "127.0.0.1"));
   window.show();
   part<QCheckBox>(window, "masterBox")->setChecked(true);
   part<QPushButton>(window, "startButton")->click();
@@ -198,7 +198,7 @@ TEST_F(HubGuiWindow, StartOptionStartsHiddenAndStopFromSiteEndsIt)
   HubOptions options;
   options.master = true;
   options.start = true;
-  HubWindow window(options, store, site.siteOf("127.0.0.1"));
+  HubWindow window(options, store, siteOf(site, "127.0.0.1"));
   window.show();
   ASSERT_TRUE(waitUntil([&] { return window.isHidden() && window.daemon().service() != nullptr; }));
   EXPECT_TRUE(window.daemon().isMaster());
@@ -212,7 +212,7 @@ TEST_F(HubGuiWindow, StartOptionStartsHiddenAndStopFromSiteEndsIt)
 
 TEST_F(HubGuiWindow, MinimisingHidesWindow)
 {
-  HubWindow window(HubOptions{}, store, site.siteOf("127.0.0.1"));
+  HubWindow window(HubOptions{}, store, siteOf(site, "127.0.0.1"));
   window.show();
   ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
   window.showMinimized();
@@ -222,7 +222,7 @@ TEST_F(HubGuiWindow, MinimisingHidesWindow)
 
 TEST_F(HubGuiWindow, ClosingNeverStartedWindowTriesToLeaveAndEnds)
 {
-  HubWindow window(HubOptions{}, store, site.siteOf("beta"));
+  HubWindow window(HubOptions{}, store, siteOf(site, "beta"));
   window.show();
   CaptureStderr();
   window.close();
@@ -235,7 +235,7 @@ TEST_F(HubGuiWindow, ClosingNeverStartedWindowTriesToLeaveAndEnds)
 
 TEST_F(HubGuiWindow, StopOptionStoresChoiceAndStopsMasterWithoutWindow)
 {
-  HubWindow master(HubOptions{}, store, site.siteOf("127.0.0.1"));
+  HubWindow master(HubOptions{}, store, siteOf(site, "127.0.0.1"));
   part<QCheckBox>(master, "masterBox")->setChecked(true);
   part<QPushButton>(master, "startButton")->click();
   ASSERT_TRUE(master.daemon().isMaster());
@@ -247,7 +247,7 @@ TEST_F(HubGuiWindow, StopOptionStoresChoiceAndStopsMasterWithoutWindow)
   std::vector<char*> argv;
   for (std::string& arg : args)
     argv.push_back(arg.data());
-  EXPECT_EQ(HubProgram(static_cast<int>(argv.size()), argv.data(), store, site.siteOf("elsewhere")), 0);
+  EXPECT_EQ(HubProgram(static_cast<int>(argv.size()), argv.data(), store, siteOf(site, "elsewhere")), 0);
   EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
   EXPECT_EQ(setting("Host"), "127.0.0.1");
   EXPECT_EQ(setting("Port"), port);
