@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/qt/modal_driver.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -37,42 +39,7 @@ namespace fs = std::filesystem;
 inline const std::string kAdm = std::string(NORVA_SOURCE_DIR) + "/adm";
 constexpr int kWaitMs = 10000;
 
-// Calls act with the active modal window every few milliseconds while it lives; a modal window
-// still open after the time limit is a failure and is closed, so that the test goes on.
-class ModalDriver {
- public:
-  explicit ModalDriver(std::function<void(QWidget*)> act, int limitMs = 30000)
-      : act_(std::move(act)), limitMs_(limitMs) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-    timer_.start(5);
-    clock_.start();
-  }
-
-  // Class names of the modal windows met, in the order they opened.
-  std::vector<std::string> seen;
-
- private:
-  void Tick() {
-    QWidget* w = QApplication::activeModalWidget();
-    if (w == nullptr) return;
-    if (w != last_.data()) {
-      last_ = w;
-      seen.push_back(w->metaObject()->className());
-    }
-    if (clock_.elapsed() > limitMs_) {
-      ADD_FAILURE() << "modal window " << w->metaObject()->className() << " still open";
-      if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-      return;
-    }
-    act_(w);
-  }
-
-  std::function<void(QWidget*)> act_;
-  int limitMs_;
-  QTimer timer_;
-  QElapsedTimer clock_;
-  QPointer<QWidget> last_;
-};
+using ::ModalDriver;
 
 // A scratch directory that is the temporary directory (TMPDIR) for its life, holding a services
 // file, read by the cache server, with one service on a free port of 127.0.0.1.
