@@ -3,17 +3,13 @@
 // The database is read at each look-up; nothing is cached and nothing is logged here.
 #pragma once
 
+#include "platform/services.h"
+
 #include <netinet/in.h>
 
 #include <string>
-#include <vector>
 
-struct QCServiceEntry {
-  std::string name;                  // the official name
-  std::vector<std::string> aliases;
-  int port = 0;                      // host order
-  std::string protocol;
-};
+using QCServiceEntry = ServicesEntry;
 
 // The services database to read; set before any thread looks a name up.
 void QCServicesSetFile(const std::string& path);

@@ -1,13 +1,12 @@
 #include "platform/upwire.h"
 
+#include "platform/services.h"
+
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -104,28 +103,9 @@ void UpPackName8(const std::string& name, std::int32_t* words) {
 }
 
 int UpServiceLookup(const std::string& file, const std::string& name, UpService& out) {
-  std::ifstream in(file);
-  if (!in) return 1;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream fields(line);
-    std::string official, portProto, alias;
-    if (!(fields >> official >> portProto)) continue;
-    const auto slash = portProto.find('/');
-    if (slash == std::string::npos || portProto.substr(slash + 1) != "tcp") continue;
-    bool named = official == name;
-    std::string first;
-    while (fields >> alias) {
-      if (first.empty()) first = alias;
-      named = named || alias == name;
-    }
-    int port = 0;
-    const auto [end, ec] = std::from_chars(portProto.data(), portProto.data() + slash, port);
-    if (!named || ec != std::errc() || end != portProto.data() + slash || port <= 0 || port > 65535) continue;
-    out.port = port;
-    out.host = first;
-    return 0;
-  }
-  return 1;
+  ServicesEntry entry;
+  if (!ServicesLookup(file, name, "tcp", entry)) return 1;
+  out.port = entry.port;
+  out.host = entry.aliases.empty() ? std::string() : entry.aliases.front();
+  return 0;
 }
