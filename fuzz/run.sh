@@ -18,11 +18,12 @@ flags="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 case "$target" in
   par | fed) libraries=(session/norva_session edigeo/norva_edigeo objbase/norva_objbase) ;;
   tiff) libraries=(imcod/norva_imcod) ;;
-  idl) libraries=(zelrpc/compiler/norva_zelrpc_compiler zelrpc/runtime/norva_zelrpc_runtime) ;;
-  qcp) libraries=(cache/norva_cache session/norva_session edigeo/norva_edigeo objbase/norva_objbase) ;;
+  idl) libraries=(zelrpc/compiler/norva_zelrpc_compiler zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform) ;;
+  qcp) libraries=(cache/norva_cache session/norva_session edigeo/norva_edigeo objbase/norva_objbase
+    platform/norva_platform) ;;
   words)
     libraries=(cache/norva_cache session/norva_session edigeo/norva_edigeo objbase/norva_objbase
-      zelrpc/daemon/norva_zelrpc_daemon zelrpc/runtime/norva_zelrpc_runtime)
+      zelrpc/daemon/norva_zelrpc_daemon zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform)
     ;;
   *)
     echo "unknown fuzz target: $target" >&2
