@@ -11,6 +11,11 @@ function(norva_test_dir subsystem)
     set(exe ${subsystem}_${stem})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    # g++ 12 optimising "text" + std::string warns of an overlapping copy that cannot happen; tests
+    # build their names that way throughout.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${exe} PRIVATE -Wno-restrict)
+    endif()
     target_compile_definitions(${exe} PRIVATE
       NORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       NORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
