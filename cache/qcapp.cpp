@@ -1,9 +1,11 @@
 #include "cache/qcapp.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "cache/qcclient.h"
 #include "cache/qcmes.h"
+#include "cache/qcmeslist.h"
 #include "cache/qcparams.h"
 #include "cache/qcres.h"
 
@@ -16,19 +18,28 @@ bool QCLoadLanguage(std::string& failure) {
   return false;
 }
 
-QCCacheCore::QCCacheCore(QCLogStreamBuf::Sink sink) : windowBuf_(std::move(sink)), windowLog_(&windowBuf_) {}
+QCCacheCore::QCCacheCore(QCLogStreamBuf::Sink sink)
+    : windowBuf_(std::move(sink)), windowLog_(&windowBuf_), fileLog_(&fileBuf_) {}
 
 QCCacheCore::~QCCacheCore() { Stop(); }
 
 int QCCacheCore::StartServer() {
-  if (server_) return server_->State() == QCThread::kRunning ? 1 : 0;
+  if (server_) return server_->Bound() == 1 && server_->State() == QCThread::kRunning ? 1 : 0;
   const char* adm = std::getenv("TAVO_ADM");
   const std::string catalogue = adm != nullptr ? std::string(adm) + "/TavoCache.mes" : std::string();
-  fileLog_.open(QCMes::FileLogPath(), std::ios::out | std::ios::trunc);
-  QCMes::Init(catalogue.c_str(), "QC", &windowLog_, fileLog_.is_open() ? &fileLog_ : nullptr);
-  const std::string own = QCParams::GetService();
-  server_ = std::make_unique<QCServer>(own.c_str(), [own](int socket) -> QCSocket* { return new QCClient(socket, own); });
-  return server_->Start(1);
+  const std::string directory = QCFileLogDirectory();
+  const int failure = directory.empty() ? errno : fileBuf_.Open(directory);
+  QCMes::Init(catalogue.c_str(), "QC", &windowLog_, fileBuf_.IsOpen() ? &fileLog_ : nullptr);
+  if (failure != 0) {
+    QCMes m(kQCMesError, kQCMesFileLog, directory.empty() ? std::string(kQCFileLogName) : fileBuf_.Path(), failure);
+    m.SetWhere("QCCacheCore", __LINE__);
+    m.Log();
+  }
+  server_ = std::make_unique<QCServer>(QCParams::GetService().c_str(), [](int socket, const QCListenPoint& self) -> QCSocket* {
+    return new QCClient(socket, self);
+  });
+  const int started = server_->Start(1);
+  return started == 1 && server_->Bound() == 1 ? 1 : 0;
 }
 
 std::string QCCacheCore::Title() const { return "TAVO-Norva Cache (service : " + QCParams::GetService() + ")"; }
@@ -37,6 +48,6 @@ void QCCacheCore::Stop() {
   if (!server_) return;
   QCMes::DisableLog();
   server_.reset();
-  fileLog_.close();
   QCMes::Term();
+  fileBuf_.Close();
 }

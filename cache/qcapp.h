@@ -1,14 +1,15 @@
-// The cache server's application core, without any window: the two log streams and the message
-// catalogue, the listening server on the settings' service with one QCClient per connection, and
-// the orderly stop. The windowing program
-// shows what it is told through a line callback and asks this core to start and stop.
+// The cache server's application core, without any window: the two log streams (the window log
+// through a line callback, the private file log) and the message catalogue, the listening server
+// on the settings' service with one QCClient per connection, and the orderly stop. The program
+// shows what it is told (in its window, or on standard error) and asks this core to start and
+// stop.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 
+#include "cache/qcfilelog.h"
 #include "cache/qclogbuf.h"
 #include "cache/qcserver.h"
 
@@ -24,8 +25,9 @@ class QCCacheCore {
   QCCacheCore(const QCCacheCore&) = delete;
   QCCacheCore& operator=(const QCCacheCore&) = delete;
 
-  // Opens the file log and the catalogue ("TavoCache.mes" in TAVO_ADM), creates the server on
-  // the settings' service and waits until its thread runs: 1 when it runs.
+  // Opens the file log (a failure is logged, and the server runs without it) and the catalogue
+  // ("TavoCache.mes" in TAVO_ADM), creates the server on the settings' service and waits until
+  // its thread runs: 1 when it runs and its socket is bound, else 0 (the reason is logged).
   int StartServer();
   // "TAVO-Norva Cache (service : <service>)".
   std::string Title() const;
@@ -34,10 +36,13 @@ class QCCacheCore {
   void Stop();
 
   QCServer* Server() { return server_.get(); }
+  // The file log's path once the server was started ("" when it has no private directory).
+  const std::string& FileLogPath() const { return fileBuf_.Path(); }
 
  private:
   QCLogStreamBuf windowBuf_;
   std::ostream windowLog_;
-  std::ofstream fileLog_;
+  QCFileLog fileBuf_;
+  std::ostream fileLog_;
   std::unique_ptr<QCServer> server_;
 };

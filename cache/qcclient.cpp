@@ -2,14 +2,18 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 
 #include "cache/qcintkorv.h"
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
+#include "cache/qcparams.h"
 
 namespace {
 
@@ -26,10 +30,10 @@ void Inform(int number, const QCLoginRecord& login, int line) {
 
 }  // namespace
 
-QCClient::QCClient(int socket, std::string own)
+QCClient::QCClient(int socket, QCListenPoint self)
     : QCSocket(socket, kQCClientCapacity, &QCClient::Run),
       interface_(std::make_unique<QCIntKORV>()),
-      own_(std::move(own)) {}
+      self_(std::move(self)) {}
 
 QCClient::~QCClient() {
   // The session thread uses the interface until it ends.
@@ -50,8 +54,34 @@ void QCClient::LogLoginIO(int line) {
   m.Log();
 }
 
-int QCClient::Handshake() {
+bool QCClient::WaitForInput(int ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{Handle(), POLLIN, 0};
+    // A stopped socket (handle 0) is reported at once by the read that follows.
+    if (p.fd <= 0) return true;
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    return r != 0;
+  }
+}
+
+int QCClient::Handshake() {
+  using Clock = std::chrono::steady_clock;
+  const int limit = QCParams::GetLoginTimeout();
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(limit);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (!WaitForInput(static_cast<int>(std::max<long long>(left, 0)))) {
+      QCMes m(kQCMesError, kQCMesLoginTimeout, Handle(), limit);
+      m.SetWhere("QCClient", __LINE__);
+      m.Log();
+      EndSession();
+      return 1;
+    }
     if (ReadRaw() != 0) {
       LogLoginIO(__LINE__);
       EndSession();
@@ -61,7 +91,7 @@ int QCClient::Handshake() {
     std::span<int32_t> login = Words().first(static_cast<std::size_t>(MessageLength()));
     // The login's own text: a refused login may have been answered over by the upstream.
     const std::string service = QCInterface::LoginService(login);
-    if (interface_->Login(login, requestedSize_, own_) != 0) {
+    if (interface_->Login(login, requestedSize_, self_) != 0) {
       QCMes m(kQCMesError, kQCMesUpstreamRefused, service);
       m.SetWhere("QCClient", __LINE__);
       m.Log();
@@ -84,7 +114,17 @@ void QCClient::Serve() {
   const int on = 1;
   setsockopt(Handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   int32_t* w = Buffer();
-  while (Receive() == 0) {
+  const int idle = QCParams::GetIdleTimeout();
+  for (;;) {
+    if (idle > 0 && !WaitForInput(idle * 1000)) {
+      const QCLoginRecord& login = interface_->LoginRecord();
+      QCMes m(kQCMesInformation, kQCMesIdleTimeout, login.text176.str(), login.service.str(),
+              login.text112.str(), idle);
+      m.SetWhere("QCClient", __LINE__);
+      m.Log();
+      return;
+    }
+    if (Receive() != 0) return;
     // A request is never shorter than its header, nor is its reply.
     const int requestLength = std::max(MessageLength(), kQCMessageHeader);
     const int status = interface_->Dispatch(w[kQCMessageCode], Words());

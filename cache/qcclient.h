@@ -1,7 +1,9 @@
 // One client connection of the cache server: its socket, word buffer and thread, and the session
-// run on that thread: the login handshake (relayed to the upstream the login names), then one
-// request at a time through the session's interface until the client leaves or a fatal error
-// occurs. Owns the interface; the server owns the client and deletes it after its thread ends.
+// run on that thread: the login handshake (relayed to the upstream the login names, closed when
+// it is not complete within the login time of the settings), then one request at a time through
+// the session's interface until the client leaves, stays silent past the idle time of the
+// settings (when one is set) or a fatal error occurs. Owns the interface; the server owns the
+// client and deletes it after its thread ends.
 #pragma once
 
 #include <memory>
@@ -12,9 +14,9 @@
 
 class QCClient : public QCSocket {
  public:
-  // Takes an accepted socket; own is the cache server's listening service, which a login may not
-  // name as its upstream.
-  QCClient(int socket, std::string own);
+  // Takes an accepted socket; self is where the cache server listens, which a login may not
+  // lead back to.
+  QCClient(int socket, QCListenPoint self);
   ~QCClient() override;
 
   // The start callback: handshake, request loop, end of the session. Returns 1.
@@ -29,8 +31,11 @@ class QCClient : public QCSocket {
   void Serve();
   void EndSession();
   void LogLoginIO(int line);
+  // Waits up to ms for the client to send: true when there is something to read (or the
+  // connection ended, which the read reports), false when the time ran out.
+  bool WaitForInput(int ms);
 
   std::unique_ptr<QCInterface> interface_;
-  std::string own_;
+  QCListenPoint self_;
   int requestedSize_ = 0;
 };

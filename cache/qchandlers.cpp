@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "cache/qcinterface.h"
+#include "cache/qcmes.h"
+#include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
 #include "cache/qcbase.h"
 #include "cache/qcobject.h"
@@ -48,13 +50,27 @@ void MarkLast(Message m, int32_t mark = 0) {
   if (length >= 1 && length <= Size(m)) m[static_cast<std::size_t>(length - 1)] = mark;
 }
 
-// A text of the given length packed from a word on, never read past the message.
+// The words the client sent: the request's length word, at least the header.
+int Sent(Message m) { return std::clamp<int>(m[kQCMessageLength], kQCMessageHeader, Size(m)); }
+
+// A request whose count is negative or announces more words than it holds is refused whole
+// (error reply, nothing changed): clamping it would act on values the client never sent.
+[[noreturn]] void RefuseCounts(Message m) {
+  QCMes refused(kQCMesError, kQCMesBadCounts, m[kQCMessageCode]);
+  refused.SetWhere("QCInterface", __LINE__);
+  refused.Throw();
+}
+
+void CheckFits(Message m, int word, int64_t words) {
+  if (words < 0 || word + words > Sent(m)) RefuseCounts(m);
+}
+
+// A text of the given length packed from a word on, all of it within the request.
 std::string TextAt(Message m, int word, int32_t length) {
-  const int available = std::max(0, Size(m) - word);
-  const int words = static_cast<int>(std::clamp<int64_t>((int64_t{std::max(length, 0)} + 3) / 4, 0, available));
+  CheckFits(m, word, length < 0 ? -1 : (int64_t{length} + 3) / 4);
+  const int words = static_cast<int>((int64_t{length} + 3) / 4);
   std::string text;
-  UnpackString(text, m.subspan(static_cast<std::size_t>(word), static_cast<std::size_t>(words)), words,
-               std::min(std::max(length, 0), words * 4));
+  UnpackString(text, m.subspan(static_cast<std::size_t>(word), static_cast<std::size_t>(words)), words, length);
   return text;
 }
 
@@ -67,10 +83,10 @@ int PutText(Message m, int word, const std::string& text) {
   return words;
 }
 
-// Words counted from a word on, cut to what the message holds after them and a final word.
-std::span<const int32_t> WordsAt(Message m, int word, int32_t count, int after = 0) {
-  const int n = std::clamp<int>(count, 0, std::max(0, Size(m) - word - after));
-  return m.subspan(static_cast<std::size_t>(word), static_cast<std::size_t>(n));
+// Words counted from a word on, all of them within the request.
+std::span<const int32_t> WordsAt(Message m, int word, int32_t count) {
+  CheckFits(m, word, count);
+  return m.subspan(static_cast<std::size_t>(word), static_cast<std::size_t>(count));
 }
 
 // Copies words into the message from a word on, as many as fit before the reply's end words.
@@ -109,7 +125,7 @@ QC_NOTHING(90) QC_NOTHING(91) QC_NOTHING(92) QC_NOTHING(93) QC_NOTHING(103) QC_N
 
 int QCInterface::OnRequest1(Message m) {
   QCObject* object = ObjectOrThrow(Id(m, 2), true);
-  object->SetValues(WordsAt(m, 4, m[3], 1));
+  object->SetValues(WordsAt(m, 4, m[3]));
   MarkLast(m);
   return 0;
 }
@@ -195,6 +211,8 @@ int QCInterface::OnRequest30(Message m) {
 }
 
 int QCInterface::OnRequest32(Message m) {
+  // A count above what the object holds gives what it holds; one below 0 means nothing.
+  if (m[4] < 0) RefuseCounts(m);
   const std::vector<int32_t> values = ObjectOrThrow(Id(m, 2), true)->GetValues(FromOne(m[3]), m[4]);
   const int n = CopyOut(m, 6, values, 1);
   m[5] = n;
@@ -573,6 +591,7 @@ int QCInterface::OnRequest94(Message m) {
 }
 
 int QCInterface::OnRequest95(Message m) {
+  CheckFits(m, 3, kNameWords * NameSlotCount);
   for (int i = 0; i < NameSlotCount; ++i) SetNameSlot(NameAt(m, 3 + 2 * i), i);
   StoreNameSlots();
   m[kQCMessageLength] = 68;

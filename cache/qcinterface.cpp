@@ -70,7 +70,7 @@ int QCInterface::OnUnsupported(Message) { return 0; }
 
 std::string QCInterface::LoginService(std::span<const int32_t> login) { return LoginText(login, kServiceAt); }
 
-int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const std::string& ownService) {
+int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const QCListenPoint& self) {
   // A login read short carries no texts to trust.
   if (message.size() < static_cast<std::size_t>(kQCLoginWords) || message[kQCMessageLength] != kQCLoginWords)
     return 1;
@@ -81,7 +81,8 @@ int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const std
   login_.text112.Assign(LoginText(message, kText112At).c_str());
   login_.text176.Assign(LoginText(message, kText176At).c_str());
   const std::string service = login_.service.str();
-  if (service == ownService) return 1;
+  // The cache never connects to itself, whatever name leads there.
+  if (QCReachesListener(service, self)) return 1;
   try {
     if (Connect(message, service) != 0) return 1;
     ReadParams(service);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cache/qccache.h"
+#include "cache/qcservices.h"
 #include "cache/qcstring.h"
 
 // A name of request 72's answer with its 16-bit number.
@@ -42,8 +43,9 @@ class QCInterface : public QCCache {
   int Dispatch(int code, std::span<int32_t> message);
 
   // A login message: 0 = accepted (the message holds the reply), else refused. requestedSize
-  // receives the client's word 8; ownService is the cache server's own listening service.
-  int Login(std::span<int32_t> message, int& requestedSize, const std::string& ownService);
+  // receives the client's word 8; self is where the cache server listens: a login whose
+  // upstream service leads back there is refused.
+  int Login(std::span<int32_t> message, int& requestedSize, const QCListenPoint& self);
   // The upstream service text of a login (bytes 48 on, at most 64), "" when the login is shorter.
   static std::string LoginService(std::span<const int32_t> login);
   // Connects to the upstream service, relays the login and starts the session: 0, or 1 refused.

@@ -1,11 +1,14 @@
 #include "cache/qcmes.h"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
 
+#include "cache/qcfilelog.h"
 #include "cache/qclock.h"
+#include "cache/qcmeslist.h"
 #include "cache/qcmsg.h"
 #include "cache/qcres.h"
 #include "session/msg.h"
@@ -116,17 +119,19 @@ void QCMes::Term() {
 void QCMes::DisableLog() { g.logOn = false; }
 
 void QCMes::LogFile(const std::string& line) {
-  std::lock_guard<std::mutex> hold(QCLock());
-  if (g.fileLog == nullptr) return;
-  *g.fileLog << line << '\n';
-  g.fileLog->flush();
-}
-
-std::string QCMes::FileLogPath() {
-  const char* directory = std::getenv("TMPDIR");
-  std::string path = directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
-  if (path.back() != '/') path += '/';
-  return path + "oci_error.txt";
+  int failure = 0;
+  {
+    std::lock_guard<std::mutex> hold(QCLock());
+    if (g.fileLog == nullptr) return;
+    *g.fileLog << line << '\n';
+    g.fileLog->flush();
+    if (g.fileLog->good()) return;
+    failure = errno != 0 ? errno : EIO;
+    g.fileLog = nullptr;
+  }
+  QCMes lost(kQCMesError, kQCMesFileLog, kQCFileLogName, failure);
+  lost.SetWhere("QCMes", __LINE__);
+  lost.Log();
 }
 
 void QCMes::Build(std::span<const QCMesArg> args) {

@@ -42,10 +42,9 @@ class QCMes {
   static void Term();
   // Turns logging to the window off for the rest of the run.
   static void DisableLog();
-  // One line of the file log, ended and flushed.
+  // One line of the file log, ended and flushed. A file log that cannot be written is dropped
+  // for the rest of the run, after one message to the window log.
   static void LogFile(const std::string& line);
-  // "oci_error.txt" in the temporary directory (TMPDIR, else /tmp).
-  static std::string FileLogPath();
 
   // The catalogue text with $A$, $I$, $D$ and $R$ turned into %s, %d, %f and %f.
   static std::string ConvertPlaceholders(const std::string& text);

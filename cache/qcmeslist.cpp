@@ -20,6 +20,10 @@ constexpr QCMesSpec kMessages[] = {
     {kQCMesParamFile, kQCMesInformation, "A"},        // parameter file path
     {kQCMesCommitEnded, kQCMesInformation, "AI"},     // base name, session number
     {kQCMesRollbackEnded, kQCMesInformation, "AI"},
+    {kQCMesLoginTimeout, kQCMesError, "II"},         // socket handle, seconds
+    {kQCMesIdleTimeout, kQCMesInformation, "AAAI"},   // the three login texts, seconds
+    {kQCMesFileLog, kQCMesError, "AI"},              // file log path, error number
+    {kQCMesBadCounts, kQCMesError, "I"},             // request code
 };
 
 }  // namespace

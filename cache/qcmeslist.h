@@ -22,6 +22,10 @@ inline constexpr int kQCMesLoggedIn = 26021;
 inline constexpr int kQCMesParamFile = 26022;
 inline constexpr int kQCMesCommitEnded = 26023;
 inline constexpr int kQCMesRollbackEnded = 26024;
+inline constexpr int kQCMesLoginTimeout = 26025;
+inline constexpr int kQCMesIdleTimeout = 26026;
+inline constexpr int kQCMesFileLog = 26027;
+inline constexpr int kQCMesBadCounts = 26028;
 
 inline constexpr int kQCMesInformation = 0;
 inline constexpr int kQCMesError = 1;

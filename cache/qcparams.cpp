@@ -1,6 +1,7 @@
 #include "cache/qcparams.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace {
 
@@ -10,7 +11,16 @@ struct ParamsState {
   std::string user = "system";
   std::string password;
   std::string language = "FR";
+  int loginTimeout = 30;
+  int idleTimeout = 0;
 } g;
+
+// Whole seconds from lowest on; the setting keeps its value when the text is anything else.
+void SetSeconds(int& setting, const std::string& value, int lowest) {
+  int seconds = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (ec == std::errc() && end == value.data() + value.size() && seconds >= lowest) setting = seconds;
+}
 
 }  // namespace
 
@@ -19,6 +29,8 @@ std::string QCParams::GetLanguage() { return g.language; }
 std::string QCParams::GetBase() { return g.base; }
 std::string QCParams::GetUser() { return g.user; }
 std::string QCParams::GetPassword() { return g.password; }
+int QCParams::GetLoginTimeout() { return g.loginTimeout; }
+int QCParams::GetIdleTimeout() { return g.idleTimeout; }
 
 void QCParams::Set(char letter, const std::string& value) {
   switch (letter) {
@@ -37,6 +49,12 @@ void QCParams::Set(char letter, const std::string& value) {
     case 'l':
       g.language = value;
       for (char& c : g.language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      break;
+    case 't':
+      SetSeconds(g.loginTimeout, value, 1);
+      break;
+    case 'i':
+      SetSeconds(g.idleTimeout, value, 0);
       break;
     default:
       break;

@@ -1,7 +1,8 @@
 // The cache server's settings: one process-wide record of five texts (service, base, user,
-// password, language) with their start-up defaults, filled from the command line one parameter
-// at a time. No password is built in. Only the service and the language are read by the program;
-// the others are kept as given. The language names the resource file. Written on the GUI thread before the server starts, then read.
+// password, language) and two session times with their start-up defaults, filled from the
+// command line one parameter at a time. No password is built in. The base, user and password
+// are kept as given and read by nothing; the language names the resource file. Written on the
+// main thread before the server starts, then only read.
 #pragma once
 
 #include <string>
@@ -13,11 +14,16 @@ class QCParams {
   static std::string GetBase();
   static std::string GetUser();
   static std::string GetPassword();
+  // Seconds a connection has to complete its login before it is closed (/t, default 30).
+  static int GetLoginTimeout();
+  // Seconds a logged-in session may stay silent before it is closed (/i, default 0 = never).
+  static int GetIdleTimeout();
 
-  // Stores a value for a switch letter ("s", "b", "u", "p", "l"; the language upper-cased);
-  // any other letter is dropped.
+  // Stores a value for a switch letter ("s", "b", "u", "p", "l"; the language upper-cased; "t"
+  // and "i" whole seconds, "t" at least 1, "i" at least 0, any other value dropped); any other
+  // letter is dropped.
   static void Set(char letter, const std::string& value);
-  // Back to the defaults: "tavocache", "test7", "system", no password, "FR".
+  // Back to the defaults: "tavocache", "test7", "system", no password, "FR", 30 s, never.
   static void Reset();
 };
 

@@ -2,32 +2,79 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "cache/qcmessage.h"
+
+namespace {
+
+// How long an accept waits before ended sessions are reaped again.
+constexpr int kReapSliceMs = 100;
+// Pauses after failed accepts: doubled at each failure in a row, up to the last.
+constexpr int kFirstPauseMs = 10;
+constexpr int kLongestPauseMs = 1000;
+constexpr int kPauseSliceMs = 20;
+
+}  // namespace
 
 QCServer::QCServer(const char* service, QCClientFactory makeClient)
     : QCSocket(service, kQCListenerCapacity, &QCServer::AcceptLoop),
       makeClient_(std::move(makeClient)) {
   bound_ = Bind();
+  self_ = ListenPoint();
 }
 
 QCServer::~QCServer() {
   Stop(1);
   while (clients_.Count() > 0) delete static_cast<QCSocket*>(clients_.Remove(0));
+  sessionCount_ = 0;
+}
+
+void QCServer::Reap() {
+  QCListIter it(clients_);
+  it.Reset(0, -1);
+  while (it.Valid()) {
+    const int state = static_cast<QCSocket*>(it.Current())->State();
+    if (state == kEnded || state == kFailed)
+      delete static_cast<QCSocket*>(it.RemoveCurrent());
+    else
+      it.Next();
+  }
+  sessionCount_ = clients_.Count();
+}
+
+void QCServer::Pause(int ms) {
+  for (int slept = 0; slept < ms && Handle() != 0; slept += kPauseSliceMs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kPauseSliceMs, ms - slept)));
 }
 
 int QCServer::AcceptLoop(void* argument) {
   auto* self = static_cast<QCServer*>(argument);
   // Nothing listens on a socket that was never bound.
   if (!self->bound_ || self->Listen() != 0) return 1;
+  int pauseMs = 0;
   for (;;) {
-    const int socket = self->Accept();
+    self->Reap();
+    const int socket = self->Accept(kReapSliceMs);
     if (socket == 0) break;
-    QCSocket* client = self->makeClient_ ? self->makeClient_(socket) : nullptr;
+    if (socket < 0) {
+      // Out of descriptors or buffers: the pending connections wait in the queue meanwhile.
+      if (self->LastError() != 0) {
+        pauseMs = std::clamp(pauseMs * 2, kFirstPauseMs, kLongestPauseMs);
+        self->Pause(pauseMs);
+      }
+      continue;
+    }
+    pauseMs = 0;
+    QCSocket* client = self->makeClient_ ? self->makeClient_(socket, self->self_) : nullptr;
     if (client == nullptr) {
       close(socket);
       continue;
     }
     self->clients_.Insert(client, 0);
+    self->sessionCount_ = self->clients_.Count();
     client->Start(1);
   }
   return 1;

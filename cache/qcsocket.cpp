@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kBacklog = 5;
 constexpr int kLargeRequestSize = 4096;
 
 // Handle 0 means "no socket", so a descriptor 0 is moved elsewhere.
@@ -163,27 +163,43 @@ int QCSocket::Listen() {
     lastError_ = EBADF;
     return 1;
   }
-  return listen(h, kBacklog) == 0 ? 0 : Failed();
+  // The system's own limit: a burst of connections waits in the queue instead of retrying.
+  return listen(h, SOMAXCONN) == 0 ? 0 : Failed();
 }
 
-int QCSocket::Accept() {
+int QCSocket::Accept(int waitMs) {
   lastError_ = 0;
-  for (;;) {
-    const int h = handle_;
-    if (h == 0) return 0;
-    const int fd = accept4(h, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) {
-      const int kept = NotZero(fd);
-      if (kept > 0) return kept;
-    }
-    // A peer that gave up before its connection was taken is not the listener's failure.
-    if (errno == EINTR || errno == ECONNABORTED) continue;
-    // A stop shuts the socket down under a pending accept: that is the end, not a failure.
-    if (handle_ == 0) return 0;
-    Failed();
-    LogMessage(QCMes(kQCMesError, kQCMesAccept, service_.str(), lastError_), __LINE__);
-    return 0;
+  const int h = handle_;
+  if (h == 0) return 0;
+  pollfd p{h, POLLIN, 0};
+  const int ready = poll(&p, 1, waitMs);
+  if (handle_ == 0) return 0;
+  if (ready == 0 || (ready < 0 && errno == EINTR)) return -1;
+  const int fd = ready < 0 ? -1 : accept4(h, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd >= 0) {
+    const int kept = NotZero(fd);
+    if (kept > 0) return kept;
   }
+  // A stop shuts the socket down under a pending accept: that is the end, not a failure.
+  if (handle_ == 0) return 0;
+  // A peer that gave up before its connection was taken is not the listener's failure.
+  if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) return -1;
+  Failed();
+  LogMessage(QCMes(kQCMesError, kQCMesAccept, service_.str(), lastError_), __LINE__);
+  return -1;
+}
+
+QCListenPoint QCSocket::ListenPoint() const {
+  QCListenPoint self;
+  self.service = service_.str();
+  sockaddr_in local{};
+  socklen_t size = sizeof local;
+  const int h = handle_;
+  if (h > 0 && getsockname(h, reinterpret_cast<sockaddr*>(&local), &size) == 0 && local.sin_family == AF_INET) {
+    self.address = local.sin_addr;
+    self.port = ntohs(local.sin_port);
+  }
+  return self;
 }
 
 int QCSocket::SetMessage(std::span<const int32_t> words) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "cache/qcservices.h"
 #include "cache/qcstring.h"
 #include "cache/qcthread.h"
 
@@ -63,8 +64,12 @@ class QCSocket : public QCThread {
   // Server side: looks the service up, logs it, creates the socket and binds it: 1, or 0.
   int Bind();
   int Listen();
-  // The accepted socket, or 0 (a stop is no failure and logs nothing).
-  int Accept();
+  // Waits up to waitMs for a connection: the accepted socket; 0 once the socket is stopped (no
+  // failure, nothing logged); -1 when none came in time, or when the accept failed (logged, the
+  // error kept in LastError()).
+  int Accept(int waitMs);
+  // The service and the address and port the socket is bound to.
+  QCListenPoint ListenPoint() const;
 
  private:
   void Shut();

@@ -1,8 +1,9 @@
 // nv_upstream: serves an SQLite base as the upstream object server of the cache server.
-//   nv_upstream -b BASE (-p PORT [-h HOST] | -s SERVICE [-f SERVICES_FILE]) [-a ACCOUNT]...
-// With -s the port and the bind host come from the service's entry (its first alias names the
-// host), as the cache server finds them. -a lists an account that may log in. Runs until
-// interrupted.
+//   nv_upstream -b BASE [-c] (-p PORT [-h HOST] | -s SERVICE [-f SERVICES_FILE]) [-a ACCOUNT]...
+// The base must exist unless -c asks for it to be created. With -s the port and the bind host
+// come from the service's entry (its first alias names the host), as the cache server finds
+// them. -a lists an account that may log in. Refused and failed connections are told on standard
+// error. Runs until SIGTERM or SIGINT.
 #include "platform/upserver.h"
 #include "platform/upstore.h"
 #include "platform/upwire.h"
@@ -17,7 +18,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: nv_upstream -b BASE (-p PORT [-h HOST] | -s SERVICE [-f SERVICES_FILE]) [-a ACCOUNT]...\n");
+               "usage: nv_upstream -b BASE [-c] (-p PORT [-h HOST] | -s SERVICE [-f SERVICES_FILE]) [-a ACCOUNT]...\n");
   return 2;
 }
 
@@ -27,8 +28,13 @@ int main(int argc, char** argv) {
   std::string base, service, servicesFile = "/etc/services", host = "127.0.0.1";
   int port = -1;
   std::vector<std::string> accounts;
+  bool create = false;
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
+    if (opt == "-c") {
+      create = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
     if (opt == "-b") base = value;
@@ -54,7 +60,7 @@ int main(int argc, char** argv) {
     host = entry.host;
   }
   try {
-    UpStore store(base);
+    UpStore store(base, create ? UpOpen::kCreate : UpOpen::kExisting);
     for (const std::string& a : accounts) store.AddAccount(a);
   } catch (const UpStoreError& e) {
     std::fprintf(stderr, "nv_upstream: %s\n", e.what());

@@ -1,6 +1,7 @@
 #include "platform/upserver.h"
 
 #include "platform/upsession.h"
+#include "platform/upstore.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -11,11 +12,35 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
-UpServer::UpServer(std::string basePath) : basePath_(std::move(basePath)) {}
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int kLongestPauseMs = 1000;
+
+std::string PeerOf(const sockaddr_in& a) {
+  char text[INET_ADDRSTRLEN] = "?";
+  inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(a.sin_port));
+}
+
+}  // namespace
+
+UpServer::UpServer(std::string basePath, UpServerHooks hooks)
+    : basePath_(std::move(basePath)), hooks_(std::move(hooks)) {}
 
 UpServer::~UpServer() { Stop(); }
+
+void UpServer::Log(const std::string& line) {
+  if (hooks_.log) {
+    hooks_.log(line);
+    return;
+  }
+  std::fprintf(stderr, "nv_upstream: %s\n", line.c_str());
+}
 
 int UpServer::Start(const std::string& host, int port) {
   addrinfo hints{};
@@ -31,15 +56,15 @@ int UpServer::Start(const std::string& host, int port) {
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
 
   try {
-    UpStore schema(basePath_);  // creates the tables before any client comes
+    UpStore check(basePath_, UpOpen::kExisting);  // a server without its base serves no one
   } catch (const std::exception& e) {
     error_ = e.what();
     return 1;
   }
-  listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+  listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   if (listenFd_ < 0 || setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 5) != 0) {
+      bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, SOMAXCONN) != 0) {
     error_ = std::strerror(errno);
     if (listenFd_ >= 0) close(listenFd_);
     listenFd_ = -1;
@@ -54,22 +79,42 @@ int UpServer::Start(const std::string& host, int port) {
 }
 
 void UpServer::AcceptLoop() {
+  int pauseMs = 0;
   while (!stopping_) {
+    {
+      std::lock_guard lock(mutex_);
+      Reap();
+    }
     pollfd p{listenFd_, POLLIN, 0};
-    const int ready = poll(&p, 1, 100);
-    if (ready < 0 && errno != EINTR) return;
+    const int ready = poll(&p, 1, kPollMs);
     if (ready <= 0) continue;
-    const int fd = accept(listenFd_, nullptr, nullptr);
-    if (fd < 0) continue;
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
+      // Out of descriptors or memory: the connection waits in the queue while we pause.
+      Log(std::string("accept failed: ") + std::strerror(errno));
+      pauseMs = std::clamp(pauseMs * 2, 10, kLongestPauseMs);
+      for (int slept = 0; slept < pauseMs && !stopping_; slept += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    pauseMs = 0;
     std::lock_guard lock(mutex_);
     if (stopping_) {
       close(fd);
       return;
     }
-    Reap();
-    openFds_.push_back(fd);
     Connection& c = connections_.emplace_back();
-    c.thread = std::thread(&UpServer::Run, this, fd, &c);
+    c.fd = fd;
+    try {
+      c.thread = std::thread(&UpServer::Run, this, fd, PeerOf(peer), &c);
+    } catch (const std::system_error& e) {
+      Log("connection from " + PeerOf(peer) + " refused: " + e.what());
+      close(fd);
+      connections_.pop_back();
+    }
   }
 }
 
@@ -84,19 +129,23 @@ void UpServer::Reap() {
   }
 }
 
-void UpServer::Run(int fd, Connection* connection) {
-  try {
-    UpSession session(basePath_, [this](int code) {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(code);
-    });
-    session.Serve(fd);
-  } catch (const std::exception&) {
-    // The base could not be opened for this connection: the client sees it close.
-  }
+std::size_t UpServer::ConnectionCount() {
   std::lock_guard lock(mutex_);
-  openFds_.erase(std::remove(openFds_.begin(), openFds_.end(), fd), openFds_.end());
+  return connections_.size();
+}
+
+void UpServer::Run(int fd, std::string peer, Connection* connection) {
+  std::string failure;
+  try {
+    UpSession session(basePath_, hooks_.observer);
+    failure = session.Serve(fd);
+  } catch (const std::exception& e) {
+    failure = std::string("base cannot be opened: ") + e.what();
+  }
+  if (!failure.empty() && !stopping_) Log("connection from " + peer + ": " + failure);
+  std::lock_guard lock(mutex_);
   close(fd);
+  connection->fd = -1;
   connection->done = true;
 }
 
@@ -108,18 +157,9 @@ void UpServer::Stop() {
   std::list<Connection> connections;
   {
     std::lock_guard lock(mutex_);
-    for (int fd : openFds_) shutdown(fd, SHUT_RDWR);
+    for (Connection& c : connections_)
+      if (c.fd >= 0) shutdown(c.fd, SHUT_RDWR);
     connections.swap(connections_);
   }
   for (Connection& c : connections) c.thread.join();
-}
-
-std::vector<int> UpServer::Requests() {
-  std::lock_guard lock(mutex_);
-  return requests_;
-}
-
-void UpServer::ClearRequests() {
-  std::lock_guard lock(mutex_);
-  requests_.clear();
 }

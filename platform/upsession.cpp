@@ -57,10 +57,17 @@ std::int32_t ClassNumberOf(UpStore& store, const std::string& name8) {
 
 constexpr int ChunkIds = 2000;
 
+// The error answer: the request code kept and -1 in a last word of its own, never on the length.
+void MarkError(UpWords& msg, std::int32_t code) {
+  if (msg.size() < 3) msg.resize(3, 0);
+  msg.back() = -1;
+  msg[0] = code;
+}
+
 }  // namespace
 
 UpSession::UpSession(const std::string& basePath, Observer observer)
-    : store_(basePath), observer_(std::move(observer)) {}
+    : store_(basePath, UpOpen::kExisting), observer_(std::move(observer)) {}
 
 UpSession::~UpSession() {
   try {
@@ -83,20 +90,38 @@ bool UpSession::Login(UpWords& login) {
   return ok;
 }
 
-void UpSession::Serve(int fd) {
+std::string UpSession::Serve(int fd) {
   UpWords msg;
-  if (UpWireReadLogin(fd, msg)) return;
+  if (UpWireReadLogin(fd, msg)) return "no login received";
+  const std::size_t sent = msg.size();
+  std::string account;
+  if (sent == static_cast<std::size_t>(UpLoginWords)) {
+    char text[65] = {};
+    std::memcpy(text, msg.data() + 44, 64);
+    account = text;
+  }
   bool accepted = false;
+  std::string failure;
   try {
     accepted = Login(msg);
-  } catch (const UpStoreError&) {
+  } catch (const UpStoreError& e) {
+    failure = std::string("login failed: ") + e.what();
     msg.assign(UpLoginWords, 0);
   }
-  if (UpWireWriteLogin(fd, msg) || !accepted) return;
-  while (UpWireRecv(fd, msg) == 0) {
+  if (!accepted && failure.empty())
+    failure = sent != static_cast<std::size_t>(UpLoginWords) || msg[1] != UpLoginWords
+                  ? "login refused: " + std::to_string(sent) + " words"
+                  : "login refused for account \"" + account + "\"";
+  if (UpWireWriteLogin(fd, msg)) return "login answer could not be sent";
+  if (!accepted) return failure;
+  for (;;) {
+    const int r = UpWireRecv(fd, msg);
+    // The peer leaving between requests is the normal end of a session.
+    if (r == 1) return "";
+    if (r == 2) return "request too long for one message";
     if (observer_) observer_(msg[0]);
     Handle(msg);
-    if (UpWireSend(fd, msg.data(), static_cast<int>(msg.size()))) return;
+    if (UpWireSend(fd, msg.data(), static_cast<int>(msg.size()))) return "answer could not be sent";
   }
 }
 
@@ -107,11 +132,9 @@ void UpSession::Handle(UpWords& msg) {
     Dispatch(msg);
     msg[0] = 4;
   } catch (const BadRequest&) {
-    msg.back() = -1;
-    msg[0] = code;
+    MarkError(msg, code);
   } catch (const UpStoreError&) {
-    msg.back() = -1;
-    msg[0] = code;
+    MarkError(msg, code);
   }
   msg[1] = static_cast<std::int32_t>(msg.size());
 }
@@ -400,7 +423,10 @@ void UpSession::Dispatch(UpWords& msg) {
       break;
     }
     case 100: {
-      const auto slots = store_.ClassSlots(0, (UpBufferWords - 4) / 2);
+      // Every slot or none: an answer cut to one message would pass as the whole directory.
+      constexpr int most = (UpBufferWords - 4) / 2;
+      if (store_.ClassSlotCount() > most) throw BadRequest{};
+      const auto slots = store_.ClassSlots(0, most);
       r.Answer(4 + 2 * slots.size());
       r.W(2) = 0;
       r.W(3) = static_cast<std::int32_t>(slots.size());

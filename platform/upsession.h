@@ -18,8 +18,9 @@ public:
   UpSession(const std::string& basePath, Observer observer);
   ~UpSession();
 
-  // Serves the connection until the peer closes or the wire fails.
-  void Serve(int fd);
+  // Serves the connection until the peer closes or the wire fails: "" when the peer ended a
+  // session it had logged into, else what went wrong (a refused login, a broken wire).
+  std::string Serve(int fd);
   // Turns a 60-word login (host order) into its answer; true when accepted (word 4 non-zero).
   bool Login(UpWords& login);
   // Turns a request into its answer in place; word 1 becomes the answer's length.

@@ -109,19 +109,25 @@ UpId ToId(std::int64_t v) { return static_cast<UpId>(v); }
 
 }  // namespace
 
-UpStore::UpStore(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+UpStore::UpStore(const std::string& path, UpOpen mode) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "cannot open";
     sqlite3_close(db_);
     throw UpStoreError(path + ": " + why);
   }
   sqlite3_busy_timeout(db_, 5000);
   try {
-    Query(db_, "PRAGMA journal_mode=WAL").Run();
-    Exec(Schema);
-  } catch (...) {
+    if (mode == UpOpen::kCreate) {
+      Query(db_, "PRAGMA journal_mode=WAL").Run();
+      Exec(Schema);
+    } else {
+      // Any other SQLite file, or one without the tables, is not a base.
+      Query(db_, "SELECT 1 FROM object, setting, session LIMIT 0").Run();
+    }
+  } catch (const UpStoreError& e) {
     sqlite3_close(db_);
-    throw;
+    throw UpStoreError(path + ": " + e.what());
   }
 }
 
@@ -397,8 +403,20 @@ void UpStore::SetNameSlots(const std::vector<std::string>& names) {
 }
 
 std::int32_t UpStore::NewSession() {
-  Query(db_, "INSERT INTO session(seen) VALUES((SELECT coalesce(max(seq), 0) FROM change))").Run();
-  return static_cast<std::int32_t>(sqlite3_last_insert_rowid(db_));
+  // A session row is bookkeeping: it need not wait for the disk (the next commit of data syncs
+  // the journal, this row with it), and a login must not cost a disk sync. Inside a transaction
+  // the row goes with that transaction's commit.
+  const bool own = !InTransaction();
+  if (own) Exec("PRAGMA synchronous=NORMAL");
+  try {
+    Query(db_, "INSERT INTO session(seen) VALUES((SELECT coalesce(max(seq), 0) FROM change))").Run();
+  } catch (const UpStoreError&) {
+    if (own) Exec("PRAGMA synchronous=FULL");
+    throw;
+  }
+  const auto sid = static_cast<std::int32_t>(sqlite3_last_insert_rowid(db_));
+  if (own) Exec("PRAGMA synchronous=FULL");
+  return sid;
 }
 
 bool UpStore::LockedByOther(UpId id, std::int32_t sid) {

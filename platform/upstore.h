@@ -2,8 +2,10 @@
 // values, data, two dates), their symmetric relations, the base settings, the class ranges and
 // class slots, the name slots, the accounts allowed to log in, and the per-session bookkeeping
 // (sessions, writability locks, the log of written objects). One UpStore per connection; every
-// statement binds its arguments, no SQL is ever built from a client's words. Failures throw
-// UpStoreError; nothing prints.
+// statement binds its arguments, no SQL is ever built from a client's words. A base is created
+// (with its tables) only when asked; opening one that is missing fails. Bookkeeping rows
+// (sessions) are written without waiting for the disk; a commit of the base's data still is.
+// Failures throw UpStoreError; nothing prints.
 //
 // Tables (created when missing):
 //   setting(key TEXT PRIMARY KEY, value INTEGER, text TEXT)  base_name, scale100, window_x0,
@@ -52,9 +54,12 @@ struct UpChange {
   std::int32_t sid = 0;
 };
 
+// How a base is opened: only when it exists (and holds the tables), or created when missing.
+enum class UpOpen { kExisting, kCreate };
+
 class UpStore {
 public:
-  explicit UpStore(const std::string& path);
+  UpStore(const std::string& path, UpOpen mode);
   ~UpStore();
   UpStore(const UpStore&) = delete;
   UpStore& operator=(const UpStore&) = delete;

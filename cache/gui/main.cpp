@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cache/gui/qccacheapp.h"
+#include "cache/qcheadless.h"
 #include "cache/qcservices.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const char* services = std::getenv("NORVA_SERVICES_FILE"); services != nullptr && services[0] != '\0')
     QCServicesSetFile(services);
+  // As a service, or on a machine without a desktop: no window, the log on standard error.
+  if (!QCWindowAvailable()) return QCRunWithoutWindow(args);
   QApplication app(argc, argv);
   return QCCacheMain(args);
 }

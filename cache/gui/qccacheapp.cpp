@@ -8,6 +8,7 @@
 #include "cache/gui/qcguires.h"
 #include "cache/qcparams.h"
 #include "cache/qcres.h"
+#include "cache/qcstopsignal.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ bool QCCacheApp::InitInstance(const std::vector<std::string>& args) {
     return false;
   }
   // After the language file, so that the failure can be told in its language.
-  if (!StartSockets()) {
+  const int stopSignals = QCStopSignalsInstall();
+  if (!StartSockets() || stopSignals < 0) {
     Tell(QCGuiText(kQCResSocketStartup));
     return false;
   }
@@ -50,6 +52,11 @@ bool QCCacheApp::InitInstance(const std::vector<std::string>& args) {
   // Hidden, the dialog is still the program's window: closing it must not end the run.
   QApplication::setQuitOnLastWindowClosed(false);
   dialog_ = std::make_unique<QCCacheDlg>();
+  stopSignals_ = std::make_unique<QSocketNotifier>(stopSignals, QSocketNotifier::Read);
+  QObject::connect(stopSignals_.get(), &QSocketNotifier::activated, [this] {
+    QCStopSignalsDrain();
+    if (dialog_) dialog_->StopNow();
+  });
 
   if (QSystemTrayIcon::isSystemTrayAvailable()) {
     tray_ = std::make_unique<QSystemTrayIcon>(QCGuiIcon(kQCGuiTrayIcon));
@@ -66,7 +73,10 @@ void QCCacheApp::Run() {
   dialog_.reset();
 }
 
-void QCCacheApp::ExitInstance() { tray_.reset(); }
+void QCCacheApp::ExitInstance() {
+  stopSignals_.reset();
+  tray_.reset();
+}
 
 void QCCacheApp::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
   if (reason != QSystemTrayIcon::DoubleClick || !dialog_) return;

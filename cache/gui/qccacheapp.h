@@ -1,9 +1,11 @@
-// The start and end of tv_cache: the command line into the settings, the language file chosen
-// from them (the program ends, after saying so, when it cannot be loaded), the main dialog
-// created hidden, and the tray icon whose double click shows it. Needs a QApplication; runs on
-// the GUI thread. The event loop ends when the dialog's stop is confirmed.
+// The start and end of tv_cache with its window: the command line into the settings, the
+// language file chosen from them (the program ends, after saying so, when it cannot be loaded),
+// the main dialog created hidden, and the tray icon whose double click shows it. Needs a
+// QApplication; runs on the GUI thread. The event loop ends when the dialog's stop is confirmed,
+// or at SIGTERM or SIGINT, which stop the server the same way without asking.
 #pragma once
 
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -37,6 +39,7 @@ class QCCacheApp {
  private:
   std::unique_ptr<QCCacheDlg> dialog_;
   std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<QSocketNotifier> stopSignals_;
 };
 
 // The whole program: 0 after the stop, 1 when it ended at its start.

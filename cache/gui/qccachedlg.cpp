@@ -82,6 +82,11 @@ void QCCacheDlg::OnStop() {
   QMessageBox question(QMessageBox::Question, QString::fromLatin1(kQCGuiAppTitle),
                        QCGuiText(kQCResStopQuestion), QMessageBox::Yes | QMessageBox::No, this);
   if (question.exec() != QMessageBox::Yes) return;
+  StopNow();
+}
+
+void QCCacheDlg::StopNow() {
+  if (core_->Server() == nullptr) return;
   core_->Stop();
   QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
                             Qt::QueuedConnection);

@@ -26,6 +26,8 @@ class QCCacheDlg : public QDialog {
   // Asks string 57345; on Yes stops the server, closes the logs and the catalogue and posts the
   // end of the event loop. Nothing when no server runs or the answer is No.
   void OnStop();
+  // The same stop without asking (a stop signal): nothing when no server runs.
+  void StopNow();
   void OnAbout();
   QCCacheCore& Core() { return *core_; }
 

@@ -22,6 +22,7 @@
 #include "cache/qcservices.h"
 #include "log_capture.h"
 #include "platform/upserver.h"
+#include "../platform/up_recording.h"
 #include "platform/upstore.h"
 
 namespace cachetest {
@@ -46,7 +47,7 @@ class CacheSession : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     base_ = (dir_ / "base.sqlite").string();
-    store_ = std::make_unique<UpStore>(base_);
+    store_ = std::make_unique<UpStore>(base_, UpOpen::kCreate);
     UpStore& s = *store_;
     s.Begin();
     s.AddAccount("alice");
@@ -87,7 +88,7 @@ class CacheSession : public ::testing::Test {
   void Start() {
     store_->Commit();
     store_.reset();
-    server_ = std::make_unique<UpServer>(base_);
+    server_ = std::make_unique<RecordingUpServer>(base_);
     ASSERT_EQ(server_->Start("127.0.0.1", 0), 0) << server_->Error();
     const fs::path services = dir_ / "services";
     std::ofstream(services) << "qcobjtest " << server_->Port() << "/tcp 127.0.0.1\n";
@@ -132,12 +133,12 @@ class CacheSession : public ::testing::Test {
   }
 
   std::vector<int> Requests() { return server_->Requests(); }
-  UpStore Stored() { return UpStore(base_); }
+  UpStore Stored() { return UpStore(base_, UpOpen::kExisting); }
 
   fs::path dir_;
   std::string base_;
   std::unique_ptr<UpStore> store_;
-  std::unique_ptr<UpServer> server_;
+  std::unique_ptr<RecordingUpServer> server_;
   std::unique_ptr<QCCache> cache_;
   LineCapture windowLines_;
   std::ostream window_{&windowLines_};

@@ -46,6 +46,7 @@ TEST(CacheCore, StartsOnTheSettingsServiceAndStopsCleanly) {
   QCServicesSetFile((dir / "services").string());
   setenv("TAVO_ADM", (std::string(NORVA_SOURCE_DIR) + "/adm").c_str(), 1);
   setenv("TMPDIR", dir.c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
   QCParams::Reset();
   const char* args[] = {"tv_cache", "/s", "nosuchservice"};
   QCCommandLineInfo().ParseCommandLine(3, args);
@@ -68,7 +69,8 @@ TEST(CacheCore, StartsOnTheSettingsServiceAndStopsCleanly) {
   EXPECT_EQ(core.Title(), "TAVO-Norva Cache (service : cacheapp)");
   ASSERT_TRUE(cachetest::Listening(*core.Server()));
   EXPECT_TRUE(Connects(port));
-  EXPECT_TRUE(fs::exists(dir / "oci_error.txt"));
+  EXPECT_EQ(core.FileLogPath(), (dir / ("tv_cache-" + std::to_string(geteuid())) / "oci_error.txt").string());
+  EXPECT_TRUE(fs::exists(core.FileLogPath()));
   core.Stop();
   EXPECT_EQ(core.Server(), nullptr);
   EXPECT_FALSE(Connects(port));

@@ -25,6 +25,7 @@
 #include "cache/qcservices.h"
 #include "log_capture.h"
 #include "platform/upserver.h"
+#include "../platform/up_recording.h"
 #include "platform/upstore.h"
 #include "platform/upwire.h"
 
@@ -89,7 +90,7 @@ protected:
     fs::create_directories(dir_);
     base_ = (dir_ / "base.sqlite").string();
     {
-      UpStore s(base_);
+      UpStore s(base_, UpOpen::kCreate);
       s.Begin();
       s.AddAccount("alice");
       s.AddAccount("bob");
@@ -120,7 +121,7 @@ protected:
       s.SetData(kRoad, {11, 12, 13});
       s.Commit();
     }
-    server_ = std::make_unique<UpServer>(base_);
+    server_ = std::make_unique<RecordingUpServer>(base_);
     ASSERT_EQ(server_->Start("127.0.0.1", 0), 0) << server_->Error();
     WriteServices(server_->Port());
     QCMes::Init((std::string(NORVA_SOURCE_DIR) + "/adm/TavoCache.mes").c_str(), "QC", &window_, &file_);
@@ -156,7 +157,7 @@ protected:
 
   fs::path dir_;
   std::string base_;
-  std::unique_ptr<UpServer> server_;
+  std::unique_ptr<RecordingUpServer> server_;
   LineCapture windowLines_;
   std::ostream window_{&windowLines_};
   std::ostringstream file_;
@@ -324,7 +325,7 @@ TEST_F(UpstreamClient, CommitWritesInTheOrderItIsGiven) {
   c->Rollback();  // request 102 ends the commit upstream
 
   EXPECT_EQ(server_->Requests(), (std::vector<int>{101, 51, 53, 104, 57, 8, 1, 7, 51, 2, 10, 4, 55, 52, 4, 104, 81, 102}));
-  UpStore s(base_);
+  UpStore s(base_, UpOpen::kExisting);
   EXPECT_FALSE(s.Exists(kLane));
   EXPECT_EQ(s.TypeOf(fresh), 2);
   EXPECT_EQ(s.ValuesOf(fresh), values);
@@ -350,7 +351,7 @@ TEST_F(UpstreamClient, RollbackAfterAFailedWriteLeavesTheBaseAsItWas) {
   c->Request103();
   EXPECT_EQ(server_->Requests(), (std::vector<int>{101, 1, 53, 81, 103}));
 
-  UpStore s(base_);
+  UpStore s(base_, UpOpen::kExisting);
   EXPECT_EQ(s.ValuesOf(kRoad), (Words{2, 4, 0x10000000, 4, 7, 8, -1}));
   EXPECT_TRUE(s.Exists(kHouse));
 }

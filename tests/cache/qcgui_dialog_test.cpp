@@ -185,7 +185,7 @@ TEST_F(CacheDialog, StopAnsweredYesStopsEverythingAndEndsTheEventLoop) {
   a.sin_port = htons(static_cast<uint16_t>(scratch_->Port()));
   ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   QTest::qWait(200);  // time for the accept thread to give it a session
-  const std::string fileLog = QCMes::FileLogPath();
+  const std::string fileLog = dialog_->Core().FileLogPath();
 
   QString question;
   ModalDriver driver = Answer(QMessageBox::Yes, question);

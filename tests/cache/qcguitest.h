@@ -41,8 +41,9 @@ constexpr int kWaitMs = 10000;
 
 using ::ModalDriver;
 
-// A scratch directory that is the temporary directory (TMPDIR) for its life, holding a services
-// file, read by the cache server, with one service on a free port of 127.0.0.1.
+// A scratch directory that is the temporary directory (TMPDIR) for its life, so that the file
+// log goes there, holding a services file, read by the cache server, with one service on a free
+// port of 127.0.0.1.
 class Scratch {
  public:
   explicit Scratch(const std::string& service)
@@ -53,6 +54,7 @@ class Scratch {
     std::ofstream(dir_ / "services") << service << " " << port_ << "/tcp 127.0.0.1\n";
     QCServicesSetFile((dir_ / "services").string());
     setenv("TMPDIR", dir_.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
   }
   ~Scratch() {
     unsetenv("TMPDIR");

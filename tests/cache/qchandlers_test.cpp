@@ -54,7 +54,7 @@ class Handlers : public CacheSession {
  protected:
   void Seed() override {
     CacheSession::Seed();
-    UpStore s(base_);
+    UpStore s(base_, UpOpen::kCreate);
     s.Begin();
     for (int slot = 21; slot < kSlots; ++slot) s.SetClassSlot(slot, kSlot0 + static_cast<UpId>(slot));
     s.AddObject(kPave, UpTypePave);
@@ -154,7 +154,7 @@ TEST_F(Handlers, NewMemberIsWrittenAtCommitAsANewObject) {
   // Made in the cache, the upstream only reserved the id; values make it an object of its class.
   ASSERT_EQ(c->Request({1, 8, W(id), 3, 5, 6, -1, 0})[0], 4);
   EXPECT_EQ(UpstreamOf(*c, {101, 2}), (std::vector<int>{101, 57, 8, 1, 104, 81, 102, 105}));
-  UpStore s(base_);
+  UpStore s(base_, UpOpen::kExisting);
   EXPECT_EQ(s.TypeOf(id), 2);
   EXPECT_EQ(s.ValuesOf(id), (UpWords{5, 6, -1}));
 }
@@ -170,7 +170,7 @@ TEST_F(Handlers, ControlIdsOfRequest38) {
   ASSERT_EQ(c->Request({10, 5, W(kLane), 1, 5})[0], 4);
   EXPECT_EQ(UpstreamOf(*c, {38, 4, 0xE7319D, 0}, &reply), (std::vector<int>{81, 103, 105}));
   EXPECT_EQ(reply, (Words{4, 4, 0xE7319D, 1}));
-  UpStore s(base_);
+  UpStore s(base_, UpOpen::kExisting);
   EXPECT_EQ(s.NameOf(kLane), "R7");
   EXPECT_TRUE(s.DataOf(kLane).empty());
 }
@@ -204,7 +204,7 @@ TEST_F(Handlers, DeletedObjectsAnswerWithAnError) {
   const std::vector<int> commit = UpstreamOf(*c, {101, 2});
   EXPECT_EQ(commit.front(), 101);
   EXPECT_NE(std::find(commit.begin(), commit.end(), 53), commit.end());
-  UpStore s(base_);
+  UpStore s(base_, UpOpen::kExisting);
   EXPECT_FALSE(s.Exists(kHouse));
 }
 
@@ -298,11 +298,11 @@ TEST_F(Handlers, RelationSonAndNameChangesReachTheBaseAtCommit) {
   EXPECT_EQ(c->Request({28, 4, W(kLane), 0}), (Words{4, 4, W(kLane), 0}));
   EXPECT_EQ(c->Request({44, 6, W(kHouse), 1, 0, 0}), (Words{4, 6, W(kHouse), 1, 0x40000009, W(kLane)}));
   {
-    UpStore s(base_);
+    UpStore s(base_, UpOpen::kExisting);
     EXPECT_EQ(s.FatherOf(kLane), kRoad);
   }
   ASSERT_EQ(c->Request({101, 2})[0], 4);
-  UpStore s(base_);
+  UpStore s(base_, UpOpen::kExisting);
   EXPECT_EQ(s.FatherOf(kHouse), kLane);
   EXPECT_EQ(s.FatherOf(kLane), 0u);
   EXPECT_EQ(s.NameOf(kRoad), "");

@@ -175,18 +175,6 @@ TEST_F(MessageCatalogue, FileLogTakesWholeLines) {
   EXPECT_TRUE(windowLines_.Lines().empty());
 }
 
-TEST(QCMesLogPath, IsOciErrorInTheTemporaryDirectory) {
-  const char* saved = std::getenv("TMPDIR");
-  const std::string keep = saved != nullptr ? saved : "";
-  ::setenv("TMPDIR", "/var/tmp/", 1);
-  EXPECT_EQ(QCMes::FileLogPath(), "/var/tmp/oci_error.txt");
-  ::setenv("TMPDIR", "/var/tmp", 1);
-  EXPECT_EQ(QCMes::FileLogPath(), "/var/tmp/oci_error.txt");
-  ::unsetenv("TMPDIR");
-  EXPECT_EQ(QCMes::FileLogPath(), "/tmp/oci_error.txt");
-  if (saved != nullptr) ::setenv("TMPDIR", keep.c_str(), 1);
-}
-
 TEST(QCMesException, IsThrownAndCaughtByValueWithAllItsFields) {
   QCMes m(1, 26013, "korv");
   m.SetWhere("QCClientKorv", 120);

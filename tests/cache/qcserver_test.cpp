@@ -1,5 +1,9 @@
 // The listening server on real sockets of 127.0.0.1: the service found in a services file of the
-// test's own, one thread per connection, failures logged, and a clean stop with sessions open.
+// test's own, one thread per connection given back when the connection ends, failed accepts
+// logged and retried, and a clean stop with sessions open.
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -36,7 +40,7 @@ int EchoSession(void* argument) {
   return 1;
 }
 
-QCSocket* MakeEchoSession(int socket) { return new QCSocket(socket, kQCClientCapacity, &EchoSession); }
+QCSocket* MakeEchoSession(int socket, const QCListenPoint&) { return new QCSocket(socket, kQCClientCapacity, &EchoSession); }
 
 class Server : public ::testing::Test {
  protected:
@@ -49,7 +53,11 @@ class Server : public ::testing::Test {
         << "qcsvc " << port_ << "/tcp 127.0.0.1 qcalias   # the cache\n"
         << "qcudp " << port_ << "/udp 127.0.0.1\n"
         << "qcnohost " << port_ << "/tcp\n"
-        << "qcbadhost " << port_ << "/tcp no-such-host.invalid\n";
+        << "qcbadhost " << port_ << "/tcp no-such-host.invalid\n"
+        << "qcloop " << port_ << "/tcp 127.0.0.1\n"
+        << "qcother " << port_ << "/tcp 127.0.0.2\n"
+        << "qcany " << port_ << "/tcp 0.0.0.0\n"
+        << "qcnext " << port_ + 1 << "/tcp 127.0.0.1\n";
     out.close();
     QCServicesSetFile(services_.string());
     QCMes::Init(kCatalogue.c_str(), "QC", &window_, nullptr);
@@ -102,17 +110,99 @@ TEST_F(Server, ServesEachConnectionOnItsOwnThread) {
   // Each session keeps serving its own connection.
   for (auto& client : clients) EXPECT_EQ(Ask(*client, 8).size(), 3u);
 
-  // The first client leaves: its session ends, and stays listed until the server goes.
+  // The first client leaves: its session ends and is reaped, the others stay listed.
   clients.front().reset();
+  for (int i = 0; i < 400 && server->SessionCount() != 2; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(server->SessionCount(), 2);
   server->Stop(1);
   EXPECT_EQ(server->State(), QCThread::kEnded);
-  ASSERT_EQ(server->Clients().Count(), 3);
+  ASSERT_EQ(server->Clients().Count(), 2);
   EXPECT_EQ(static_cast<QCSocket*>(server->Clients().NodeAt(0)->item)->Number(), *numbers.rbegin());
   // Deleting the server stops the sessions still blocked on their connections.
   server.reset();
   for (std::size_t i = 1; i < clients.size(); ++i) EXPECT_EQ(clients[i]->Receive(), 1);
   for (const std::string& line : lines_.Lines())
     EXPECT_EQ(line.find("acceptation"), std::string::npos) << line;
+}
+
+// A field of /proc/self/status ("Threads", "VmSize" in kB).
+long StatusField(const std::string& name) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+  return -1;
+}
+
+TEST_F(Server, EndedSessionsGiveBackTheirThreadsAndMemory) {
+  QCServer server("qcsvc", &MakeEchoSession);
+  ASSERT_EQ(server.Start(1), 1);
+  const auto session = [&] {
+    QCSocket client("qcsvc", kQCClientCapacity, nullptr);
+    ASSERT_EQ(ConnectSoon(client), 0);
+    ASSERT_EQ(Ask(client, 8).size(), 3u);
+  };
+  const auto settled = [&](long threads) {
+    for (int i = 0; i < 1000; ++i) {
+      if (server.SessionCount() == 0 && StatusField("Threads") == threads) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  };
+  const long threads = StatusField("Threads");
+  // The first sessions warm the allocators up; memory is compared after them.
+  for (int i = 0; i < 50; ++i) session();
+  ASSERT_TRUE(settled(threads)) << StatusField("Threads") << " threads, " << server.SessionCount() << " sessions";
+  const long size = StatusField("VmSize");
+  for (int i = 0; i < 400; ++i) session();
+  ASSERT_TRUE(settled(threads)) << StatusField("Threads") << " threads, " << server.SessionCount() << " sessions";
+  // Kept sessions cost a stack mapping each (8 MB): 400 of them would be gigabytes.
+  EXPECT_LT(StatusField("VmSize") - size, 256 * 1024) << "kB";
+}
+
+TEST_F(Server, FailedAcceptIsLoggedAndRetriedUntilItWorks) {
+  QCServer server("qcsvc", &MakeEchoSession);
+  ASSERT_EQ(server.Start(1), 1);
+  QCSocket first("qcsvc", kQCClientCapacity, nullptr);
+  ASSERT_EQ(ConnectSoon(first), 0);
+  ASSERT_EQ(Ask(first, 8).size(), 3u);
+
+  // Every descriptor number below the limit taken: the next accept fails with EMFILE.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GT(client, 0);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(client + 1);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port_));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int connected = connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  // Nothing here may need a descriptor meanwhile (the sanitizers' own checks do): just wait
+  // while the server fails, pauses and tries again.
+  std::this_thread::sleep_for(500ms);
+  for (int fd : fillers) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_EQ(connected, 0);
+  EXPECT_TRUE(lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) + ")"));
+  EXPECT_EQ(server.State(), QCThread::kRunning);
+
+  // Descriptors are back: the waiting connection is served, and so is a new one.
+  const int32_t request[] = {8, 3, 0};
+  ASSERT_EQ(send(client, request, sizeof request, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof request));
+  pollfd p{client, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  int32_t reply[3] = {};
+  EXPECT_EQ(recv(client, reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+  EXPECT_EQ(reply[0], kQCReplyOk);
+  close(client);
+  QCSocket later("qcsvc", kQCClientCapacity, nullptr);
+  ASSERT_EQ(ConnectSoon(later), 0);
+  EXPECT_EQ(Ask(later, 8).size(), 3u);
 }
 
 TEST_F(Server, StoppingTheAcceptThreadLogsNothing) {
@@ -174,6 +264,28 @@ TEST_F(Server, ClientConnectReportsWhatFailed) {
     EXPECT_EQ(client.Connect(), 1) << c.service;
     EXPECT_EQ(client.LastError(), c.error) << c.service;
     EXPECT_EQ(client.Handle(), 0);
+  }
+}
+
+TEST_F(Server, ServicesLeadingBackToTheListenerAreKnownByAddressAndPort) {
+  QCServer server("qcsvc", &MakeEchoSession);
+  ASSERT_EQ(server.Bound(), 1);
+  const QCListenPoint& self = server.Self();
+  EXPECT_EQ(self.port, port_);
+  EXPECT_EQ(self.address.s_addr, htonl(INADDR_LOOPBACK));
+  QCListenPoint everywhere = self;
+  everywhere.address.s_addr = htonl(INADDR_ANY);
+  const struct {
+    const char* service;
+    bool bound, all;  // reaches the listener bound to 127.0.0.1, and bound to every address
+  } cases[] = {
+      {"qcsvc", true, true},     {"qcalias", true, true},   {"qcloop", true, true},
+      {"qcany", true, true},     {"qcother", false, true},  {"qcnext", false, false},
+      {"qcnohost", false, false}, {"nosuch", false, false}, {"qcudp", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QCReachesListener(c.service, self), c.bound) << c.service;
+    EXPECT_EQ(QCReachesListener(c.service, everywhere), c.all) << c.service;
   }
 }
 

@@ -126,13 +126,13 @@ TEST_F(CacheSession, ChangesReachTheUpstreamOnlyAtCommitInOrder) {
   EXPECT_EQ(TextOf(name, 4, name[3]), "R9");
   EXPECT_TRUE(UpstreamRequests().empty());
   {
-    UpStore s(base_);
+    UpStore s(base_, UpOpen::kExisting);
     EXPECT_EQ(s.NameOf(kRoad), "R1");
   }
   ASSERT_EQ(c->Request(Req({101, 2}))[0], 4);
   EXPECT_EQ(UpstreamRequests(), (std::vector<int>{101, 1, 52, 4, 104, 81, 102, 105}));
   EXPECT_TRUE(Logged("Base CADASTRE COMMUNAL, session"));
-  UpStore s(base_);
+  UpStore s(base_, UpOpen::kExisting);
   EXPECT_EQ(s.NameOf(kRoad), "R9");
   EXPECT_EQ(s.ValuesOf(kRoad), (UpWords{2, 4, -1}));
 }
@@ -155,7 +155,7 @@ TEST_F(CacheSession, RollbackRestoresTheCachedValues) {
   EXPECT_EQ(UpstreamRequests(), (std::vector<int>{81, 103, 105}));
   EXPECT_TRUE(Logged("annulation termin"));
   EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})), (Words{4, 8, static_cast<int32_t>(kRoad), 3, 11, 12, 13, 0}));
-  UpStore s(base_);
+  UpStore s(base_, UpOpen::kExisting);
   EXPECT_EQ(s.DataOf(kRoad), (UpWords{11, 12, 13}));
 }
 

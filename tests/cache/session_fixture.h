@@ -29,6 +29,7 @@
 #include "cache/qcservices.h"
 #include "log_capture.h"
 #include "platform/upserver.h"
+#include "../platform/up_recording.h"
 #include "platform/upstore.h"
 
 namespace cachetest {
@@ -165,7 +166,7 @@ class CacheSession : public ::testing::Test {
     fs::create_directories(dir_);
     base_ = (dir_ / "base.sqlite").string();
     Seed();
-    upstream_ = std::make_unique<UpServer>(base_);
+    upstream_ = std::make_unique<RecordingUpServer>(base_);
     ASSERT_EQ(upstream_->Start("127.0.0.1", 0), 0) << upstream_->Error();
     setenv("TAVO_ADM", dir_.c_str(), 1);
     QCMes::Init((std::string(NORVA_SOURCE_DIR) + "/adm/TavoCache.mes").c_str(), "QC", &window_, &file_);
@@ -175,8 +176,8 @@ class CacheSession : public ::testing::Test {
       std::ofstream(dir_ / "services") << kUpService << " " << upstream_->Port() << "/tcp 127.0.0.1\n"
                                        << kCacheService << " " << cachePort_ << "/tcp 127.0.0.1\n";
       QCServicesSetFile((dir_ / "services").string());
-      server_ = std::make_unique<QCServer>(kCacheService, [](int socket) -> QCSocket* {
-        return new QCClient(socket, kCacheService);
+      server_ = std::make_unique<QCServer>(kCacheService, [](int socket, const QCListenPoint& self) -> QCSocket* {
+        return new QCClient(socket, self);
       });
       if (server_->Bound() != 1 || server_->Start(1) != 1 || !Listening(*server_)) server_.reset();
     }
@@ -190,7 +191,7 @@ class CacheSession : public ::testing::Test {
   }
 
   virtual void Seed() {
-    UpStore s(base_);
+    UpStore s(base_, UpOpen::kCreate);
     s.Begin();
     s.AddAccount("alice");
     s.AddAccount("bob");
@@ -243,7 +244,7 @@ class CacheSession : public ::testing::Test {
   fs::path dir_;
   std::string base_;
   int cachePort_ = 0;
-  std::unique_ptr<UpServer> upstream_;
+  std::unique_ptr<RecordingUpServer> upstream_;
   std::unique_ptr<QCServer> server_;
   LineCapture windowLines_;
   std::ostream window_{&windowLines_};

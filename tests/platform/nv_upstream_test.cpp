@@ -90,7 +90,7 @@ TEST(NvUpstream, ServesABaseOnANamedServiceUntilTerminated) {
   fs::create_directories(dir);
   const std::string base = (dir / "base.sqlite").string();
   {
-    UpStore s(base);
+    UpStore s(base, UpOpen::kCreate);
     s.SetSettingText("base_name", "ESSAI");
   }
   const int port = FreePort();
@@ -127,6 +127,28 @@ TEST(NvUpstream, ServesABaseOnANamedServiceUntilTerminated) {
   fs::remove_all(dir);
 }
 
+TEST(NvUpstream, MissingBaseIsAnErrorUnlessCreationIsAsked) {
+  const fs::path dir = fs::temp_directory_path() / ("nv_upstream_create_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string base = (dir / "new.sqlite").string();
+  Child refused = Launch({"-b", base, "-p", "0"});
+  ASSERT_GT(refused.pid, 0);
+  EXPECT_EQ(WaitExit(refused.pid), 1);
+  close(refused.out);
+  EXPECT_FALSE(fs::exists(base));
+
+  Child made = Launch({"-b", base, "-c", "-p", "0", "-a", "alice"});
+  ASSERT_GT(made.pid, 0);
+  EXPECT_EQ(ReadLine(made.out).rfind("nv_upstream: serving " + base, 0), 0u);
+  kill(made.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(made.pid), 0);
+  close(made.out);
+  UpStore s(base, UpOpen::kExisting);
+  EXPECT_TRUE(s.HasAccount("alice"));
+  fs::remove_all(dir);
+}
+
 TEST(NvUpstream, RefusesABadCommandLineOrAnUnknownService) {
   const struct {
     std::vector<std::string> args;
@@ -140,6 +162,8 @@ TEST(NvUpstream, RefusesABadCommandLineOrAnUnknownService) {
       {{"-b", "x.sqlite", "-p", "70000"}, 2},
       {{"-b", "x.sqlite", "-p", "12ab"}, 2},
       {{"-b", "x.sqlite", "-s", "nothing", "-f", "/nonexistent/services"}, 1},
+      {{"-b", "/nonexistent-norva/x.sqlite", "-c", "-p", "0"}, 1},
+      {{"-c"}, 2},
   };
   for (const auto& c : cases) {
     Child child = Launch(c.args);

@@ -1,4 +1,5 @@
 #include "platform/upserver.h"
+#include "up_recording.h"
 #include "platform/upstore.h"
 #include "platform/upwire.h"
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,7 +90,7 @@ protected:
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "base.sqlite").string();
-    UpStore s(path_);
+    UpStore s(path_, UpOpen::kCreate);
     s.AddAccount("alice");
     s.AddAccount("bob");
     s.SetSettingText("base_name", "CADASTRE");
@@ -112,7 +115,7 @@ protected:
     s.AddRelation(0x00010001u, 0x40000005, 0x00010003u);
     s.AddRelation(0x00010001u, 0x40000006, 0x00010002u);
     s.SetData(0x00010001u, {11, 12, 13});
-    server_ = std::make_unique<UpServer>(path_);
+    server_ = std::make_unique<RecordingUpServer>(path_);
     ASSERT_EQ(server_->Start("127.0.0.1", 0), 0) << server_->Error();
   }
   void TearDown() override {
@@ -130,7 +133,7 @@ protected:
 
   fs::path dir_;
   std::string path_;
-  std::unique_ptr<UpServer> server_;
+  std::unique_ptr<RecordingUpServer> server_;
 };
 
 }  // namespace
@@ -153,6 +156,50 @@ TEST_F(UpServerTest, LoginIsAcceptedOnlyForAListedAccountAndAWellFormedMessage) 
       EXPECT_TRUE(client.PeerClosed()) << c.account;
     }
   }
+  // Every refusal is told, with the account or the length that was wrong.
+  const std::vector<std::string> lines = server_->Lines();
+  for (const char* piece : {"login refused for account \"mallory\"", "login refused for account \"\"", "login refused: 60 words"}) {
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; }))
+        << piece;
+  }
+}
+
+TEST_F(UpServerTest, EndedConnectionsAreForgottenAndAFailedOneIsTold) {
+  for (int i = 0; i < 20; ++i) {
+    RawClient c(server_->Port());
+    ASSERT_EQ(c.Login("alice").size(), 60u);
+    ASSERT_EQ(c.Call({82, 2}).at(0), 4);
+  }
+  bool reaped = false;
+  for (int i = 0; i < 500 && !reaped; ++i) {
+    reaped = server_->ConnectionCount() == 0;
+    if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(reaped) << server_->ConnectionCount();
+  EXPECT_TRUE(server_->Lines().empty());
+  // The base gone from under the server: the next connection cannot open it, and says so.
+  fs::rename(path_, path_ + ".away");
+  RawClient c(server_->Port());
+  ASSERT_TRUE(c.Connected());
+  EXPECT_TRUE(c.PeerClosed());
+  fs::rename(path_ + ".away", path_);
+  bool told = false;
+  for (int i = 0; i < 500 && !told; ++i) {
+    for (const std::string& l : server_->Lines()) told = told || l.find("base cannot be opened") != std::string::npos;
+    if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(told);
+}
+
+TEST(UpServerStart, MissingBaseIsAnErrorAndNothingIsCreated) {
+  const fs::path missing = fs::temp_directory_path() / ("nv_upstream_missing_" + std::to_string(getpid()) + ".sqlite");
+  fs::remove(missing);
+  UpServer server(missing.string());
+  EXPECT_EQ(server.Start("127.0.0.1", 0), 1);
+  EXPECT_NE(server.Error().find(missing.string()), std::string::npos) << server.Error();
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_THROW(UpStore(missing.string(), UpOpen::kExisting), UpStoreError);
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST_F(UpServerTest, StartUpRequestsGetTheWordsTheCacheReads) {
@@ -338,7 +385,7 @@ TEST_F(UpServerTest, CommitKeepsWritesAndRollbackDropsThem) {
     EXPECT_EQ(a[0], 4) << "request " << w[0];
   }
   {
-    UpStore s(path_);
+    UpStore s(path_, UpOpen::kExisting);
     EXPECT_EQ(s.TypeOf(static_cast<UpId>(fresh)), 2);
     EXPECT_EQ(s.ValuesOf(static_cast<UpId>(fresh)), (Words{42, 43}));
     EXPECT_EQ(s.NameOf(static_cast<UpId>(fresh)), "NEW");
@@ -353,7 +400,7 @@ TEST_F(UpServerTest, CommitKeepsWritesAndRollbackDropsThem) {
     EXPECT_EQ(c->Call(w).at(0), 4);
   EXPECT_EQ(c->Call({81, 3, sid}).at(0), 4);
   EXPECT_EQ(c->Call({103, 2}).at(0), 4);
-  UpStore s(path_);
+  UpStore s(path_, UpOpen::kExisting);
   EXPECT_EQ(s.ValuesOf(static_cast<UpId>(fresh)), (Words{42, 43}));
   EXPECT_TRUE(s.Exists(0x00010001u));
   EXPECT_EQ(server_->Requests().back(), 103);
@@ -445,6 +492,32 @@ TEST(UpWire, TextPackingAndServiceLookup) {
   EXPECT_EQ(UpServiceLookup(file, "korv", s), 1);
 }
 
+TEST_F(UpServerTest, ClassSlotsThatCannotFitOneAnswerGetAnErrorNotACut) {
+  auto c = LoggedIn();
+  Words whole = c->Call({100, 2});
+  ASSERT_EQ(whole.at(0), 4);
+  EXPECT_EQ(whole.at(3), 5);
+  {
+    UpStore s(path_, UpOpen::kExisting);
+    s.Begin();
+    for (int slot = 5; slot < 8190; ++slot) s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
+    s.Commit();
+  }
+  whole = c->Call({100, 2});
+  ASSERT_EQ(whole.at(0), 4);
+  // As many pairs as one message holds: all of them come.
+  EXPECT_EQ(whole.at(3), 8190);
+  EXPECT_EQ(whole.size(), static_cast<std::size_t>(UpBufferWords));
+  {
+    UpStore s(path_, UpOpen::kExisting);
+    s.SetClassSlot(8190, 0x00300000u);
+  }
+  const Words refused = c->Call({100, 2});
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused.at(0), 100);
+  EXPECT_EQ(refused.back(), -1);
+}
+
 TEST_F(UpServerTest, ConcurrentSessionsCommitWithoutLosingWrites) {
   constexpr int kSessions = 4, kCommits = 15;
   std::vector<std::vector<std::int32_t>> made(kSessions);
@@ -466,7 +539,7 @@ TEST_F(UpServerTest, ConcurrentSessionsCommitWithoutLosingWrites) {
   }
   for (std::thread& th : threads) th.join();
 
-  UpStore s(path_);
+  UpStore s(path_, UpOpen::kExisting);
   std::set<std::int32_t> ids;
   for (int t = 0; t < kSessions; ++t) {
     ASSERT_EQ(made[static_cast<std::size_t>(t)].size(), static_cast<std::size_t>(kCommits)) << "session " << t;

@@ -1,0 +1,78 @@
+#include "cache/qcheadless.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "cache/qcapp.h"
+#include "cache/qcparams.h"
+#include "cache/qcres.h"
+#include "cache/qcstopsignal.h"
+
+namespace {
+
+// The whole text, written with write(2): a line lost on a closed error stream cannot be told.
+void WriteError(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t r = write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return;
+    done += static_cast<std::size_t>(r);
+  }
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+bool QCWindowAvailable() {
+  const std::string requested = Variable("QT_QPA_PLATFORM");
+  const std::string platform = requested.substr(0, requested.find(':'));
+  if (platform == "offscreen" || platform == "minimal") return false;
+  if (!platform.empty() && platform != "xcb" && platform.rfind("wayland", 0) != 0) return true;
+  return !Variable("DISPLAY").empty() || !Variable("WAYLAND_DISPLAY").empty();
+}
+
+std::string QCDatedLine(const std::string& text) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "";
+  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+  return stamp + text + "\n";
+}
+
+int QCRunWithoutWindow(const std::vector<std::string>& args) {
+  QCParams::Reset();
+  std::vector<const char*> argv{"tv_cache"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  QCCommandLineInfo().ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+
+  std::string failure;
+  if (!QCLoadLanguage(failure)) {
+    WriteError(QCDatedLine(failure));
+    return 1;
+  }
+  // A peer that goes away must cost a failed write, not the process.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (sigaction(SIGPIPE, &ignore, nullptr) != 0 || QCStopSignalsInstall() < 0) {
+    WriteError(QCDatedLine(QCResString(kQCResSocketStartup)));
+    return 1;
+  }
+
+  QCCacheCore core([](const std::string& batch) { WriteError(QCDatedLine(batch)); });
+  WriteError(QCDatedLine(core.Title()));
+  // The reason (unknown service, port taken...) is already on the error stream.
+  if (core.StartServer() != 1) return 1;
+  const bool stopped = QCStopSignalsWait();
+  core.Stop();
+  return stopped ? 0 : 1;
+}

@@ -1,0 +1,205 @@
+// tv_cache where no window can be shown: the real program, run with Qt's offscreen platform,
+// writes every log line to standard error with its date, stops cleanly on SIGTERM or SIGINT with
+// status 0, and ends with a non-zero status when it cannot start. Every wait is bounded.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cache/qcheadless.h"
+#include "tcp_pair.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kProgram = std::string(NORVA_BINARY_DIR) + "/cache/gui/tv_cache";
+
+struct Child {
+  pid_t pid = -1;
+  int err = -1;  // its standard error
+};
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("qcheadless_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    port_ = FreePort();
+    std::ofstream(dir_ / "services") << "headless " << port_ << "/tcp 127.0.0.1\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Child Launch(const std::vector<std::string>& args, const std::string& adm = std::string(NORVA_SOURCE_DIR) + "/adm") {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(pipeFds[1], 2);
+      close(pipeFds[0]);
+      close(pipeFds[1]);
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      setenv("TAVO_ADM", adm.c_str(), 1);
+      setenv("TMPDIR", dir_.c_str(), 1);
+      setenv("NORVA_SERVICES_FILE", (dir_ / "services").c_str(), 1);
+      unsetenv("XDG_RUNTIME_DIR");
+      std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(kProgram.c_str(), argv.data());
+      _exit(127);
+    }
+    close(pipeFds[1]);
+    return {pid, pipeFds[0]};
+  }
+
+  // Whatever the child wrote to standard error until it closed it (bounded).
+  static std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 20000) == 1) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+  }
+
+  // The exit status, or -1 when the child had to be killed after 20 seconds.
+  static int WaitExit(pid_t pid) {
+    for (int i = 0; i < 2000; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      std::this_thread::sleep_for(10ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+
+  bool Connects() const {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+  }
+  bool ListensSoon() const {
+    for (int i = 0; i < 1000; ++i) {
+      if (Connects()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  fs::path dir_;
+  int port_ = 0;
+};
+
+const std::regex kDated("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} .*");
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    Child child = Launch({"/s", "headless"});
+    ASSERT_GT(child.pid, 0);
+    ASSERT_TRUE(ListensSoon()) << signal;
+    // A connection that never logs in: its session ends with the server.
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    std::this_thread::sleep_for(200ms);
+    kill(child.pid, signal);
+    const std::string err = ReadAll(child.err);
+    EXPECT_EQ(WaitExit(child.pid), 0) << err;
+    close(client);
+    EXPECT_FALSE(Connects());
+    const std::vector<std::string> lines = Lines(err);
+    ASSERT_GE(lines.size(), 2u) << err;
+    for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kDated)) << line;
+    EXPECT_NE(err.find("TAVO-Norva Cache (service : headless)"), std::string::npos) << err;
+    EXPECT_NE(err.find("Service d'\xE9" "coute <headless> trouv\xE9"), std::string::npos) << err;
+  }
+}
+
+TEST_F(Headless, StartUpErrorsEndWithANonZeroStatus) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string adm;
+    std::string told;
+  } cases[] = {
+      {"unknown service", {"/s", "nosuchservice"}, std::string(NORVA_SOURCE_DIR) + "/adm",
+       "Service d'\xE9" "coute <nosuchservice> inconnu."},
+      {"missing language file", {"/s", "headless", "/l", "en"}, "/nonexistent-norva-adm",
+       "Unable to load file tv_cacheEN.res"},
+  };
+  for (const auto& c : cases) {
+    Child child = Launch(c.args, c.adm);
+    ASSERT_GT(child.pid, 0);
+    const std::string err = ReadAll(child.err);
+    EXPECT_EQ(WaitExit(child.pid), 1) << c.what << ": " << err;
+    EXPECT_NE(err.find(c.told), std::string::npos) << c.what << ": " << err;
+  }
+}
+
+TEST(WindowAvailable, NeedsADisplayOrAPlatformThatShowsWindows) {
+  const struct {
+    const char* platform;
+    const char* display;
+    const char* wayland;
+    bool available;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false},       {nullptr, ":0", nullptr, true},
+      {nullptr, nullptr, "wayland-0", true},    {"offscreen", ":0", nullptr, false},
+      {"minimal", ":0", "wayland-0", false},    {"offscreen:fontengine=freetype", ":0", nullptr, false},
+      {"xcb", nullptr, nullptr, false},         {"xcb", ":0", nullptr, true},
+      {"wayland", nullptr, nullptr, false},     {"eglfs", nullptr, nullptr, true},
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value != nullptr) setenv(name, value, 1);
+    else unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    set("QT_QPA_PLATFORM", c.platform);
+    set("DISPLAY", c.display);
+    set("WAYLAND_DISPLAY", c.wayland);
+    EXPECT_EQ(QCWindowAvailable(), c.available)
+        << (c.platform ? c.platform : "-") << " " << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+}  // namespace
