@@ -1,8 +1,10 @@
 // The entry of tv_cache: the language file chosen from the command line, the program's end when
-// that file is missing, a whole run from the start to the confirmed stop, and the tray icon's
-// double click.
+// that file is missing, a whole run from the start to the confirmed stop or to a stop signal, and
+// the tray icon's double click.
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <signal.h>
 
 #include <filesystem>
 
@@ -135,6 +137,35 @@ TEST_F(CacheEntry, RunsInTheChosenLanguageUntilTheStopIsConfirmed) {
     EXPECT_EQ(question, QString::fromLatin1(QCResString(kQCResStopQuestion).c_str()));
     EXPECT_EQ(yes.seen, std::vector<std::string>{"QMessageBox"});
     // The dialog is gone and nothing listens any more.
+    EXPECT_EQ(OpenDialog(), nullptr);
+    EXPECT_FALSE(Connects(scratch.Port()));
+  }
+}
+
+TEST_F(CacheEntry, StopSignalsStopTheServerWithoutAsking) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    qcguitest::Scratch scratch("cachesignal");
+    bool listened = false;
+    ModalDriver none([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QTimer::singleShot(0, [&] {
+      QCCacheDlg* dialog = OpenDialog();
+      if (dialog == nullptr) return;
+      listened = cachetest::Listening(*dialog->Core().Server()) && Connects(scratch.Port());
+      raise(signal);
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      ADD_FAILURE() << "the program did not end";
+      if (QCCacheDlg* dialog = OpenDialog()) dialog->Core().Stop();
+      QCoreApplication::exit(1);
+    });
+    watchdog.start(kWaitMs);
+    EXPECT_EQ(QCCacheMain({"/s", "cachesignal"}), 0);
+    watchdog.stop();
+    EXPECT_TRUE(listened);
+    EXPECT_TRUE(none.seen.empty());
     EXPECT_EQ(OpenDialog(), nullptr);
     EXPECT_FALSE(Connects(scratch.Port()));
   }
