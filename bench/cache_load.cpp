@@ -1,0 +1,504 @@
+// The cache server under load, as its clients see it: the real tv_cache (run without a window)
+// in front of the real nv_upstream over a fresh base, with an optional delay added to every
+// request on the way to the upstream (a relay in this program), and N clients of the word
+// protocol that check every reply against what the base holds.
+// Usage: bench_cache_load MODE [options]
+//   load       N clients (--clients, 8) for --seconds (10): requests/s, latency percentiles,
+//              errors, the server's memory and threads
+//   soak       --sessions (100000) logins and logouts by --clients loops: the server's memory
+//              after the first hundred sessions and along the way
+//   malformed  --bad (10000) malformed messages from one client while --clients well-formed
+//              clients run: their wrong replies must be 0
+//   speedup    the same read through the cache and straight to the upstream, --clients each,
+//              interleaved, three rounds, at the delay of --delay-ms: requests/s and the ratio
+// Options: --delay-ms D (0), --tv PATH, --up PATH, --adm DIR (defaults: this build's programs).
+// Run it from a scratch directory: the two servers' logs go to bench_cache_load.*.log there.
+#include "platform/upstore.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Words = std::vector<int32_t>;
+
+constexpr UpId kObject = 0x00010001u;
+const Words kValues = {2, 4, 0x10000000, 4, 7, 8, -1, 11, 12, 13};
+constexpr int kWaitMs = 10000;
+
+struct Options {
+  std::string mode;
+  int clients = 8;
+  double seconds = 10;
+  long sessions = 100000;
+  long bad = 10000;
+  int delayMs = 0;
+  std::string tv = NORVA_BINARY_DIR "/cache/gui/tv_cache";
+  std::string up = NORVA_BINARY_DIR "/platform/nv_upstream";
+  std::string adm = NORVA_SOURCE_DIR "/adm";
+};
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+int ConnectTo(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return fd;
+}
+
+bool SendAll(int fd, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t r = send(fd, p, n, MSG_NOSIGNAL);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool RecvAll(int fd, void* data, std::size_t n) {
+  char* p = static_cast<char*>(data);
+  while (n > 0) {
+    pollfd pf{fd, POLLIN, 0};
+    if (poll(&pf, 1, kWaitMs) != 1) return false;
+    const ssize_t r = recv(fd, p, n, 0);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// One client connection speaking the word protocol (to the cache or straight to the upstream).
+class Conn {
+ public:
+  explicit Conn(int port) : fd_(ConnectTo(port)) {}
+  ~Conn() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Login(const std::string& service) {
+    Words w(60, 0);
+    w[1] = 60;
+    std::memcpy(reinterpret_cast<char*>(w.data()) + 48, service.data(), service.size());
+    std::memcpy(reinterpret_cast<char*>(w.data()) + 112, "bench", 5);
+    std::memcpy(reinterpret_cast<char*>(w.data()) + 176, "bench", 5);
+    for (int32_t& x : w) x = static_cast<int32_t>(htonl(static_cast<uint32_t>(x)));
+    if (fd_ < 0 || !SendAll(fd_, w.data(), w.size() * 4) || !RecvAll(fd_, w.data(), w.size() * 4)) return false;
+    return ntohl(static_cast<uint32_t>(w[4])) != 0;
+  }
+  // The framed reply, or empty when the connection failed.
+  Words Call(const Words& request) {
+    Words reply(2);
+    if (fd_ < 0 || !SendAll(fd_, request.data(), request.size() * 4) || !RecvAll(fd_, reply.data(), 8)) return {};
+    if (reply[1] > 2 && reply[1] <= 16384) {
+      reply.resize(static_cast<std::size_t>(reply[1]));
+      if (!RecvAll(fd_, reply.data() + 2, (reply.size() - 2) * 4)) return {};
+    }
+    return reply;
+  }
+  bool Send(const Words& words) { return fd_ >= 0 && SendAll(fd_, words.data(), words.size() * 4); }
+
+ private:
+  int fd_;
+};
+
+// The read both paths serve: the object's values from the first, at most 100.
+const Words kRead = {32, 6, static_cast<int32_t>(kObject), 1, 100, 0};
+
+// The cache's reply ends with one more word (0) than the upstream's answer.
+bool ReadIsRight(const Words& reply) {
+  if (reply.size() < kValues.size() + 6 || reply[0] != 4 || reply[5] != static_cast<int32_t>(kValues.size())) return false;
+  return std::equal(kValues.begin(), kValues.end(), reply.begin() + 6);
+}
+
+// Relays connections to the upstream, holding each chunk bound for it for the delay.
+class DelayRelay {
+ public:
+  DelayRelay(int upstreamPort, int delayMs) : upstream_(upstreamPort), delay_(delayMs) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener_, SOMAXCONN);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    std::thread([this] { Accept(); }).detach();
+  }
+  int Port() const { return port_; }
+
+ private:
+  void Accept() {
+    for (;;) {
+      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      const int server = ConnectTo(upstream_);
+      if (server < 0) {
+        close(client);
+        continue;
+      }
+      const int on = 1;
+      setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      // Each direction owns its descriptors, so that either side may close first.
+      const int serverBack = dup(server), clientBack = dup(client);
+      std::thread([=, this] { Pump(client, server, delay_); }).detach();
+      std::thread([=] { Pump(serverBack, clientBack, 0); }).detach();
+    }
+  }
+  static void Pump(int from, int to, int delayMs) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = recv(from, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      if (!SendAll(to, buffer, static_cast<std::size_t>(n))) break;
+    }
+    shutdown(to, SHUT_WR);
+    close(from);
+    close(to);
+  }
+  int listener_ = -1;
+  int port_ = 0;
+  int upstream_;
+  int delay_;
+};
+
+// The program with its standard output and error appended to the log file.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
+            const std::string& log) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+  for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+long StatusOf(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return -1;
+}
+
+// The two servers, their services file and the base, in a scratch directory.
+struct Site {
+  fs::path dir;
+  pid_t upstream = -1, cache = -1;
+  int upPort = 0, cachePort = 0;
+  std::unique_ptr<DelayRelay> relay;
+
+  bool Start(const Options& o) {
+    dir = fs::temp_directory_path() / ("bench_cache_load_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string base = (dir / "base.sqlite").string();
+    {
+      UpStore s(base, UpOpen::kCreate);
+      s.Begin();
+      s.AddAccount("bench");
+      s.SetSettingText("base_name", "BENCH");
+      s.AddClassRange(1, 1, 1);
+      s.AddClassRange(2, 2, 4);
+      for (int slot = 0; slot < 5; ++slot) s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
+      // The object's type is class number 2, whose class object the cache needs.
+      s.AddObject(0x00300001u, UpTypeClass, std::string(17, '_') + "ROUTE");
+      s.SetClassNumber(0x00300001u, 2);
+      s.AddObject(kObject, 2, "R1", kValues);
+      s.Commit();
+    }
+    upPort = FreePort();
+    upstream = Spawn({o.up, "-b", base, "-p", std::to_string(upPort), "-a", "bench"}, {}, LogFile("nv_upstream"));
+    if (!WaitListening(upPort)) return false;
+    int reached = upPort;
+    if (o.delayMs > 0) {
+      relay = std::make_unique<DelayRelay>(upPort, o.delayMs);
+      reached = relay->Port();
+    }
+    cachePort = FreePort();
+    std::ofstream(dir / "services") << "benchup " << reached << "/tcp 127.0.0.1\n"
+                                    << "benchcache " << cachePort << "/tcp 127.0.0.1\n";
+    cache = Spawn({o.tv, "/s", "benchcache"},
+                  {{"QT_QPA_PLATFORM", "offscreen"}, {"TAVO_ADM", o.adm}, {"TMPDIR", dir.string()},
+                   {"NORVA_SERVICES_FILE", (dir / "services").string()}},
+                  LogFile("tv_cache"));
+    return WaitListening(cachePort);
+  }
+  // The servers' logs are kept beside the working directory's other files.
+  static std::string LogFile(const std::string& program) {
+    return (fs::current_path() / ("bench_cache_load." + program + ".log")).string();
+  }
+  // Direct clients reach the upstream through the same relay as the cache does.
+  int UpstreamPort() const { return relay ? relay->Port() : upPort; }
+  static bool WaitListening(int port) {
+    for (int i = 0; i < 500; ++i) {
+      const int fd = ConnectTo(port);
+      if (fd >= 0) {
+        close(fd);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  ~Site() {
+    for (pid_t p : {cache, upstream})
+      if (p > 0) {
+        kill(p, SIGTERM);
+        waitpid(p, nullptr, 0);
+      }
+    fs::remove_all(dir);
+  }
+};
+
+struct Tally {
+  std::mutex mutex;
+  std::vector<double> latencyUs;
+  long requests = 0, errors = 0;
+  void Add(const std::vector<double>& l, long r, long e) {
+    std::lock_guard lock(mutex);
+    latencyUs.insert(latencyUs.end(), l.begin(), l.end());
+    requests += r;
+    errors += e;
+  }
+};
+
+// N clients of one port reading for the time: into the tally.
+void RunReaders(int port, const std::string& service, int clients, double seconds, Tally& tally) {
+  std::vector<std::thread> threads;
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  for (int c = 0; c < clients; ++c)
+    threads.emplace_back([&] {
+      std::vector<double> latency;
+      long done = 0, errors = 0;
+      Conn conn(port);
+      if (!conn.Login(service)) {
+        tally.Add({}, 0, 1);
+        return;
+      }
+      while (Clock::now() < end) {
+        const Clock::time_point t0 = Clock::now();
+        const Words reply = conn.Call(kRead);
+        latency.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        ++done;
+        if (!ReadIsRight(reply)) {
+          ++errors;
+          if (reply.empty()) break;
+        }
+      }
+      tally.Add(latency, done, errors);
+    });
+  for (std::thread& t : threads) t.join();
+}
+
+double Percentile(std::vector<double>& v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+int Load(const Options& o, Site& site) {
+  Tally t;
+  RunReaders(site.cachePort, "benchup", o.clients, o.seconds, t);
+  std::printf("load: %d clients, %.0f s, delay %d ms: %.0f requests/s, latency us p50 %.1f p90 %.1f p99 %.1f max %.1f, "
+              "errors %ld; server VmRSS %ld kB, threads %ld\n",
+              o.clients, o.seconds, o.delayMs, static_cast<double>(t.requests) / o.seconds, Percentile(t.latencyUs, 0.5),
+              Percentile(t.latencyUs, 0.9), Percentile(t.latencyUs, 0.99), Percentile(t.latencyUs, 1.0), t.errors,
+              StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "Threads"));
+  return t.errors == 0 ? 0 : 1;
+}
+
+int Soak(const Options& o, Site& site) {
+  std::atomic<long> next{0}, failed{0};
+  const auto loop = [&](long until) {
+    std::vector<std::thread> threads;
+    for (int c = 0; c < o.clients; ++c)
+      threads.emplace_back([&] {
+        while (next.fetch_add(1) < until) {
+          Conn conn(site.cachePort);
+          const Words reply = conn.Login("benchup") ? conn.Call({82, 3, 0}) : Words{};
+          if (reply.size() != 3 || reply[0] != 4) ++failed;
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    next = until;
+  };
+  const auto report = [&](long done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // ended sessions are reaped
+    std::printf("soak: %ld sessions, server VmRSS %ld kB, VmSize %ld kB, threads %ld, failed %ld\n", done,
+                StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "VmSize"), StatusOf(site.cache, "Threads"),
+                failed.load());
+    std::fflush(stdout);
+  };
+  const Clock::time_point t0 = Clock::now();
+  loop(100);
+  report(100);
+  for (int step = 1; step <= 10; ++step) {
+    const long until = std::max(100L, o.sessions * step / 10);
+    loop(until);
+    report(until);
+  }
+  std::printf("soak: %.0f sessions/s\n", static_cast<double>(o.sessions) / std::chrono::duration<double>(Clock::now() - t0).count());
+  return failed == 0 ? 0 : 1;
+}
+
+int Malformed(const Options& o, Site& site) {
+  const int32_t id = static_cast<int32_t>(kObject);
+  const std::vector<Words> bad = {
+      {1, 7, id, INT32_MAX, 1, 2, 0},  {1, 7, id, -5, 1, 2, 0},      {1, 7, id, 10, 1, 2, 0},
+      {4, 6, id, 9, 0x41424344, 0},    {10, 6, id, -5, 1, 2},         {27, 6, INT32_MAX, 0, 0, 0},
+      {32, 6, id, 1, -5, 0},           {95, 4, 32, 0},                {999, 3, 0},
+      {30, 3, 0x00777777},             {0, 0},                        {38, 1},
+  };
+  std::atomic<bool> done{false};
+  std::atomic<long> sent{0}, reconnects{0};
+  std::thread attacker([&] {
+    auto conn = std::make_unique<Conn>(site.cachePort);
+    conn->Login("benchup");
+    for (long i = 0; i < o.bad; ++i) {
+      // Every tenth one announces more words than any buffer holds: the server hangs up.
+      if (i % 10 == 9) {
+        conn->Send({32, 1 << 20});
+        conn = std::make_unique<Conn>(site.cachePort);
+        conn->Login("benchup");
+        ++reconnects;
+      } else if (conn->Call(bad[static_cast<std::size_t>(i) % bad.size()]).empty()) {
+        conn = std::make_unique<Conn>(site.cachePort);
+        conn->Login("benchup");
+        ++reconnects;
+      }
+      ++sent;
+    }
+    done = true;
+  });
+  Tally t;
+  std::vector<std::thread> good;
+  for (int c = 0; c < o.clients; ++c)
+    good.emplace_back([&] {
+      Conn conn(site.cachePort);
+      long n = 0, errors = conn.Login("benchup") ? 0 : 1;
+      while (!done && errors == 0) {
+        if (!ReadIsRight(conn.Call(kRead))) ++errors;
+        ++n;
+      }
+      t.Add({}, n, errors);
+    });
+  attacker.join();
+  for (std::thread& g : good) g.join();
+  std::printf("malformed: %ld malformed messages (%ld new connections after a hang-up) from one client; %d well-formed "
+              "clients: %ld replies, %ld wrong; server VmRSS %ld kB, threads %ld\n",
+              sent.load(), reconnects.load(), o.clients, t.requests, t.errors, StatusOf(site.cache, "VmRSS"),
+              StatusOf(site.cache, "Threads"));
+  return t.errors == 0 ? 0 : 1;
+}
+
+int Speedup(const Options& o, Site& site) {
+  double cacheSum = 0, directSum = 0;
+  long errors = 0;
+  for (int round = 1; round <= 3; ++round) {
+    Tally viaCache, direct;
+    RunReaders(site.cachePort, "benchup", o.clients, o.seconds, viaCache);
+    RunReaders(site.UpstreamPort(), "benchup", o.clients, o.seconds, direct);
+    const double c = static_cast<double>(viaCache.requests) / o.seconds, d = static_cast<double>(direct.requests) / o.seconds;
+    cacheSum += c;
+    directSum += d;
+    errors += viaCache.errors + direct.errors;
+    std::printf("speedup round %d: delay %d ms, %d clients: cache %.0f requests/s (p50 %.1f us), direct %.0f requests/s "
+                "(p50 %.1f us), ratio %.1f\n",
+                round, o.delayMs, o.clients, c, Percentile(viaCache.latencyUs, 0.5), d, Percentile(direct.latencyUs, 0.5), c / d);
+    std::fflush(stdout);
+  }
+  std::printf("speedup: delay %d ms, %d clients: mean ratio %.1f, errors %ld\n", o.delayMs, o.clients, cacheSum / directSum, errors);
+  return errors == 0 ? 0 : 1;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: bench_cache_load load|soak|malformed|speedup [--clients N] [--seconds S] [--sessions N] "
+                       "[--bad N] [--delay-ms D] [--tv PATH] [--up PATH] [--adm DIR]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  Options o;
+  if (argc < 2) return Usage();
+  o.mode = argv[1];
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string k = argv[i], v = argv[i + 1];
+    if (k == "--clients") o.clients = std::atoi(v.c_str());
+    else if (k == "--seconds") o.seconds = std::atof(v.c_str());
+    else if (k == "--sessions") o.sessions = std::atol(v.c_str());
+    else if (k == "--bad") o.bad = std::atol(v.c_str());
+    else if (k == "--delay-ms") o.delayMs = std::atoi(v.c_str());
+    else if (k == "--tv") o.tv = v;
+    else if (k == "--up") o.up = v;
+    else if (k == "--adm") o.adm = v;
+    else return Usage();
+  }
+  if (o.clients < 1 || o.seconds <= 0) return Usage();
+  Site site;
+  if (!site.Start(o)) {
+    std::fprintf(stderr, "bench_cache_load: the servers did not start (%s, %s)\n", o.tv.c_str(), o.up.c_str());
+    return 1;
+  }
+  std::printf("nproc %u; cache server pid %d, VmRSS %ld kB at start\n", std::thread::hardware_concurrency(), site.cache,
+              StatusOf(site.cache, "VmRSS"));
+  if (o.mode == "load") return Load(o, site);
+  if (o.mode == "soak") return Soak(o, site);
+  if (o.mode == "malformed") return Malformed(o, site);
+  if (o.mode == "speedup") return Speedup(o, site);
+  return Usage();
+}
