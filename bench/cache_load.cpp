@@ -306,6 +306,12 @@ struct Tally {
   std::mutex mutex;
   std::vector<double> latencyUs;
   long requests = 0, errors = 0;
+  Words firstWrong;  // the first wrong reply, to show
+  double slowestLoginMs = 0;
+  void Wrong(const Words& reply) {
+    std::lock_guard lock(mutex);
+    if (firstWrong.empty()) firstWrong = reply.empty() ? Words{-1} : reply;
+  }
   void Add(const std::vector<double>& l, long r, long e) {
     std::lock_guard lock(mutex);
     latencyUs.insert(latencyUs.end(), l.begin(), l.end());
@@ -314,32 +320,48 @@ struct Tally {
   }
 };
 
-// N clients of one port reading for the time: into the tally.
+// N clients of one port log in together, then read for the time once all are in: into the
+// tally (a client that could not log in counts as one error).
 void RunReaders(int port, const std::string& service, int clients, double seconds, Tally& tally) {
   std::vector<std::thread> threads;
-  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  std::atomic<int> ready{0};
+  std::atomic<long> slowestLoginUs{0};
+  Clock::time_point end{};
+  std::atomic<bool> go{false};
   for (int c = 0; c < clients; ++c)
     threads.emplace_back([&] {
       std::vector<double> latency;
       long done = 0, errors = 0;
+      const Clock::time_point t0 = Clock::now();
       Conn conn(port);
-      if (!conn.Login(service)) {
+      const bool in = conn.Login(service);
+      const long us = static_cast<long>(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      for (long seen = slowestLoginUs; us > seen && !slowestLoginUs.compare_exchange_weak(seen, us);) {
+      }
+      ++ready;
+      while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!in) {
         tally.Add({}, 0, 1);
         return;
       }
       while (Clock::now() < end) {
-        const Clock::time_point t0 = Clock::now();
+        const Clock::time_point r0 = Clock::now();
         const Words reply = conn.Call(kRead);
-        latency.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        latency.push_back(std::chrono::duration<double, std::micro>(Clock::now() - r0).count());
         ++done;
         if (!ReadIsRight(reply)) {
           ++errors;
+          tally.Wrong(reply);
           if (reply.empty()) break;
         }
       }
       tally.Add(latency, done, errors);
     });
+  while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  go = true;
   for (std::thread& t : threads) t.join();
+  tally.slowestLoginMs = static_cast<double>(slowestLoginUs) / 1000;
 }
 
 double Percentile(std::vector<double>& v, double p) {
@@ -348,14 +370,36 @@ double Percentile(std::vector<double>& v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
+void ShowWrong(const Tally& t) {
+  if (t.firstWrong.empty()) return;
+  std::printf("first wrong reply (-1 alone: none came):");
+  for (std::size_t i = 0; i < t.firstWrong.size() && i < 24; ++i) std::printf(" %d", t.firstWrong[i]);
+  std::printf("\n");
+}
+
 int Load(const Options& o, Site& site) {
   Tally t;
+  // The server's peak memory and threads while the clients are in.
+  std::atomic<bool> running{true};
+  long peakRss = 0, peakThreads = 0;
+  std::thread sampler([&] {
+    while (running) {
+      peakRss = std::max(peakRss, StatusOf(site.cache, "VmRSS"));
+      peakThreads = std::max(peakThreads, StatusOf(site.cache, "Threads"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
   RunReaders(site.cachePort, "benchup", o.clients, o.seconds, t);
+  running = false;
+  sampler.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // ended sessions are reaped
   std::printf("load: %d clients, %.0f s, delay %d ms: %.0f requests/s, latency us p50 %.1f p90 %.1f p99 %.1f max %.1f, "
-              "errors %ld; server VmRSS %ld kB, threads %ld\n",
+              "errors %ld, slowest login %.0f ms; server peak VmRSS %ld kB and %ld threads, after the clients left "
+              "VmRSS %ld kB and %ld threads\n",
               o.clients, o.seconds, o.delayMs, static_cast<double>(t.requests) / o.seconds, Percentile(t.latencyUs, 0.5),
               Percentile(t.latencyUs, 0.9), Percentile(t.latencyUs, 0.99), Percentile(t.latencyUs, 1.0), t.errors,
-              StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "Threads"));
+              t.slowestLoginMs, peakRss, peakThreads, StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "Threads"));
+  ShowWrong(t);
   return t.errors == 0 ? 0 : 1;
 }
 
