@@ -597,11 +597,12 @@ TEST(HubHosts, ResolutionAndOwnAddresses)
   EXPECT_TRUE(HubIsOwnAddress(Loopback));
   EXPECT_TRUE(HubIsOwnAddress(0x7F000002));
   EXPECT_FALSE(HubIsOwnAddress(0xC0000201));  // 192.0.2.1, kept for documentation, on no machine
-  SiteHosts site(7373);
+  SiteHosts site(7373, "chosen", 0x7F000002);
   const HubEndpoint where = site.daemonOf("anyhost");
   EXPECT_EQ(where.host, "anyhost");
   EXPECT_EQ(where.port, 7373);
-  EXPECT_EQ(site.localHostName(), HubLocalHostName());
+  EXPECT_EQ(site.localHostName(), "chosen");
+  EXPECT_EQ(site.bindAddress(), 0x7F000002u);
 }
 
 TEST(HubDaemonStart, FailedStartsAskToEndWithCode2)
@@ -621,7 +622,9 @@ TEST(HubDaemonStart, FailedStartsAskToEndWithCode2)
     HubDaemon second;
     CaptureStderr();
     EXPECT_EQ(second.startDaemon("alpha", std::make_unique<TestHosts>(site, "alpha")), -1);
-    EXPECT_NE(GetCapturedStderr().find("check if another <zelhubd> is running: "), std::string::npos);
+    // The socket layer's reason and the daemon's advice, each on a line of its own.
+    EXPECT_EQ(GetCapturedStderr(), "==> SvcSocket : socket failed to bind Address already in use\n"
+                                   "check if another <zelhubd> is running: Address already in use\n");
     EXPECT_EQ(second.waitEnd(0), 2);
   }
   for (const char* port : {"", "0", "abc", "70000"}) {
@@ -638,6 +641,9 @@ TEST(HubDaemonStart, StopOrLeaveWithNobodyListeningSendsNothing)
   CaptureStderr();
   EXPECT_EQ(HubStopSite("127.0.0.1", std::to_string(freePort())), 0);
   EXPECT_NE(GetCapturedStderr().find("==> SvcSocket : socket connection impossible"), std::string::npos);
+  CaptureStderr();
+  EXPECT_EQ(HubStopSite("127.0.0.1", "port"), 1);
+  EXPECT_EQ(GetCapturedStderr(), "==> Invalid port : port\n");
 
   HubDaemon never;
   CaptureStderr();
