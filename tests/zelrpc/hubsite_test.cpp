@@ -1,9 +1,10 @@
-// A site of connection daemons on one machine, each on a loopback address of its own at the one
-// site port: daemon cores in this process, then real zelhubd programs run without a display,
-// each with its own settings file, started, stopped by signal and by "zelhubd -stop", and
-// failing to start. Every wait is bounded; every program a test starts is reaped by the test.
+// Starting and stopping connection daemons, and a site of them on one machine, each on a
+// loopback address of its own at the one site port: daemon cores in this process, then real
+// zelhubd programs run without a display, each with its own settings file, started, stopped by
+// signal and by "zelhubd -stop", and failing to start. Every wait is bounded; every program a test starts is reaped by the test.
 #include "zelrpc/daemon/hubdaemon.h"
 #include "zelrpc/daemon/hublink.h"
+#include "tests/zelrpc/hub_test_site.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,10 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using hubtest::freePort;
+using hubtest::TestSite;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 using Clock = std::chrono::steady_clock;
 
 const std::string Alpha = "127.0.0.1";
@@ -193,6 +198,88 @@ TEST(HubSite, DaemonsOnLoopbackAddressesShareOneSitePort)
   ASSERT_TRUE(eventually([&] { return alpha.window.peers() == std::vector<std::string>{Gamma}; }));
   alpha.daemon.closeWindow();
   EXPECT_EQ(gamma.daemon.waitEnd(20000), 1);
+}
+
+// --- starts and stops of a daemon core ------------------------------------------------------
+
+TEST(HubHosts, ResolutionAndOwnAddresses)
+{
+  EXPECT_EQ(HubResolve("127.0.0.1"), std::vector<std::uint32_t>{0x7F000001});
+  EXPECT_EQ(HubResolve("10.1.2.3"), std::vector<std::uint32_t>{0x0A010203});
+  EXPECT_TRUE(HubResolve("").empty());
+  EXPECT_TRUE(HubIsOwnAddress(0x7F000001));
+  EXPECT_TRUE(HubIsOwnAddress(0x7F000002));
+  EXPECT_FALSE(HubIsOwnAddress(0xC0000201));  // 192.0.2.1, kept for documentation, on no machine
+  SiteHosts site(7373, "chosen", 0x7F000002);
+  const HubEndpoint where = site.daemonOf("anyhost");
+  EXPECT_EQ(where.host, "anyhost");
+  EXPECT_EQ(where.port, 7373);
+  EXPECT_EQ(site.localHostName(), "chosen");
+  EXPECT_EQ(site.bindAddress(), 0x7F000002u);
+}
+
+TEST(HubDaemonStart, FailedStartsAskToEndWithCode2)
+{
+  TestSite site;
+  {
+    HubDaemon lone;
+    CaptureStderr();
+    EXPECT_EQ(lone.startDaemon("alpha", site.hostsOf("beta")), -1);  // no master anywhere
+    EXPECT_NE(GetCapturedStderr().find("Master connection daemon not found on alpha\n"), std::string::npos);
+    EXPECT_EQ(lone.waitEnd(0), 2);
+    EXPECT_EQ(lone.service(), nullptr);
+  }
+  {
+    HubDaemon first;
+    ASSERT_EQ(first.startDaemon("alpha", site.hostsOf("alpha")), 0);
+    HubDaemon second;
+    CaptureStderr();
+    EXPECT_EQ(second.startDaemon("alpha", site.hostsOf("alpha")), -1);
+    // The socket layer's reason and the daemon's advice, each on a line of its own.
+    EXPECT_EQ(GetCapturedStderr(), "==> SvcSocket : socket failed to bind Address already in use\n"
+                                   "check if another <zelhubd> is running: Address already in use\n");
+    EXPECT_EQ(second.waitEnd(0), 2);
+  }
+  for (const char* port : {"", "0", "abc", "70000"}) {
+    HubDaemon bad;
+    CaptureStderr();
+    EXPECT_EQ(bad.startDaemon("somewhere", port), -1);
+    EXPECT_EQ(GetCapturedStderr(), std::string("==> Invalid port : ") + port + "\n");
+    EXPECT_EQ(bad.waitEnd(0), 2);
+  }
+}
+
+TEST(HubDaemonStart, StopOrLeaveWithNobodyListeningSendsNothing)
+{
+  CaptureStderr();
+  EXPECT_EQ(HubStopSite("127.0.0.1", std::to_string(freePort())), 0);
+  EXPECT_NE(GetCapturedStderr().find("==> SvcSocket : socket connection impossible"), std::string::npos);
+  CaptureStderr();
+  EXPECT_EQ(HubStopSite("127.0.0.1", "port"), 1);
+  EXPECT_EQ(GetCapturedStderr(), "==> Invalid port : port\n");
+
+  HubDaemon never;
+  CaptureStderr();
+  never.closeWindow();
+  EXPECT_FALSE(GetCapturedStderr().empty());
+  EXPECT_EQ(never.waitEnd(0), 0);
+}
+
+TEST(HubDaemonStart, DefaultsMakeThisHostTheMasterOfItsSite)
+{
+  HubMemoryStore empty;
+  const char* args[] = {"zelhubd"};
+  HubChoice choice = HubChooseHostPort(HubParseOptions(1, args), empty, HubLocalHostName());
+  EXPECT_EQ(choice.host, HubLocalHostName());
+  EXPECT_EQ(choice.port, "7373");
+
+  // Started on that host name (at a free port rather than 7373), it is the master.
+  const std::string port = std::to_string(freePort());
+  HubDaemon daemon;
+  ASSERT_EQ(daemon.startDaemon(choice.host, port), 0);
+  EXPECT_TRUE(daemon.isMaster());
+  EXPECT_EQ(HubStopSite("127.0.0.1", port), 0);
+  EXPECT_EQ(daemon.waitEnd(15000), 1);
 }
 
 // --- real zelhubd programs --------------------------------------------------------------------
