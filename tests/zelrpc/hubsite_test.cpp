@@ -290,7 +290,9 @@ TEST(HubDaemonStart, DefaultsMakeThisHostTheMasterOfItsSite)
 // error kept in a file there.
 class Program {
 public:
-  Program(const fs::path& home, const std::string& address) : home_(home)
+  // A platform given is Qt's for a window; none runs without one.
+  Program(const fs::path& home, const std::string& address, std::string platform = "")
+      : home_(home), platform_(std::move(platform))
   {
     fs::create_directories(home_ / "Tavo SA");
     if (!address.empty())
@@ -315,6 +317,8 @@ public:
         env.push_back(var);
     }
     env.push_back("XDG_CONFIG_HOME=" + home_.string());
+    if (!platform_.empty())
+      env.push_back("QT_QPA_PLATFORM=" + platform_);
     std::vector<std::string> argv{NORVA_ZELHUBD};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> envp, argp;
@@ -362,6 +366,7 @@ public:
 
 private:
   fs::path home_;
+  std::string platform_;
   pid_t pid_ = -1;
 };
 
@@ -443,6 +448,27 @@ TEST_F(HubPrograms, SignalledMasterStopsItsSite)
   beta.start({"-start", "-host", Alpha, "-port", sitePort});
   ASSERT_TRUE(eventually([&] { return listAll(Alpha, port).size() == 2; })) << beta.standardError();
   alpha.signal(SIGINT);
+  EXPECT_EQ(alpha.exitCode(), 0) << alpha.standardError();
+  EXPECT_EQ(beta.exitCode(), 0) << beta.standardError();
+  EXPECT_FALSE(listening(Alpha, port));
+  EXPECT_FALSE(listening(Beta, port));
+}
+
+// Qt's VNC platform shows the window without a display: SIGTERM closes it as the user would.
+TEST_F(HubPrograms, SignalClosesWindowedMasterWhichStopsItsSite)
+{
+  Program alpha(root / "alpha", Alpha, "vnc:size=400x300:port=" + std::to_string(freeSitePort()));
+  Program beta(root / "beta", Beta);
+  alpha.start({"-master", "-start", "-port", sitePort});
+  if (!eventually([&] { return listening(Alpha, port); })) {
+    const std::string said = alpha.standardError();
+    if (alpha.exitCode() != 0 && said.find("platform plugin") != std::string::npos)
+      GTEST_SKIP() << "no VNC platform for Qt: " << said;
+    FAIL() << said;
+  }
+  beta.start({"-start", "-host", Alpha, "-port", sitePort});
+  ASSERT_TRUE(eventually([&] { return listAll(Alpha, port).size() == 2; })) << beta.standardError();
+  alpha.signal(SIGTERM);
   EXPECT_EQ(alpha.exitCode(), 0) << alpha.standardError();
   EXPECT_EQ(beta.exitCode(), 0) << beta.standardError();
   EXPECT_FALSE(listening(Alpha, port));
