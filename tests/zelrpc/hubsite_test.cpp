@@ -504,6 +504,16 @@ TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero)
     const std::vector<std::string> said = undatedLines(program.standardError());
     EXPECT_NE(std::find(said.begin(), said.end(), c.line), said.end()) << c.what << ": " << program.standardError();
   }
+  // The windowed program fails alike, its messages undated (Qt's VNC platform, where there is one).
+  Program windowed(root / "windowed", Alpha, "vnc:size=400x300:port=" + std::to_string(freeSitePort()));
+  const int code = windowed.run({"-master", "-start", "-port", sitePort});
+  const std::string said = windowed.standardError();
+  if (said.find("platform plugin") == std::string::npos) {
+    EXPECT_EQ(code, 1) << said;
+    EXPECT_NE(said.find("Address already in use\ncheck if another <zelhubd> is running: Address already in use\n"),
+              std::string::npos)
+        << said;
+  }
   close(holder);
 }
 
