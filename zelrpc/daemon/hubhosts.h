@@ -1,7 +1,7 @@
-// How the connection daemon names hosts: this host's name, where the daemon of another host
-// of the site listens, and the addresses a name or a connection stands for.
-// The site form answers every host at the one site port; a test site gives each daemon its own
-// name and port on one machine. Resolution is by name only; nothing here sends a byte.
+// How the connection daemon names hosts: this host's name, the address it binds, where the
+// daemon of another host of the site listens, and the addresses a name or a connection stands
+// for. The site form answers every host at the one site port; a test site gives each daemon its
+// own name and port on one machine. Resolution is by name only; nothing here sends a byte.
 #pragma once
 
 #include <cstdint>
