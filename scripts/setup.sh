@@ -34,5 +34,6 @@ norva_locales() {
   fi
 }
 
-# Only the tests need these: an EDIGeO reader we did not write, iconv's tables.
-NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools)
+# Only the tests need these: an EDIGeO reader we did not write, iconv's tables, and Qt's VNC
+# platform, which shows zelhubd's window without a display.
+NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins)

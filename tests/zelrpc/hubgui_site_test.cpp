@@ -123,6 +123,7 @@ TEST_F(HubGuiSite, StartWithoutMasterEndsWindowWithCode2)
   EXPECT_NE(said.find("Master connection daemon not found on alpha\n"), std::string::npos) << said;
   ASSERT_TRUE(waitUntil([&] { return beta.hasEnded(); }));
   EXPECT_EQ(beta.endCode(), 2);
+  EXPECT_TRUE(beta.startFailed());  // the program exits 1
   EXPECT_EQ(beta.daemon().service(), nullptr);
   EXPECT_EQ(part<QTabWidget>(beta, "tabs")->count(), 4);  // the rest of the start still ran
 }

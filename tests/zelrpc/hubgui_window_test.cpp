@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QSystemTrayIcon>
 
 #include <future>
 
@@ -92,20 +94,18 @@ TEST_F(HubGuiWindow, ConnectTabFirstThenListTabsWithTheirColumnsOnceStarted)
 
   struct Columns {
     const char* list;
-    std::vector<std::pair<const char*, int>> columns;
+    std::vector<const char*> titles;
   } lists[] = {
-      {"localList", {{"Service", 80}, {"filter", 80}, {"port", 40}, {"pid", 40}, {"used", 50}}},
-      {"clientList", {{"Host", 100}}},
-      {"listAllList", {{"Host", 90}, {"Service", 80}, {"filter", 80}, {"port", 80}, {"Use", 80}}},
+      {"localList", {"Service", "filter", "port", "pid", "used"}},
+      {"clientList", {"Host"}},
+      {"listAllList", {"Host", "Service", "filter", "port", "Use"}},
   };
   for (const Columns& list : lists) {
     QTreeWidget* tree = part<QTreeWidget>(window, list.list);
     ASSERT_NE(tree, nullptr) << list.list;
-    ASSERT_EQ(tree->columnCount(), static_cast<int>(list.columns.size())) << list.list;
-    for (int i = 0; i < tree->columnCount(); ++i) {
-      EXPECT_EQ(tree->headerItem()->text(i), list.columns[i].first) << list.list << " " << i;
-      EXPECT_EQ(tree->header()->sectionSize(i), list.columns[i].second) << list.list << " " << i;
-    }
+    ASSERT_EQ(tree->columnCount(), static_cast<int>(list.titles.size())) << list.list;
+    for (int i = 0; i < tree->columnCount(); ++i)
+      EXPECT_EQ(tree->headerItem()->text(i), list.titles[i]) << list.list << " " << i;
     EXPECT_EQ(tree->topLevelItemCount(), 0) << list.list;
   }
 
@@ -193,14 +193,18 @@ TEST_F(HubGuiWindow, LocalTabFollowsRegistrationsOfThisHost)
   ASSERT_TRUE(waitUntil([&] { return rows(window, "localList").empty(); }));
 }
 
-TEST_F(HubGuiWindow, StartOptionStartsHiddenAndStopFromSiteEndsIt)
+// Hidden only where the notification area can bring it back (the offscreen platform has none).
+TEST_F(HubGuiWindow, StartOptionHidesWindowOnlyWithNotificationAreaAndStopFromSiteEndsIt)
 {
+  const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
   HubOptions options;
   options.master = true;
   options.start = true;
   HubWindow window(options, store, siteOf(site, "127.0.0.1"));
   window.show();
-  ASSERT_TRUE(waitUntil([&] { return window.isHidden() && window.daemon().service() != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return window.daemon().service() != nullptr; }));
+  QTest::qWait(100);
+  EXPECT_EQ(window.isHidden(), tray);
   EXPECT_TRUE(window.daemon().isMaster());
   EXPECT_EQ(tabTexts(window).size(), 4u);
   EXPECT_FALSE(window.hasEnded());
@@ -208,16 +212,58 @@ TEST_F(HubGuiWindow, StartOptionStartsHiddenAndStopFromSiteEndsIt)
   EXPECT_EQ(HubStopSite("127.0.0.1", std::to_string(site.port("127.0.0.1"))), 0);
   ASSERT_TRUE(waitUntil([&] { return window.hasEnded(); }));
   EXPECT_EQ(window.endCode(), 1);
+  EXPECT_FALSE(window.startFailed());
 }
 
-TEST_F(HubGuiWindow, MinimisingHidesWindow)
+TEST_F(HubGuiWindow, MinimisingHidesWindowOnlyWithNotificationArea)
 {
+  const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
   HubWindow window(HubOptions{}, store, siteOf(site, "127.0.0.1"));
   window.show();
   ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
   window.showMinimized();
-  ASSERT_TRUE(waitUntil([&] { return window.isHidden(); }));
+  QTest::qWait(100);
+  EXPECT_EQ(window.isHidden(), tray);
   EXPECT_FALSE(window.hasEnded());
+}
+
+// The Local and List All lists size their columns from the font and what they show.
+TEST_F(HubGuiWindow, FiveDigitPortShowsWholeInLocalAndListAll)
+{
+  HubOptions options;
+  options.master = true;
+  HubWindow window(options, store, siteOf(site, "127.0.0.1"));
+  window.resize(200, 200);
+  window.show();
+  part<QPushButton>(window, "startButton")->click();
+  ASSERT_NE(window.daemon().service(), nullptr);
+  exportOn(site.port("127.0.0.1"), "calculator-of-the-site", std::string("fast"), 36000);
+  ASSERT_TRUE(waitUntil([&] { return rows(window, "localList").size() == 1; }));
+
+  struct Shown {
+    int tab;
+    const char* list;
+    int portColumn;
+  };
+  for (const Shown& shown : {Shown{1, "localList", 2}, Shown{3, "listAllList", 3}}) {
+    part<QTabWidget>(window, "tabs")->setCurrentIndex(shown.tab);
+    QTreeWidget* tree = part<QTreeWidget>(window, shown.list);
+    ASSERT_TRUE(waitUntil([&] { return tree->topLevelItemCount() == 1; })) << shown.list;
+    EXPECT_EQ(tree->topLevelItem(0)->text(shown.portColumn), "36000");
+    // Every column as wide as its title and its texts need in the list's own font, with the
+    // margins the style keeps on both sides of an item's text.
+    const int margins = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    const auto whole = [&] {
+      for (int c = 0; c < tree->columnCount(); ++c) {
+        if (tree->columnWidth(c) < tree->header()->sectionSizeHint(c) ||
+            tree->columnWidth(c) < tree->fontMetrics().horizontalAdvance(tree->topLevelItem(0)->text(c)) + margins)
+          return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(waitUntil(whole, 3000)) << shown.list << " port column " << tree->columnWidth(shown.portColumn);
+  }
+  window.close();
 }
 
 TEST_F(HubGuiWindow, ClosingNeverStartedWindowTriesToLeaveAndEnds)

@@ -1,8 +1,12 @@
-// The daemon program's options, stored settings and the host and port a run settles on.
+// The daemon program's options, stored settings, the host and port a run settles on, the name
+// and address it goes by, and whether it can show a window.
+#include "zelrpc/daemon/hubheadless.h"
 #include "zelrpc/daemon/hubsettings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -91,4 +95,80 @@ TEST(HubSettings, PortText)
   };
   for (const auto& [text, port] : cases)
     EXPECT_EQ(HubParsePort(text), port) << '"' << text << '"';
+}
+
+TEST(HubSettings, NameAndAddressThisDaemonGoesBy)
+{
+  struct Case {
+    std::optional<std::string> name, address;
+    int result;
+    std::string wantName;
+    std::uint32_t wantAddress;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, 0, "machine", 0},  // the machine's name, every address
+      {"", "", 0, "machine", 0},
+      {"127.0.0.2", "127.0.0.2", 0, "127.0.0.2", 0x7F000002},
+      {"beta", std::nullopt, 0, "beta", 0},
+      {std::nullopt, "0.0.0.0", 0, "machine", 0},
+      {std::nullopt, "127.0.0.300", -1, "machine", 0},
+      {std::nullopt, "beta", -1, "machine", 0},
+      {std::string(513, 'n'), std::nullopt, -1, "machine", 0},
+  };
+  for (const Case& c : cases) {
+    HubMemoryStore store;
+    if (c.name)
+      store.values["Name"] = *c.name;
+    if (c.address)
+      store.values["Address"] = *c.address;
+    HubSelf self;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(HubReadSelf(store, "machine", self), c.result) << c.address.value_or("-");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.empty(), c.result == 0) << said;
+    EXPECT_EQ(self.name, c.wantName);
+    EXPECT_EQ(self.address, c.wantAddress);
+    EXPECT_EQ(store.values.count("Name") + store.values.count("Address"), c.name.has_value() + c.address.has_value());
+  }
+}
+
+TEST(HubHeadless, WindowOnlyWithDisplayAndDrawingPlatform)
+{
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* platform;
+    bool window;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, false}, {":0", nullptr, nullptr, true},
+      {nullptr, "wayland-0", nullptr, true}, {"", "", nullptr, false},
+      {":0", nullptr, "offscreen", false}, {":0", nullptr, "minimal", false},
+      {":0", nullptr, "offscreen:fontengine=freetype", false}, {":0", nullptr, "xcb", true},
+      {nullptr, nullptr, "xcb", false}, {nullptr, nullptr, "wayland", false},
+      {nullptr, nullptr, "linuxfb", true}, {":0", nullptr, "minimal;xcb", false},
+  };
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  std::optional<std::string> saved[3];
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = std::getenv(names[i]))
+      saved[i] = value;
+  }
+  for (const Case& c : cases) {
+    const char* values[] = {c.display, c.wayland, c.platform};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i])
+        setenv(names[i], values[i], 1);
+      else
+        unsetenv(names[i]);
+    }
+    EXPECT_EQ(HubWindowPossible(), c.window)
+        << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " " << (c.platform ? c.platform : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i])
+      setenv(names[i], saved[i]->c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
 }

@@ -1,23 +1,9 @@
 #include "zelrpc/daemon/connectiond.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "zelrpc/daemon/hublog.h"
 
 #include <algorithm>
 #include <string>
-
-namespace {
-
-std::string dotted(std::uint32_t address)
-{
-  in_addr a{htonl(address)};
-  char text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &a, text, sizeof text);
-  return text;
-}
-
-}  // namespace
 
 ConnectionD::ConnectionD(HubHosts& hosts, HubObserver* observer, const char* name)
     : SvcServer(name), hosts_(hosts), observer_(observer), table_(observer)
@@ -32,6 +18,20 @@ void ConnectionD::dispatch()
   std::lock_guard<std::recursive_mutex> hold(serving_);
   HubBoundWait(fd());
   SvcServer::dispatch();
+}
+
+void ConnectionD::error(const char* text)
+{
+  HubLog(text);
+}
+
+int ConnectionD::listenOn(int port)
+{
+  const int listening = HubListenOn(*this, hosts_.bindAddress(), port);
+  if (listening < 0)
+    return -1;
+  localPort_ = listening;
+  return 0;
 }
 
 void ConnectionD::_req_ConnectionD()
@@ -113,8 +113,8 @@ void ConnectionD::hello(const std::string& host)
   if (host == hosts_.localHostName())
     return;
   const HubEndpoint where = hosts_.daemonOf(host);
-  auto link = std::make_unique<proxy_ConnectionD>();
-  if (link->probe(where.host.c_str(), where.port) != 0)
+  auto link = std::make_unique<HubLink>(hosts_.bindAddress());
+  if (link->probe(where.host, where.port) != 0)
     return;
   // A daemon that comes back without having left replaces its earlier self.
   for (auto it = peers_.begin(); it != peers_.end();) {
@@ -165,8 +165,8 @@ void ConnectionD::stop()
 void ConnectionD::onJoin(const std::string& host)
 {
   const HubEndpoint where = hosts_.daemonOf(host);
-  proxy_ConnectionD newcomer;
-  if (newcomer.connect(where.host.c_str(), where.port) != 0)
+  HubLink newcomer(hosts_.bindAddress());
+  if (newcomer.connect(where.host, where.port) != 0)
     return;
   newcomer << static_cast<int>(HubProcHello) << hosts_.localHostName().c_str() << svcflush;
   newcomer.close();
@@ -192,7 +192,7 @@ std::vector<std::string> ConnectionD::peerHosts() const
   return hosts;
 }
 
-int ConnectionD::reopen(proxy_ConnectionD& link)
+int ConnectionD::reopen(HubLink& link)
 {
   if (link.reconnect() != 0)
     return -1;
@@ -250,7 +250,7 @@ bool ConnectionD::allowed(int request, bool permitted)
 {
   if (!permitted) {
     const std::string text =
-        "==> ConnectionD : request " + std::to_string(request) + " from " + dotted(remoteAddress()) + " refused\n";
+        "==> ConnectionD : request " + std::to_string(request) + " from " + HubDotted(remoteAddress()) + " refused\n";
     error(text.c_str());
   }
   return permitted;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "zelrpc/daemon/hubhosts.h"
+#include "zelrpc/daemon/hublink.h"
 #include "zelrpc/daemon/hubtable.h"
 #include "zelrpc/daemon/hubwire.h"
 #include "zelrpc/runtime/svcclient.h"
@@ -24,6 +25,10 @@ public:
 
   // Serves one request while holding serving().
   void dispatch() override;
+  // Messages go through HubLog, each on a line of its own.
+  void error(const char* text) override;
+  // Listens on the port at the address the hosts bind; 0 or -1, errno telling why.
+  int listenOn(int port);
   // Held by every request; a program thread takes it to act on the peers between requests.
   std::recursive_mutex& serving() { return serving_; }
 
@@ -68,13 +73,13 @@ protected:
   struct Peer {
     std::uint64_t id;
     std::string host;
-    std::unique_ptr<proxy_ConnectionD> link;
+    std::unique_ptr<HubLink> link;
   };
 
   // One request with a host argument to a peer over a fresh connection; 0 or -1.
   int tellPeer(Peer& peer, int request, const std::string& host);
   // Opens a fresh connection to the peer, bounded in how long it waits for a reply.
-  int reopen(proxy_ConnectionD& link);
+  int reopen(HubLink& link);
   void tellEveryPeer(int request, const std::string& host);
   void endRequested(int code);
 

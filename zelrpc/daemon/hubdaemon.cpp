@@ -1,9 +1,11 @@
 #include "zelrpc/daemon/hubdaemon.h"
 
-#include "zelrpc/daemon/hubsettings.h"
+#include "zelrpc/daemon/hublog.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 HubDaemon::HubDaemon(HubObserver* window, SvcDispatcher::Waker waker)
     : window_(window), waker_(std::move(waker))
@@ -19,21 +21,21 @@ HubDaemon::~HubDaemon()
   service_.reset();
 }
 
-int HubDaemon::startDaemon(const std::string& masterHost, const std::string& portText)
+int HubDaemon::startDaemon(const std::string& masterHost, const std::string& portText, const HubSelf& self)
 {
   const int port = HubParsePort(portText);
   if (port < 0) {
-    std::fprintf(stderr, "==> Invalid port : %s\n", portText.c_str());
+    HubLog("==> Invalid port : " + portText);
     endRequested(2);
     return -1;
   }
-  return startDaemon(masterHost, std::make_unique<SiteHosts>(port));
+  return startDaemon(masterHost, std::make_unique<SiteHosts>(port, self.name, self.address));
 }
 
 int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHosts> hosts)
 {
   if (service_) {
-    std::fputs("==> The connection daemon is already started\n", stderr);
+    HubLog("==> The connection daemon is already started");
     return -1;
   }
   masterHost_ = masterHost;
@@ -46,9 +48,9 @@ int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHos
   } else {
     master_ = false;
     const HubEndpoint master = hosts_->daemonOf(masterHost);
-    proxy_MasterConnectionD probe;
-    if (probe.probe(master.host.c_str(), master.port) != 0) {
-      std::fprintf(stderr, "Master connection daemon not found on %s\n", masterHost.c_str());
+    HubLink probe(hosts_->bindAddress(), "MasterConnectionD");
+    if (probe.probe(master.host, master.port) != 0) {
+      HubLog("Master connection daemon not found on " + masterHost);
       endRequested(2);
       return -1;
     }
@@ -56,8 +58,8 @@ int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHos
     service->setMaster(masterHost);
     service->hello(masterHost);
   }
-  if (service->listen(hosts_->daemonOf(local).port) != 0) {
-    std::perror("check if another <zelhubd> is running");
+  if (service->listenOn(hosts_->daemonOf(local).port) != 0) {
+    HubLog(std::string("check if another <zelhubd> is running: ") + std::strerror(errno));
     endRequested(2);
     return -1;
   }
@@ -68,8 +70,8 @@ int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHos
   dispatcher_->add(service_.get());
   if (!master_) {
     const HubEndpoint master = hosts_->daemonOf(masterHost);
-    proxy_MasterConnectionD link;
-    if (link.connect(master.host.c_str(), master.port) == 0) {
+    HubLink link(hosts_->bindAddress(), "MasterConnectionD");
+    if (link.connect(master.host, master.port) == 0) {
       link << static_cast<int>(HubProcJoin) << local.c_str() << svcflush;
       link.close();
     }
@@ -90,8 +92,8 @@ void HubDaemon::leaveMaster()
 {
   const HubEndpoint master = masterEndpoint();
   const std::string local = hosts_ ? hosts_->localHostName() : HubLocalHostName();
-  proxy_MasterConnectionD link;
-  if (link.connect(master.host.c_str(), master.port) != 0)
+  HubLink link(hosts_ ? hosts_->bindAddress() : 0, "MasterConnectionD");
+  if (link.connect(master.host, master.port) != 0)
     return;
   link << static_cast<int>(HubProcLeave) << local.c_str() << svcflush;
   link.close();
@@ -153,11 +155,11 @@ int HubStopSite(const std::string& host, const std::string& portText)
 {
   const int port = HubParsePort(portText);
   if (port < 0) {
-    std::fprintf(stderr, "==> Invalid port : %s\n", portText.c_str());
-    return 0;
+    HubLog("==> Invalid port : " + portText);
+    return 1;
   }
-  proxy_MasterConnectionD master;
-  if (master.probe(host.c_str(), port) != 0 || master.reconnect() != 0)
+  HubLink master(0, "MasterConnectionD");
+  if (master.probe(host, port) != 0 || master.reconnect() != 0)
     return 0;
   master << static_cast<int>(HubProcStop) << svcflush;
   master.close();
@@ -167,9 +169,9 @@ int HubStopSite(const std::string& host, const std::string& portText)
 int HubListAll(const std::string& host, int port, std::vector<HostEntry>& hosts)
 {
   hosts.clear();
-  proxy_MasterConnectionD master;
-  if (master.probe(host.c_str(), port) != 0) {
-    std::fputs("==> No master daemon found\n", stderr);
+  HubLink master(0, "MasterConnectionD");
+  if (master.probe(host, port) != 0) {
+    HubLog("==> No master daemon found");
     return -1;
   }
   if (master.reconnect() != 0)

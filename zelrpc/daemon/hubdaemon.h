@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zelrpc/daemon/connectiond.h"
+#include "zelrpc/daemon/hubsettings.h"
 #include "zelrpc/runtime/svcdispatcher.h"
 
 #include <condition_variable>
@@ -22,9 +23,11 @@ public:
   HubDaemon(const HubDaemon&) = delete;
   HubDaemon& operator=(const HubDaemon&) = delete;
 
-  // Joins the site whose master is the host, on the site port of the port text. 0, or -1 after
-  // asking the window to end with code 2 (master not found, port taken, bad port text).
-  int startDaemon(const std::string& masterHost, const std::string& portText);
+  // Joins the site whose master is the host, on the site port of the port text, going by the
+  // name and binding the address of self. 0, or -1 after printing why and asking the window to
+  // end with code 2 (master not found, port taken, bad port text).
+  int startDaemon(const std::string& masterHost, const std::string& portText,
+                  const HubSelf& self = HubSelf{HubLocalHostName(), 0});
   // The same with the host naming given (a test site of several daemons on one machine).
   int startDaemon(const std::string& masterHost, std::unique_ptr<HubHosts> hosts);
 
@@ -67,7 +70,8 @@ private:
   int endCode_ = 0;
 };
 
-// "-stop": when a daemon answers at the host and port, sends it stop. Always 0 (the exit code).
+// "-stop": when a daemon answers at the host and port, sends it stop. The exit code: 0, also
+// when nobody answers (the site is stopped already); 1 for a port text that is no port.
 int HubStopSite(const std::string& host, const std::string& portText);
 
 // The List All request to the master at the host and port: 0 with the hosts in the order of the

@@ -12,11 +12,6 @@ bool HubHosts::isOwnAddress(std::uint32_t address)
   return HubIsOwnAddress(address);
 }
 
-std::string SiteHosts::localHostName()
-{
-  return HubLocalHostName();
-}
-
 std::string HubLocalHostName()
 {
   char name[257] = {};

@@ -1,5 +1,8 @@
 #include "zelrpc/daemon/hubsettings.h"
 
+#include "zelrpc/daemon/hublog.h"
+
+#include <arpa/inet.h>
 #include <charconv>
 #include <cstring>
 
@@ -82,4 +85,25 @@ int HubParsePort(const std::string& text)
   if (text.empty() || ec != std::errc() || ptr != end || port < 1 || port > 65535)
     return -1;
   return port;
+}
+
+int HubReadSelf(HubSettingsStore& store, const std::string& machineName, HubSelf& self)
+{
+  self = HubSelf{machineName, 0};
+  if (auto name = store.get("Name"); name && !name->empty()) {
+    if (name->size() > HubHostMax) {
+      HubLog("==> Invalid name : longer than " + std::to_string(HubHostMax) + " characters");
+      return -1;
+    }
+    self.name = *name;
+  }
+  if (auto address = store.get("Address"); address && !address->empty()) {
+    in_addr parsed{};
+    if (inet_pton(AF_INET, address->c_str(), &parsed) != 1) {
+      HubLog("==> Invalid address : " + *address);
+      return -1;
+    }
+    self.address = ntohl(parsed.s_addr);
+  }
+  return 0;
 }

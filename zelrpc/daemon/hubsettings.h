@@ -1,9 +1,10 @@
-// The daemon program's start-up choices: its command-line options, its two stored settings
-// ("Host" and "Port" under "Software/Tavo SA/Quib") behind a small store interface, and the
-// host and port a run settles on. The windowing program backs the store with its own settings;
+// The daemon program's start-up choices: its command-line options, its stored settings under
+// "Software/Tavo SA/Quib" ("Host" and "Port" of the site; "Name" and "Address" of this daemon)
+// behind a small store interface, and the host and port a run settles on. The windowing program backs the store with its own settings;
 // nothing here opens a socket.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,17 @@ struct HubChoice {
 // The host: this host with "-master", else "-host", else the stored one, else this host. The
 // port: "-port", else the stored one, else "7373". Both are written back to the store.
 HubChoice HubChooseHostPort(const HubOptions& options, HubSettingsStore& store, const std::string& localHost);
+
+// What this daemon goes by: the stored "Name", else the machine's name; and the IPv4 address it
+// binds: the stored "Address" in dotted form, else 0 (every address). Neither is written back.
+struct HubSelf {
+  std::string name;
+  std::uint32_t address = 0;
+};
+
+// 0, or -1 when the stored name is too long or the stored address is no dotted IPv4 address
+// (the reason is printed).
+int HubReadSelf(HubSettingsStore& store, const std::string& machineName, HubSelf& self);
 
 // The decimal port of a port text, or -1 unless it is a number from 1 to 65535.
 int HubParsePort(const std::string& text);

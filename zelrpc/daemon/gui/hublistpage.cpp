@@ -8,18 +8,13 @@
 
 namespace {
 
-struct Column {
-  const char* title;
-  int width;  // pixels
-};
-
-constexpr Column LocalColumns[] = {{"Service", 80}, {"filter", 80}, {"port", 40}, {"pid", 40}, {"used", 50}};
-constexpr Column ClientColumns[] = {{"Host", 100}};
-constexpr Column ListAllColumns[] = {{"Host", 90}, {"Service", 80}, {"filter", 80}, {"port", 80}, {"Use", 80}};
+constexpr const char* LocalColumns[] = {"Service", "filter", "port", "pid", "used"};
+constexpr const char* ClientColumns[] = {"Host"};
+constexpr const char* ListAllColumns[] = {"Host", "Service", "filter", "port", "Use"};
 
 struct Layout {
   const char* name;
-  std::span<const Column> columns;
+  std::span<const char* const> columns;
 };
 
 Layout layoutOf(HubListKind kind)
@@ -46,11 +41,12 @@ HubListPage::HubListPage(HubListKind kind, QWidget* parent) : QWidget(parent), l
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->header()->setStretchLastSection(false);
   QStringList titles;
-  for (const Column& column : layout.columns)
-    titles << QString::fromLatin1(column.title);
+  for (const char* title : layout.columns)
+    titles << QString::fromLatin1(title);
   list_->setHeaderLabels(titles);
-  for (int i = 0; i < static_cast<int>(layout.columns.size()); ++i)
-    list_->setColumnWidth(i, layout.columns[i].width);
+  // Widths in pixels would cut a five-digit port or a long host name in another font: each
+  // column follows its title and its rows as the font draws them.
+  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 6, 4);

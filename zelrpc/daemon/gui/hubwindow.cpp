@@ -67,7 +67,9 @@ HubWindow::~HubWindow()
 
 void HubWindow::minimise()
 {
-  hide();
+  // Without a notification area a hidden window could never be shown again.
+  if (tray_)
+    hide();
 }
 
 void HubWindow::restore()
@@ -88,13 +90,18 @@ void HubWindow::changeEvent(QEvent* event)
 
 void HubWindow::closeEvent(QCloseEvent* event)
 {
-  if (!ended_) {
-    if (tray_)
-      tray_->hide();
-    daemon_->closeWindow();
-    end(daemon_->waitEnd(0));
-  }
+  closeProgram();
   event->accept();
+}
+
+void HubWindow::closeProgram()
+{
+  if (ended_)
+    return;
+  if (tray_)
+    tray_->hide();
+  daemon_->closeWindow();
+  end(daemon_->waitEnd(0));
 }
 
 void HubWindow::start(const QString& host, const QString& port)
@@ -102,10 +109,9 @@ void HubWindow::start(const QString& host, const QString& port)
   const std::string hostText = host.toStdString();
   const std::string portText = port.toStdString();
   // A failed start has asked the window to end already; the tabs still come, as Start shows.
-  if (site_.hosts)
-    daemon_->startDaemon(hostText, site_.hosts(portText));
-  else
-    daemon_->startDaemon(hostText, portText);
+  const int started = site_.hosts ? daemon_->startDaemon(hostText, site_.hosts(portText))
+                                  : daemon_->startDaemon(hostText, portText, HubSelf{site_.localHost, site_.address});
+  startFailed_ = started != 0;
   tabs_->addTab(local_, "Local");
   tabs_->addTab(client_, "Client");
   tabs_->addTab(all_, "List All");

@@ -1,0 +1,12 @@
+// Where the connection daemon's messages go: standard error, one whole line each (a line end is
+// added to a text that has none, so that two messages never run together), and dated when the
+// daemon runs without a window and its standard error is all a user or a service manager sees.
+// errno is left as it was.
+// Process-wide; safe from any thread. Never opens a file.
+#pragma once
+
+#include <string>
+
+// From now on every message starts with the local date and time ("2026-12-16 17:50:01 ").
+void HubLogDated(bool dated);
+void HubLog(const std::string& text);
