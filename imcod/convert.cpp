@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <span>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "imcod/outfile.h"
 #include "imcod/pyramid.h"
 #include "imcod/source.h"
+#include "imcod/tilepool.h"
 #include "imcod/tiff.h"
 
 namespace {
@@ -97,20 +99,17 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-// Horizontal differencing of a 3-sample tile, rightmost pixel first so each byte still sees
-// its left neighbour's original value.
-void Difference(std::uint8_t* tile) {
-  for (std::size_t y = 0; y < kTile; ++y) {
-    std::uint8_t* row = tile + y * kTile * 3;
-    for (int i = kTile * 3 - 1; i >= 3; --i) row[i] = static_cast<std::uint8_t>(row[i] - row[i - 3]);
-  }
-}
-
+// Cuts bands into tiles, compressed side by side by the pool, and writes them in order.
 class Converter {
  public:
-  Converter(const ConvertJob& job, int samples, ConvertError& error) : job_(job), spp_(samples), error_(error) {
-    tile_.resize(std::size_t{kTile} * kTile * spp_);
-    if (job.lzw) packed_.resize(LzwEncodeBound(tile_.size()));
+  Converter(const ConvertJob& job, int samples, ConvertError& error)
+      : job_(job), spp_(samples), error_(error), pool_(job.lzw ? TilePoolHelpers() : 0) {
+    // A few tiles per thread in flight: memory stays a few megabytes whatever the width.
+    tiles_.resize(static_cast<std::size_t>(pool_.threads()) * 4);
+    for (Tile& t : tiles_) {
+      t.pixels.resize(std::size_t{kTile} * kTile * spp_);
+      if (job.lzw) t.packed.resize(LzwEncodeBound(t.pixels.size()));
+    }
   }
 
   // Cuts level k's band into tiles and passes its even rows and columns down to level k + 1.
@@ -126,27 +125,21 @@ class Converter {
         ++down.bandRows;
       }
     }
-    const std::size_t tileRow = std::size_t{kTile} * spp_;
-    for (int t = 0; t < l.across; ++t) {
-      const int cols = std::min(kTile, l.width - t * kTile);
-      if (l.bandRows < kTile || cols < kTile) std::fill(tile_.begin(), tile_.end(), 0);
-      for (int y = 0; y < l.bandRows; ++y) {
-        std::memcpy(tile_.data() + y * tileRow, l.band.data() + y * l.stride + t * tileRow,
-                    static_cast<std::size_t>(cols) * spp_);
+    const int group = static_cast<int>(tiles_.size());
+    for (int t0 = 0; t0 < l.across; t0 += group) {
+      const int n = std::min(group, l.across - t0);
+      const std::function<void(int)> build = [&](int i) { Build(l, t0 + i, tiles_[static_cast<std::size_t>(i)]); };
+      pool_.Run(n, build);
+      for (int i = 0; i < n; ++i) {
+        const std::span<const std::uint8_t> data = tiles_[static_cast<std::size_t>(i)].data;
+        if (l.nextTile >= l.offsets.size()) return -1;
+        const std::uint64_t at = l.file.length();
+        if (!l.file.Append(data, error_)) return -1;
+        l.offsets[l.nextTile] = at;
+        l.counts[l.nextTile] = static_cast<std::uint32_t>(data.size());
+        ++l.nextTile;
+        if (ConvertCancelled()) return -2;
       }
-      std::span<const std::uint8_t> data = tile_;
-      if (job_.lzw) {
-        if (spp_ == 3) Difference(tile_.data());
-        const int n = LzwEncode(tile_, packed_);
-        data = std::span<const std::uint8_t>(packed_).first(static_cast<std::size_t>(n));
-      }
-      if (l.nextTile >= l.offsets.size()) return -1;
-      const std::uint64_t at = l.file.length();
-      if (!l.file.Append(data, error_)) return -1;
-      l.offsets[l.nextTile] = at;
-      l.counts[l.nextTile] = static_cast<std::uint32_t>(data.size());
-      ++l.nextTile;
-      if (ConvertCancelled()) return -2;
     }
     l.rowsDone += l.bandRows;
     l.bandRows = 0;
@@ -154,11 +147,46 @@ class Converter {
   }
 
  private:
+  struct Tile {
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> packed;
+    std::span<const std::uint8_t> data;  // what goes to the file
+  };
+
+  // Tile column t of level l's band, zero past the image's edges, compressed when asked. An
+  // LZW three-sample tile is stored with horizontal differencing: each byte minus the same
+  // byte of the pixel to its left, across the zero padding too; it is done while copying,
+  // from the band, so no pass runs over the tile in place.
+  void Build(const Level& l, int t, Tile& tile) const {
+    const std::size_t tileRow = std::size_t{kTile} * spp_;
+    const std::size_t n = static_cast<std::size_t>(std::min(kTile, l.width - t * kTile)) * spp_;
+    const bool differ = job_.lzw && spp_ == 3;
+    for (int y = 0; y < l.bandRows; ++y) {
+      const std::uint8_t* from = l.band.data() + y * l.stride + t * tileRow;
+      std::uint8_t* to = tile.pixels.data() + y * tileRow;
+      std::size_t done = n;
+      if (differ) {
+        std::memcpy(to, from, 3);
+        for (std::size_t i = 3; i < n; ++i) to[i] = static_cast<std::uint8_t>(from[i] - from[i - 3]);
+        for (; done < tileRow && done < n + 3; ++done) to[done] = static_cast<std::uint8_t>(-from[done - 3]);
+      } else {
+        std::memcpy(to, from, n);
+      }
+      std::fill(to + done, to + tileRow, 0);
+    }
+    std::fill(tile.pixels.begin() + static_cast<std::ptrdiff_t>(l.bandRows * tileRow), tile.pixels.end(), 0);
+    tile.data = tile.pixels;
+    if (job_.lzw) {
+      const int packed = LzwEncode(tile.pixels, tile.packed);
+      tile.data = std::span<const std::uint8_t>(tile.packed).first(static_cast<std::size_t>(packed));
+    }
+  }
+
   const ConvertJob& job_;
   int spp_;
   ConvertError& error_;
-  std::vector<std::uint8_t> tile_;
-  std::vector<std::uint8_t> packed_;
+  TilePool pool_;
+  std::vector<Tile> tiles_;
 };
 
 // Appends a level: its tiles, its two arrays, its directory, linked from prevField.
