@@ -1,6 +1,7 @@
 #include "imcod/convertworker.h"
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -28,12 +29,14 @@ ConvertJob& ConvertWorkerJob() { return worker.job; }
 void ConvertThreadProc(const ConvertJob& job) {
   if (job.dialog) job.dialog->SetTitle(job.source);
   int result;
+  ConvertError error;
   try {
-    result = ConvertImage(job);
+    result = ConvertImage(job, &error);
   } catch (const std::bad_alloc&) {
     result = -1;
+    error = {ConvertCause::kNone, job.source, ENOMEM};
   }
-  if (job.dialog) job.dialog->Complete(result);
+  if (job.dialog) job.dialog->Complete(result, error);
 }
 
 bool ConvertWorkerStart(const ConvertJob& job) {

@@ -7,14 +7,23 @@ namespace {
 
 constexpr int kMaxCodes = 4096;
 
-// The encoder finds the code of (prefix, byte) in one look-up. A slot is valid only while its
-// stamp equals the current one, so clearing the table is a single increment.
+// The encoder keeps (prefix, byte) -> code in an open-addressed hash table twice the size of
+// a full code table, small enough to stay in the processor's nearest cache, where a direct
+// 4096 by 256 table would miss it on almost every byte. A slot holds the 20-bit key above the
+// 12-bit code; codes start at 258, so a slot of 0 is empty.
+constexpr int kHashBits = 13;
+constexpr std::uint32_t kHashMask = (1u << kHashBits) - 1;
+constexpr int kCodeBits = 12;
+constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
+
 struct Encoder {
-  std::uint16_t code[kMaxCodes][256];
-  std::uint16_t stamp[kMaxCodes][256];
-  std::uint16_t current;
-  bool zeroed;
+  std::uint32_t slot[1u << kHashBits];
 };
+
+// Byte and prefix spread over the table's bits at the cost of a shift and an exclusive or; a
+// 12-bit prefix and the byte moved up by 5 bits give an index below 2^13 without a mask.
+static_assert(kCodeBits <= kHashBits && 8 + (kHashBits - 8) == kHashBits);
+inline std::uint32_t Hash(std::uint32_t prefix, std::uint32_t b) { return (b << (kHashBits - 8)) ^ prefix; }
 
 struct Decoder {
   std::int16_t prefix[kMaxCodes];
@@ -34,18 +43,10 @@ struct LzwState {
   Decoder dec;
 };
 
-LzwState lzw;
+// One per thread, so that tiles can be compressed side by side.
+thread_local LzwState lzw;
 
-void InvalidateTable(Encoder& e) {
-  if (!e.zeroed || e.current == 0xFFFF) {
-    std::memset(e.code, 0, sizeof e.code);
-    std::memset(e.stamp, 0, sizeof e.stamp);
-    e.zeroed = true;
-    e.current = 1;
-    return;
-  }
-  ++e.current;
-}
+void InvalidateTable(Encoder& e) { std::memset(e.slot, 0, sizeof e.slot); }
 
 // Codes go in most significant bit first; after each code every complete byte is written.
 // The buffer keeps its older bits (only the low ones are pending), which the padding reads.
@@ -77,16 +78,19 @@ int LzwEncode(std::span<const std::uint8_t> input, std::span<std::uint8_t> outpu
   int last = 257;
   int threshold = 511;
   if (!input.empty()) {
-    unsigned prefix = input[0];
+    std::uint32_t prefix = input[0];
     for (std::size_t i = 1; i < input.size(); ++i) {
       const std::uint8_t b = input[i];
-      if (e.stamp[prefix][b] == e.current) {
-        prefix = e.code[prefix][b];
+      const std::uint32_t key = (prefix << 8) | b;
+      std::uint32_t h = Hash(prefix, b);
+      std::uint32_t v;
+      while ((v = e.slot[h]) != 0 && (v >> kCodeBits) != key) h = (h + 1) & kHashMask;
+      if (v != 0) {
+        prefix = v & kCodeMask;
         continue;
       }
       const int code = ++last;
-      e.code[prefix][b] = static_cast<std::uint16_t>(code);
-      e.stamp[prefix][b] = e.current;
+      e.slot[h] = (key << kCodeBits) | static_cast<std::uint32_t>(code);
       w.Put(static_cast<int>(prefix), width);
       if (code == threshold) {
         if (width == 12) {

@@ -1,7 +1,7 @@
 // LZW codec of TIFF compression 5: codes of 9 to 12 bits packed most significant bit first,
 // 256 clears the table, 257 ends the data, and the width grows one code early.
-// Owns the encoder's table and the decoder's dictionary, both process-wide, so neither
-// direction is reentrant: one thread at a time. Returns byte counts; never allocates, never
+// Owns the encoder's table and the decoder's dictionary, one of each per thread: threads
+// encode and decode side by side, and a stream decoded over several calls stays on one thread. Returns byte counts; never allocates, never
 // writes past the output it is given, never prints.
 #pragma once
 

@@ -72,23 +72,30 @@ std::vector<std::uint8_t> PyramidLongs(std::span<const std::uint32_t> values) {
   return out;
 }
 
+namespace {
+
+int EntryCount(int samples, bool lzw) { return 13 + (samples == 3 ? 0 : 1) + (lzw ? 1 : 0); }
+
+}  // namespace
+
 std::vector<std::uint8_t> PyramidDirectory(const PyramidDirInfo& info) {
   const bool rgb = info.samples == 3;
   std::vector<std::uint8_t> out;
-  Put16(out, rgb ? 14 : 15);
-  Entry(out, 315, kAscii, sizeof kArtist, PyramidArtistPos);
-  Entry(out, 254, kLong, 1, 0);
-  Entry(out, 284, kShort, 1, 1);
+  // TIFF readers expect the entries sorted by tag.
+  Put16(out, static_cast<std::uint32_t>(EntryCount(info.samples, info.lzw)));
+  Entry(out, 254, kLong, 1, info.reduced ? 1 : 0);
   Entry(out, 256, kShort, 1, static_cast<std::uint32_t>(info.width));
   Entry(out, 257, kShort, 1, static_cast<std::uint32_t>(info.height));
   Entry(out, 258, kShort, static_cast<std::uint32_t>(info.samples), rgb ? PyramidSharedPos : 8);
-  Entry(out, 277, kShort, 1, static_cast<std::uint32_t>(info.samples));
   Entry(out, 259, kShort, 1, info.lzw ? 5 : 1);
-  Entry(out, 317, kLong, 1, info.lzw && rgb ? 2 : 1);
   Entry(out, 262, kShort, 1, rgb ? 2 : 3);
+  Entry(out, 277, kShort, 1, static_cast<std::uint32_t>(info.samples));
+  Entry(out, 284, kShort, 1, 1);
+  Entry(out, 315, kAscii, sizeof kArtist, PyramidArtistPos);
+  if (info.lzw) Entry(out, 317, kLong, 1, rgb ? 2 : 1);
+  if (!rgb) Entry(out, 320, kShort, PyramidColourMapValues, PyramidSharedPos);
   Entry(out, 322, kShort, 1, PyramidTileSize);
   Entry(out, 323, kShort, 1, PyramidTileSize);
-  if (!rgb) Entry(out, 320, kShort, PyramidColourMapValues, PyramidSharedPos);
   // A single LONG value lives in the entry itself: that is where every reader looks for it.
   const bool one = info.tileCount == 1;
   Entry(out, 324, kLong, info.tileCount, one ? info.firstOffset : info.offsetsPos);
@@ -97,4 +104,6 @@ std::vector<std::uint8_t> PyramidDirectory(const PyramidDirInfo& info) {
   return out;
 }
 
-std::uint32_t PyramidNextFieldPos(int samples) { return 2 + 12 * (samples == 3 ? 14 : 15); }
+std::uint32_t PyramidNextFieldPos(int samples, bool lzw) {
+  return 2 + 12 * static_cast<std::uint32_t>(EntryCount(samples, lzw));
+}

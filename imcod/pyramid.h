@@ -39,6 +39,7 @@ std::vector<std::uint8_t> PyramidHeader(std::uint16_t version, int samples,
 std::vector<std::uint8_t> PyramidLongs(std::span<const std::uint32_t> values);
 
 struct PyramidDirInfo {
+  bool reduced;  // a level after the first: NewSubfileType 1, an overview of the first
   int width;
   int height;
   int samples;
@@ -50,7 +51,8 @@ struct PyramidDirInfo {
   std::uint32_t firstCount;
 };
 
-// A level's directory: entry count, entries, next-directory field 0.
+// A level's directory: entry count, entries in ascending tag order (the Predictor entry only
+// with LZW), next-directory field 0.
 std::vector<std::uint8_t> PyramidDirectory(const PyramidDirInfo& info);
 // Position of the next-directory field within a directory of that many samples.
-std::uint32_t PyramidNextFieldPos(int samples);
+std::uint32_t PyramidNextFieldPos(int samples, bool lzw);

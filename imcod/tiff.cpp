@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -15,12 +16,15 @@ constexpr int kByte = 1;
 constexpr int kShort = 3;
 constexpr int kLong = 4;
 
-// Reads n bytes at pos; bytes read, short at the end of the file or on an error.
-std::size_t ReadAt(int file, std::uint64_t pos, void* buffer, std::size_t n) {
+// Reads n bytes at pos; bytes read, short at the end of the file or on an error (then failed
+// is set and errno tells why).
+std::size_t ReadAt(int file, std::uint64_t pos, void* buffer, std::size_t n, bool* failed = nullptr) {
   std::size_t done = 0;
   while (done < n) {
     const ssize_t got = pread(file, static_cast<char*>(buffer) + done, n - done,
                               static_cast<off_t>(pos + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && failed) *failed = true;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -148,6 +152,7 @@ std::uint32_t TiffIfd::Read(int file, std::uint32_t offset, int swap) {
       case 259: compression = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
       case 277: samplesPerPixel = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
       case 278: rowsPerStrip = First(ReadValues(file, fileSize, e, swap, 1)); break;
+      case 262: photometric = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
       case 284: planarConfig = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
       case 317: predictor = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
       case 322: tileWidth = First(ReadValues(file, fileSize, e, swap, 1)); break;
@@ -182,19 +187,21 @@ int TiffIfd::ReadStrip(int file, int index, std::span<std::uint8_t> buffer) cons
   const std::uint64_t at = offsets[index];
   buffer = buffer.first(std::min<std::size_t>(buffer.size(), std::numeric_limits<int>::max()));
   std::size_t placed;
+  bool failed = false;
   if (compression == 1) {
-    placed = ReadAt(file, at, buffer.data(), std::min<std::size_t>(byteCounts[index], buffer.size()));
+    placed = ReadAt(file, at, buffer.data(), std::min<std::size_t>(byteCounts[index], buffer.size()), &failed);
   } else if (compression == 5) {
     // A byte count past the end of the file only gets what the file holds.
     const std::uint64_t size = FileSize(file);
     const std::size_t want = at < size ? std::min<std::uint64_t>(byteCounts[index], size - at) : 0;
     std::vector<std::uint8_t> packed(want);
-    packed.resize(ReadAt(file, at, packed.data(), want));
+    packed.resize(ReadAt(file, at, packed.data(), want, &failed));
     LzwDecodeReset();
-    placed = static_cast<std::size_t>(LzwDecode(packed, buffer));
+    placed = failed ? 0 : static_cast<std::size_t>(LzwDecode(packed, buffer));
   } else {
     return -1;
   }
+  if (failed) return -1;
 
   if (predictor == 2) {
     if (samplesPerPixel == 3) {

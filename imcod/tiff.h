@@ -30,8 +30,10 @@ class TiffIfd {
   // 0 when there is none or this one could not be read (entryCount then stays 0).
   std::uint32_t Read(int file, std::uint32_t offset, int swap);
 
-  // Strip or tile number index, decoded into buffer (never past its end). Bytes placed; 0 for
-  // an index without an offset and a byte count; -1 for a compression other than 1 and 5.
+  // Strip or tile number index, decoded into buffer (never past its end). Bytes placed, fewer
+  // than the unit holds when the file ends early or the compressed data stops decoding; 0 for
+  // an index without an offset and a byte count; -1 for a compression other than 1 and 5 and
+  // for a read the system refused (errno tells why).
   int ReadStrip(int file, int index, std::span<std::uint8_t> buffer) const;
 
   std::uint16_t entryCount = 0;
@@ -43,6 +45,7 @@ class TiffIfd {
   int compression = 1;
   int predictor = 1;
   int planarConfig = 1;
+  int photometric = -1;  // -1 when absent
   std::uint32_t rowsPerStrip = 0;
   std::uint32_t tileWidth = 0;
   std::uint32_t tileLength = 0;

@@ -2,7 +2,10 @@
 
 #include "platform/resfile.h"
 
+#include <QFile>
+
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -11,6 +14,17 @@ struct ResState {
   std::map<int, std::string> strings;
   std::string dir;  // of the loaded file, with its separator
 } g;
+
+// Said when the language file has no text for a cause and the system gave no reason.
+const char* const kCauseFallbacks[] = {
+    "",
+    "The source is not an image this tool converts: %s",
+    "The source cannot be read or is damaged: %s",
+    "The destination cannot be written: %s",
+    "The temporary directory is not writable: %s",
+    "The disk is full: %s",
+    "The destination is the source itself: %s",
+};
 
 std::string Upper(std::string s) {
   for (char& c : s)
@@ -58,5 +72,24 @@ QString ImResMemoryText(std::uint64_t kilobytes) {
   QString text = ImResText(kImResOutOfMemory, "Not enough memory");
   const qsizetype at = text.indexOf(QLatin1String("%d"));
   if (at >= 0) text.replace(at, 2, QString::number(kilobytes));
+  return text;
+}
+
+QString ImResFailureText(const ConvertError& error) {
+  QString text = ImResText(kImResFailed, "Error");
+  const auto cause = static_cast<int>(error.cause);
+  const QString file = QFile::decodeName(error.file.c_str());
+  const QString reason = error.systemError != 0 ? QString::fromLocal8Bit(std::strerror(error.systemError)) : QString();
+  QString line = cause == 0 ? QString() : ImResText(kImResFirstCause + cause - 1);
+  if (line.isEmpty() && !reason.isEmpty()) {
+    line = file.isEmpty() ? reason : file + QLatin1String(": ") + reason;
+  } else {
+    if (line.isEmpty()) line = QString::fromLatin1(kCauseFallbacks[cause]);
+    // Filled by hand: the text comes from a file and is never used as a printf format.
+    const qsizetype at = line.indexOf(QLatin1String("%s"));
+    if (at >= 0) line.replace(at, 2, file);
+    if (!reason.isEmpty()) line += QLatin1String(" (") + reason + QLatin1Char(')');
+  }
+  if (!line.isEmpty()) text += QLatin1Char('\n') + line;
   return text;
 }

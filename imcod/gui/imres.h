@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "imcod/converr.h"
+
 inline constexpr int kImResFailed = 1;
 inline constexpr int kImResOutOfMemory = 2;  // one "%d": the size in kilobytes
 inline constexpr int kImResSourceTitle = 3;
 inline constexpr int kImResDestinationTitle = 4;
 inline constexpr int kImResFilter = 5;
+// 6 to 11: a failure's cause, one "%s" for the file (in ConvertCause's order from 6).
+inline constexpr int kImResFirstCause = 6;
 inline constexpr int kImResMainDialog = 101;  // dialog titles by dialog number
 inline constexpr int kImResProgressDialog = 102;
 inline constexpr int kImResIcon = 103;  // the name of an image file beside the language file
@@ -37,3 +41,7 @@ QString ImResText(int number, const char* fallback = "");
 std::string ImResFilePath(int number);
 // String 2 with the size in place of its "%d", or "Not enough memory".
 QString ImResMemoryText(std::uint64_t kilobytes);
+// String 1 (or "Error") and, on a line of its own, the cause: its string with the file's name
+// in place of its "%s" and the system's reason after it, or without a string the file's name
+// and the system's reason (an English text where the system gave none).
+QString ImResFailureText(const ConvertError& error);

@@ -104,8 +104,9 @@ void MainDialog::Start() {
   job.destination = LocalPath(destination_->text());
   job.tempDir = TempPrefix(temp_->text());
   job.lzw = lzw_->isChecked() ? 1 : 0;
-  if (RunProgressDialog(this, job) == 2)
-    ImBoxError(nullptr, ImResText(kImResFailed, "Error"), QString::fromLatin1(kImBoxTitle));
+  ConvertError failure;
+  if (RunProgressDialog(this, job, &failure) == 2)
+    ImBoxError(nullptr, ImResFailureText(failure), QString::fromLatin1(kImBoxTitle));
 }
 
 void MainDialog::TakeDroppedFile(const QString& path) {

@@ -38,9 +38,10 @@ class ProgressLink final : public ConvertDialog {
   void ShowOutOfMemory(std::uint64_t kilobytes) override {
     Send([&](ProgressDialog& d) { ImBoxError(&d, ImResMemoryText(kilobytes), kImBoxTitle); });
   }
-  void Complete(int result) override {
+  void Complete(int result, const ConvertError& error) override {
     Send([&](ProgressDialog& d) {
       Detach();
+      d.SetFailure(error);
       d.done(result != 0 ? 2 : 1);
     });
   }
@@ -96,13 +97,14 @@ void ProgressDialog::Cancel() {
   done(1);
 }
 
-int RunProgressDialog(QWidget* owner, ConvertJob& job) {
+int RunProgressDialog(QWidget* owner, ConvertJob& job, ConvertError* failure) {
   ProgressWaitWorker();
   ProgressDialog dialog(owner);
   state.link.Attach(&dialog);
   job.dialog = &state.link;
   const int result = ConvertWorkerStart(job) ? dialog.exec() : 2;
   state.link.Detach();
+  if (failure) *failure = dialog.failure();
   return result;
 }
 

@@ -19,6 +19,8 @@ class ProgressDialog : public QDialog {
   explicit ProgressDialog(QWidget* owner);
   QProgressBar* bar() const { return bar_; }
   QPushButton* cancelButton() const { return cancel_; }
+  const ConvertError& failure() const { return failure_; }
+  void SetFailure(const ConvertError& error) { failure_ = error; }
 
  protected:
   // Closing the window is a cancel.
@@ -29,10 +31,11 @@ class ProgressDialog : public QDialog {
 
   QProgressBar* bar_;
   QPushButton* cancel_;
+  ConvertError failure_;
 };
 
 // Waits for the previous worker, starts one on job (which it points at the dialog) and runs the
-// dialog: 1 done or cancelled, 2 failed.
-int RunProgressDialog(QWidget* owner, ConvertJob& job);
+// dialog: 1 done or cancelled, 2 failed (and failure, when given, says why).
+int RunProgressDialog(QWidget* owner, ConvertJob& job, ConvertError* failure = nullptr);
 // Waits until no worker runs, serving the worker's reports meanwhile (but no user input).
 void ProgressWaitWorker();

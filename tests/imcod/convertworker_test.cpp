@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -28,7 +29,11 @@ class GateDialog : public ConvertDialog {
     changed_.wait_for(hold, 10s, [this] { return open_; });
   }
   void ShowOutOfMemory(std::uint64_t) override { Record("memory"); }
-  void Complete(int result) override { Record("complete " + std::to_string(result)); }
+  void Complete(int result, const ConvertError& error) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    calls_.push_back("complete " + std::to_string(result));
+    error_ = error;
+  }
 
   bool WaitUntilHeld() {
     std::unique_lock<std::mutex> hold(lock_);
@@ -43,6 +48,10 @@ class GateDialog : public ConvertDialog {
     std::lock_guard<std::mutex> hold(lock_);
     return calls_;
   }
+  ConvertError Error() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return error_;
+  }
 
  private:
   void Record(const std::string& s) {
@@ -54,6 +63,7 @@ class GateDialog : public ConvertDialog {
   bool reached_ = false;
   bool open_ = false;
   std::vector<std::string> calls_;
+  ConvertError error_;
 };
 
 class ConvertWorker : public ::testing::Test {
@@ -109,7 +119,7 @@ TEST_F(ConvertWorker, CancelEndsTheConversionWithNothingWritten) {
   dialog.Open();
   ConvertWorkerWait();
   EXPECT_EQ(dialog.Calls().back(), "complete -2");
-  EXPECT_FALSE(std::filesystem::exists(work / "out.tif"));
+  EXPECT_EQ(work.Entries(), std::vector<std::string>{"src.tif"});
   EXPECT_TRUE(temp.Entries().empty());
 }
 
@@ -121,4 +131,8 @@ TEST_F(ConvertWorker, ReportsAFailedConversion) {
   ASSERT_TRUE(ConvertWorkerStart(ConvertWorkerJob()));
   ConvertWorkerWait();
   EXPECT_EQ(dialog.Calls(), (std::vector<std::string>{"title " + (work / "missing.tif"), "complete -1"}));
+  const ConvertError error = dialog.Error();
+  EXPECT_EQ(error.cause, ConvertCause::kUnreadableSource);
+  EXPECT_EQ(error.file, work / "missing.tif");
+  EXPECT_EQ(error.systemError, ENOENT);
 }

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,7 +155,7 @@ TEST_F(ImGuiConvert, ANewStartRightAfterACancelRunsToTheEnd) {
   for (const std::string& seen : driver.seen) EXPECT_EQ(seen, "ProgressDialog");
 }
 
-TEST_F(ImGuiConvert, AFailedConversionShowsStringOneInAnErrorBoxTitledNvImCod) {
+TEST_F(ImGuiConvert, AFailedConversionShowsStringOneAndItsCauseInAnErrorBoxTitledNvImCod) {
   const std::string source = work / "in.tif";
   WriteFile(source, StripImage(100, 100, 1, Pattern(100, 100, 1), 100));
   struct Case {
@@ -161,12 +163,18 @@ TEST_F(ImGuiConvert, AFailedConversionShowsStringOneInAnErrorBoxTitledNvImCod) {
     std::string source;
     std::string destination;
     std::string temp;
+    const char* cause;  // UTF-8
+    std::string file;
   };
   const Case cases[] = {
-      {"destination not created", source, work / "missing/out.tif", work / "tmp/"},
-      {"source missing", work / "none.tif", work / "out.tif", work / "tmp/"},
-      {"temporary directory missing", source, work / "out.tif", work / "gone/"},
+      {"destination not created", source, work / "missing/out.tif", work / "tmp/",
+       "La destination ne peut pas \xC3\xAAtre \xC3\xA9" "crite : ", work / "missing/out.tif"},
+      {"source missing", work / "none.tif", work / "out.tif", work / "tmp/",
+       "La source est illisible ou endommag\xC3\xA9" "e : ", work / "none.tif"},
+      {"temporary directory missing", source, work / "out.tif", work / "gone/",
+       "Le r\xC3\xA9pertoire temporaire n'est pas accessible en \xC3\xA9" "criture : ", work / "gone/"},
   };
+  const QString reason = QLatin1String(" (") + QString::fromLocal8Bit(std::strerror(ENOENT)) + QLatin1Char(')');
   for (const Case& c : cases) {
     MainDialog dialog;
     Fill(dialog, c.source, c.destination, c.temp);
@@ -187,7 +195,9 @@ TEST_F(ImGuiConvert, AFailedConversionShowsStringOneInAnErrorBoxTitledNvImCod) {
     });
     dialog.startButton()->click();
     EXPECT_EQ(boxes, 1) << c.what;
-    EXPECT_EQ(text, QString::fromUtf8("La conversion de l'image a \xC3\xA9" "chou\xC3\xA9.")) << c.what;
+    EXPECT_EQ(text, QString::fromUtf8("La conversion de l'image a \xC3\xA9" "chou\xC3\xA9.\n") +
+                        QString::fromUtf8(c.cause) + QString::fromStdString(c.file) + reason)
+        << c.what;
     EXPECT_EQ(title, QLatin1String("NvImCod")) << c.what;
     EXPECT_EQ(icon, QMessageBox::Critical) << c.what;
     EXPECT_FALSE(owned) << c.what;
@@ -205,7 +215,7 @@ TEST_F(ImGuiConvert, TheProgressDialogEndsWithTwoWhenTheConversionFails) {
   EXPECT_EQ(RunProgressDialog(nullptr, job), 2);
 }
 
-TEST_F(ImGuiConvert, TheFailureTextFallsBackToError) {
+TEST_F(ImGuiConvert, TheFailureTextFallsBackToErrorAndTheSystemsReason) {
   WriteFile(work / "bare.res", {'3', '\t', 'x', '\n'});
   ASSERT_TRUE(ImResLoad(work / "bare.res"));
   MainDialog dialog;
@@ -218,7 +228,8 @@ TEST_F(ImGuiConvert, TheFailureTextFallsBackToError) {
     }
   });
   dialog.startButton()->click();
-  EXPECT_EQ(text, QLatin1String("Error"));
+  EXPECT_EQ(text, QLatin1String("Error\n") + QString::fromStdString(work / "none.tif") + QLatin1String(": ") +
+                      QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 }  // namespace

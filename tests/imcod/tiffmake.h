@@ -14,7 +14,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <optional>
 #include <vector>
+
+#include "imcod/lzw.h"
 
 namespace tiffmake {
 
@@ -45,6 +48,14 @@ class Builder {
     tags_.push_back({tag, type, std::move(values)});
   }
 
+  // Leaves room for the directory and its arrays right after the header, so that a file cut
+  // short loses image data rather than its directory. Called before any Block.
+  void DirectoryFirst(std::size_t room) {
+    cursor_ = bytes_.size();
+    bytes_.resize(bytes_.size() + room);
+    end_ = bytes_.size();
+  }
+
   Bytes Finish() {
     std::stable_sort(tags_.begin(), tags_.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
     std::vector<std::uint32_t> fields;
@@ -66,25 +77,25 @@ class Builder {
         fields.push_back(field);
         inline_.push_back(true);
       } else {
-        fields.push_back(Block(raw));
+        fields.push_back(Place(raw));
         inline_.push_back(false);
       }
     }
-    const auto ifd = static_cast<std::uint32_t>(bytes_.size());
-    Set32(4, ifd);
-    Put16(bytes_, static_cast<std::uint32_t>(tags_.size()));
+    Bytes dir;
+    Put16(dir, static_cast<std::uint32_t>(tags_.size()));
     for (std::size_t i = 0; i < tags_.size(); ++i) {
-      Put16(bytes_, tags_[i].tag);
-      Put16(bytes_, tags_[i].type);
-      Put32(bytes_, static_cast<std::uint32_t>(tags_[i].values.size()));
+      Put16(dir, tags_[i].tag);
+      Put16(dir, tags_[i].type);
+      Put32(dir, static_cast<std::uint32_t>(tags_[i].values.size()));
       if (inline_[i]) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(&fields[i]);
-        bytes_.insert(bytes_.end(), p, p + 4);
+        dir.insert(dir.end(), p, p + 4);
       } else {
-        Put32(bytes_, fields[i]);
+        Put32(dir, fields[i]);
       }
     }
-    Put32(bytes_, 0);
+    Put32(dir, 0);
+    Set32(4, Place(dir));
     return bytes_;
   }
 
@@ -113,6 +124,14 @@ class Builder {
     std::uint16_t type;
     std::vector<std::uint32_t> values;
   };
+  std::uint32_t Place(const Bytes& data) {
+    if (!cursor_) return Block(data);
+    const auto at = static_cast<std::uint32_t>(*cursor_);
+    EXPECT_LE(*cursor_ + data.size(), end_) << "room left for the directory too small";
+    std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+    *cursor_ += data.size();
+    return at;
+  }
   void Set32(std::size_t at, std::uint32_t v) {
     Bytes b;
     Put32(b, v);
@@ -123,6 +142,8 @@ class Builder {
   Bytes bytes_;
   std::vector<Entry> tags_;
   std::vector<bool> inline_;
+  std::optional<std::size_t> cursor_;  // where DirectoryFirst's room goes on
+  std::size_t end_ = 0;
 };
 
 // A pattern with enough variety to show any misplaced pixel or swapped sample.
@@ -145,31 +166,110 @@ inline std::vector<std::uint32_t> GreyMap() {
   return map;
 }
 
-// An uncompressed stripped image of 8-bit samples (1 with the colour map above, or 3).
+// One strip or tile as stored: raw (compression 1) or LZW (5).
+inline Bytes Stored(Bytes raw, int compression) {
+  if (compression != 5) return raw;
+  Bytes packed(LzwEncodeBound(raw.size()));
+  packed.resize(static_cast<std::size_t>(LzwEncode(raw, packed)));
+  return packed;
+}
+
+// The tags every test image has; photometric -1 leaves the tag out.
+inline void ImageTags(Builder& t, int width, int height, int samples, int compression, int photometric) {
+  t.Tag(256, kLong, {static_cast<std::uint32_t>(width)});
+  t.Tag(257, kLong, {static_cast<std::uint32_t>(height)});
+  t.Tag(258, kShort, std::vector<std::uint32_t>(static_cast<std::size_t>(samples), 8));
+  t.Tag(259, kShort, {static_cast<std::uint32_t>(compression)});
+  if (photometric >= 0) t.Tag(262, kShort, {static_cast<std::uint32_t>(photometric)});
+  t.Tag(277, kShort, {static_cast<std::uint32_t>(samples)});
+  t.Tag(284, kShort, {1});
+  if (photometric == 3) t.Tag(320, kShort, GreyMap());
+}
+
+struct ImageForm {
+  int compression = 1;
+  int photometric = -2;  // -2: palette for one sample, RGB for three
+  bool bigEndian = false;
+  bool directoryFirst = false;
+};
+
+inline int Photometric(const ImageForm& form, int samples) {
+  return form.photometric != -2 ? form.photometric : samples == 3 ? 2 : 3;
+}
+
+// A stripped image of 8-bit samples (1 with the colour map above, or 3).
 inline Bytes StripImage(int width, int height, int samples, const Bytes& pixels, int rowsPerStrip,
-                        bool bigEndian = false) {
-  Builder t(bigEndian);
+                        const ImageForm& form) {
+  Builder t(form.bigEndian);
+  if (form.directoryFirst) t.DirectoryFirst(4096);
   const std::size_t row = static_cast<std::size_t>(width) * samples;
   std::vector<std::uint32_t> offsets;
   std::vector<std::uint32_t> counts;
   for (int y = 0; y < height; y += rowsPerStrip) {
     const std::size_t rows = static_cast<std::size_t>(std::min(rowsPerStrip, height - y));
     const auto first = pixels.begin() + static_cast<std::ptrdiff_t>(y * row);
-    offsets.push_back(t.Block(Bytes(first, first + static_cast<std::ptrdiff_t>(rows * row))));
-    counts.push_back(static_cast<std::uint32_t>(rows * row));
+    const Bytes strip = Stored(Bytes(first, first + static_cast<std::ptrdiff_t>(rows * row)), form.compression);
+    offsets.push_back(t.Block(strip));
+    counts.push_back(static_cast<std::uint32_t>(strip.size()));
   }
-  t.Tag(256, kLong, {static_cast<std::uint32_t>(width)});
-  t.Tag(257, kLong, {static_cast<std::uint32_t>(height)});
-  t.Tag(258, kShort, std::vector<std::uint32_t>(static_cast<std::size_t>(samples), 8));
-  t.Tag(259, kShort, {1});
-  t.Tag(262, kShort, {samples == 3 ? 2u : 3u});
+  ImageTags(t, width, height, samples, form.compression, Photometric(form, samples));
   t.Tag(273, kLong, offsets);
-  t.Tag(277, kShort, {static_cast<std::uint32_t>(samples)});
   t.Tag(278, kLong, {static_cast<std::uint32_t>(rowsPerStrip)});
   t.Tag(279, kLong, counts);
-  t.Tag(284, kShort, {1});
-  if (samples == 1) t.Tag(320, kShort, GreyMap());
   return t.Finish();
+}
+
+inline Bytes StripImage(int width, int height, int samples, const Bytes& pixels, int rowsPerStrip,
+                        bool bigEndian = false) {
+  ImageForm form;
+  form.bigEndian = bigEndian;
+  return StripImage(width, height, samples, pixels, rowsPerStrip, form);
+}
+
+// A tiled image, each tile full size with zeros past the image's edges.
+inline Bytes TileImage(int width, int height, int samples, const Bytes& pixels, int tileWidth, int tileLength,
+                       const ImageForm& form) {
+  Builder t(form.bigEndian);
+  std::vector<std::uint32_t> offsets;
+  std::vector<std::uint32_t> counts;
+  for (int y0 = 0; y0 < height; y0 += tileLength) {
+    for (int x0 = 0; x0 < width; x0 += tileWidth) {
+      Bytes tile(static_cast<std::size_t>(tileWidth) * tileLength * samples, 0);
+      for (int y = y0; y < std::min(height, y0 + tileLength); ++y)
+        for (int x = x0; x < std::min(width, x0 + tileWidth); ++x)
+          for (int c = 0; c < samples; ++c)
+            tile[((y - y0) * tileWidth + (x - x0)) * samples + c] = pixels[(y * width + x) * samples + c];
+      const Bytes stored = Stored(tile, form.compression);
+      offsets.push_back(t.Block(stored));
+      counts.push_back(static_cast<std::uint32_t>(stored.size()));
+    }
+  }
+  ImageTags(t, width, height, samples, form.compression, Photometric(form, samples));
+  t.Tag(322, kLong, {static_cast<std::uint32_t>(tileWidth)});
+  t.Tag(323, kLong, {static_cast<std::uint32_t>(tileLength)});
+  t.Tag(324, kLong, offsets);
+  t.Tag(325, kLong, counts);
+  return t.Finish();
+}
+
+// Little-endian values of a file's bytes.
+inline std::uint32_t U16(const Bytes& f, std::size_t at) { return f.at(at) | (f.at(at + 1) << 8); }
+inline std::uint32_t U32(const Bytes& f, std::size_t at) { return U16(f, at) | (U16(f, at + 2) << 16); }
+
+// Where value index of a LONG entry of a little-endian file's first directory is stored.
+inline std::size_t LongAt(const Bytes& f, std::uint16_t tag, std::uint32_t index) {
+  const std::uint32_t ifd = U32(f, 4);
+  for (std::uint32_t i = 0; i < U16(f, ifd); ++i) {
+    const std::size_t at = ifd + 2 + 12 * i;
+    if (U16(f, at) == tag) return U32(f, at + 4) == 1 ? at + 8 : U32(f, at + 8) + 4 * index;
+  }
+  ADD_FAILURE() << "no tag " << tag;
+  return 0;
+}
+
+inline void SetLong(Bytes& f, std::uint16_t tag, std::uint32_t index, std::uint32_t value) {
+  const std::size_t at = LongAt(f, tag, index);
+  for (int i = 0; i < 4; ++i) f.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
