@@ -34,5 +34,6 @@ norva_locales() {
   fi
 }
 
-# Only the tests need these: an EDIGeO reader we did not write, iconv's tables.
-NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools)
+# Only the tests and benchmarks need these: an EDIGeO reader we did not write, iconv's tables, a
+# second C++ compiler for the code zelrpcc generates, and ONC RPC to measure our calls against.
+NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools clang rpcsvc-proto libtirpc-dev)

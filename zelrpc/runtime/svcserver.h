@@ -25,6 +25,19 @@ struct SvcConnection {
   std::chrono::steady_clock::time_point requestStart;
 };
 
+// Owns a text that a generated stub reads (a new[] copy, or none) and frees it when the stub ends,
+// also when a read throws because the request is not whole yet.
+class SvcTextKeeper {
+ public:
+  explicit SvcTextKeeper(char*& text) : text_(text) { text_ = nullptr; }
+  ~SvcTextKeeper() { delete[] text_; }
+  SvcTextKeeper(const SvcTextKeeper&) = delete;
+  SvcTextKeeper& operator=(const SvcTextKeeper&) = delete;
+
+ private:
+  char*& text_;
+};
+
 class SvcServer;
 using SvcHandler = void (SvcServer::*)();
 

@@ -91,11 +91,19 @@ void SvcSocket::startDeadline(int milliseconds) {
 }
 
 void SvcSocket::callBegin() {
-  status_ = SvcCallOk;
-  reason_.clear();
+  // A call without connection fails at once; the failure that cost the connection was reported
+  // when it happened and is named again here.
+  if (socket_ == -1) {
+    reason_ = status_ == SvcCallOk ? "not connected" : "not connected (" + reason_ + ")";
+    status_ = SvcCallNotConnected;
+  } else {
+    status_ = SvcCallOk;
+    reason_.clear();
+  }
   startDeadline(deadlineMs_);
-  if (socket_ == -1) fail(SvcCallNotConnected, "not connected");
 }
+
+bool SvcSocket::failedAlready() const { return deadlineSet_ && status_ != SvcCallOk; }
 
 int SvcSocket::callEnd() {
   deadlineSet_ = false;
@@ -258,6 +266,7 @@ int SvcSocket::flush() {
   if (writePos_ == 0) return 0;
   if (socket_ == -1) {
     writePos_ = 0;
+    if (failedAlready()) return -1;  // said once for the call
     fail(SvcCallNotConnected, "not connected");
     error("==> SvcSocket : send impossible, socket not connected\n");
     return -1;
@@ -287,6 +296,7 @@ int SvcSocket::fill() {
 
 ssize_t SvcSocket::receive(void* bytes, size_t size) {
   if (socket_ == -1) {
+    if (failedAlready()) return -1;  // said once for the call
     fail(SvcCallNotConnected, "not connected");
     error("==> SvcSocket : recv impossible, socket not connected\n");
     return -1;

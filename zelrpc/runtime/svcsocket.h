@@ -140,6 +140,8 @@ class SvcSocket {
   void fail(SvcCallStatus status, const std::string& reason);
   // Starts a deadline of that many milliseconds from now for the waits that follow.
   void startDeadline(int milliseconds);
+  // Inside a call that has failed: the failure was reported, later steps stay quiet.
+  bool failedAlready() const;
   // Milliseconds left before the deadline (0 once passed).
   int remainingMs();
 
