@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -67,12 +68,14 @@ int Connect(int port) {
   return fd;
 }
 
-// Waits at most the time for the peer to close the connection.
+// Waits at most the time for the peer to close the connection (a reset, when it closed with
+// bytes unread, counts too).
 bool ClosedWithin(int fd, std::chrono::milliseconds limit) {
   pollfd p{fd, POLLIN, 0};
   if (poll(&p, 1, static_cast<int>(limit.count())) <= 0) return false;
   char byte;
-  return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+  ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 double CpuSeconds() {

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kWaitMs = 1000;
 constexpr size_t kScratchSize = 256 * 1024;
+constexpr size_t kKeptCapacity = 1024 * 1024;
 
 std::string Peer(const SvcConnection& connection) {
   in_addr address{htonl(connection.address)};
@@ -134,6 +135,9 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       Clock::time_point now = Clock::now();
       if (connection.input.empty()) connection.requestStart = now;
       connection.lastByte = now;
+      // A request known to be large is gathered in one allocation.
+      if (connection.need > connection.input.capacity() && connection.need <= server->inputLimit())
+        connection.input.reserve(connection.need);
       connection.input.insert(connection.input.end(), scratch_.begin(), scratch_.begin() + got);
       if (connection.input.size() > server->inputLimit()) {
         dropClient(socket, ("sent a request over " + std::to_string(server->inputLimit()) + " bytes").c_str());
@@ -158,6 +162,9 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
     dropClient(socket, nullptr);
     return;
   }
+  // The room a large request took is given back once it is served.
+  if (connection.input.empty() && connection.input.capacity() > kKeptCapacity)
+    std::vector<unsigned char>().swap(connection.input);
   Clock::time_point now = Clock::now();
   if (!connection.input.empty()) {
     Clock::time_point due = connection.requestStart + std::chrono::milliseconds(server->requestDeadline());
@@ -233,17 +240,18 @@ void SvcDispatcher::selectLoop() {
   std::vector<pollfd> fds;
   std::vector<int> copy;
   std::vector<int> listening;
-  std::map<int, Clock::time_point> due;
+  std::vector<int> late;
   for (;;) {
     {
       std::lock_guard<std::mutex> mail(mailLock_);
       if (stopping_) return;
     }
+    Clock::time_point earliest = Clock::time_point::max();
     {
       std::lock_guard<std::mutex> guard(setLock_);
       copy = watched_;
       listening = listening_;
-      due = due_;
+      for (const auto& entry : due_) earliest = std::min(earliest, entry.second);
     }
     // A listen socket is left alone while no further connection could be watched: a pending
     // client would make it ready on every pass.
@@ -255,11 +263,9 @@ void SvcDispatcher::selectLoop() {
     }
     fds.push_back({wakePipe_[0], POLLIN, 0});
     int timeout = -1;
-    Clock::time_point now = Clock::now();
-    for (const auto& [socket, when] : due) {
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
-      int ms = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
-      if (timeout == -1 || ms < timeout) timeout = ms;
+    if (earliest != Clock::time_point::max()) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(earliest - Clock::now()).count();
+      timeout = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
     }
     int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
@@ -274,11 +280,16 @@ void SvcDispatcher::selectLoop() {
       }
     }
     fds.pop_back();
-    now = Clock::now();
+    late.clear();
+    if (earliest <= Clock::now()) {
+      Clock::time_point now = Clock::now();
+      std::lock_guard<std::mutex> guard(setLock_);
+      for (const auto& entry : due_)
+        if (entry.second <= now) late.push_back(entry.first);
+    }
     for (const pollfd& p : fds) {
-      auto when = due.find(p.fd);
-      bool late = when != due.end() && when->second <= now;
-      if (p.revents == 0 && !late) continue;
+      bool isLate = std::find(late.begin(), late.end(), p.fd) != late.end();
+      if (p.revents == 0 && !isLate) continue;
       // A descriptor closed behind the dispatcher's back can never become readable again.
       if (p.revents & POLLNVAL) {
         unwatch(p.fd);

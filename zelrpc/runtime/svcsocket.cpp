@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -141,6 +142,7 @@ char* SvcSocket::localHostName(char* buffer) {
 }
 
 void SvcSocket::resetBuffers() {
+  moreLikely_ = false;
   readPos_ = readEnd_ = 0;
   writePos_ = 0;
 }
@@ -237,9 +239,15 @@ int SvcSocket::probe(const char* host, int port) {
 }
 
 ssize_t SvcSocket::recvSome(int socket, void* buffer, size_t size) {
+  // A reply is seldom there the moment it is asked for, unless the last receive was cut short
+  // by the buffer's size: wait first then, and save a receive that would only say "not yet".
+  if (!moreLikely_ && !waitFor(socket, POLLIN)) return -1;
   for (;;) {
     ssize_t got = ::recv(socket, buffer, size, MSG_DONTWAIT);
-    if (got >= 0) return got;
+    if (got >= 0) {
+      moreLikely_ = got > 0 && static_cast<size_t>(got) == size;
+      return got;
+    }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
     if (!waitFor(socket, POLLIN)) return -1;
@@ -264,16 +272,19 @@ ssize_t SvcSocket::sendAll(int socket, const void* bytes, size_t count) {
 
 int SvcSocket::flush() {
   if (writePos_ == 0) return 0;
+  size_t count = writePos_;
+  writePos_ = 0;
+  return send(sendBuffer_.data(), count);
+}
+
+int SvcSocket::send(const void* bytes, size_t count) {
   if (socket_ == -1) {
-    writePos_ = 0;
     if (failedAlready()) return -1;  // said once for the call
     fail(SvcCallNotConnected, "not connected");
     error("==> SvcSocket : send impossible, socket not connected\n");
     return -1;
   }
-  ssize_t sent = sendAll(socket_, sendBuffer_.data(), writePos_);
-  writePos_ = 0;
-  if (sent < 0) {
+  if (sendAll(socket_, bytes, count) < 0) {
     if (errno == ETIMEDOUT) {
       fail(SvcCallTimedOut, "send timed out");
       error("==> SvcSocket : send timed out\n");
@@ -332,6 +343,15 @@ size_t SvcSocket::readChunk(void* bytes, size_t count) {
 int SvcSocket::write(const void* bytes, size_t count) {
   const char* p = static_cast<const char*>(bytes);
   while (count > 0) {
+    // Whole buffers' worth of bulk data go out as they are, without a copy: the same bytes as
+    // buffering them, in fewer sends.
+    if (writePos_ == 0 && count >= kBufferSize) {
+      size_t whole = count - count % kBufferSize;
+      if (send(p, whole) != 0) return -1;
+      p += whole;
+      count -= whole;
+      continue;
+    }
     size_t n = writeChunk(p, count);
     p += n;
     count -= n;
@@ -414,16 +434,11 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
   }
   size_t size = static_cast<size_t>(length);
   requireBuffered(size);
-  // Grown as the bytes arrive, so a length the peer never sends costs little memory.
-  std::string bytes;
-  while (bytes.size() < size) {
-    size_t done = bytes.size();
-    bytes.resize(done + std::min(size - done, std::max(done, size_t{65536})));
-    if (read(bytes.data() + done, bytes.size() - done) != 0) return *this;
-  }
-  text = new char[size + 1];
-  std::memcpy(text, bytes.data(), size);
-  text[size] = '\0';
+  // The string limit bounds what a length the peer never backs with bytes can cost.
+  std::unique_ptr<char[]> bytes(new char[size + 1]);
+  if (read(bytes.get(), size) != 0) return *this;
+  bytes[size] = '\0';
+  text = bytes.release();
   return *this;
 }
 

@@ -176,6 +176,8 @@ class SvcSocket {
 
  private:
   int waitFor(int socket, short events);
+  // Sends the bytes, with the failure handling of flush(): 0 or -1.
+  int send(const void* bytes, size_t count);
   // One receive into the bytes, with the failure handling of fill(): its count, or -1.
   ssize_t receive(void* bytes, size_t size);
   std::vector<unsigned char> sendBuffer_;
@@ -183,6 +185,7 @@ class SvcSocket {
   DisconnectHook hook_ = nullptr;
   int deadlineMs_ = kDefaultDeadlineMs;
   size_t stringLimit_ = kDefaultStringLimit;
+  bool moreLikely_ = false;  // the last receive filled its buffer
   bool deadlineSet_ = false;  // within callBegin .. callEnd or a served request
   std::chrono::steady_clock::time_point deadlineAt_;
   SvcCallStatus status_ = SvcCallOk;
