@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kWaitMs = 1000;
-constexpr size_t kScratchSize = 256 * 1024;
+constexpr size_t kReceiveSize = 64 * 1024;  // what one receive takes at least
 constexpr size_t kKeptCapacity = 1024 * 1024;
 
 std::string Peer(const SvcConnection& connection) {
@@ -28,7 +28,7 @@ std::string Peer(const SvcConnection& connection) {
 
 }  // namespace
 
-SvcDispatcher::SvcDispatcher(Waker waker) : scratch_(kScratchSize), waker_(std::move(waker)) {
+SvcDispatcher::SvcDispatcher(Waker waker) : waker_(std::move(waker)) {
   // The pipe lets add(), watch() and shutdown() cut the select thread's wait short.
   if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe_[0] = wakePipe_[1] = -1;
   thread_ = std::thread([this] { selectLoop(); });
@@ -128,22 +128,32 @@ int SvcDispatcher::acceptClient(SvcServer* server) {
 void SvcDispatcher::serveClient(int socket, Client& client) {
   SvcServer* server = client.server;
   SvcConnection& connection = client.connection;
+  SvcBytes& input = connection.input;
   bool ended = false;
   for (;;) {
-    ssize_t got = ::recv(socket, scratch_.data(), scratch_.size(), MSG_DONTWAIT);
+    // Received straight into the connection's input; a request known to be large in one piece.
+    size_t had = input.size();
+    size_t want = std::max(kReceiveSize, connection.need > had ? connection.need - had : 0);
+    want = std::min(want, server->inputLimit() + 1 - std::min(had, server->inputLimit()));
+    input.resize(had + want);
+    ssize_t got = ::recv(socket, input.data() + had, want, MSG_DONTWAIT);
+    input.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
     if (got > 0) {
       Clock::time_point now = Clock::now();
-      if (connection.input.empty()) connection.requestStart = now;
+      if (had == 0) connection.requestStart = now;
       connection.lastByte = now;
-      // A request known to be large is gathered in one allocation.
-      if (connection.need > connection.input.capacity() && connection.need <= server->inputLimit())
-        connection.input.reserve(connection.need);
-      connection.input.insert(connection.input.end(), scratch_.begin(), scratch_.begin() + got);
-      if (connection.input.size() > server->inputLimit()) {
+      if (input.size() > server->inputLimit()) {
         dropClient(socket, ("sent a request over " + std::to_string(server->inputLimit()) + " bytes").c_str());
         return;
       }
-      if (static_cast<size_t>(got) < scratch_.size()) break;
+      // Served as soon as whole: what the request is tells how much to wait for.
+      if (input.size() >= connection.need && !server->serveBuffered(connection)) {
+        // The server let the connection go (a broken request or reply) and said why.
+        clients_.erase(socket);
+        unwatch(socket);
+        return;
+      }
+      if (static_cast<size_t>(got) < want) break;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -151,20 +161,13 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
     ended = true;  // the client closed the connection, or it broke
     break;
   }
-  if (!connection.input.empty() && connection.input.size() >= connection.need &&
-      !server->serveBuffered(connection)) {
-    // The server let the connection go (a broken request or reply) and said why.
-    clients_.erase(socket);
-    unwatch(socket);
-    return;
-  }
   if (ended) {
     dropClient(socket, nullptr);
     return;
   }
   // The room a large request took is given back once it is served.
   if (connection.input.empty() && connection.input.capacity() > kKeptCapacity)
-    std::vector<unsigned char>().swap(connection.input);
+    SvcBytes().swap(input);
   Clock::time_point now = Clock::now();
   if (!connection.input.empty()) {
     Clock::time_point due = connection.requestStart + std::chrono::milliseconds(server->requestDeadline());

@@ -68,7 +68,6 @@ class SvcDispatcher {
   List<SvcServer> servers_;
   std::recursive_mutex serveLock_;  // one notice (or add/shutdown) at a time
   std::map<int, Client> clients_;   // under serveLock_
-  std::vector<unsigned char> scratch_;
 
   std::mutex setLock_;
   std::vector<int> watched_;

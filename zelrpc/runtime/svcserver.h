@@ -19,7 +19,7 @@ struct SvcConnection {
   int fd = -1;
   uint32_t address = 0;
   int port = 0;
-  std::vector<unsigned char> input;
+  SvcBytes input;
   size_t need = 4;  // input must hold this many bytes before the next request can be complete
   std::chrono::steady_clock::time_point lastByte;
   std::chrono::steady_clock::time_point requestStart;

@@ -12,9 +12,34 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
+
+// Received bytes: growing such a buffer leaves the new bytes unset, as a receive fills them.
+template <class T>
+struct SvcRawAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = SvcRawAllocator<U>;
+  };
+  SvcRawAllocator() = default;
+  template <class U>
+  SvcRawAllocator(const SvcRawAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using SvcBytes = std::vector<unsigned char, SvcRawAllocator<unsigned char>>;
 
 // Thrown by a failed read or a broken stream while a server handler runs (SvcServer::dispatch).
 struct SvcBrokenRequest {};
@@ -170,7 +195,7 @@ class SvcSocket {
   bool hasFilter_ = false;
 
  protected:
-  std::vector<unsigned char> recvBuffer_;
+  SvcBytes recvBuffer_;
   size_t readPos_ = 0;
   size_t readEnd_ = 0;
 
