@@ -34,6 +34,7 @@ norva_locales() {
   fi
 }
 
-# Only the tests need these: an EDIGeO reader we did not write, iconv's tables, and Qt's VNC
-# platform, which shows zelhubd's window without a display.
-NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins)
+# Only the tests and benchmarks need these: an EDIGeO reader we did not write, iconv's tables, Qt's
+# VNC platform, which shows zelhubd's window without a display, a second C++ compiler for the code
+# zelrpcc generates, and ONC RPC to measure our calls against.
+NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins clang rpcsvc-proto libtirpc-dev)

@@ -128,23 +128,49 @@ TEST_F(RpccDriver, SyntaxErrorIsPrintedWithItsLineAndFailsTheRun) {
   std::string bad = Write("bad.idl",
                           "\n\n\n\n\n\n\n\nsvc_class Calc {\nremote:\n  int add(int a, int b);\n"
                           "  int sub(int a int b);\n};\n");
-  for (auto options : std::vector<std::vector<std::string>>{{"-c++", "-client"},
+  // A server header is written while parsing; it is put in place only when whole, so a make-style
+  // build never mistakes a cut one for an up-to-date output, and an earlier one stays as it was.
+  std::string earlier = Write("earlier.h", "kept\n");
+  for (auto options : std::vector<std::vector<std::string>>{{"-c++", "-server"},
+                                                            {"-c++", "-client"},
                                                             {"-norva", "-server"},
                                                             {"-norva", "-client"}}) {
-    options.insert(options.end(), {bad, "-o", Out("bad.out")});
-    Outcome r = RunCompiler(options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, bad + ":12: syntax error\n");
-    EXPECT_FALSE(fs::exists(Out("bad.out"))) << "no output for a failed parse";
+    for (const std::string& output : {Out("bad.out"), earlier}) {
+      std::vector<std::string> run = options;
+      run.insert(run.end(), {bad, "-o", output});
+      Outcome r = RunCompiler(run);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, bad + ":12: syntax error\n");
+    }
+    EXPECT_FALSE(fs::exists(Out("bad.out"))) << options[0] << options[1];
+    EXPECT_EQ(ReadFile(earlier), "kept\n") << options[0] << options[1];
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3)
+        << "no temporary file is left";
   }
-  // The server header is written while parsing and stays as far as it went.
-  Outcome r = RunCompiler({"-c++", "-server", bad, "-o", Out("bad.h")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, bad + ":12: syntax error\n");
-  std::string partial = ReadFile(Out("bad.h"));
-  EXPECT_TRUE(partial.starts_with("#ifndef __bad_H\n")) << partial;
-  EXPECT_NE(partial.find("class Calc : public SvcServer {"), std::string::npos) << partial;
-  EXPECT_EQ(partial.find("#endif"), std::string::npos) << partial;
+}
+
+TEST_F(RpccDriver, ProcedureNumbersPastTheRunTimeTableAreRefused) {
+  // 40 procedures in a base and 25 in its derived class: the 65th is numbered 64. The error
+  // names the line of the class's closing brace.
+  auto Procs = [](const char* prefix, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "  int " + std::string(prefix) + std::to_string(i) + "();\n";
+    return text;
+  };
+  std::string fits = Write("fits.idl", "svc_class Big {\nremote:\n" + Procs("f", 64) + "};\n");
+  EXPECT_EQ(RunCompiler({"-c++", "-server", fits, "-o", Out("fits.h")}).status, 0);
+  std::string over = Write("over.idl", "svc_class Base {\nremote:\n" + Procs("f", 40) +
+                                           "};\nsvc_class Big : public Base {\nremote:\n" +
+                                           Procs("g", 25) + "};\n");
+  for (const char* side : {"-server", "-client"}) {
+    Outcome r = RunCompiler({"-c++", side, over, "-o", Out("over.h")});
+    EXPECT_EQ(r.status, 1) << side;
+    EXPECT_EQ(r.out, over +
+                         ":71: class Big numbers its procedures up to 64, past the 64 procedures "
+                         "(0 to 63) the run time serves\n")
+        << side;
+    EXPECT_FALSE(fs::exists(Out("over.h"))) << side;
+  }
 }
 
 TEST_F(RpccDriver, BadFieldLineStillCompiles) {
@@ -192,16 +218,16 @@ TEST_F(RpccDriver, FailedWriteIsReportedAndSparesADevice) {
   }
 }
 
-TEST_F(RpccDriver, ServerHeaderIsNotWrittenOverItsOwnDescription) {
+TEST_F(RpccDriver, NoOutputIsWrittenOverItsOwnDescription) {
   std::string text = ReadFile(good_);
-  Outcome r = RunCompiler({"-c++", "-server", good_, "-o", good_});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, good_ + ": same file as the input\n");
-  EXPECT_EQ(ReadFile(good_), text);
-  // The other outputs are written once the description has been read whole.
-  r = RunCompiler({"-norva", "-server", good_, "-o", good_});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(ReadFile(good_).starts_with("\n\nQuand (Non Defini? [Calc])")) << ReadFile(good_);
+  for (const char* target : {"-c++", "-norva"}) {
+    for (const char* side : {"-client", "-server"}) {
+      Outcome r = RunCompiler({target, side, good_, "-o", good_});
+      EXPECT_EQ(r.status, 1) << target << side;
+      EXPECT_EQ(r.err, good_ + ": same file as the input\n") << target << side;
+      EXPECT_EQ(ReadFile(good_), text) << target << side;
+    }
+  }
 }
 
 TEST_F(RpccDriver, ProgramExitStatusIsOneOnFailureAndZeroOnSuccess) {

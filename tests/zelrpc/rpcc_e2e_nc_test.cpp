@@ -22,11 +22,8 @@ TEST(RpccEndToEndNotConnected, EveryCallReconnectsAndCloses) {
   EXPECT_EQ(high, 7);
   EXPECT_EQ(low, 9);
   EXPECT_EQ(client.fd(), -1);
-  // The probe's connection, then one per call; the server takes the next once the previous
-  // one is gone.
-  for (int i = 0; i < 50 && server.clientsServed() < 4; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(server.clientsServed(), 4);
+  // The probe's connection, then one per call.
+  EXPECT_EQ(server.clientsServed(4), 4);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(RpccEndToEnd, ProxyCallsEveryProcedureOfADerivedService) {
   ASSERT_TRUE(server.ok());
   proxy_SciCalc client;
   ASSERT_EQ(client.connect("127.0.0.1", server.port()), 0);
-  LimitClientWaits(client.fd());
+  client.setDeadline(5000);
 
   EXPECT_EQ(client.add(2, 3), 5);
   EXPECT_EQ(client.add(-10, 4), -6);
@@ -24,9 +24,8 @@ TEST(RpccEndToEnd, ProxyCallsEveryProcedureOfADerivedService) {
   client.reset();  // no reply: the next call's answer must not be shifted
   EXPECT_EQ(client.total(), 0);
 
-  char name[] = "Ada";
   int length = 0;
-  std::unique_ptr<char[]> greeting(client.greet(name, length));
+  std::unique_ptr<char[]> greeting(client.greet("Ada", length));
   ASSERT_NE(greeting, nullptr);
   EXPECT_STREQ(greeting.get(), "Hello Ada");
   EXPECT_EQ(length, 9);
@@ -39,8 +38,9 @@ TEST(RpccEndToEnd, ProxyCallsEveryProcedureOfADerivedService) {
   EXPECT_EQ(high, 0x1234);
   EXPECT_EQ(low, 0x5678);
   EXPECT_EQ(client.add(1, 1), 2);
+  EXPECT_EQ(client.callStatus(), SvcCallOk);
   client.close();
-  EXPECT_EQ(server.clientsServed(), 1);
+  EXPECT_EQ(server.clientsServed(1), 1);
 }
 
 TEST(RpccEndToEnd, SequencesTravelAsArgumentsResultsAndOutParameters) {
@@ -48,7 +48,7 @@ TEST(RpccEndToEnd, SequencesTravelAsArgumentsResultsAndOutParameters) {
   ASSERT_TRUE(server.ok());
   proxy_SciCalc client;
   ASSERT_EQ(client.connect("127.0.0.1", server.port()), 0);
-  LimitClientWaits(client.fd());
+  client.setDeadline(5000);
 
   Flow<int> values;
   for (int v : {3, -4, 0, 12}) values.push_back(v);
@@ -79,7 +79,7 @@ TEST(RpccEndToEnd, BaseProxyTalksToADerivedServer) {
   ASSERT_TRUE(server.ok());
   proxy_Calc client;
   ASSERT_EQ(client.connect("127.0.0.1", server.port()), 0);
-  LimitClientWaits(client.fd());
+  client.setDeadline(5000);
   EXPECT_EQ(client.add(20, 22), 42);
   EXPECT_EQ(client.total(), 42);
   client.close();

@@ -93,7 +93,7 @@ std::map<std::string, int> Numbers(const std::string& text, const std::regex& pa
 TEST_F(RpccGolden, ProxiesAndStubsAgreeOnProcedureNumbers) {
   std::string server = Compile({"-c++", "-server"}, "server.h");
   std::string client = Compile({"-c++", "-client"}, "client.h");
-  auto registered = Numbers(server, std::regex(R"(svc_(\w+),(\d+)\);)"));
+  auto registered = Numbers(server, std::regex(R"(::svc_(\w+)\), (\d+)\);)"));
   auto sent = Numbers(client, std::regex(R"((\w+)\([^)]*\) \{\n\t\tint numproc = (\d+);)"));
   EXPECT_EQ(registered, sent);
   // Shapes has six procedures, so its derived service Solids starts at 6; the unrelated
@@ -125,11 +125,12 @@ TEST(RpccCpp, HeaderGuardUsesTheOutputBaseName) {
 
 TEST_F(RpccGolden, InTextParametersAreFreedByTheStubOnly) {
   std::string server = Compile({"-c++", "-server"}, "server.h");
-  // char* in parameters are freed, the OUT one and the Flow<char*> one are not.
-  EXPECT_NE(server.find("\t\tdelete[] what;\n"), std::string::npos);
-  EXPECT_NE(server.find("\t\tdelete[] name;\n"), std::string::npos);
-  EXPECT_EQ(server.find("delete[] label"), std::string::npos);
-  EXPECT_EQ(server.find("delete[] tags"), std::string::npos);
+  // char* in parameters are kept (and freed) by the stub, the OUT one and the Flow<char*> one
+  // are not.
+  EXPECT_NE(server.find("\t\tSvcTextKeeper keep_what(what);\n"), std::string::npos);
+  EXPECT_NE(server.find("\t\tSvcTextKeeper keep_name(name);\n"), std::string::npos);
+  EXPECT_EQ(server.find("keep_label"), std::string::npos);
+  EXPECT_EQ(server.find("keep_tags"), std::string::npos);
 }
 
 }  // namespace

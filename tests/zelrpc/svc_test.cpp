@@ -271,7 +271,7 @@ TEST_F(Dispatch, RequestsArrivingInOnePacketAreAllDispatched) {
   EXPECT_EQ(calc.noted, 9);
 }
 
-TEST_F(Dispatch, NextClientIsAcceptedOnlyAfterTheFirstLeaves) {
+TEST_F(Dispatch, ASecondClientIsServedWhileTheFirstStaysConnected) {
   SvcDispatcher dispatcher;
   dispatcher.add(&calc);
   proxy_Calc first, second;
@@ -279,12 +279,13 @@ TEST_F(Dispatch, NextClientIsAcceptedOnlyAfterTheFirstLeaves) {
   EXPECT_EQ(first.add(1, 2), 3);
   ASSERT_EQ(second.connectTo(calc.localPort()), 0);
   second.note(5);
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(calc.noted, 0);  // still in the backlog
-  first.close();
   EXPECT_TRUE(WaitFor([&] { return calc.noted == 5; }));
-  EXPECT_EQ(calc.disconnects, 1);
   EXPECT_EQ(second.add(2, 2), 4);
+  EXPECT_EQ(first.add(3, 3), 6);
+  EXPECT_EQ(calc.disconnects, 0);
+  first.close();
+  EXPECT_TRUE(WaitFor([&] { return calc.disconnects == 1; }));
+  EXPECT_EQ(second.add(4, 4), 8);
 }
 
 TEST_F(Dispatch, SeveralClientsInTurnAreAllServed) {

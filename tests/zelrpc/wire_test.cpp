@@ -27,7 +27,10 @@ using Bytes = std::vector<unsigned char>;
 class PairSocket : public SvcSocket {
  public:
   PairSocket() : SvcSocket("pair") {}
-  void adopt(int fd) { socket_ = fd; }
+  void adopt(int fd) {
+    socket_ = fd;
+    resetBuffers();
+  }
   int disconnect() override {
     ++disconnects;
     return close();
@@ -216,7 +219,10 @@ TEST_F(Wire, BrokenStringsGiveNoneAndDropTheConnection) {
   } cases[] = {
       {"closed inside the text", {0, 0, 0, 10, 'a', 'b', 'c'}, ""},
       {"closed inside the length", {0, 0}, ""},
-      {"length far beyond what is sent", {0x7F, 0xFF, 0xFF, 0xFF, 'x'}, ""},
+      {"length far beyond what is sent", {0x00, 0x10, 0x00, 0x00, 'x'}, ""},
+      {"length over the string limit",
+       {0x01, 0x00, 0x00, 0x01, 'x'},
+       "==> SvcSocket : string of 16777217 bytes received, over the limit of 16777216\n"},
       {"length below -1", {0xFF, 0xFF, 0xFF, 0xFE, 'x'}, "==> SvcSocket : bad string length received\n"},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,27 +69,65 @@ bool ReadArguments(int argc, char** argv, Settings& s) {
   return s.kel && s.server && s.input && s.output;
 }
 
-/* Removes an output that failed; only a regular file, as the output may name a device. */
-void RemoveOutput(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(path.c_str());
-}
+/* An output written under a temporary name beside its destination and renamed over it only
+   when whole, so that a failed run leaves no output and never truncates an earlier one. A
+   destination that is no regular file (a device) is written in place. */
+class Output {
+ public:
+  explicit Output(std::string path) : path_(std::move(path)) {}
+  ~Output() { abandon(); }
 
-/* Closes the output; a write that failed is reported like an unopenable file and the file
-   removed, so that no truncated output is left. */
-int CloseOutput(std::FILE* out, const std::string& path) {
-  bool failed = std::ferror(out) != 0;
-  int savedErrno = errno;
-  if (std::fclose(out) != 0) {
-    failed = true;
-    savedErrno = errno;
+  std::FILE* open() {
+    struct stat status;
+    if (stat(path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+      file_ = std::fopen(path_.c_str(), "w");
+      return file_;
+    }
+    temporary_ = path_ + ".XXXXXX";
+    int fd = mkstemp(temporary_.data());
+    if (fd == -1) {
+      temporary_.clear();
+      return nullptr;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    file_ = fdopen(fd, "w");
+    if (file_ == nullptr) ::close(fd);
+    return file_;
   }
-  if (!failed) return 0;
-  errno = savedErrno;
-  std::perror("");
-  RemoveOutput(path);
-  return 1;
-}
+  /* Closes and puts the output in place; a failed write is reported like an unopenable file. */
+  int commit() {
+    bool failed = std::ferror(file_) != 0;
+    int savedErrno = errno;
+    if (std::fclose(file_) != 0 && !failed) {
+      failed = true;
+      savedErrno = errno;
+    }
+    file_ = nullptr;
+    if (!failed && !temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+      failed = true;
+      savedErrno = errno;
+    }
+    if (!failed) temporary_.clear();
+    if (!failed) return 0;
+    errno = savedErrno;
+    std::perror("");
+    abandon();
+    return 1;
+  }
+  void abandon() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    temporary_.clear();
+  }
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+};
 
 int Run(const Settings& s) {
   RpcProgram& program = RpcProgramState();
@@ -101,16 +140,16 @@ int Run(const Settings& s) {
     std::perror("");
     return 1;
   }
-  // The server header is written while the description is read: opening it over the
-  // description itself would empty the description before it is read.
-  struct stat input, output;
-  if (cppServer && fstat(fileno(in), &input) == 0 && stat(s.output->c_str(), &output) == 0 &&
-      input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+  // An output named like its description would replace the user's description.
+  struct stat input, existing;
+  if (fstat(fileno(in), &input) == 0 && stat(s.output->c_str(), &existing) == 0 &&
+      input.st_dev == existing.st_dev && input.st_ino == existing.st_ino) {
     std::fprintf(stderr, "%s: same file as the input\n", s.output->c_str());
     std::fclose(in);
     return 1;
   }
-  std::FILE* out = std::fopen(cppServer ? s.output->c_str() : "/dev/null", "w");
+  Output output(*s.output);
+  std::FILE* out = cppServer ? output.open() : std::fopen("/dev/null", "w");
   if (out == nullptr) {
     std::perror("");
     std::fclose(in);
@@ -124,8 +163,7 @@ int Run(const Settings& s) {
   if (std::ferror(in)) {
     int readErrno = errno;
     std::fclose(in);
-    std::fclose(out);
-    if (cppServer) RemoveOutput(*s.output);
+    if (!cppServer) std::fclose(out);
     errno = readErrno;
     std::perror("");
     return 1;
@@ -133,16 +171,16 @@ int Run(const Settings& s) {
   std::fclose(in);
   if (parsed != 0) {
     std::fputs(error.c_str(), stdout);
-    std::fclose(out);
+    if (!cppServer) std::fclose(out);
     return 1;
   }
   if (cppServer) {
     std::fputs("\n\n#endif\n", out);
-    return CloseOutput(out, *s.output);
+    return output.commit();
   }
   std::fclose(out);
 
-  out = std::fopen(s.output->c_str(), "w");
+  out = output.open();
   if (out == nullptr) {
     std::perror("");
     return 1;
@@ -157,7 +195,7 @@ int Run(const Settings& s) {
     emitCppClient(out);
     std::fputs("\n#endif\n", out);
   }
-  return CloseOutput(out, *s.output);
+  return output.commit();
 }
 
 }  // namespace

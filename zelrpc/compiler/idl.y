@@ -26,6 +26,8 @@ class TypeRef;
 
 #include <algorithm>
 
+#include "zelrpc/runtime/svcserver.h"
+
 void zelyyerror(const char* message);
 
 namespace {
@@ -60,8 +62,18 @@ void FinishClass() {
   }
   s.fields.clear();
   s.sections.clear();
+  int procCount = static_cast<int>(procs.size());
   RpcFillList(decl->fields, fields);
   RpcFillList(decl->procs, procs);
+  // A procedure numbered past the run time's handler table would never be served: its callers
+  // would wait for a reply that cannot come.
+  int last = decl->firstProcNumber() + procCount - 1;
+  if (last >= SvcServer::kMaxHandlers) {
+    IdlRecordError(("class " + decl->name + " numbers its procedures up to " + std::to_string(last) +
+                    ", past the " + std::to_string(SvcServer::kMaxHandlers) +
+                    " procedures (0 to " + std::to_string(SvcServer::kMaxHandlers - 1) +
+                    ") the run time serves").c_str());
+  }
   IdlPuts("private:\n");
   RpcForEach(decl->procs, [&](const ProcDecl& proc, int) { emitServerStub(s.out, proc); });
   emitRequestTable(s.out, *decl);

@@ -23,6 +23,17 @@ class SvcClient : public SvcSocket {
   int reimport() { return reconnect(); }
 };
 
+// Gives a value read by a failed call its defined empty form: zero, none or empty. Generated
+// proxies apply it to the result and the OUT values of a call whose callEnd() fails.
+template <class T>
+void SvcReset(T& value) {
+  value = T{};
+}
+inline void SvcReset(char*& text) {
+  delete[] text;
+  text = nullptr;
+}
+
 // A connection daemon's client of another daemon.
 class proxy_ConnectionD : public SvcClient {
  public:

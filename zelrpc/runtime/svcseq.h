@@ -60,6 +60,24 @@ template <class T>
 class Table : public SvcSequence<T> {};
 
 template <class T>
+struct SvcIsSequence : std::false_type {};
+template <class T>
+struct SvcIsSequence<Flow<T>> : std::true_type {};
+template <class T>
+struct SvcIsSequence<Table<T>> : std::true_type {};
+
+// The fewest bytes one element takes on the wire (0 for types whose operators are the user's).
+template <class T>
+constexpr size_t SvcWireMinimum() {
+  if constexpr (std::is_same_v<T, char*> || SvcIsSequence<T>::value)
+    return 4;
+  else if constexpr (std::is_arithmetic_v<T>)
+    return sizeof(T) == 1 ? 1 : sizeof(T) == 2 ? 2 : sizeof(T) <= 4 ? 4 : 8;
+  else
+    return 0;
+}
+
+template <class T>
 SvcSocket& operator<<(SvcSocket& socket, const SvcSequence<T>& items) {
   socket << static_cast<int>(items.size());
   for (const T& item : items) socket << item;
@@ -76,6 +94,13 @@ SvcSocket& operator>>(SvcSocket& socket, SvcSequence<T>& items) {
     socket.dropBrokenStream("==> SvcSocket : bad sequence count received\n");
     return socket;
   }
+  // A count the limits could never hold is refused before anything waits for its elements.
+  size_t least = static_cast<size_t>(count) * SvcWireMinimum<T>();
+  if (least > 4 * socket.stringLimit()) {
+    socket.dropBrokenStream("==> SvcSocket : sequence received over the size limit\n");
+    return socket;
+  }
+  socket.requireBuffered(least);
   for (int i = 0; i < count; ++i) {
     T item{};
     socket >> item;

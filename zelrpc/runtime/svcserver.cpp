@@ -3,7 +3,9 @@
 #include "zelrpc/runtime/svcserver.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -145,21 +147,85 @@ int SvcServer::disconnect() {
 }
 
 void SvcServer::dispatch() {
-  unsigned char bytes[4];
-  if (read(bytes, sizeof bytes) != 0) return;
-  int number = static_cast<int32_t>((uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
-                                    (uint32_t{bytes[2]} << 8) | bytes[3]);
-  if (number < 0 || number > highest_) return;
-  SvcHandler handler = handlers_[number];
-  if (handler == nullptr) return;
+  size_t start = readPos_;
   // A request whose arguments break off (the client left) is abandoned, never run with
-  // arguments that did not arrive; the connection is gone already.
+  // arguments that did not arrive; the connection is gone already. One not whole yet in the
+  // buffered input is taken back whole, to be run once the rest has come.
   abortOnReadFailure_ = true;
   try {
-    (this->*handler)();
+    unsigned char bytes[4];
+    if (read(bytes, sizeof bytes) == 0) {
+      int number = static_cast<int32_t>((uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
+                                        (uint32_t{bytes[2]} << 8) | bytes[3]);
+      SvcHandler handler = number >= 0 && number <= highest_ ? handlers_[number] : nullptr;
+      if (handler != nullptr) (this->*handler)();
+    }
   } catch (const SvcBrokenRequest&) {
+  } catch (const SvcIncompleteRequest& incomplete) {
+    readPos_ = start;
+    incompleteNeed_ = incomplete.need - start;
   }
   abortOnReadFailure_ = false;
+}
+
+int SvcServer::acceptConnection(SvcConnection& connection) {
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  int s;
+  do {
+    s = ::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+  } while (s == -1 && errno == EINTR);
+  if (s == -1) {
+    // Another client may have taken it, or it left before being taken: nothing to report.
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) return -1;
+    errorWithErrno("==> SvcSocket : socket failed to accept");
+    return -1;
+  }
+  int noDelay = 1;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+  connection = SvcConnection{};
+  connection.fd = s;
+  connection.address = ntohl(peer.sin_addr.s_addr);
+  connection.port = ntohs(peer.sin_port);
+  connection.lastByte = std::chrono::steady_clock::now();
+  return s;
+}
+
+bool SvcServer::serveBuffered(SvcConnection& connection) {
+  int served = socket_;
+  socket_ = connection.fd;
+  setRemote(connection.address, connection.port);
+  recvBuffer_.swap(connection.input);
+  readPos_ = 0;
+  readEnd_ = recvBuffer_.size();
+  bufferedInput_ = true;
+  incompleteNeed_ = 0;
+  while (socket_ == connection.fd && readPos_ < readEnd_ && incompleteNeed_ == 0) {
+    // The reply to each request must be sent within the request deadline.
+    startDeadline(requestMs_);
+    dispatch();
+    callEnd();
+  }
+  bool kept = socket_ == connection.fd;
+  size_t consumed = readPos_;
+  bufferedInput_ = false;
+  recvBuffer_.swap(connection.input);
+  readPos_ = readEnd_ = 0;
+  socket_ = served;
+  if (!kept) return false;
+  connection.input.erase(connection.input.begin(), connection.input.begin() + consumed);
+  connection.need = incompleteNeed_ != 0 ? incompleteNeed_ : 4;
+  if (consumed > 0) connection.requestStart = std::chrono::steady_clock::now();
+  return true;
+}
+
+void SvcServer::dropConnection(SvcConnection& connection) {
+  int served = socket_;
+  socket_ = connection.fd;
+  setRemote(connection.address, connection.port);
+  disconnect();
+  socket_ = served;
+  connection.fd = -1;
 }
 
 void SvcServer::reqRegister(SvcHandler handler, int number) {

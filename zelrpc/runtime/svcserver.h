@@ -1,11 +1,42 @@
-// SvcServer: the serving end of a Zelrpc conversation. It listens on a port, serves one client at
-// a time, and dispatches each request by its procedure number (0 to 63) to a registered handler.
+// SvcServer: the serving end of a Zelrpc conversation. It listens on a port and dispatches each
+// request by its procedure number (0 to 63) to a registered handler. By hand (accept, dispatch)
+// it serves one client at a time; under a dispatcher it serves every connection's requests from
+// that connection's buffered input, running a handler only once its request has fully arrived.
 // A service exported to its host's connection daemon is unexported when closed and released
-// when its client leaves. Operations return 0 or -1 and report through SvcSocket's error().
+// when a client leaves. Operations return 0 or -1 and report through SvcSocket's error().
 // It never reads a request by itself: the dispatcher (or a caller's loop) calls dispatch().
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
 #include "zelrpc/runtime/svcsocket.h"
+
+// One client connection as a dispatcher holds it: the bytes received and not yet served, and
+// when its current request began.
+struct SvcConnection {
+  int fd = -1;
+  uint32_t address = 0;
+  int port = 0;
+  SvcBytes input;
+  size_t need = 4;  // input must hold this many bytes before the next request can be complete
+  std::chrono::steady_clock::time_point lastByte;
+  std::chrono::steady_clock::time_point requestStart;
+};
+
+// Owns a text that a generated stub reads (a new[] copy, or none) and frees it when the stub ends,
+// also when a read throws because the request is not whole yet.
+class SvcTextKeeper {
+ public:
+  explicit SvcTextKeeper(char*& text) : text_(text) { text_ = nullptr; }
+  ~SvcTextKeeper() { delete[] text_; }
+  SvcTextKeeper(const SvcTextKeeper&) = delete;
+  SvcTextKeeper& operator=(const SvcTextKeeper&) = delete;
+
+ private:
+  char*& text_;
+};
 
 class SvcServer;
 using SvcHandler = void (SvcServer::*)();
@@ -13,6 +44,8 @@ using SvcHandler = void (SvcServer::*)();
 class SvcServer : public SvcSocket {
  public:
   static constexpr int kMaxHandlers = 64;
+  static constexpr int kDefaultIdleTimeoutMs = 10 * 60 * 1000;
+  static constexpr int kDefaultRequestDeadlineMs = 10 * 1000;
 
   explicit SvcServer(const char* name) : SvcSocket(name) {}
   ~SvcServer() override;
@@ -39,6 +72,26 @@ class SvcServer : public SvcSocket {
   // and process id) and marks it registered. 0 or -1.
   int svcExport(const char* filter);
 
+  // A connection that sends nothing for the idle time, or whose request is not whole by the
+  // request deadline (from its first byte), is closed by the dispatcher; the deadline also
+  // bounds the sending of each reply.
+  void setIdleTimeout(int milliseconds) { idleMs_ = milliseconds > 0 ? milliseconds : 1; }
+  int idleTimeout() const { return idleMs_; }
+  void setRequestDeadline(int milliseconds) { requestMs_ = milliseconds > 0 ? milliseconds : 1; }
+  int requestDeadline() const { return requestMs_; }
+  // The most a connection may have buffered: a request holds a few strings at most.
+  size_t inputLimit() const { return 4 * stringLimit() + 65536; }
+
+  // For a dispatcher: takes a pending client without making it the served one. Its socket, or
+  // -1 (nothing pending is not reported).
+  int acceptConnection(SvcConnection& connection);
+  // Runs every request complete in the connection's input and keeps the rest; false when the
+  // connection was let go meanwhile (a broken request or reply).
+  bool serveBuffered(SvcConnection& connection);
+  // Lets the connection go as a leaving client (disconnect(), so a registered service is
+  // released).
+  void dropConnection(SvcConnection& connection);
+
   int listenSocket() const { return listenSocket_; }
   int registered() const { return registered_; }
   int highestIndex() const { return highest_; }
@@ -50,4 +103,7 @@ class SvcServer : public SvcSocket {
   int registered_ = 0;
   SvcHandler handlers_[kMaxHandlers] = {};
   int highest_ = 0;
+  int idleMs_ = kDefaultIdleTimeoutMs;
+  int requestMs_ = kDefaultRequestDeadlineMs;
+  size_t incompleteNeed_ = 0;  // set by dispatch() when the buffered request is not whole
 };

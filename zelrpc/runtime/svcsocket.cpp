@@ -4,7 +4,9 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -66,8 +69,65 @@ void SvcSocket::errorWithErrno(const char* text) {
 
 void SvcSocket::dropBrokenStream(const char* text) {
   error(text);
+  std::string reason(text);
+  if (!reason.empty() && reason.back() == '\n') reason.pop_back();
+  fail(SvcCallBadReply, reason);
   disconnect();
   if (abortOnReadFailure_) throw SvcBrokenRequest{};
+}
+
+void SvcSocket::requireBuffered(size_t bytes) {
+  if (bufferedInput_ && readEnd_ - readPos_ < bytes) throw SvcIncompleteRequest{readPos_ + bytes};
+}
+
+void SvcSocket::fail(SvcCallStatus status, const std::string& reason) {
+  if (status_ != SvcCallOk) return;
+  status_ = status;
+  reason_ = reason;
+}
+
+void SvcSocket::startDeadline(int milliseconds) {
+  deadlineSet_ = true;
+  deadlineAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+void SvcSocket::callBegin() {
+  // A call without connection fails at once; the failure that cost the connection was reported
+  // when it happened and is named again here.
+  if (socket_ == -1) {
+    reason_ = status_ == SvcCallOk ? "not connected" : "not connected (" + reason_ + ")";
+    status_ = SvcCallNotConnected;
+  } else {
+    status_ = SvcCallOk;
+    reason_.clear();
+  }
+  startDeadline(deadlineMs_);
+}
+
+bool SvcSocket::failedAlready() const { return deadlineSet_ && status_ != SvcCallOk; }
+
+int SvcSocket::callEnd() {
+  deadlineSet_ = false;
+  return status_ == SvcCallOk ? 0 : -1;
+}
+
+int SvcSocket::remainingMs() {
+  if (!deadlineSet_) return deadlineMs_;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlineAt_ - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits until the socket is ready for the events or the deadline passes: 1, or 0 with errno
+// ETIMEDOUT.
+int SvcSocket::waitFor(int socket, short events) {
+  for (;;) {
+    pollfd wait{socket, events, 0};
+    int ready = poll(&wait, 1, remainingMs());
+    if (ready > 0) return 1;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) errno = ETIMEDOUT;
+    return 0;
+  }
 }
 
 void SvcSocket::setFilter(const char* filter) {
@@ -82,6 +142,7 @@ char* SvcSocket::localHostName(char* buffer) {
 }
 
 void SvcSocket::resetBuffers() {
+  moreLikely_ = false;
   readPos_ = readEnd_ = 0;
   writePos_ = 0;
 }
@@ -93,11 +154,12 @@ int SvcSocket::createSocket() {
     return -1;
   }
   resetBuffers();
+  // The kernel's own buffer sizing is left alone: fixed 8 KB buffers throttle bulk transfers to a
+  // few MB/s. Requests go out whole from the send buffer, so Nagle's delay only costs latency.
   int on = nonBlocking_ ? 1 : 0;
-  int size = 8192;
+  int noDelay = 1;
   if ((nonBlocking_ && ioctl(s, FIONBIO, &on) != 0) ||
-      setsockopt(s, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) != 0 ||
-      setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0) {
+      setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0) {
     errorWithErrno("==> Svcsocket : socket setsockopt impossible");
     ::close(s);
     return -1;
@@ -136,15 +198,31 @@ int SvcSocket::connectSocket() {
   peer.sin_family = AF_INET;
   peer.sin_port = htons(static_cast<uint16_t>(remotePort_));
   peer.sin_addr.s_addr = htonl(remoteAddress_);
-  int result;
-  do {
-    result = ::connect(socket_, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
-  } while (result != 0 && errno == EINTR);
+  // Connected without blocking, so that an unreachable host costs no more than the deadline.
+  int flags = fcntl(socket_, F_GETFL);
+  bool wasBlocking = flags != -1 && (flags & O_NONBLOCK) == 0;
+  if (wasBlocking) fcntl(socket_, F_SETFL, flags | O_NONBLOCK);
+  int result = ::connect(socket_, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
+  if (result != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+    result = -1;
+    if (waitFor(socket_, POLLOUT)) {
+      int err = 0;
+      socklen_t length = sizeof err;
+      if (getsockopt(socket_, SOL_SOCKET, SO_ERROR, &err, &length) != 0) err = errno;
+      errno = err;
+      if (err == 0) result = 0;
+    }
+  }
   if (result != 0) {
+    int err = errno;
+    fail(err == ETIMEDOUT ? SvcCallTimedOut : SvcCallNotConnected,
+         std::string("connection impossible: ") + std::strerror(err));
+    errno = err;
     errorWithErrno("==> SvcSocket : socket connection impossible");
     SvcSocket::close();
     return -1;
   }
+  if (wasBlocking) fcntl(socket_, F_SETFL, flags);
   return 0;
 }
 
@@ -161,13 +239,18 @@ int SvcSocket::probe(const char* host, int port) {
 }
 
 ssize_t SvcSocket::recvSome(int socket, void* buffer, size_t size) {
+  // A reply is seldom there the moment it is asked for, unless the last receive was cut short
+  // by the buffer's size: wait first then, and save a receive that would only say "not yet".
+  if (!moreLikely_ && !waitFor(socket, POLLIN)) return -1;
   for (;;) {
-    ssize_t got = ::recv(socket, buffer, size, 0);
-    if (got >= 0) return got;
+    ssize_t got = ::recv(socket, buffer, size, MSG_DONTWAIT);
+    if (got >= 0) {
+      moreLikely_ = got > 0 && static_cast<size_t>(got) == size;
+      return got;
+    }
     if (errno == EINTR) continue;
-    if (!nonBlocking_ || (errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
-    pollfd wait{socket, POLLIN, 0};
-    poll(&wait, 1, -1);
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    if (!waitFor(socket, POLLIN)) return -1;
   }
 }
 
@@ -175,28 +258,39 @@ ssize_t SvcSocket::sendAll(int socket, const void* bytes, size_t count) {
   const char* p = static_cast<const char*>(bytes);
   size_t done = 0;
   while (done < count) {
-    ssize_t sent = ::send(socket, p + done, count - done, MSG_NOSIGNAL);
+    ssize_t sent = ::send(socket, p + done, count - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent >= 0) {
       done += static_cast<size_t>(sent);
       continue;
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    pollfd wait{socket, POLLOUT, 0};
-    poll(&wait, 1, -1);
+    if (!waitFor(socket, POLLOUT)) return -1;
   }
   return static_cast<ssize_t>(count);
 }
 
 int SvcSocket::flush() {
   if (writePos_ == 0) return 0;
+  size_t count = writePos_;
+  writePos_ = 0;
+  return send(sendBuffer_.data(), count);
+}
+
+int SvcSocket::send(const void* bytes, size_t count) {
   if (socket_ == -1) {
+    if (failedAlready()) return -1;  // said once for the call
+    fail(SvcCallNotConnected, "not connected");
     error("==> SvcSocket : send impossible, socket not connected\n");
     return -1;
   }
-  ssize_t sent = sendAll(socket_, sendBuffer_.data(), writePos_);
-  writePos_ = 0;
-  if (sent < 0) {
+  if (sendAll(socket_, bytes, count) < 0) {
+    if (errno == ETIMEDOUT) {
+      fail(SvcCallTimedOut, "send timed out");
+      error("==> SvcSocket : send timed out\n");
+    } else {
+      fail(SvcCallBroken, std::string("send failed: ") + std::strerror(errno));
+    }
     disconnect();
     return -1;
   }
@@ -205,17 +299,31 @@ int SvcSocket::flush() {
 
 int SvcSocket::fill() {
   readPos_ = readEnd_ = 0;
+  ssize_t got = receive(recvBuffer_.data(), kBufferSize);
+  if (got < 0) return -1;
+  readEnd_ = static_cast<size_t>(got);
+  return 0;
+}
+
+ssize_t SvcSocket::receive(void* bytes, size_t size) {
   if (socket_ == -1) {
+    if (failedAlready()) return -1;  // said once for the call
+    fail(SvcCallNotConnected, "not connected");
     error("==> SvcSocket : recv impossible, socket not connected\n");
     return -1;
   }
-  ssize_t got = recvSome(socket_, recvBuffer_.data(), kBufferSize);
-  if (got <= 0) {
-    disconnect();
-    return -1;
+  ssize_t got = recvSome(socket_, bytes, size);
+  if (got > 0) return got;
+  if (got == 0) {
+    fail(SvcCallBroken, "connection closed by the peer");
+  } else if (errno == ETIMEDOUT) {
+    fail(SvcCallTimedOut, "no reply within the deadline");
+    error("==> SvcSocket : recv timed out\n");
+  } else {
+    fail(SvcCallBroken, std::string("recv failed: ") + std::strerror(errno));
   }
-  readEnd_ = static_cast<size_t>(got);
-  return 0;
+  disconnect();
+  return -1;
 }
 
 size_t SvcSocket::writeChunk(const void* bytes, size_t count) {
@@ -235,6 +343,15 @@ size_t SvcSocket::readChunk(void* bytes, size_t count) {
 int SvcSocket::write(const void* bytes, size_t count) {
   const char* p = static_cast<const char*>(bytes);
   while (count > 0) {
+    // Whole buffers' worth of bulk data go out as they are, without a copy: the same bytes as
+    // buffering them, in fewer sends.
+    if (writePos_ == 0 && count >= kBufferSize) {
+      size_t whole = count - count % kBufferSize;
+      if (send(p, whole) != 0) return -1;
+      p += whole;
+      count -= whole;
+      continue;
+    }
     size_t n = writeChunk(p, count);
     p += n;
     count -= n;
@@ -246,11 +363,19 @@ int SvcSocket::write(const void* bytes, size_t count) {
 int SvcSocket::read(void* bytes, size_t count) {
   char* p = static_cast<char*>(bytes);
   while (count > 0) {
-    if (readPos_ == readEnd_ && fill() != 0) {
-      if (abortOnReadFailure_) throw SvcBrokenRequest{};
-      return -1;
+    if (readPos_ == readEnd_ && bufferedInput_) throw SvcIncompleteRequest{readEnd_ + count};
+    size_t n;
+    if (readPos_ < readEnd_) {
+      n = readChunk(p, count);
+    } else {
+      // Large reads skip the buffer: bulk data is copied once.
+      ssize_t got = count >= kBufferSize ? receive(p, count) : fill();
+      if (got < 0) {
+        if (abortOnReadFailure_) throw SvcBrokenRequest{};
+        return -1;
+      }
+      n = count >= kBufferSize ? static_cast<size_t>(got) : readChunk(p, count);
     }
-    size_t n = readChunk(p, count);
     p += n;
     count -= n;
   }
@@ -301,19 +426,19 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
     dropBrokenStream("==> SvcSocket : bad string length received\n");
     return *this;
   }
-  // Grown as the bytes arrive, so a length the peer never sends costs no memory.
-  std::string bytes;
-  char chunk[4096];
-  size_t left = static_cast<size_t>(length);
-  while (left > 0) {
-    size_t n = std::min(left, sizeof chunk);
-    if (read(chunk, n) != 0) return *this;
-    bytes.append(chunk, n);
-    left -= n;
+  if (static_cast<size_t>(length) > stringLimit_) {
+    std::string text = "==> SvcSocket : string of " + std::to_string(length) +
+                       " bytes received, over the limit of " + std::to_string(stringLimit_) + "\n";
+    dropBrokenStream(text.c_str());
+    return *this;
   }
-  text = new char[bytes.size() + 1];
-  std::memcpy(text, bytes.data(), bytes.size());
-  text[bytes.size()] = '\0';
+  size_t size = static_cast<size_t>(length);
+  requireBuffered(size);
+  // The string limit bounds what a length the peer never backs with bytes can cost.
+  std::unique_ptr<char[]> bytes(new char[size + 1]);
+  if (read(bytes.get(), size) != 0) return *this;
+  bytes[size] = '\0';
+  text = bytes.release();
   return *this;
 }
 

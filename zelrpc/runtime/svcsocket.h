@@ -3,21 +3,67 @@
 // network byte order, strings as a length and their bytes, -1 for none).
 // Operations return 0 or -1; every failure is printed on stderr ("==> ...") through the virtual
 // error(), and a failed send or receive on a connected socket also calls the virtual disconnect().
+// No wait is unbounded: each blocking send, receive or connect ends at the call's deadline (see
+// callBegin) or, outside a call, after the deadline's length; the first failure of a call is kept
+// as its status. A received string longer than the string limit breaks the stream.
 // It holds no lock: one thread uses a socket at a time.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
+
+// Received bytes: growing such a buffer leaves the new bytes unset, as a receive fills them.
+template <class T>
+struct SvcRawAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = SvcRawAllocator<U>;
+  };
+  SvcRawAllocator() = default;
+  template <class U>
+  SvcRawAllocator(const SvcRawAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using SvcBytes = std::vector<unsigned char, SvcRawAllocator<unsigned char>>;
 
 // Thrown by a failed read or a broken stream while a server handler runs (SvcServer::dispatch).
 struct SvcBrokenRequest {};
 
+// Thrown by a read that goes past the bytes received so far while a server serves a connection's
+// buffered input: the request is not complete yet. `need` counts from the start of the buffer.
+struct SvcIncompleteRequest {
+  size_t need;
+};
+
+// The outcome of the last call (callBegin to callEnd) of a socket.
+enum SvcCallStatus {
+  SvcCallOk = 0,
+  SvcCallNotConnected,  // no connection to send on
+  SvcCallBroken,        // the connection broke or the peer closed it
+  SvcCallTimedOut,      // the deadline passed
+  SvcCallBadReply,      // the reply broke the encoding or a limit
+};
+
 class SvcSocket {
  public:
   static constexpr size_t kBufferSize = 16384;
+  static constexpr int kDefaultDeadlineMs = 30000;
+  static constexpr size_t kDefaultStringLimit = size_t{16} << 20;
   using DisconnectHook = int (*)(SvcSocket*);
 
   explicit SvcSocket(const char* name);
@@ -48,9 +94,23 @@ class SvcSocket {
   ssize_t sendAll(int socket, const void* bytes, size_t count);
 
   void errorWithErrno(const char* text);
-  // The peer sent something no encoding allows (a negative length or count): reports the text,
-  // drops the connection and, inside a server handler, abandons the request.
+  // The peer sent something no encoding allows (a negative length or count) or a limit refuses:
+  // reports the text, drops the connection and, inside a server handler, abandons the request.
   void dropBrokenStream(const char* text);
+  // While a server serves buffered input: abandons the request for now unless `bytes` more bytes
+  // are already there. Elsewhere it does nothing. Sequences use it to skip hopeless attempts.
+  void requireBuffered(size_t bytes);
+
+  // A call: callBegin() clears the status and starts the deadline; callEnd() gives 0 when the
+  // call met no failure, else -1 with callStatus() and callReason() telling why.
+  void callBegin();
+  int callEnd();
+  SvcCallStatus callStatus() const { return status_; }
+  const char* callReason() const { return reason_.c_str(); }
+  void setDeadline(int milliseconds) { deadlineMs_ = milliseconds > 0 ? milliseconds : 1; }
+  int deadline() const { return deadlineMs_; }
+  void setStringLimit(size_t bytes) { stringLimit_ = bytes; }
+  size_t stringLimit() const { return stringLimit_; }
   // The local host name (at most 256 characters) in a buffer of at least 257 bytes.
   static char* localHostName(char* buffer);
   void resetBuffers();
@@ -98,6 +158,17 @@ class SvcSocket {
  protected:
   // While set, a failed read throws SvcBrokenRequest instead of returning -1.
   bool abortOnReadFailure_ = false;
+  // While set, the receive buffer holds all there is: a read past it throws SvcIncompleteRequest.
+  bool bufferedInput_ = false;
+
+  // Records the first failure of the current call.
+  void fail(SvcCallStatus status, const std::string& reason);
+  // Starts a deadline of that many milliseconds from now for the waits that follow.
+  void startDeadline(int milliseconds);
+  // Inside a call that has failed: the failure was reported, later steps stay quiet.
+  bool failedAlready() const;
+  // Milliseconds left before the deadline (0 once passed).
+  int remainingMs();
 
   size_t readChunk(void* bytes, size_t count);
   size_t writeChunk(const void* bytes, size_t count);
@@ -122,12 +193,28 @@ class SvcSocket {
   std::string name_;
   std::string filter_;
   bool hasFilter_ = false;
-  std::vector<unsigned char> recvBuffer_;
+
+ protected:
+  SvcBytes recvBuffer_;
   size_t readPos_ = 0;
   size_t readEnd_ = 0;
+
+ private:
+  int waitFor(int socket, short events);
+  // Sends the bytes, with the failure handling of flush(): 0 or -1.
+  int send(const void* bytes, size_t count);
+  // One receive into the bytes, with the failure handling of fill(): its count, or -1.
+  ssize_t receive(void* bytes, size_t size);
   std::vector<unsigned char> sendBuffer_;
   size_t writePos_ = 0;
   DisconnectHook hook_ = nullptr;
+  int deadlineMs_ = kDefaultDeadlineMs;
+  size_t stringLimit_ = kDefaultStringLimit;
+  bool moreLikely_ = false;  // the last receive filled its buffer
+  bool deadlineSet_ = false;  // within callBegin .. callEnd or a served request
+  std::chrono::steady_clock::time_point deadlineAt_;
+  SvcCallStatus status_ = SvcCallOk;
+  std::string reason_;
 };
 
 // Stream manipulator: sends what the operators buffered, as in "sock << numproc << svcflush".

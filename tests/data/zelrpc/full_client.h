@@ -3,47 +3,73 @@
 #include "zelrpc.h"
 
 class proxy_Shapes : public SvcClient {
+	// A call that fails (no connection, a broken one, no reply by the deadline, an
+	// unreadable reply) returns zero, none or empty; callStatus() and callReason() then
+	// tell why. setDeadline(milliseconds) bounds each call (30 s by default).
 
 public:
 	proxy_Shapes() : proxy_SvcClient("Shapes") {}
 protected:
-	proxy_Shapes(char* n) : proxy_SvcClient(n) {}
+	proxy_Shapes(const char* n) : proxy_SvcClient(n) {}
 public:
 	void fill(Point p, Table<int>& marks) {
 		int numproc = 0;
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << p << svcflush;
 		(*(SvcSocket*)this) >> marks;
+		if (this->callEnd() != 0) {
+			SvcReset(marks);
+		}
 	}
 	Flow<int> range(const Flow<int>& seed, const Table<double>& weights, const Flow<char*>& tags) {
 		int numproc = 1;
-		Flow<int> result;
+		Flow<int> result{};
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << seed << weights << tags << svcflush;
 		(*(SvcSocket*)this) >> result;
+		if (this->callEnd() != 0) {
+			SvcReset(result);
+		}
 		return result;
 	}
 	Table<short> sample(unsigned short step, char c) {
 		int numproc = 2;
-		Table<short> result;
+		Table<short> result{};
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << step << c << svcflush;
 		(*(SvcSocket*)this) >> result;
+		if (this->callEnd() != 0) {
+			SvcReset(result);
+		}
 		return result;
 	}
 	int add(int a, int b) {
 		int numproc = 3;
-		int result;
+		int result{};
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << a << b << svcflush;
 		(*(SvcSocket*)this) >> result;
+		if (this->callEnd() != 0) {
+			SvcReset(result);
+		}
 		return result;
 	}
 	void reset() {
 		int numproc = 4;
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << svcflush;
+		this->callEnd();
 	}
-	char* describe(char* what, unsigned int n, int& size) {
+	char* describe(const char* what, unsigned int n, int& size) {
 		int numproc = 5;
-		char* result;
+		char* result{};
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << what << n << svcflush;
 		(*(SvcSocket*)this) >> result >> size;
+		if (this->callEnd() != 0) {
+			SvcReset(result);
+			SvcReset(size);
+		}
 		return result;
 	}
 };
@@ -52,47 +78,68 @@ class proxy_Solids : public proxy_Shapes {
 public:
 	proxy_Solids() : proxy_Shapes("Solids") {}
 protected:
-	proxy_Solids(char* n) : proxy_Shapes(n) {}
+	proxy_Solids(const char* n) : proxy_Shapes(n) {}
 public:
 	double volume(Point base, double height) {
 		int numproc = 6;
-		double result;
+		double result{};
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << base << height << svcflush;
 		(*(SvcSocket*)this) >> result;
+		if (this->callEnd() != 0) {
+			SvcReset(result);
+		}
 		return result;
 	}
-	Vector<Point> corners(char* name, char*& label) {
+	Vector<Point> corners(const char* name, char*& label) {
 		int numproc = 7;
-		Vector<Point> result;
+		Vector<Point> result{};
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << name << svcflush;
 		(*(SvcSocket*)this) >> result >> label;
+		if (this->callEnd() != 0) {
+			SvcReset(result);
+			SvcReset(label);
+		}
 		return result;
 	}
 };
 class proxy_Sketch : public SvcClient {
+	// A call that fails (no connection, a broken one, no reply by the deadline, an
+	// unreadable reply) returns zero, none or empty; callStatus() and callReason() then
+	// tell why. setDeadline(milliseconds) bounds each call (30 s by default).
 
 public:
 	proxy_Sketch() : proxy_SvcClient("Sketch") {}
 protected:
-	proxy_Sketch(char* n) : proxy_SvcClient(n) {}
+	proxy_Sketch(const char* n) : proxy_SvcClient(n) {}
 public:
 	void clear(int depth) {
 		int numproc = 0;
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << depth << svcflush;
+		this->callEnd();
 	}
 };
 class proxy_Later : public SvcClient {
+	// A call that fails (no connection, a broken one, no reply by the deadline, an
+	// unreadable reply) returns zero, none or empty; callStatus() and callReason() then
+	// tell why. setDeadline(milliseconds) bounds each call (30 s by default).
 
 public:
 	proxy_Later() : proxy_SvcClient("Later") {}
 protected:
-	proxy_Later(char* n) : proxy_SvcClient(n) {}
+	proxy_Later(const char* n) : proxy_SvcClient(n) {}
 public:
 	int late() {
 		int numproc = 0;
-		int result;
+		int result{};
+		this->callBegin();
 		(*(SvcSocket*)this) << numproc << svcflush;
 		(*(SvcSocket*)this) >> result;
+		if (this->callEnd() != 0) {
+			SvcReset(result);
+		}
 		return result;
 	}
 };

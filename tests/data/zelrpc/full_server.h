@@ -19,7 +19,7 @@ class Shapes : public SvcServer {
 public:
 	Shapes() : SvcServer("Shapes") { _req_Shapes(); }
 protected:
-	Shapes(char* n) : SvcServer(n) { _req_Shapes(); }
+	Shapes(const char* n) : SvcServer(n) { _req_Shapes(); }
 
   int count;
   char* names[4];
@@ -73,19 +73,19 @@ private:
 		char* what;
 		unsigned int n;
 		int size;
+		SvcTextKeeper keep_what(what);
 		* this >> what >> n;
 		* this << describe(what, n, size);
 		* this << size << svcflush;
-		delete[] what;
 	}
 private:
 	void _req_Shapes() {
-		reqRegister((void (SvcServer::*)(void)) svc_fill,0);
-		reqRegister((void (SvcServer::*)(void)) svc_range,1);
-		reqRegister((void (SvcServer::*)(void)) svc_sample,2);
-		reqRegister((void (SvcServer::*)(void)) svc_add,3);
-		reqRegister((void (SvcServer::*)(void)) svc_reset,4);
-		reqRegister((void (SvcServer::*)(void)) svc_describe,5);
+		reqRegister(static_cast<SvcHandler>(&Shapes::svc_fill), 0);
+		reqRegister(static_cast<SvcHandler>(&Shapes::svc_range), 1);
+		reqRegister(static_cast<SvcHandler>(&Shapes::svc_sample), 2);
+		reqRegister(static_cast<SvcHandler>(&Shapes::svc_add), 3);
+		reqRegister(static_cast<SvcHandler>(&Shapes::svc_reset), 4);
+		reqRegister(static_cast<SvcHandler>(&Shapes::svc_describe), 5);
 	}
 };
 
@@ -93,7 +93,7 @@ class Solids : public Shapes {
 public:
 	Solids() : Shapes("Solids") { _req_Solids(); }
 protected:
-	Solids(char* n) : Shapes(n) { _req_Solids(); }
+	Solids(const char* n) : Shapes(n) { _req_Solids(); }
 
 public:
   double volume(Point base, double height);
@@ -109,15 +109,15 @@ private:
 	void svc_corners(void) {
 		char* name;
 		char* label;
+		SvcTextKeeper keep_name(name);
 		* this >> name;
 		* this << corners(name, label);
 		* this << label << svcflush;
-		delete[] name;
 	}
 private:
 	void _req_Solids() {
-		reqRegister((void (SvcServer::*)(void)) svc_volume,6);
-		reqRegister((void (SvcServer::*)(void)) svc_corners,7);
+		reqRegister(static_cast<SvcHandler>(&Solids::svc_volume), 6);
+		reqRegister(static_cast<SvcHandler>(&Solids::svc_corners), 7);
 	}
 };
 
@@ -125,7 +125,7 @@ class Sketch : public Canvas, protected Later , public SvcServer {
 public:
 	Sketch() : SvcServer("Sketch") { _req_Sketch(); }
 protected:
-	Sketch(char* n) : SvcServer(n) { _req_Sketch(); }
+	Sketch(const char* n) : SvcServer(n) { _req_Sketch(); }
 
   int strokes;
 public:
@@ -138,7 +138,7 @@ private:
 	}
 private:
 	void _req_Sketch() {
-		reqRegister((void (SvcServer::*)(void)) svc_clear,0);
+		reqRegister(static_cast<SvcHandler>(&Sketch::svc_clear), 0);
 	}
 };
 
@@ -146,7 +146,7 @@ class Later : public SvcServer {
 public:
 	Later() : SvcServer("Later") { _req_Later(); }
 protected:
-	Later(char* n) : SvcServer(n) { _req_Later(); }
+	Later(const char* n) : SvcServer(n) { _req_Later(); }
 
 public:
   int late();
@@ -157,7 +157,7 @@ private:
 	}
 private:
 	void _req_Later() {
-		reqRegister((void (SvcServer::*)(void)) svc_late,0);
+		reqRegister(static_cast<SvcHandler>(&Later::svc_late), 0);
 	}
 };
 

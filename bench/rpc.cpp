@@ -1,0 +1,302 @@
+// bench_rpc [repetitions]: Zelrpc calls against ONC RPC (rpcgen and libtirpc) on 127.0.0.1.
+// Each side's server runs in a child process of its own; the callers run here, each on its own
+// connection and thread. Scenarios: the null call and a 1 KB echo with 1 and with 16 clients
+// (every client must be served: the slowest client's count is printed), and a 64 MB echo. The
+// two sides alternate inside every repetition (default 3); the ratio printed is the median of
+// the repetitions' ratios, Zelrpc over ONC RPC. Timing by steady_clock.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rpc_bench_client.h"
+#include "rpc_bench_server.h"
+#include "zelrpc/runtime/svcdispatcher.h"
+
+#if NORVA_BENCH_ONC
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include "onc_bench.h"
+extern "C" void onc_bench_1(struct svc_req* request, SVCXPRT* transport);
+#endif
+
+int RpcBench::nop() { return 0; }
+char* RpcBench::echo(char* text) { return text; }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kBigSize = size_t{64} << 20;
+constexpr double kSeconds = 1.0;  // length of each rate measurement
+
+// A caller: connects in its constructor; call() makes one call and tells whether it succeeded.
+struct Caller {
+  virtual ~Caller() = default;
+  virtual bool call() = 0;
+};
+using CallerFactory = std::function<std::unique_ptr<Caller>()>;
+
+class ZelCaller : public Caller {
+ public:
+  ZelCaller(int port, size_t payload) : text_(payload, 'z') {
+    proxy_.setStringLimit(2 * kBigSize);
+    ok_ = proxy_.connect("127.0.0.1", port) == 0;
+  }
+  bool call() override {
+    if (!ok_) return false;
+    if (text_.empty()) return proxy_.nop() == 0 && proxy_.callStatus() == SvcCallOk;
+    std::unique_ptr<char[]> back(proxy_.echo(text_.c_str()));
+    return back && std::strlen(back.get()) == text_.size();
+  }
+
+ private:
+  proxy_RpcBench proxy_;
+  std::string text_;
+  bool ok_ = false;
+};
+
+// Serves RpcBench until SIGTERM.
+[[noreturn]] void ZelServer(int portPipe) {
+  RpcBench service;
+  service.setStringLimit(2 * kBigSize);
+  int port = service.listen(0) == 0 ? service.localPort() : 0;
+  SvcDispatcher dispatcher;
+  dispatcher.add(&service);
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  if (write(portPipe, &port, sizeof port) != sizeof port) _exit(1);
+  int signal = 0;
+  sigwait(&term, &signal);
+  dispatcher.shutdown();
+  _exit(0);
+}
+
+#if NORVA_BENCH_ONC
+}  // namespace
+
+// The ONC RPC service: the echo hands back the argument itself, which the server frees once.
+extern "C" bool_t onc_echo_1_svc(onc_text* text, onc_text* result, struct svc_req*) {
+  *result = *text;
+  return 1;
+}
+extern "C" int onc_bench_1_freeresult(SVCXPRT*, xdrproc_t, caddr_t) { return 1; }
+
+namespace {
+
+class OncCaller : public Caller {
+ public:
+  OncCaller(int port, size_t payload) : text_(payload, 'o') {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int socket = RPC_ANYSOCK;
+    client_ = clnttcp_create(&at, ONC_BENCH, ONC_BENCH_V1, &socket, 0, 0);
+  }
+  ~OncCaller() override {
+    if (client_) clnt_destroy(client_);
+  }
+  bool call() override {
+    if (!client_) return false;
+    timeval limit{30, 0};
+    // xdr_void takes no arguments; ONC RPC calls it through the general filter type.
+    auto none = reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_void));
+    if (text_.empty()) return clnt_call(client_, NULLPROC, none, nullptr, none, nullptr, limit) == RPC_SUCCESS;
+    onc_text in = text_.data();
+    onc_text out = nullptr;
+    bool ok = onc_echo_1(&in, &out, client_) == RPC_SUCCESS && out && std::strlen(out) == text_.size();
+    xdr_free(reinterpret_cast<xdrproc_t>(xdr_onc_text), reinterpret_cast<char*>(&out));
+    return ok;
+  }
+
+ private:
+  CLIENT* client_ = nullptr;
+  std::string text_;
+};
+
+[[noreturn]] void OncServer(int portPipe) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  int port = 0;
+  SVCXPRT* transport = nullptr;
+  if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0 && listen(s, 64) == 0 &&
+      (transport = svctcp_create(s, 0, 0)) != nullptr &&
+      svc_register(transport, ONC_BENCH, ONC_BENCH_V1, onc_bench_1, 0))
+    port = ntohs(at.sin_port);
+  if (write(portPipe, &port, sizeof port) != sizeof port) _exit(1);
+  svc_run();  // ended by SIGTERM
+  _exit(0);
+}
+#endif
+
+// A server child: its pid and port.
+struct Child {
+  pid_t pid = -1;
+  int port = 0;
+};
+
+Child Start(void (*serve)(int)) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  Child child;
+  child.pid = fork();
+  if (child.pid == 0) {
+    close(fds[0]);
+    serve(fds[1]);
+  }
+  close(fds[1]);
+  if (child.pid > 0 && read(fds[0], &child.port, sizeof child.port) != sizeof child.port) child.port = 0;
+  close(fds[0]);
+  return child;
+}
+
+void Stop(const Child& child) {
+  if (child.pid <= 0) return;
+  kill(child.pid, SIGTERM);
+  waitpid(child.pid, nullptr, 0);
+}
+
+struct Rate {
+  double perSecond = 0;
+  long slowest = 0;  // calls of the least served client
+  bool failed = false;
+};
+
+// Runs the clients together for kSeconds (or `calls` calls each when given).
+Rate Measure(const CallerFactory& make, int clients, long calls = 0) {
+  std::vector<std::unique_ptr<Caller>> callers;
+  for (int i = 0; i < clients; ++i) callers.push_back(make());
+  std::vector<long> counts(clients, 0);
+  std::atomic<bool> stop{false};
+  std::atomic<bool> failed{false};
+  std::latch ready(clients + 1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < clients; ++i) {
+    threads.emplace_back([&, i] {
+      ready.arrive_and_wait();
+      while (!stop && (calls == 0 || counts[i] < calls)) {
+        if (!callers[i]->call()) {
+          failed = true;
+          return;
+        }
+        ++counts[i];
+      }
+    });
+  }
+  ready.arrive_and_wait();
+  auto start = Clock::now();
+  if (calls == 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    stop = true;
+  }
+  for (std::thread& t : threads) t.join();
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  Rate rate;
+  long total = 0;
+  for (long c : counts) total += c;
+  rate.perSecond = total / seconds;
+  rate.slowest = *std::min_element(counts.begin(), counts.end());
+  rate.failed = failed;
+  return rate;
+}
+
+struct Scenario {
+  const char* name;
+  size_t payload;
+  int clients;
+  long calls;  // 0: as many as fit in the measuring time
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  sigset_t term;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  sigprocmask(SIG_BLOCK, &term, nullptr);  // the Zelrpc child waits for it with sigwait
+  Child zel = Start(ZelServer);
+  sigprocmask(SIG_UNBLOCK, &term, nullptr);
+#if NORVA_BENCH_ONC
+  Child onc = Start(OncServer);
+#else
+  Child onc;
+  std::printf("ONC RPC not built (rpcgen or libtirpc missing): Zelrpc figures only\n");
+#endif
+  if (zel.port == 0 || (onc.pid > 0 && onc.port == 0)) {
+    std::fprintf(stderr, "bench_rpc: a server did not start\n");
+    Stop(zel);
+    Stop(onc);
+    return 1;
+  }
+  const Scenario scenarios[] = {
+      {"null call, 1 client", 0, 1, 0},     {"1 KB echo, 1 client", 1024, 1, 0},
+      {"null call, 16 clients", 0, 16, 0},  {"1 KB echo, 16 clients", 1024, 16, 0},
+      {"64 MB echo, 1 client", kBigSize, 1, 2},
+  };
+  std::printf("%d repetitions, %u cores\n", repetitions, std::thread::hardware_concurrency());
+  bool failed = false;
+  for (const Scenario& s : scenarios) {
+    std::vector<double> ratios;
+    for (int r = 0; r < repetitions; ++r) {
+      Rate ours, theirs;
+      auto runZel = [&] {
+        ours = Measure([&] { return std::make_unique<ZelCaller>(zel.port, s.payload); }, s.clients, s.calls);
+      };
+#if NORVA_BENCH_ONC
+      auto runOnc = [&] {
+        theirs = Measure([&] { return std::make_unique<OncCaller>(onc.port, s.payload); }, s.clients, s.calls);
+      };
+      if (r % 2 == 0) {
+        runZel();
+        runOnc();
+      } else {
+        runOnc();
+        runZel();
+      }
+#else
+      runZel();
+#endif
+      failed = failed || ours.failed || theirs.failed;
+      bool big = s.payload == kBigSize;
+      double scale = big ? s.payload / 1e6 : 1;  // MB/s for the big echo
+      const char* unit = big ? "MB/s" : "calls/s";
+      std::printf("%-24s rep %d: zelrpc %10.1f %s (slowest client %ld calls%s)", s.name, r + 1,
+                  ours.perSecond * scale, unit, ours.slowest, ours.failed ? ", FAILED" : "");
+      if (onc.pid > 0) {
+        std::printf("  onc %10.1f %s (slowest %ld%s)  ratio %.2f", theirs.perSecond * scale, unit,
+                    theirs.slowest, theirs.failed ? ", FAILED" : "",
+                    theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0.0);
+        if (theirs.perSecond > 0) ratios.push_back(ours.perSecond / theirs.perSecond);
+      }
+      std::printf("\n");
+    }
+    if (!ratios.empty()) std::printf("%-24s median ratio zelrpc/onc %.2f\n", s.name, Median(ratios));
+  }
+  Stop(zel);
+  Stop(onc);
+  return failed ? 1 : 0;
+}
