@@ -114,7 +114,7 @@ public:
     to.sin_addr.s_addr = htonl(Loopback);
     to.sin_port = htons(static_cast<std::uint16_t>(port));
     connected = ::connect(fd(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-    HubBoundWait(fd());
+    HubBoundWait(*this);
   }
   HubAnswer lookup(int request, const HubText& name, const HubText& filter, int reserve)
   {

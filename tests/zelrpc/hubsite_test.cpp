@@ -97,7 +97,7 @@ void exportOn(const std::string& daemon, int sitePort, const char* name, int por
 {
   HubLink link;
   ASSERT_EQ(link.connect(daemon, sitePort), 0);
-  HubBoundWait(link.fd());
+  HubBoundWait(link);
   link << static_cast<int>(HubProcExportService) << name;
   HubWriteText(link, std::nullopt);
   link << port << static_cast<int>(getpid()) << svcflush;
@@ -113,7 +113,7 @@ HubAnswer importFrom(const std::string& daemon, int sitePort, const char* name)
   HubAnswer answer;
   if (link.connect(daemon, sitePort) != 0)
     return answer;
-  HubBoundWait(link.fd());
+  HubBoundWait(link);
   link << static_cast<int>(HubProcImportService) << name;
   HubWriteText(link, std::nullopt);
   link << 0 << svcflush;

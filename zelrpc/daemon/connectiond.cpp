@@ -16,7 +16,7 @@ ConnectionD::~ConnectionD() = default;
 void ConnectionD::dispatch()
 {
   std::lock_guard<std::recursive_mutex> hold(serving_);
-  HubBoundWait(fd());
+  HubBoundWait(*this);
   SvcServer::dispatch();
 }
 
@@ -196,7 +196,7 @@ int ConnectionD::reopen(HubLink& link)
 {
   if (link.reconnect() != 0)
     return -1;
-  HubBoundWait(link.fd());
+  HubBoundWait(link);
   return 0;
 }
 

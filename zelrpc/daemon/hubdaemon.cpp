@@ -176,7 +176,7 @@ int HubListAll(const std::string& host, int port, std::vector<HostEntry>& hosts)
   }
   if (master.reconnect() != 0)
     return -1;
-  HubBoundWait(master.fd());
+  HubBoundWait(master);
   master << static_cast<int>(HubProcListAll) << svcflush;
   readHostList(master, hosts);
   master.close();

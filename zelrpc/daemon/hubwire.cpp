@@ -1,14 +1,10 @@
 #include "zelrpc/daemon/hubwire.h"
 
 #include <memory>
-#include <sys/socket.h>
 
-void HubBoundWait(int fd)
+void HubBoundWait(SvcSocket& socket)
 {
-  if (fd < 0)
-    return;
-  timeval wait{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  socket.setDeadline(10000);
 }
 
 bool HubReadInt(SvcSocket& socket, int& value)

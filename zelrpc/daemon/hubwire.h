@@ -31,10 +31,11 @@ struct HubAnswer {
   int port = 0;
 };
 
-// Bounds how long a blocking read on the socket waits (10 seconds). The site's daemons answer at
-// once; without a bound, two daemons importing from each other at the same moment, or a client
-// that stops mid-request, would hold a daemon (and every host that asks it) forever.
-void HubBoundWait(int fd);
+// Bounds how long each wait on a link to a peer lasts (10 seconds). The site's daemons answer at
+// once; without a bound, two daemons importing from each other at the same moment would hold a
+// daemon (and every host that asks it) forever. Requests from clients are bounded by the
+// dispatcher's request deadline instead.
+void HubBoundWait(SvcSocket& socket);
 
 // Each reader returns false once the connection broke under it.
 bool HubReadInt(SvcSocket& socket, int& value);
