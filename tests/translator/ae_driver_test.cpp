@@ -171,16 +171,17 @@ TEST_F(Driver, FactorBelowOneFailsTheFirstStageWithItsLogarithm) {
   EXPECT_EQ(results_, (std::vector<std::string>{Msg(199)}));
 }
 
-TEST_F(Driver, RefusedDicInsertionReportsTheExtentStageCode) {
+// A file of the exchange already there is never overwritten: the run stops before it writes
+// anything.
+TEST_F(Driver, ExistingLotFileStopsTheRunBeforeAnyFileIsWritten) {
   UsePar();
   aetest::fs::create_directory(dir_ / "LOT001SE.DIC");
   EXPECT_EQ(RunAe(AeTranslate), -1);
-  ASSERT_GE(errors_.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(errors_.end() - 2, errors_.end()),
-            (std::vector<std::string>{Msg(313), Msg(203)}));
+  EXPECT_EQ(errors_, (std::vector<std::string>{Msg(16, {"LOT001SE.DIC"}, "AR"), Msg(208),
+                                               Msg(201)}));
   EXPECT_EQ(results_, (std::vector<std::string>{Msg(199)}));
-  EXPECT_TRUE(aetest::fs::exists(dir_ / "LOT001SE.GEN"));
-  EXPECT_FALSE(aetest::fs::exists(dir_ / "LOT001SE.SCD"));
+  EXPECT_FALSE(aetest::fs::exists(dir_ / "LOT001SE.GEN"));
+  EXPECT_TRUE(aetest::fs::is_directory(dir_ / "LOT001SE.DIC"));
 }
 
 int WriteFace(EdiVecSubset* subset, const char* id) {
