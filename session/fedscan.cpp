@@ -385,7 +385,7 @@ int fedyylex() {
     const Match m = Longest();
     if (m.length == 0) {
       const unsigned char c = static_cast<unsigned char>(s.line[s.pos]);
-      if (!IsBlank(c)) return Bad("character outside the text class");
+      if (!IsBlank(c)) return Bad("unreadable characters");
       // From anywhere in a blank run the rules that start with blanks end alike; only a text
       // may start inside it.
       const std::size_t runEnd = s.pos + Run(s.pos, IsBlank);

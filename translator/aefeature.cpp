@@ -153,7 +153,9 @@ int SurfaceSides(FedRecord& record, int kind, const AeObjectRecord& object,
   for (int i = 1; i <= count; ++i) {
     const OwnSection& section = sections[static_cast<size_t>(i - 1)];
     if (section.type == kSectionLink) continue;
+    // A ring whose every arc was left out is kept here, empty, to be refused.
     auto& points = distinct[rings[static_cast<size_t>(i)]];
+    if (LeftOut(object, i)) continue;
     for (const FedPoint& q : section.points) points.emplace(q.x, q.y);
   }
   for (const auto& [ring, points] : distinct)

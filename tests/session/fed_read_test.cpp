@@ -256,11 +256,11 @@ TEST_F(FedReadTest, UnreadableLinesAreBadRecordsInLinearTime) {
       {"10 MB text without its semicolon", "2LBL,NG8,Une " + big + "\n",
        "line too long, exceeds 65536 characters"},
       {"60 KB line without a delimiter", std::string(60000, '7') + "\n",
-       "character outside the text class"},
-      {"60 KB of blanks", std::string(60000, ' ') + "x\n", "character outside the text class"},
+       "unreadable characters"},
+      {"60 KB of blanks", std::string(60000, ' ') + "x\n", "unreadable characters"},
       {"60 KB text without its semicolon",
-       "2LBL,NG8,Une " + std::string(60000, 'a') + " rue\n", "character outside the text class"},
-      {"UTF-8 text", "2LBL,NG8,Rue de l'\xC3\x89" "cole;\n", "character outside the text class"},
+       "2LBL,NG8,Une " + std::string(60000, 'a') + " rue\n", "unreadable characters"},
+      {"UTF-8 text", "2LBL,NG8,Rue de l'\xC3\x89" "cole;\n", "unreadable characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
