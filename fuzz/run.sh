@@ -52,8 +52,9 @@ case "$target" in
     ;;
   fed)
     cp "$root"/tests/data/session/fed/*.{ASC,RLT,TOP} "$corpus/"
-    # The scanner must stay linear on long lines and texts: give it room for them.
+    # The scanner must stay linear on long lines and texts: give it room for them from the start.
     max_len=1048576
+    options+=(-len_control=0)
     ;;
   tiff)
     cp "$root"/tests/data/imcod/*.tif "$corpus/"

@@ -6,7 +6,10 @@
 // surfaces (SURFACE), ROUTE lines (TRONCON), ENS non-graphic points (POINT_E), FMULT 100.
 #include <sys/mount.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -229,6 +232,18 @@ TEST_F(AeLots, RunFailingPartWayLeavesOnlyItsLogs) {
   Lot(dir_, "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", "");
   fs::remove(dir_ / "e2e.RLT");
   EXPECT_EQ(Run(NVT_EDIGEO, kArgs), 255);
+  EXPECT_EQ(Left(dir_), kLogsOnly);
+}
+
+// An input that cannot be read stops the run at once with the file and the system's reason.
+TEST_F(AeLots, UnreadableInputStopsTheRunAndLeavesOnlyItsLogs) {
+  Lot(dir_, "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", "");
+  fs::remove(dir_ / "e2e.RLT");
+  fs::create_directory(dir_ / "e2e.RLT");
+  EXPECT_EQ(Run(NVT_EDIGEO, kArgs), 255);
+  const std::vector<std::string> errors = Log("E2_echange.err");
+  EXPECT_NE(std::find(errors.begin(), errors.end(), Ae(353, {"e2e.RLT", std::strerror(EISDIR)})),
+            errors.end());
   EXPECT_EQ(Left(dir_), kLogsOnly);
 }
 
