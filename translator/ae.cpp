@@ -196,7 +196,11 @@ int AeLogResult(int number, const std::vector<std::string>& params) {
 }
 
 int AeFail(int number, const std::vector<std::string>& params) {
-  AeLogError(number, params);
+  // After a failed write every later refusal has that one cause: it is reported once, by
+  // AeWriteFailed, and the run stops.
+  std::string file;
+  int error = 0;
+  if (MtflWriteFailure(&file, &error) == 0) AeLogError(number, params);
   return -1;
 }
 

@@ -39,6 +39,7 @@ std::string TopFileName(int i) { return SesArgs().fedBase + std::to_string(i) + 
 // separator to the result log. The record is counted as passed over; an object record is named
 // by its FED key.
 void RecordFailed(int code, const std::string& key = {}) {
+  if (AeWriteFailed()) return;  // the run stops: the write failure is the one message
   AeLogError(code);
   if (!key.empty()) AeLogError(352, {key});
   AeLogResult(code);

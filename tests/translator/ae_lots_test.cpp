@@ -283,10 +283,12 @@ TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
   dir_ = saved;
   umount(disk.c_str());
   EXPECT_EQ(status, 255);
-  int reports = 0;
-  for (const std::string& line : errors)
-    if (line.find("No space left on device") != std::string::npos) ++reports;
-  EXPECT_EQ(reports, 1);
+  // The write failure, the failed stage and the result: nothing about the object being written.
+  ASSERT_GE(errors.size(), 11u + 3u);
+  EXPECT_EQ(errors[11].find("Fichier <LOT002"), 0u) << errors[11];
+  EXPECT_NE(errors[11].find("> : No space left on device. "), std::string::npos) << errors[11];
+  EXPECT_EQ(errors[12], Ae(205));
+  EXPECT_EQ(errors[13], Message("RE", 2));
   for (const std::string& name : left)
     EXPECT_TRUE(kLogsOnly.count(name) != 0) << name;
 }
