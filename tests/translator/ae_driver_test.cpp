@@ -158,6 +158,23 @@ TEST_F(Driver, MissingTopologyFileFailsTheFirstStage) {
   EXPECT_FALSE(aetest::fs::exists(dir_ / "EDIGEOXX.THF"));
 }
 
+// A THF text that the exchange's character set cannot hold stops the run before any file of
+// the exchange is written.
+TEST_F(Driver, ThfTextOutsideTheCharsetStopsTheRunBeforeAnyFile) {
+  UsePar();
+  EXPECT_EQ(RunAe([] {
+              ParTheModel().general.destina = "Mairie de B\xE9ziers";
+              return AeTranslate();
+            }),
+            -1);
+  EXPECT_EQ(errors_, (std::vector<std::string>{Msg(357, {"DESTINA", "Mairie de B\xE9ziers"}),
+                                               Msg(208), Msg(201)}));
+  for (const auto& entry : aetest::fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("LOT001", 0) != 0 && name.rfind("EDIGEO", 0) != 0) << name;
+  }
+}
+
 TEST_F(Driver, FactorBelowOneFailsTheFirstStageWithItsLogarithm) {
   UsePar({{"DIMCOORD", "3"}, {"FMULT", "100, 10"}, {"C_MIN", "0, 0, -100"},
           {"C_MAX", "1000, 2000, 30"},
