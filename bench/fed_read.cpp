@@ -1,6 +1,6 @@
 // Reads a generated FED base of 200,000 line objects (two million points) through the FED
-// reader, fetching every point, and prints records and megabytes per second next to the bare
-// scanner: the same flex rules with empty actions, run over the same file.
+// reader, fetching every point, and prints records and megabytes per second next to its bare
+// scanner: the reader's own tokens and values, without the grammar, run over the same file.
 #include <unistd.h>
 
 #include <chrono>
@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "session/fedparse.h"
 #include "session/fedread.h"
 #include "session/fedwrite.h"
-
-// The bare scanner, generated from the reader's rules with the prefix fedbareyy; -1 at the end.
-int fedbareyylex();
-extern std::FILE* fedbareyyin;
-int fedbareyylex_destroy();
 
 namespace {
 
@@ -97,11 +93,18 @@ int main() {
 
     start = std::chrono::steady_clock::now();
     long tokens = 0;
-    fedbareyyin = std::fopen(path.c_str(), "rb");
-    if (fedbareyyin != nullptr) {
-      while (fedbareyylex() >= 0) ++tokens;
-      std::fclose(fedbareyyin);
-      fedbareyylex_destroy();
+    FedParseState& scanner = FedParser();
+    scanner.in = std::fopen(path.c_str(), "rb");
+    if (scanner.in != nullptr) {
+      fedyyrestart(scanner.in);
+      scanner.endOfInput = false;
+      while (!scanner.endOfInput) {
+        if (fedyylex() == 0) scanner.textCount = 0;
+        ++tokens;
+      }
+      std::fclose(scanner.in);
+      scanner.in = nullptr;
+      FedScannerRelease();
     }
     const double bareSeconds = Seconds(start);
 

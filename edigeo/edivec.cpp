@@ -169,13 +169,15 @@ int EdiAssignElementToVec(EdiElement* element, EdiVecSubset* subset) {
   return 1;
 }
 
-int EdiInsertVecSubset(EdiVecSubset* subset, EdiLot* lot) {
+namespace {
+
+int InsertVecSubset(EdiVecSubset* subset, EdiLot* lot, bool emptyAllowed) {
   if (!EdiHasExchange()) return EdiFail(1069);
   if (lot->id == nullptr) return EdiFail(1070);
   if (subset->head.id == nullptr) return EdiFail(1072);
-  if (subset->parCount + subset->pnoCount + subset->pfeCount + subset->feaCount +
-          subset->lnkCount ==
-      0)
+  if (!emptyAllowed && subset->parCount + subset->pnoCount + subset->pfeCount +
+                               subset->feaCount + subset->lnkCount ==
+                           0)
     return EdiFail(1073);
   switch (EdiFinishSubsetFile(&subset->head.metafile)) {
     case EdiFileDone: break;
@@ -187,6 +189,16 @@ int EdiInsertVecSubset(EdiVecSubset* subset, EdiLot* lot) {
   if (PilePush(&lot->vec, subset) == 0) throw std::bad_alloc();
   *subset = EdiVecSubset{};
   return 1;
+}
+
+}  // namespace
+
+int EdiInsertVecSubset(EdiVecSubset* subset, EdiLot* lot) {
+  return InsertVecSubset(subset, lot, false);
+}
+
+int EdiInsertVecSubsetEvenEmpty(EdiVecSubset* subset, EdiLot* lot) {
+  return InsertVecSubset(subset, lot, true);
 }
 
 void EdiFreeVecSubset(EdiVecSubset* subset) {

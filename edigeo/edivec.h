@@ -97,6 +97,9 @@ int EdiAssignElementToVec(EdiElement* element, EdiVecSubset* subset);
 
 // Closes the VEC file and appends the subset to the lot; a subset without element is refused.
 int EdiInsertVecSubset(EdiVecSubset* subset, EdiLot* lot);
+// The same for a caller that lists a subset whatever it holds: one without element is written
+// as a metafile without blocks.
+int EdiInsertVecSubsetEvenEmpty(EdiVecSubset* subset, EdiLot* lot);
 
 void EdiFreeElement(EdiElement* element);
 // Also closes and destroys the metafile of a subset that was never inserted.

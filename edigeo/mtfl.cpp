@@ -4,6 +4,7 @@
 // never reads as complete.
 #include "edigeo/mtfl.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,8 +38,18 @@ struct MtflSlot {
 struct MtflState {
   std::vector<MtflSlot> stack;
   unsigned long live = 0;
+  std::string failedFile;  // the first metafile whose write or close failed
+  int failedErrno = 0;
 };
 MtflState state;
+
+// Keeps the first write failure with the system's reason, for MtflWriteFailure.
+void NoteWriteFailure(MtflSlot& slot) {
+  slot.writeFailed = true;
+  if (state.failedErrno != 0) return;
+  state.failedErrno = errno != 0 ? errno : EIO;
+  state.failedFile = slot.name;
+}
 
 MtflSlot* MtflGetSlot(MtflHandle rank) {
   if (rank < 1 || rank > state.stack.size() || state.stack[rank - 1].freed) return nullptr;
@@ -89,7 +100,7 @@ int WriteControl(MtflSlot& slot, const char* name, const char* value) {
   MtflRecordSetFormat(' ', &record);
   MtflRecordSetValue(std::strlen(value), value, &record);
   if (MtflWriteRecord(slot.file, slot.name, &record)) return 1;
-  slot.writeFailed = true;
+  NoteWriteFailure(slot);
   return 0;
 }
 
@@ -138,6 +149,7 @@ int OpenRead(MtflSlot& slot) {
 int OpenWrite(MtflSlot& slot) {
   slot.file = std::fopen(slot.name, "wb");
   if (slot.file == nullptr) {
+    NoteWriteFailure(slot);
     MtflError(16, slot.name);
     return 0;
   }
@@ -343,6 +355,7 @@ int MtflClose(MtflHandle rank) {
       ok = 0;
     }
     if (std::fclose(slot->file) != 0 && ok) {
+      NoteWriteFailure(*slot);
       MtflError(26, slot->name);
       ok = 0;
     }
@@ -461,7 +474,7 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   const char* type = EdiBlockTypeName(block->type);
   for (const PendingRecord& p : pending) {
     if (MtflWriteRecord(slot->file, slot->name, &p.record)) continue;
-    slot->writeFailed = true;
+    NoteWriteFailure(*slot);
     if (p.part == Part::Rty)
       MtflError(44, type, quotedId.c_str(), slot->name);
     else if (p.part == Part::Rid)
@@ -533,3 +546,10 @@ int MtflSeekBlock(MtflHandle rank, long offset) {
 }
 
 void MtflShowErrors() { FeivSetDisplay(MtflHeaderRank(), 0); }
+
+int MtflWriteFailure(std::string* fileName, int* error) {
+  if (state.failedErrno == 0) return 0;
+  *fileName = state.failedFile;
+  *error = state.failedErrno;
+  return 1;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "edigeo/pile.h"
 
@@ -47,6 +48,9 @@ int MtflReadBlock(MtflHandle rank, MtflBlock* block);
 // To read again a block whose position is p, seek to p - 1.
 int MtflSeekBlock(MtflHandle rank, long offset);
 void MtflShowErrors();
+// 1 once a metafile could not be created, written or closed, with the first such file and the
+// system's error number; 0 while every write succeeded.
+int MtflWriteFailure(std::string* fileName, int* error);
 
 // Blocks: the block first, outputs last; setters take the value first.
 int MtflBlockCreate(int type, MtflBlock* block);

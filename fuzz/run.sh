@@ -52,6 +52,9 @@ case "$target" in
     ;;
   fed)
     cp "$root"/tests/data/session/fed/*.{ASC,RLT,TOP} "$corpus/"
+    # The scanner must stay linear on long lines and texts: give it room for them from the start.
+    max_len=1048576
+    options+=(-len_control=0)
     ;;
   tiff)
     cp "$root"/tests/data/imcod/*.tif "$corpus/"
@@ -91,5 +94,5 @@ case "$target" in
     ;;
 esac
 cd "$build"
-"$build/${target}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 "${options[@]}" \
+"$build/${target}_fuzz" -max_total_time="$seconds" -max_len="${max_len:-4096}" -timeout=10 "${options[@]}" \
   "$corpus"

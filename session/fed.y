@@ -113,6 +113,7 @@ void SetObjectHead(FedToken number, FedToken component, FedToken object, FedToke
 %token SEC SEC3D ETATREF REPR_LABEL POINT
 %token TL TL3D CT RC TC NC DS DS3D SG SV SS SS3D NG DF
 %token DATES TRAILER INT WORD TEXT EMPTY
+%token BAD  /* what no rule of the scanner reads: never part of a record */
 
 %%
 

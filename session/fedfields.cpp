@@ -106,6 +106,8 @@ bool ParseDate(std::string_view value, Date& date) {
   Date d{Digits(value.substr(0, 2)), Digits(value.substr(2, 2)), Digits(value.substr(4))};
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > kDays[d.month - 1]) return false;
+  // The year is written without leading zeros and read back with exactly two or four digits.
+  if (!(d.year >= 10 && d.year <= 99) && !(d.year >= 1000 && d.year <= 9999)) return false;
   date = d;
   return true;
 }

@@ -1,6 +1,9 @@
 #include "session/fedread.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "session/fedparse.h"
 
@@ -13,6 +16,7 @@ void ClearRecord() {
   reader.recordLine = fedyylineno;
   reader.kind = 0;
   reader.refused = false;
+  reader.error = FedReadError{};
   reader.textCount = 0;
   reader.record = FedRecord{};
   reader.points.clear();
@@ -32,8 +36,8 @@ int ParseRecord() {
     if (status != 0) {
       while (!reader.recordEnded) fedyylex();
     }
-  } catch (const FedScanError& error) {
-    FedSyntaxError(error.message);
+  } catch (const std::bad_alloc&) {
+    FedRefuse("memory exhausted");
     reader.endOfInput = true;
     return kFedBadRecord;
   }
@@ -54,6 +58,10 @@ int32_t FedKeepText(const char* text, size_t length) {
 void FedRefuse(const char* message) {
   if (reader.refused) return;
   reader.refused = true;
+  reader.error.line = reader.recordLine;
+  reader.error.reason = message;
+  reader.error.text.assign(fedyytext != nullptr ? fedyytext : "");
+  if (reader.error.text.size() > 80) reader.error.text.resize(80);
   // The line where the record starts: a limit is often passed far below it, after the whole
   // record was read. The offending token may be thousands of characters long: its start is
   // enough to find it.
@@ -64,7 +72,10 @@ void FedRefuse(const char* message) {
 size_t FedReadInput(char* buffer, size_t size) {
   const size_t got = std::fread(buffer, 1, size, reader.in);
   if (got == 0) {
-    if (std::ferror(reader.in)) FedRefuse("read error");
+    if (std::ferror(reader.in) && !reader.readFailed) {
+      reader.readFailed = true;
+      reader.readErrno = errno;
+    }
     return 0;
   }
   size_t kept = 0;
@@ -91,6 +102,10 @@ int FedOpenInput(const char* path) {
   std::fprintf(stderr, "%s\n", path);
   reader.endOfInput = false;
   reader.recordEnded = false;
+  reader.finSeen = false;
+  reader.readFailed = false;
+  reader.readErrno = 0;
+  reader.reported = false;
   reader.points.reserve(kFedMaxPoints);
   reader.sections.reserve(kFedMaxSections);
   reader.states.reserve(kFedMaxStates);
@@ -104,7 +119,21 @@ int FedOpenInput(const char* path) {
 
 int FedNextRecord(FedRecord* record, int* kind) {
   for (;;) {
-    if (reader.in == nullptr || reader.endOfInput) return kFedEndOfInput;
+    if (reader.in == nullptr) return kFedEndOfInput;
+    if (reader.endOfInput) {
+      // How the input ended is told once, by the call that meets the end.
+      if (reader.reported) return kFedEndOfInput;
+      reader.reported = true;
+      if (reader.readFailed) {
+        reader.error = FedReadError{fedyylineno, std::strerror(reader.readErrno), ""};
+        return kFedReadFailed;
+      }
+      if (!reader.finSeen) {
+        reader.error = FedReadError{fedyylineno, "end of input before FIN", ""};
+        return kFedUnfinished;
+      }
+      return kFedEndOfInput;
+    }
     int status = ParseRecord();
     if (status == 2) return kFedStackOverflow;
     if (status != 0) return kFedBadRecord;
@@ -135,7 +164,6 @@ int FedCloseInput() {
   return result;
 }
 
-void FedSyntaxError(const char* message) {
-  std::fprintf(stderr, "%s ligne %d\ntexte %s\n", message, fedyylineno,
-               fedyytext != nullptr ? fedyytext : "");
-}
+const FedReadError& FedLastError() { return reader.error; }
+
+void FedSyntaxError(const char* message) { FedRefuse(message); }

@@ -39,6 +39,15 @@ enum FedReadStatus : int {
   kFedBadRecord = 1,      // syntax error, or a record beyond a capacity
   kFedStackOverflow = 2,  // parser stack overflow; the record is skipped
   kFedEndOfInput = 3,     // the input ended at an earlier call
+  kFedUnfinished = 4,     // the input ended before its "FIN" line; the next call gives 3
+  kFedReadFailed = 5,     // the input could not be read (FedLastError has the reason); then 3
+};
+
+// Why the last record was refused (kFedBadRecord, kFedStackOverflow) or the input failed.
+struct FedReadError {
+  int line = 0;           // where the record starts
+  std::string reason;
+  std::string text;       // the start of the offending token
 };
 
 struct FedSection {
@@ -102,6 +111,8 @@ int FedNextRecord(FedRecord* record, int* kind);
 // Closes the input and releases the tables. The close result of the input (0 or EOF).
 int FedCloseInput();
 
+const FedReadError& FedLastError();
+
 // Field codes of FedGetField.
 enum FedFieldCode : int {
   kFedFieldName = 1, kFedFieldNumber = 2, kFedFieldLength = 3, kFedFieldHeight = 4,
@@ -145,5 +156,6 @@ int FedGetReprField(const FedRecord& record, int kind, int i, int field, std::st
 // stays; any other year stays (0).
 int FedFixYear(int32_t& year);
 
-// Writes "<message> ligne <line>" and "texte <current token>" on the standard error stream.
+// Refuses the record being parsed: writes "<message> ligne <record's line>" and
+// "texte <current token>" on the standard error stream, once per record.
 void FedSyntaxError(const char* message);

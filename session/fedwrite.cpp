@@ -74,6 +74,9 @@ void Append(std::string& out, const char* format, auto... values) {
   out.resize(old + static_cast<size_t>(n));
 }
 
+// The reader takes the two years of a pair with the same number of digits, two or four.
+bool YearsAlike(const Record& r) { return (r.created.year >= 1000) == (r.modified.year >= 1000); }
+
 void AppendDates(std::string& out, const Record& r) {
   Append(out, "%02d-%02d-%d,%02d:%02d:%02d,%02d-%02d-%d,%02d:%02d:%02d;", r.created.day,
          r.created.month, r.created.year, r.createdTime.hour, r.createdTime.minute,
@@ -180,7 +183,7 @@ bool ObjectHeadSet(const Record& r) {
 
 // The lines of an object record, or false when a mandatory field is missing.
 bool FormatObject(const Record& r, std::string& out) {
-  if (!ObjectHeadSet(r)) return false;
+  if (!ObjectHeadSet(r) || !YearsAlike(r)) return false;
   if (r.code == kFedCodeSymb && !(r.set[kCoIpX] && r.set[kCoIpY] && r.set[kOrientation])) {
     return false;
   }
@@ -371,7 +374,8 @@ int FedBeginSection(int is3D, int type, int flag) {
 int FedAddPoint(int32_t x, int32_t y, int32_t z) {
   Record& r = writer.record;
   if (r.points.size() >= kFedMaxPoints) return -2;
-  if (x < 0 || y < 0 || !r.sectionOpen) return -1;
+  // FED points are unsigned: the reader takes no sign in a point line.
+  if (x < 0 || y < 0 || (r.current.is3D && z < 0) || !r.sectionOpen) return -1;
   r.points.push_back({x, y, r.current.is3D ? z : 0});
   ++r.current.pointCount;
   return 0;
@@ -460,6 +464,7 @@ int FedWriteRecord() {
       for (int f : {kNom, kLongueur, kHauteur, kDCrea, kHCrea, kDModif, kHModif}) {
         complete = complete && r.set[f];
       }
+      complete = complete && YearsAlike(r);
       if (complete) {
         Append(out, ";1%s,%12d,%12d;", r.nom.c_str(), r.value[kLongueur], r.value[kHauteur]);
         AppendDates(out, r);

@@ -24,6 +24,7 @@ struct FatalState {
   std::atomic<int> errorLog{-1};
   std::atomic<int> resultLog{-1};
   std::atomic<TempFile*> temps{nullptr};
+  std::atomic<TempFile*> outputs{nullptr};
   volatile std::sig_atomic_t inHandler = 0;
   std::vector<void (*)()> releases;
   alignas(16) char altStack[1 << 16];
@@ -100,6 +101,7 @@ void SesOnSignal(int signal) {
   WriteAll(g.resultLog.load(), text);
   WriteAll(STDERR_FILENO, text);
   for (TempFile* t = g.temps.load(); t != nullptr; t = t->next) unlink(t->path.c_str());
+  for (TempFile* t = g.outputs.load(); t != nullptr; t = t->next) unlink(t->path.c_str());
   _exit(255);
 }
 
@@ -108,19 +110,36 @@ void SesAddTempFile(const std::string& path) {
   g.temps.store(node);
 }
 
-int SesDeleteTempFiles() {
+namespace {
+
+// Takes a list out of the handler's reach, then removes its files or only forgets them.
+void Release(std::atomic<TempFile*>& head, bool remove) {
   sigset_t caught = CaughtSet(), old;
   sigprocmask(SIG_BLOCK, &caught, &old);
-  TempFile* list = g.temps.exchange(nullptr);
+  TempFile* list = head.exchange(nullptr);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   while (list != nullptr) {
-    unlink(list->path.c_str());
+    if (remove) unlink(list->path.c_str());
     TempFile* next = list->next;
     delete list;
     list = next;
   }
+}
+
+}  // namespace
+
+int SesDeleteTempFiles() {
+  Release(g.temps, true);
+  Release(g.outputs, true);
   return 0;
 }
+
+void SesAddOutputFile(const std::string& path) {
+  auto* node = new TempFile{g.outputs.load(), path};
+  g.outputs.store(node);
+}
+
+void SesKeepOutputFiles() { Release(g.outputs, false); }
 
 void SesAddTableRelease(void (*release)()) { g.releases.push_back(release); }
 

@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "session/par.h"
+#include "edigeo/edisyntax.h"
+#include "edigeo/mtfl.h"
 #include "session/ses.h"
 #include "translator/aeschema.h"
 #include "translator/aestate.h"
@@ -16,6 +19,7 @@ namespace {
 
 struct Driver {
   AeRunState state;
+  bool writeFailureLogged = false;
 };
 Driver g;
 
@@ -192,15 +196,79 @@ int AeLogResult(int number, const std::vector<std::string>& params) {
 }
 
 int AeFail(int number, const std::vector<std::string>& params) {
-  AeLogError(number, params);
+  // After a failed write every later refusal has that one cause: it is reported once, by
+  // AeWriteFailed, and the run stops.
+  std::string file;
+  int error = 0;
+  if (MtflWriteFailure(&file, &error) == 0) AeLogError(number, params);
   return -1;
 }
+
+void AePassedOver() { ++g.state.passedOver; }
+
+bool AeWriteFailed() {
+  std::string file;
+  int error = 0;
+  if (MtflWriteFailure(&file, &error) == 0) return false;
+  if (!g.writeFailureLogged) {
+    g.writeFailureLogged = true;
+    AeLogError(353, {file, std::strerror(error)});
+  }
+  return true;
+}
+
+namespace {
+
+// The texts of the THF, checked against its character set before any file is written: a text it
+// cannot hold would otherwise be found only when the exchange is closed.
+int CheckThfTexts() {
+  const ParGeneral& general = General();
+  const struct {
+    const char* keyword;
+    const std::string& text;
+  } texts[] = {{"AUTEUR", general.auteur}, {"DESTINA", general.destina}, {"INFO", general.info}};
+  int failed = 0;
+  for (const auto& t : texts) {
+    if (EdiCheckT(t.text.c_str(), t.text.size(), AeIrv()) != 0) continue;
+    AeLogError(357, {t.keyword, t.text});
+    failed = -1;
+  }
+  return failed;
+}
+
+// Every file the run will write, registered before the first is created so that a run that
+// stops early, or a signal, removes them; a file already there is never overwritten.
+int RegisterOutputs(int topologyCount) {
+  const SessionArgs& args = SesArgs();
+  const std::string lot = AeLot();
+  std::vector<std::string> names = {"EDIGEO" + args.exchangeCode + ".THF"};
+  for (const char* extension : {".GEO", ".GEN", ".DIC", ".SCD", ".QAL"})
+    names.push_back(lot + "SE" + extension);
+  for (int i = 1; i <= topologyCount; ++i) {
+    const std::string code = AeSubsetCode(i);
+    if (!code.empty()) names.push_back(lot + code + ".VEC");
+  }
+  names.push_back(lot + "0S.VEC");
+  int failed = 0;
+  for (const std::string& name : names) {
+    if (SesCheckFile(name.c_str()) == 0) {
+      SesLogError("AR", 16, {name});
+      failed = -1;
+    }
+  }
+  if (failed == 0)
+    for (const std::string& name : names) SesAddOutputFile(name);
+  return failed;
+}
+
+}  // namespace
 
 int AeCreateSupport() {
   AeRunState& s = AeState();
   const ParGeneral& general = General();
   const SessionArgs& args = SesArgs();
   const int irv = AeIrv();
+  if (CheckThfTexts() != 0 || RegisterOutputs(general.nbSeTopo) != 0) return AeFail(208);
   const std::string id = AeJoin({"SUPPORT", args.exchangeCode});
   if (!EdiCreateExchange(args.exchangeCode.c_str(), id.c_str(), irv, &s.exchange))
     return AeFail(208);
@@ -301,14 +369,17 @@ int AeInsertModelSubsets() {
 int AeCloseExchange() {
   AeRunState& s = AeState();
   if (!EdiInsertQalSubset(&s.qal, &s.lot)) return AeFail(340);
+  // A subset with nothing in it stays listed in the GEN: it is written without blocks.
   for (EdiVecSubset& subset : s.topology) {
     ReportVecCounts(subset);
-    if (!EdiInsertVecSubset(&subset, &s.lot)) return AeFail(341);
+    if (!EdiInsertVecSubsetEvenEmpty(&subset, &s.lot)) return AeFail(341);
   }
   ReportVecCounts(s.spatial);
-  if (!EdiInsertVecSubset(&s.spatial, &s.lot)) return AeFail(342);
+  if (!EdiInsertVecSubsetEvenEmpty(&s.spatial, &s.lot)) return AeFail(342);
   if (!EdiInsertLot(&s.lot, &s.exchange)) return AeFail(343);
   if (!EdiCloseExchange(&s.exchange)) return AeFail(344);
+  if (AeWriteFailed()) return -1;
+  SesKeepOutputFiles();
   if (AeReportCounts() != 0) return AeFail(708);
   return 0;
 }
@@ -359,13 +430,22 @@ int AeTranslate() {
       status = AeFail(500);
     }
     if (status != 0) {
+      AeWriteFailed();
       AeLogError(stage.code);
       AeLogResult(199);
       result = -1;
       break;
     }
   }
-  // A failed run leaves its exchange unclosed; only the memory is given back.
+  // An exchange without every record of the lot is kept, but the run is not a success.
+  const int passedOver = AeState().passedOver;
+  if (result == 0 && passedOver > 0) {
+    AeLogError(358, {std::to_string(passedOver)});
+    AeLogResult(358, {std::to_string(passedOver)});
+    result = -1;
+  }
+  // A failed run leaves its exchange unclosed; the session removes its files at the end.
   AeResetState();
+  g.writeFailureLogged = false;
   return result;
 }

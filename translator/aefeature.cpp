@@ -4,11 +4,16 @@
 // all its elements were written, so that relations never point at a half-written object.
 #include "translator/aefeature.h"
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <new>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "translator/aeelement.h"
+#include "translator/aeread.h"
 #include "translator/aerelation.h"
 #include "translator/aerepr.h"
 #include "translator/aestate.h"
@@ -87,6 +92,83 @@ int WritePointComposition(const AeObjectRecord& object) {
   return 0;
 }
 
+bool LeftOut(const AeObjectRecord& object, int i) {
+  return static_cast<size_t>(i) < object.leftOut.size() && object.leftOut[static_cast<size_t>(i)];
+}
+
+// The identifiers of the arcs (a line) or faces (a surface) that the object's REPRESPA links list.
+std::vector<std::string> TopologyParts(const AeObjectRecord& object) {
+  const bool line = ObjetKind(object) == "LIN";
+  std::vector<std::string> parts;
+  for (int f = 0; f < object.entry.count; ++f)
+    parts.push_back(AeJoin({line ? "Arc" : "Face", AeNumber(object.entry.list[f])}));
+  return parts;
+}
+
+// One section of an object's own geometry.
+struct OwnSection {
+  int32_t type = 0;
+  std::vector<FedPoint> points;
+  bool zeroLength = false;  // no two of its points differ: it bounds nothing
+};
+
+int ReadOwnSections(FedRecord& record, int kind, std::vector<OwnSection>& sections) {
+  int32_t count = 0;
+  if (AeFieldInt(record, kind, kFedFieldSectionCount, count) != 0) return AeFail(467);
+  int64_t p = 0;  // sums the point counts as written, which may be anything
+  for (int i = 1; i <= count; ++i) {
+    int32_t type = 0, pointCount = 0;
+    if (AeSectionInt(record, kind, i, 2, type) != 0 ||
+        AeSectionInt(record, kind, i, 1, pointCount) != 0)
+      return AeFail(470);
+    // The point count is taken from the section's header as written: one past the record's
+    // points could otherwise ask for any amount of memory before the reader refuses it.
+    if (pointCount < 0 || p + pointCount > static_cast<int64_t>(record.points.size()))
+      return AeFail(471);
+    OwnSection& section = sections.emplace_back();
+    section.type = type;
+    section.points.resize(static_cast<size_t>(pointCount));
+    if (pointCount > 0 &&
+        FedGetPoints(record, kind, static_cast<int>(p) + 1, pointCount, section.points.data()) != 0)
+      return AeFail(471);
+    section.zeroLength = std::all_of(section.points.begin(), section.points.end(),
+                                     [&](const FedPoint& q) { return GeomSameXY(q, section.points[0]); });
+    p += pointCount;
+  }
+  return 0;
+}
+
+// The side of its face for every section of a surface: +1 left, -1 right. A ring turns the face
+// to its inside when it holds the outer section, to its outside when it is a hole, whichever way
+// it runs. A ring of fewer than three distinct points bounds nothing: the object is refused.
+int SurfaceSides(FedRecord& record, int kind, const AeObjectRecord& object,
+                 const std::vector<OwnSection>& sections, std::vector<int32_t>& sides) {
+  const int count = static_cast<int>(sections.size());
+  const int outer = GeomOuterSection(record, kind);
+  if (outer < 1) return -1;
+  std::vector<int32_t> signs(static_cast<size_t>(count) + 1, 0);
+  std::vector<int32_t> rings(static_cast<size_t>(count) + 1, 0);
+  if (GeomOrientSections(record, kind, 1, 1, count, signs, rings) < 0) return -1;
+  std::map<int32_t, std::set<std::pair<int32_t, int32_t>>> distinct;
+  for (int i = 1; i <= count; ++i) {
+    const OwnSection& section = sections[static_cast<size_t>(i - 1)];
+    if (section.type == kSectionLink) continue;
+    // A ring whose every arc was left out is kept here, empty, to be refused.
+    auto& points = distinct[rings[static_cast<size_t>(i)]];
+    if (LeftOut(object, i)) continue;
+    for (const FedPoint& q : section.points) points.emplace(q.x, q.y);
+  }
+  for (const auto& [ring, points] : distinct)
+    if (points.size() < 3) return AeFail(355, {object.id});
+  const int32_t outerRing = rings[static_cast<size_t>(outer)];
+  for (int i = 1; i <= count; ++i) {
+    const bool counterClockwise = signs[static_cast<size_t>(i)] == 1;
+    const bool holdsOuter = rings[static_cast<size_t>(i)] == outerRing;
+    sides[static_cast<size_t>(i)] = counterClockwise == holdsOuter ? 1 : -1;
+  }
+  return 0;
+}
+
 // "%f" in the C form, whatever the process locale.
 std::string FixedText(double value) {
   char text[64];
@@ -107,6 +189,9 @@ int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSu
       return AeFail(462, {object.id});
     object.subset = AeTopSubset(object.entry.subset);
     if (object.subset == nullptr) return AeFail(461, {object.id});
+    if (ObjetKind(object) != "LIN" && ObjetKind(object) != "ARE") return AeFail(464);
+    for (const std::string& part : TopologyParts(object))
+      if (!AeTopWritten(object.entry.subset, part)) return AeFail(356, {object.id, part});
   } else {
     object.subset = spatial;
     if (AeObjectGeometry(record, kind, object) != 0) return AeFail(458, {object.id});
@@ -188,6 +273,7 @@ int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, E
             0) {
       AeLogError(662, {object.id});
       AeLogError(1000);
+      AePassedOver();
     }
   }
   const std::string& orientation = ParTheModel().general.oriSymb;
@@ -197,10 +283,12 @@ int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, E
       AeSymbolOrientation(record, kind, object, feature.get()) != 0) {
     AeLogError(663, {object.id});
     AeLogError(1000);
+    AePassedOver();
   }
   if (AeUpdateQuality(record, kind, object, feature.get(), qal) != 0) {
     AeLogError(664, {object.id});
     AeLogError(1000);
+    AePassedOver();
   }
   if (!EdiAssignElementToVec(feature.get(), object.subset)) return AeFail(617);
   ++object.compo->mark;
@@ -256,21 +344,22 @@ int AeObjectComposition(FedRecord& record, int kind, const AeObjectRecord& objec
     return AeFail(479);
   if (!EdiAddElementComponent(AeLot(), subset, EdiBlockFEA, object.id.c_str(), '?', link.get()))
     return AeFail(480);
-  if (line) {
+  if (object.entry.subset >= 1 && object.entry.subset <= NbSeTopo()) {
+    // The arcs or faces of the object's REPRESPA links, all written in its topology subset.
+    for (const std::string& part : TopologyParts(object)) {
+      if (!EdiAddElementComponent(AeLot(), subset, line ? EdiBlockPAR : EdiBlockPFE, part.c_str(),
+                                  line ? 'P' : '?', link.get()))
+        return AeFail(480);
+    }
+  } else if (line) {
     int32_t count = 0;
     if (AeFieldInt(record, kind, kFedFieldSectionCount, count) != 0) return AeFail(467);
     for (int i = 1; i <= count; ++i) {
       int32_t type = 0;
       if (AeSectionInt(record, kind, i, 2, type) != 0) return AeFail(470);
-      if (type == kSectionLink) continue;
+      if (type == kSectionLink || LeftOut(object, i)) continue;
       const std::string arc = ArcId(object, count, i);
       if (!EdiAddElementComponent(AeLot(), subset, EdiBlockPAR, arc.c_str(), 'P', link.get()))
-        return AeFail(480);
-    }
-  } else if (object.entry.subset >= 1 && object.entry.subset <= NbSeTopo()) {
-    for (int f = 0; f < object.entry.count; ++f) {
-      const std::string face = AeJoin({"Face", AeNumber(object.entry.list[f])});
-      if (!EdiAddElementComponent(AeLot(), subset, EdiBlockPFE, face.c_str(), '?', link.get()))
         return AeFail(480);
     }
   } else {
@@ -282,55 +371,46 @@ int AeObjectComposition(FedRecord& record, int kind, const AeObjectRecord& objec
   return 0;
 }
 
-int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) {
+int AeObjectGeometry(FedRecord& record, int kind, AeObjectRecord& object) {
   const std::string& objetKind = ObjetKind(object);
   if (objetKind != "LIN" && objetKind != "ARE") return AeFail(464);
-  int32_t count = 0;
-  if (AeFieldInt(record, kind, kFedFieldSectionCount, count) != 0) return AeFail(467);
-  std::vector<int32_t> types;
-  int64_t p = 0;  // sums the point counts as written, which may be anything
+  std::vector<OwnSection> sections;
+  if (ReadOwnSections(record, kind, sections) != 0) return -1;
+  const int count = static_cast<int>(sections.size());
+
+  // Everything is checked before the first element is written: an object that cannot be
+  // written whole is not written at all.
+  object.leftOut.assign(static_cast<size_t>(count) + 1, false);
+  int arcs = 0;
   for (int i = 1; i <= count; ++i) {
-    int32_t type = 0, pointCount = 0;
-    if (AeSectionInt(record, kind, i, 2, type) != 0 ||
-        AeSectionInt(record, kind, i, 1, pointCount) != 0)
-      return AeFail(470);
-    types.push_back(type);
-    if (type != kSectionLink) {
-      const std::string id = ArcId(object, count, i);
-      AeElement arc;
-      if (!EdiCreateElement(id.c_str(), EdiElementPAR, arc.get())) return AeFail(468);
-      if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveArc, arc.get()))
-        return AeFail(469);
-      // The point count is taken from the section's header as written: one past the record's
-      // points could otherwise ask for any amount of memory before the reader refuses it.
-      if (pointCount < 0 || p + pointCount > static_cast<int64_t>(record.points.size()))
-        return AeFail(471);
-      std::vector<FedPoint> points;
-      try {
-        points.resize(static_cast<size_t>(pointCount));
-      } catch (const std::bad_alloc&) {
-        return AeFail(500);
-      }
-      if (FedGetPoints(record, kind, static_cast<int>(p) + 1, pointCount, points.data()) != 0)
-        return AeFail(471);
-      for (const FedPoint& point : points) {
-        const EdiPoint scaled = AeScaledPoint(point.x, point.y, point.z);
-        if (!EdiAddElementPoint(&scaled, arc.get())) return AeFail(472);
-      }
-      if (!EdiAssignElementToVec(arc.get(), object.subset)) return AeFail(473);
+    const OwnSection& section = sections[static_cast<size_t>(i - 1)];
+    if (section.type == kSectionLink) continue;
+    if (section.zeroLength) {
+      AeLogError(354, {object.id, ArcId(object, count, i)});
+      object.leftOut[static_cast<size_t>(i)] = true;
+    } else {
+      ++arcs;
     }
-    p += pointCount;
+  }
+  if (arcs == 0) return AeFail(355, {object.id});
+  std::vector<int32_t> sides(static_cast<size_t>(count) + 1, 0);
+  if (objetKind == "ARE" && SurfaceSides(record, kind, object, sections, sides) != 0) return -1;
+
+  for (int i = 1; i <= count; ++i) {
+    const OwnSection& section = sections[static_cast<size_t>(i - 1)];
+    if (section.type == kSectionLink || LeftOut(object, i)) continue;
+    const std::string id = ArcId(object, count, i);
+    AeElement arc;
+    if (!EdiCreateElement(id.c_str(), EdiElementPAR, arc.get())) return AeFail(468);
+    if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveArc, arc.get()))
+      return AeFail(469);
+    for (const FedPoint& point : section.points) {
+      const EdiPoint scaled = AeScaledPoint(point.x, point.y, point.z);
+      if (!EdiAddElementPoint(&scaled, arc.get())) return AeFail(472);
+    }
+    if (!EdiAssignElementToVec(arc.get(), object.subset)) return AeFail(473);
   }
   if (objetKind == "LIN") return 0;
-
-  // The ring walks read every section's points, joining ones included: a count past the record's
-  // points fails there all the same, so it fails here before they size anything by it.
-  if (p > static_cast<int64_t>(record.points.size())) return AeFail(471);
-  const int outer = GeomOuterSection(record, kind);
-  if (outer < 1) return -1;
-  std::vector<int32_t> signs(static_cast<size_t>(count) + 1, 0);
-  if (GeomOrientSections(record, kind, 1, 1, count, signs) < 0) return -1;
-  const bool left = signs[static_cast<size_t>(outer)] == 1;
 
   const std::string face = AeJoin({"Face", object.number});
   {
@@ -340,10 +420,11 @@ int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object) 
       return AeFail(475);
     if (!EdiAssignElementToVec(element.get(), object.subset)) return AeFail(476);
   }
-  const std::string scd = AeJoin({"ID_S_RCO", left ? "FAC_GCHE" : "FAC_DRTE"});
   const char* subset = object.subset->head.id;
   for (int i = 1; i <= count; ++i) {
-    if (types[static_cast<size_t>(i - 1)] == kSectionLink) continue;
+    if (sections[static_cast<size_t>(i - 1)].type == kSectionLink || LeftOut(object, i)) continue;
+    const bool left = sides[static_cast<size_t>(i)] == 1;
+    const std::string scd = AeJoin({"ID_S_RCO", left ? "FAC_GCHE" : "FAC_DRTE"});
     const std::string arc = ArcId(object, count, i);
     const std::string id = AeJoin({left ? "Compo_LPO" : "Compo_RPO", arc, face});
     AeElement link;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "edigeo/edigeo.h"
 #include "session/fedread.h"
@@ -26,12 +27,15 @@ struct AeObjectRecord {
   ParObjet* objet = nullptr;       // the EDIGeO object type it names
   AeIdEntry entry;                 // identifier entry of an ED object
   EdiVecSubset* subset = nullptr;  // the subset that receives the object's elements
+  std::vector<bool> leftOut;       // sections (from 1) whose zero-length arc was left out
 };
 
 // The parts of the work, each 0 or -1 after its own message.
 int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, EdiQalSubset* qal);
 int AeObjectComposition(FedRecord& record, int kind, const AeObjectRecord& object);
-int AeObjectGeometry(FedRecord& record, int kind, const AeObjectRecord& object);
+// Checks the object's own sections first (a zero-length arc is left out with a notice, a ring of
+// fewer than three distinct points refuses the object), then writes its arcs, face and links.
+int AeObjectGeometry(FedRecord& record, int kind, AeObjectRecord& object);
 int AeSymbolNode(FedRecord& record, int kind, const AeObjectRecord& object);
 int AeSymbolComposition(const AeObjectRecord& object);
 int AeNonGraphicNode(const AeObjectRecord& object);

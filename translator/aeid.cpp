@@ -60,6 +60,14 @@ int AeIdTableAdd(const char* key, int subset, int count, const int32_t* list) {
   return Enter(key, entry) == nullptr ? -1 : 0;
 }
 
+int AeIdTableSetList(const char* key, int count, const int32_t* list) {
+  AeIdEntry* found = Find(key);
+  if (found == nullptr) return -1;
+  found->count = count;
+  found->list = list;
+  return 0;
+}
+
 int AeIdTableSetCode(const char* key, const char* classCode, AeIdEntry* entry) {
   AeIdEntry* found = Find(key);
   if (found == nullptr) found = Enter(key, AeIdEntry{});

@@ -19,6 +19,8 @@ struct AeIdEntry {
 int AeIdTableCreate(int size);
 // A new entry with these fields; -1 when the table refuses the key.
 int AeIdTableAdd(const char* key, int subset, int count, const int32_t* list);
+// Replaces the face list of the key's entry; -1 when the key has no entry.
+int AeIdTableSetList(const char* key, int count, const int32_t* list);
 // Sets the class code of the key's entry, or enters a new entry with it; copies the entry out.
 int AeIdTableSetCode(const char* key, const char* classCode, AeIdEntry* entry);
 // -1 when the key has no entry.

@@ -4,7 +4,9 @@
 
 #include <deque>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "session/par.h"
@@ -18,6 +20,8 @@ namespace {
 
 struct ReadState {
   std::deque<std::vector<int32_t>> faceLists;  // one per REPRESPA link read in this run
+  std::set<std::pair<int, std::string>> written;  // (topology set, node, arc or face id)
+  std::string file;                               // the FED file being read
 };
 ReadState state;
 
@@ -32,13 +36,44 @@ int NbSeTopo() { return ParTheModel().general.nbSeTopo; }
 std::string TopFileName(int i) { return SesArgs().fedBase + std::to_string(i) + ".TOP"; }
 
 // Logs a failed record: its code and a separator to the error log, its code, "AE" 800 and a
-// separator to the result log.
-void RecordFailed(int code) {
+// separator to the result log. The record is counted as passed over; an object record is named
+// by its FED key.
+void RecordFailed(int code, const std::string& key = {}) {
+  if (AeWriteFailed()) return;  // the run stops: the write failure is the one message
   AeLogError(code);
+  if (!key.empty()) AeLogError(352, {key});
   AeLogResult(code);
   AeLogResult(800);
   AeLogError(1000);
   AeLogResult(1000);
+  AePassedOver();
+}
+
+std::string RecordKey(FedRecord& record, int kind) {
+  std::string key;
+  return FedGetField(record, kind, kFedFieldNumber, key) == 0 ? key : "?";
+}
+
+void Written(int topo, const std::string& id) {
+  state.written.emplace(topo, id);
+}
+
+// Reports a record the reader could not read ("AE" 350), or an input cut before FIN (351).
+void ReportUnread(int status) {
+  const FedReadError& error = FedLastError();
+  if (status == kFedUnfinished)
+    AeLogError(351, {state.file, std::to_string(error.line)});
+  else
+    AeLogError(350, {state.file, std::to_string(error.line), error.reason});
+  AePassedOver();
+}
+
+// Opens a FED file; what precedes its first record is read at once and may be unreadable too.
+int OpenFed(const std::string& name) {
+  state.file = name;
+  const int status = FedOpenInput(name.c_str());
+  if (status > 0) ReportUnread(kFedBadRecord);
+  return status < 0 ? -1 : 0;
 }
 
 // A face element "Face" and number text, written into topology subset topo.
@@ -49,6 +84,7 @@ int WriteFace(const std::string& number, int topo) {
   if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveFace, face.get()))
     return AeFail(403, {id});
   if (!EdiAssignElementToVec(face.get(), AeTopSubset(topo))) return AeFail(404, {id});
+  Written(topo, id);
   return 0;
 }
 
@@ -93,7 +129,8 @@ int WriteLink(FedRecord& record, int kind, int topo, const LinkKind& link) {
 }
 
 // Reads every record of the open FED file and hands it to `handle`; records the reader reports
-// as erroneous are passed over. Returns -1 as soon as `handle` does (a stage failure).
+// as erroneous are reported and passed over. Returns -1 as soon as `handle` does (a stage
+// failure), when the input cannot be read or when a file of the exchange could not be written.
 template <typename Handle>
 int ReadRecords(Handle handle) {
   FedRecord record;
@@ -101,8 +138,12 @@ int ReadRecords(Handle handle) {
   for (;;) {
     const int status = FedNextRecord(&record, &kind);
     if (status == kFedEndOfInput) return 0;
-    if (status != kFedRecordRead) continue;
-    if (handle(record, kind) != 0) return -1;
+    if (status == kFedReadFailed) return AeFail(353, {state.file, FedLastError().reason});
+    if (status != kFedRecordRead) {
+      ReportUnread(status);
+      continue;
+    }
+    if (handle(record, kind) != 0 || AeWriteFailed()) return -1;
   }
 }
 
@@ -130,19 +171,21 @@ bool AllBlank(const std::string& text) {
   return text.find_first_not_of(" \t\r") == std::string::npos;
 }
 
-// Only the object records of no schema are translated; a schema-name field that cannot be read
-// stops the stage.
+// Only the object records of no schema are translated; a record without trailer has an empty
+// schema name.
 int AscRecord(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* qal) {
   if (kind < kFedLineObject || kind > kFedNonGraphic) return 0;
   std::string schema;
-  if (FedGetField(record, kind, kFedFieldSchema, schema) != 0) return AeFail(330);
-  if (!AllBlank(schema)) return 0;
+  const int rc = FedGetField(record, kind, kFedFieldSchema, schema);
+  if (rc != 0 && rc != -2) return AeFail(330);
+  if (rc == 0 && !AllBlank(schema)) return 0;
   if (kind == kFedLineObject) {
-    if (AeDrawingObject(record, kind, spatial, qal) != 0) RecordFailed(331);
+    if (AeDrawingObject(record, kind, spatial, qal) != 0) RecordFailed(331, RecordKey(record, kind));
   } else if (kind == kFedNonGraphic) {
-    if (AeNonGraphicObject(record, kind, spatial, qal) != 0) RecordFailed(333);
+    if (AeNonGraphicObject(record, kind, spatial, qal) != 0)
+      RecordFailed(333, RecordKey(record, kind));
   } else if (AeSymbolObject(record, kind, spatial, qal) != 0) {
-    RecordFailed(332);
+    RecordFailed(332, RecordKey(record, kind));
   }
   return 0;
 }
@@ -164,14 +207,17 @@ int ReadTopFile(int i) {
     FedCloseInput();
     return AeFail(318);
   }
-  ReadRecords([&](FedRecord& record, int kind) { return TopRecord(record, kind, i); });
+  if (ReadRecords([&](FedRecord& record, int kind) { return TopRecord(record, kind, i); }) != 0) {
+    FedCloseInput();
+    return -1;
+  }
   if (AeCloseTopFile(i) != 0) return AeFail(327);
   return 0;
 }
 
 int ReadAscFile(EdiVecSubset* spatial, EdiQalSubset* qal) {
   const std::string name = SesArgs().fedBase + ".ASC";
-  if (FedOpenInput(name.c_str()) < 0) return AeFail(329);
+  if (OpenFed(name) != 0) return AeFail(329);
   if (ReadRecords([&](FedRecord& record, int kind) {
         return AscRecord(record, kind, spatial, qal);
       }) != 0) {
@@ -184,8 +230,12 @@ int ReadAscFile(EdiVecSubset* spatial, EdiQalSubset* qal) {
 
 int ReadRltFile(EdiVecSubset* spatial) {
   const std::string name = SesArgs().fedBase + ".RLT";
-  if (FedOpenInput(name.c_str()) < 0) return AeFail(336);
-  ReadRecords([&](FedRecord& record, int kind) { return RltRecord(record, kind, spatial); });
+  if (OpenFed(name) != 0) return AeFail(336);
+  if (ReadRecords([&](FedRecord& record, int kind) { return RltRecord(record, kind, spatial); }) !=
+      0) {
+    FedCloseInput();
+    return -1;
+  }
   if (FedCloseInput() != 0) return AeFail(339);
   return 0;
 }
@@ -194,8 +244,7 @@ int ReadRltFile(EdiVecSubset* spatial) {
 
 int AeOpenTopFile(int i) {
   if (i < 1 || i > NbSeTopo()) return AeFail(348);
-  const std::string name = TopFileName(i);
-  return FedOpenInput(name.c_str()) < 0 ? -1 : 0;
+  return OpenFed(TopFileName(i));
 }
 
 int AeCloseTopFile(int i) {
@@ -203,8 +252,11 @@ int AeCloseTopFile(int i) {
   return FedCloseInput() == 0 ? 0 : -1;
 }
 
+bool AeTopWritten(int topo, const std::string& id) { return state.written.count({topo, id}) != 0; }
+
 int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
   state.faceLists.clear();
+  state.written.clear();
   if (AeIdTableCreate(kIdTableSize) != 1) return AeFail(315);
   for (int i = 1; i <= NbSeTopo(); ++i)
     if (ReadTopFile(i) != 0) return -1;
@@ -232,6 +284,7 @@ int AeTopNode(FedRecord& record, int kind, int topo) {
   const EdiPoint point = AeScaledPoint(x, y, z);
   if (!EdiAddElementPoint(&point, node.get())) return AeFail(410, {id});
   if (!EdiAssignElementToVec(node.get(), AeTopSubset(topo))) return AeFail(411, {id});
+  Written(topo, id);
   return 0;
 }
 
@@ -257,6 +310,7 @@ int AeTopArc(FedRecord& record, int kind, int topo) {
     if (!EdiAddElementPoint(&point, arc.get())) return AeFail(418, {id});
   }
   if (!EdiAssignElementToVec(arc.get(), AeTopSubset(topo))) return AeFail(419, {id});
+  Written(topo, id);
   return 0;
 }
 
@@ -289,13 +343,18 @@ int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   const std::string object = AeJoin({"Objet", key});
   int32_t count = 0;
   if (AeFieldInt(record, kind, kFedFieldListLength, count) != 0) return AeFail(450, {object});
-  std::vector<int32_t>* faces = nullptr;
-  try {
-    faces = &state.faceLists.emplace_back(count > 0 ? static_cast<size_t>(count) : 0);
-  } catch (const std::bad_alloc&) {
-    return AeFail(500);
-  }
-  if (FedGetList(record, kind, count, faces->data()) != 0) return AeFail(451, {object});
-  if (AeIdTableAdd(key.c_str(), topo, count, faces->data()) != 0) return AeFail(452, {object});
+  std::vector<int32_t> read(count > 0 ? static_cast<size_t>(count) : 0);
+  if (FedGetList(record, kind, count, read.data()) != 0) return AeFail(451, {object});
+  // A further link of the same object adds its list to the earlier ones.
+  AeIdEntry earlier;
+  const bool known = AeIdTableGet(key.c_str(), &earlier) == 0;
+  if (known && earlier.subset != topo) return AeFail(359, {object});
+  std::vector<int32_t>& faces = state.faceLists.emplace_back();
+  if (known) faces.assign(earlier.list, earlier.list + earlier.count);
+  faces.insert(faces.end(), read.begin(), read.end());
+  const int total = static_cast<int>(faces.size());
+  const int added = known ? AeIdTableSetList(key.c_str(), total, faces.data())
+                          : AeIdTableAdd(key.c_str(), topo, total, faces.data());
+  if (added != 0) return AeFail(452, {object});
   return 0;
 }

@@ -32,6 +32,7 @@ struct AeRunState {
   EdiVecSubset spatial{};
   uint16_t xyDecimals = 0;
   uint16_t zDecimals = 0;
+  int passedOver = 0;  // records and objects left out of the exchange, each reported
 };
 
 AeRunState& AeState();
@@ -74,6 +75,12 @@ struct AeRecord {
 int AeLogError(int number, const std::vector<std::string>& params = {});
 int AeLogResult(int number, const std::vector<std::string>& params = {});
 int AeFail(int number, const std::vector<std::string>& params = {});
+
+// Counts a record or object left out of the exchange (reported by the caller).
+void AePassedOver();
+// True once a file of the exchange could not be written: the first call logs "AE" 353 with the
+// file and the system's reason; the run stops.
+bool AeWriteFailed();
 
 // The stages in the order AeTranslate runs them; each returns 0 or nonzero after logging its
 // own message. AeBuildSchema lives in translator/aeschema.h.

@@ -62,11 +62,14 @@ struct Ring {
     points.insert(points.end(), sectionPoints.begin(), sectionPoints.end());
   }
 
-  void Sign(std::span<int32_t> signs) {
+  // Gives the ring's sign, and its number (counted by ringCount) when rings is not empty.
+  void Sign(std::span<int32_t> signs, std::span<int32_t> rings, int32_t& ringCount) {
     if (sections.empty()) return;
     int sign = GeomPolygonOrientation(points);
+    ++ringCount;
     for (int i : sections) {
       if (i >= 0 && static_cast<std::size_t>(i) < signs.size()) signs[static_cast<std::size_t>(i)] = sign;
+      if (i >= 0 && static_cast<std::size_t>(i) < rings.size()) rings[static_cast<std::size_t>(i)] = ringCount;
     }
     sections.clear();
     points.clear();
@@ -222,11 +225,12 @@ int GeomOuterSection(FedRecord& record, int kind) {
 }
 
 int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, int last,
-                       std::span<int32_t> signs) {
+                       std::span<int32_t> signs, std::span<int32_t> rings) {
   // Connectors lead away from the ring being walked to other rings; a connector that returns
   // from the first one's end to its start ends that excursion, and the ring left before it
   // goes on. Every other connector ends the ring before it.
   Ring outer, inner;
+  int32_t ringCount = 0;
   bool away = false;
   FedPoint leftFrom{}, leftTo{};
   std::vector<FedPoint> points;
@@ -250,10 +254,10 @@ int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, i
     } else if (GeomSameXY(from, leftTo) && GeomSameXY(to, leftFrom)) {
       away = false;
     }
-    inner.Sign(signs);
+    inner.Sign(signs, rings, ringCount);
   }
-  inner.Sign(signs);
-  outer.Sign(signs);
+  inner.Sign(signs, rings, ringCount);
+  outer.Sign(signs, rings, ringCount);
   return 0;
 }
 

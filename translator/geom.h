@@ -50,9 +50,10 @@ int GeomOuterSection(FedRecord& record, int kind);
 // every section but those of type 500 gets the orientation sign of the ring it belongs to,
 // at signs[i]. Sections of type 500 join rings and separate them; one that leads back to where
 // the first of them left returns to the ring left there, which goes on. -1 after a read
-// failure ("AE" 470 or 471 logged), else 0.
+// failure ("AE" 470 or 471 logged), else 0. When rings is not empty, rings[i] receives the
+// number (from 1) of the ring that section i belongs to.
 int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, int last,
-                       std::span<int32_t> signs);
+                       std::span<int32_t> signs, std::span<int32_t> rings = {});
 
 // Chains the arcs into closed rings and writes their points from items[0]: the number of items
 // written. items grows to the room the arcs can need (two per arc plus their intermediate

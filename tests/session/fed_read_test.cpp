@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,6 +94,7 @@ TEST_F(FedReadTest, LargeCrLfFileReadsLikeItsLfCopy) {
     }
     lf += " 7, 8, 0, 0;\n2L,NG1,Texte " + std::to_string(record) + ";\n";
   }
+  lf += "FIN\n";
   std::string crlf;
   for (char c : lf) {
     if (c == '\n') crlf += '\r';
@@ -133,7 +135,7 @@ TEST_F(FedReadTest, BadRecordsAreReportedAndSkipped) {
   const std::vector<BadCase> cases = {
       {"unpadded point line",
        std::string(";9           1,C,O") + kDates + "1SEC 1, 3,\n10,20,\n 11, 21,\n 12, 22, 0, 0;\n",
-       "parse error", 5},
+       "parse error", 3},
       {"8001 points", std::string(";9           1,C,O") + kDates + Section(8001),
        "too many points, exceeds 8000 ligne 3", 3},
       {"101 sections", std::string(";9           1,C,O") + kDates + manySections,
@@ -145,7 +147,7 @@ TEST_F(FedReadTest, BadRecordsAreReportedAndSkipped) {
        std::string(";9           1,C,O") + kDates +
            "1SEC           1,           2,\n          10,          20;\n"
            "          11,          21,           0,           0;\n",
-       "parse error", 5},
+       "parse error", 3},
       {"one-digit year", ";9           1,C,O;01-01-5,00:00:00,02-01-5,00:00:00;  ;\n" + Section(2),
        "parse error", 3},
       {"number out of range", ";4 BIG,99999999999;\n", "number out of range", 3},
@@ -182,8 +184,8 @@ TEST_F(FedReadTest, BadRecordsAreReportedAndSkipped) {
 // Empty records, between two records or at the end, are skipped, never returned as the last one.
 TEST_F(FedReadTest, EmptyRecordsAreSkipped) {
   for (const std::string& text :
-       {std::string(kGood1) + ";\n;\n" + kGood2, std::string(kGood1) + kGood2 + ";\n",
-        std::string(kGood1) + kGood2 + ";"}) {
+       {std::string(kGood1) + ";\n;\n" + kGood2 + "FIN\n",
+        std::string(kGood1) + kGood2 + ";\nFIN\n", std::string(kGood1) + kGood2 + ";\nFIN"}) {
     fs::path path = File("empty.ASC", text);
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(FedOpenInput(path.c_str()), 0);
@@ -214,6 +216,89 @@ TEST_F(FedReadTest, MissingFileCannotBeOpened) {
   FedRecord record;
   int kind = 0;
   EXPECT_EQ(FedNextRecord(&record, &kind), kFedEndOfInput);
+}
+
+// A record without trailer: the line after the dates is read by the ordinary rules, so an NG
+// value that looks like a trailer stays the value, and the schema field stays empty.
+TEST_F(FedReadTest, RecordWithoutTrailerKeepsItsValues) {
+  fs::path path = File("notrailer.ASC",
+                       std::string("*****\n;9           1,C,O;01-01-2000,00:00:00,02-01-2000,00:00:00;\n") +
+                           Section(2) + "2LBL,NG8,P0000001;\n" + kGood2 + "FIN\n");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(FedOpenInput(path.c_str()), 0);
+  FedRecord record;
+  int kind = 0;
+  std::string text;
+  ASSERT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
+  EXPECT_EQ(kind, kFedLineObject);
+  EXPECT_EQ(FedGetField(record, kind, kFedFieldSchema, text), -2);
+  ASSERT_EQ(record.reprs.size(), 1u);
+  EXPECT_EQ(FedGetReprField(record, kind, 1, kFedReprFieldText, text), 0);
+  EXPECT_EQ(text, "P0000001");
+  EXPECT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
+  EXPECT_EQ(FedNextRecord(&record, &kind), kFedEndOfInput);
+  FedCloseInput();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), path.string() + "\n");
+}
+
+// Lines that no rule completes: each makes its record bad, reported with the line where the
+// record starts and the reason, and the scanner never walks the same run twice, so ten
+// megabytes take well under the bound (a quadratic scan would take hours).
+TEST_F(FedReadTest, UnreadableLinesAreBadRecordsInLinearTime) {
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* reason;
+  };
+  const std::string big(10 << 20, 'A');
+  const std::vector<Case> cases = {
+      {"10 MB line without a delimiter", big + "\n", "line too long, exceeds 65536 characters"},
+      {"10 MB text without its semicolon", "2LBL,NG8,Une " + big + "\n",
+       "line too long, exceeds 65536 characters"},
+      {"60 KB line without a delimiter", std::string(60000, '7') + "\n",
+       "unreadable characters"},
+      {"60 KB of blanks", std::string(60000, ' ') + "x\n", "unreadable characters"},
+      {"60 KB text without its semicolon",
+       "2LBL,NG8,Une " + std::string(60000, 'a') + " rue\n", "unreadable characters"},
+      {"UTF-8 text", "2LBL,NG8,Rue de l'\xC3\x89" "cole;\n", "unreadable characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bad = std::string(";9           1,C,O") + kDates + Section(2) + c.line;
+    fs::path path = File("long.ASC", std::string("*****\n") + kGood1 + bad + kGood2 + "FIN\n");
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(FedOpenInput(path.c_str()), 0);
+    FedRecord record;
+    int kind = 0;
+    EXPECT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
+    EXPECT_EQ(FedNextRecord(&record, &kind), kFedBadRecord);
+    EXPECT_EQ(FedLastError().line, 3);
+    EXPECT_EQ(FedLastError().reason, c.reason);
+    ASSERT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
+    EXPECT_EQ(record.name, "SECOND");
+    EXPECT_EQ(FedNextRecord(&record, &kind), kFedEndOfInput);
+    FedCloseInput();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ::testing::internal::GetCapturedStderr();
+  }
+}
+
+// An input cut before its FIN line says so once, with the line it ended on.
+TEST_F(FedReadTest, InputEndingBeforeFinIsReported) {
+  fs::path path = File("cut.ASC", std::string("*****\n") + kGood1 + ";9           1,C,O;01-01");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(FedOpenInput(path.c_str()), 0);
+  FedRecord record;
+  int kind = 0;
+  EXPECT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
+  EXPECT_EQ(FedNextRecord(&record, &kind), kFedBadRecord);
+  EXPECT_EQ(FedLastError().line, 3);
+  EXPECT_EQ(FedNextRecord(&record, &kind), kFedUnfinished);
+  EXPECT_EQ(FedLastError().line, 3);
+  EXPECT_EQ(FedNextRecord(&record, &kind), kFedEndOfInput);
+  FedCloseInput();
+  ::testing::internal::GetCapturedStderr();
 }
 
 TEST(FedFixYear, TwoDigitYearsBecomeNineteenHundreds) {

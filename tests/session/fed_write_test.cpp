@@ -85,7 +85,7 @@ void WriteEveryKind() {
        {"NOM_ETAT", "ROUTES"}, {"NOM_ETAT", "RIVIERES"}});
   Set(kDates);
   Section(0, 0, 0, {{1000, 2000, 9}, {1500, 2000, 9}, {1500, 2500, 9}});
-  Section(1, 500, 1, {{100, 200, 5}, {110, 210, -6}});
+  Section(1, 500, 1, {{100, 200, 5}, {110, 210, 6}});
   Repr("TL", {{"LABEL", "LAB1"}, {"NBC", "12"}, {"TEXTE", "Route d\xe9partementale"},
               {"ORIENTATION", "900"}, {"TAILLE_CAR", "3"}, {"OUTIL_TRAIT", "1"},
               {"CO_X", "100"}, {"CO_Y", "200"}, {"CO_Z", "77"}});
@@ -221,6 +221,12 @@ TEST_F(FedWriteTest, FieldValuesAreChecked) {
       {"ED", "D_CREA", "290299", 0},
       {"ED", "D_CREA", "2902199", -3},
       {"ED", "D_CREA", "2902199a", -3},
+      // Years the reader could not read back: one digit, or three.
+      {"ED", "D_CREA", "010205", -3},
+      {"ED", "D_CREA", "01020005", -3},
+      {"ED", "D_CREA", "01020123", -3},
+      {"ED", "D_CREA", "010210", 0},
+      {"ED", "D_CREA", "01021000", 0},
       {"ED", "H_CREA", "240000", -3},
       {"ED", "H_CREA", "236000", -3},
       {"ED", "H_CREA", "235959", 0},
@@ -280,6 +286,20 @@ TEST_F(FedWriteTest, FieldsAreSetOnceAndStatesAtMost32) {
             ";SPLRELAT,               2,               1,               2,R       ;\nFIN\n");
 }
 
+// The reader takes the two years of a date pair with the same number of digits: a record whose
+// years differ in length is refused rather than written unreadable.
+TEST_F(FedWriteTest, DatePairWithYearsOfDifferentLengthsIsRefused) {
+  ASSERT_EQ(FedOpenOutput(base_.c_str(), "E"), 0);
+  for (const char* modified : {"160699", "16061999"}) {
+    ASSERT_EQ(FedBeginRecord("NL"), 0);
+    Set({{"NUMERO", "1"}, {"NOM_COMPOSANT", "C"}, {"D_CREA", "15062020"}, {"H_CREA", "083000"},
+         {"D_MODIF", modified}, {"H_MODIF", "094530"}});
+    EXPECT_EQ(FedWriteRecord(), modified[6] == '\0' ? -1 : 0) << modified;
+    FedResetRecord();
+  }
+  EXPECT_EQ(FedCloseOutput(), 0);
+}
+
 TEST_F(FedWriteTest, SectionsAndPointsAreChecked) {
   ASSERT_EQ(FedBeginRecord("NL"), 0);
   EXPECT_EQ(FedBeginSection(0, 0, 0), -2);
@@ -296,8 +316,18 @@ TEST_F(FedWriteTest, SectionsAndPointsAreChecked) {
   EXPECT_EQ(FedBeginSection(0, 500, 1), 0);
   EXPECT_EQ(FedAddPoint(-1, 0, 0), -1);
   EXPECT_EQ(FedAddPoint(0, -1, 0), -1);
-  EXPECT_EQ(FedAddPoint(0, 0, -1), 0);
+  EXPECT_EQ(FedAddPoint(0, 0, -1), 0);  // a 2-D point has no z
   EXPECT_EQ(FedBeginSection(0, 0, 0), -3);
+  FedResetRecord();
+  // FED points are unsigned, z included.
+  ASSERT_EQ(FedBeginRecord("ED"), 0);
+  ASSERT_EQ(FedBeginSection(1, 0, 0), 0);
+  EXPECT_EQ(FedAddPoint(0, 0, -1), -1);
+  EXPECT_EQ(FedAddPoint(0, 0, 1), 0);
+  FedResetRecord();
+  ASSERT_EQ(FedBeginRecord("ED"), 0);
+  EXPECT_EQ(FedBeginSection(0, 500, 1), 0);
+  EXPECT_EQ(FedAddPoint(0, 0, 0), 0);
   EXPECT_EQ(FedEndSection(), 0);
   // 8000 points over many sections, then the next one is refused whatever its section.
   for (int s = 0; s < 80; ++s) {

@@ -343,13 +343,13 @@ std::vector<Case> SyntaxCases() {
   return {
       // The bad item is skipped to its ";" and the next item is still read.
       {"bad value then good item", Add(kDimLine, "MOUT : .5 ; DIMCOORD : 3 ;"), "",
-       {{"SX", 2, {"5", ".", "parse error"}}, {"ER", 250, {"5"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"5", ".5", "parse error"}}, {"ER", 250, {"5"}}, kFp4, kFp2}, 1},
       {"value cut", Add(kDimLine, "MOUT : 0.0001 ;"), "",
-       {{"SX", 2, {"5", "0", "parse error"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"5", "0.0001", "parse error"}}, kFp4, kFp2}, 1},
       {"ten digits", {{"NB_SE_TOPO : 1 ;", "NB_SE_TOPO : 1234567890 ;"}}, "",
-       {{"SX", 2, {"9", "1", "parse error"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"9", "1234567890", "parse error"}}, kFp4, kFp2}, 1},
       {"name of 33", Add(kObjetLine, "OBJET : " + std::string(33, 'T') + ", A_1_2_5, , LIN, , ;"),
-       "", {{"SX", 2, {"20", "T", "parse error"}}, kFp8, kFp2}, 1},
+       "", {{"SX", 2, {"20", std::string(33, 'T'), "parse error"}}, kFp8, kFp2}, 1},
       {"text too long", Add(kDimLine, "INFO : \"" + longText + "\" ;"), "",
        {{"SX", 2, {"5", ("\"" + longText).substr(0, 80), "parse error"}}, kFp4, kFp2}, 1},
       {"TCAR name too long", Add(kTcarLine, "TCAR : 2, 1, 1, 1, \"ABCDEFGHIJKL\" ;"), "",
@@ -362,7 +362,7 @@ std::vector<Case> SyntaxCases() {
        {{"SX", 2, {"5", "\"x\"", "parse error"}}, kFp4, kFp2}, 1},
       // A name needs a separator after it: the first of two names is not silently dropped.
       {"names without a comma", Add(kCompoLine, "COMPO : AUTRE, EDS, , { XX NOM } ;"), "",
-       {{"SX", 2, {"16", "X", "parse error"}}, kFp6, kFp2}, 1},
+       {{"SX", 2, {"16", "XX", "parse error"}}, kFp6, kFp2}, 1},
       // Only a star at the start of a line opens a comment line.
       {"star after blanks", Add(kDimLine, "  * DIMCOORD : 3 ;"), "",
        {{"ER", 250, {"5"}}, kFp4, kFp2}, 1},

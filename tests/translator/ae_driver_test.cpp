@@ -158,6 +158,23 @@ TEST_F(Driver, MissingTopologyFileFailsTheFirstStage) {
   EXPECT_FALSE(aetest::fs::exists(dir_ / "EDIGEOXX.THF"));
 }
 
+// A THF text that the exchange's character set cannot hold stops the run before any file of
+// the exchange is written.
+TEST_F(Driver, ThfTextOutsideTheCharsetStopsTheRunBeforeAnyFile) {
+  UsePar();
+  EXPECT_EQ(RunAe([] {
+              ParTheModel().general.destina = "Mairie de B\xE9ziers";
+              return AeTranslate();
+            }),
+            -1);
+  EXPECT_EQ(errors_, (std::vector<std::string>{Msg(357, {"DESTINA", "Mairie de B\xE9ziers"}),
+                                               Msg(208), Msg(201)}));
+  for (const auto& entry : aetest::fs::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("LOT001", 0) != 0 && name.rfind("EDIGEO", 0) != 0) << name;
+  }
+}
+
 TEST_F(Driver, FactorBelowOneFailsTheFirstStageWithItsLogarithm) {
   UsePar({{"DIMCOORD", "3"}, {"FMULT", "100, 10"}, {"C_MIN", "0, 0, -100"},
           {"C_MAX", "1000, 2000, 30"},
@@ -171,16 +188,17 @@ TEST_F(Driver, FactorBelowOneFailsTheFirstStageWithItsLogarithm) {
   EXPECT_EQ(results_, (std::vector<std::string>{Msg(199)}));
 }
 
-TEST_F(Driver, RefusedDicInsertionReportsTheExtentStageCode) {
+// A file of the exchange already there is never overwritten: the run stops before it writes
+// anything.
+TEST_F(Driver, ExistingLotFileStopsTheRunBeforeAnyFileIsWritten) {
   UsePar();
   aetest::fs::create_directory(dir_ / "LOT001SE.DIC");
   EXPECT_EQ(RunAe(AeTranslate), -1);
-  ASSERT_GE(errors_.size(), 2u);
-  EXPECT_EQ(std::vector<std::string>(errors_.end() - 2, errors_.end()),
-            (std::vector<std::string>{Msg(313), Msg(203)}));
+  EXPECT_EQ(errors_, (std::vector<std::string>{Msg(16, {"LOT001SE.DIC"}, "AR"), Msg(208),
+                                               Msg(201)}));
   EXPECT_EQ(results_, (std::vector<std::string>{Msg(199)}));
-  EXPECT_TRUE(aetest::fs::exists(dir_ / "LOT001SE.GEN"));
-  EXPECT_FALSE(aetest::fs::exists(dir_ / "LOT001SE.SCD"));
+  EXPECT_FALSE(aetest::fs::exists(dir_ / "LOT001SE.GEN"));
+  EXPECT_TRUE(aetest::fs::is_directory(dir_ / "LOT001SE.DIC"));
 }
 
 int WriteFace(EdiVecSubset* subset, const char* id) {

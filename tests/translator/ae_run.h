@@ -118,6 +118,12 @@ class AeRun : public ::testing::Test {
   // code XX, FED base FED); errors_ and results_ receive the lines the body added to the logs.
   // Returns the body's result, or -1000 when the run could not be set up.
   int RunAe(const std::function<int()>& body) {
+    // A run never overwrites an exchange file: the files of an earlier run of the test go first.
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && (name.rfind("LOT001", 0) == 0 || name == "EDIGEOXX.THF"))
+        fs::remove(entry.path());
+    }
     pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(100);
@@ -130,6 +136,8 @@ class AeRun : public ::testing::Test {
       const auto resStart = fs::file_size("XX_echange.res");
       const int result = body();
       std::ofstream("marks") << result << ' ' << errStart << ' ' << resStart << '\n';
+      // The stages' files are looked at after the run: an unfinished run would remove them.
+      SesKeepOutputFiles();
       SesEnd(0);
       _exit(0);
     }

@@ -39,7 +39,8 @@ std::vector<std::string> IdsFrom(const std::vector<std::string>& elements, const
 const std::string kSpa = "=LOT001;SeSPA_1;";
 
 TEST_F(AeFeature, SurfaceOfItsOwnGeometryTakesTheSideOfItsOuterSection) {
-  ASSERT_EQ(Translated().result, 0);
+  // The fixture's failing records fail the run; its exchange is written all the same.
+  ASSERT_EQ(Translated().result, -1);
   const std::vector<std::string>& spatial = Spatial();
   EXPECT_EQ(IdsFrom(spatial, "Arc_20", 5),
             (std::vector<std::string>{"Arc_20", "Face_20", "Compo_LPO_Arc_20_Face_20", "Objet_20",
@@ -155,8 +156,14 @@ TEST_F(AeFeature, RecordOfAnotherComponentKindFails) {
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(
       run.errors,
-      Lines(
-          {{456, {"Objet_40", "SYM"}}, {331}, {1000}, {456, {"Objet_41", "EDL"}}, {333}, {1000}}));
+      Lines({{456, {"Objet_40", "SYM"}},
+             {331},
+             {352, {"40"}},
+             {1000},
+             {456, {"Objet_41", "EDL"}},
+             {333},
+             {352, {"41"}},
+             {1000}}));
 }
 
 TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
@@ -169,7 +176,7 @@ TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
           "        3000,        1000,           0,           0;\n"),
       aeread::ReadStage);
   EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.errors, Lines({{471}, {458, {"Objet_42"}}, {331}, {1000}}));
+  EXPECT_EQ(run.errors, Lines({{471}, {458, {"Objet_42"}}, {331}, {352, {"42"}}, {1000}}));
   // A surface whose last section, one that joins rings, makes the same claim.
   const aeread::Outcome surface = aeread::Run(
       WithObjects(";9          44,ZONE,Z44;" + kDates + ";  ;\n1SEC           1,           3,\n" +
@@ -178,7 +185,7 @@ TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
                   "1SEC           2,   999999999,\n        1000,        2000,\n" +
                   "        1000,        1000,         500,           0;\n"),
       aeread::ReadStage);
-  EXPECT_EQ(surface.errors, Lines({{471}, {458, {"Objet_44"}}, {331}, {1000}}));
+  EXPECT_EQ(surface.errors, Lines({{471}, {458, {"Objet_44"}}, {331}, {352, {"44"}}, {1000}}));
 }
 
 TEST_F(AeFeature, RepresentationsGiveValuesAndLabelsAndOneThatFailsIsReported) {
@@ -188,8 +195,9 @@ TEST_F(AeFeature, RepresentationsGiveValuesAndLabelsAndOneThatFailsIsReported) {
       "        1000,        1000,\n        2000,        1000,           0,           0;\n" +
       "2CODE_R,NG2,AB;\n2CODE_R,TL2,1500,1000,0,RC1,TC1,XY;\n" +
       "2NOM,TL3,1500,1200,900,RC1,TC1,Rue;\n"));
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.errors, Lines({{499, {"CODE_ATT"}}, {662, {"Objet_43"}}, {1000}}));
+  // The value left out is reported and fails the run; the object is written without it.
+  EXPECT_EQ(run.result, -1);
+  EXPECT_EQ(run.errors, Lines({{499, {"CODE_ATT"}}, {662, {"Objet_43"}}, {1000}, {358, {"1"}}}));
   const std::vector<std::string> spatial = Elements(run, "LOT0010S.VEC");
   EXPECT_EQ(Element(spatial, "Objet_43"),
             "Objet_43 SCP=LOT001;SeSD;OBJ;TRONCON ATP=LOT001;SeSD;ATT;CODE_ATT ATV=AB "
@@ -209,7 +217,7 @@ TEST_F(AeFeature, SymbolOfANonPointObjectTypeFails) {
       aeread::ReadStage,
       [] { AeFindEquivCo("BORNE")->objet = ParFindObjet("TRONCON", ParTheModel().objets); });
   EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.errors, Lines({{464}, {458, {"Objet_24"}}, {332}, {1000}}));
+  EXPECT_EQ(run.errors, Lines({{464}, {458, {"Objet_24"}}, {332}, {352, {"24"}}, {1000}}));
 }
 
 }  // namespace

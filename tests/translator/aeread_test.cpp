@@ -34,7 +34,8 @@ bool HasRun(const std::vector<std::string>& lines, const std::vector<std::string
 
 TEST_F(AeRead, TopologyFileBecomesItsSubsetAfterTheUniverseFace) {
   const aeread::Outcome& run = Translated();
-  ASSERT_EQ(run.result, 0);
+  // The fixture's failing records (FailedRecordsAreReportedAndReadingGoesOn) fail the run.
+  ASSERT_EQ(run.result, -1);
   const std::string pge = " SCP=LOT001;SeSD;PGE;ID_S_PRI_";
   const std::string top = "=LOT001;SeTOP_1;";
   EXPECT_EQ(Elements(run, "LOT00100.VEC"),
@@ -55,7 +56,7 @@ TEST_F(AeRead, TopologyFileBecomesItsSubsetAfterTheUniverseFace) {
                     "PAR;Arc_3 FTP" + top + "PFE;Face_0",
                 "Objet_31 SCP=LOT001;SeSD;OBJ;TRONCON QAP=LOT001;SeQL;QUP;Actualite_Objet_31",
                 "Compo_IDR_Objet_31 SCP=LOT001;SeSD;REL;ID_S_RCO_TRONCON FTP" + top +
-                    "FEA;Objet_31 FTP" + top + "PAR;Arc_31 SNS=P",
+                    "FEA;Objet_31 FTP" + top + "PAR;Arc_3 SNS=P",
             }));
   const std::vector<std::string> second = Ids(Elements(run, "LOT00101.VEC"));
   ASSERT_GE(second.size(), 3u);
@@ -67,7 +68,7 @@ TEST_F(AeRead, CoordinatesAreDividedByTheXyFactorZIncluded) {
   aeread::Files files = aeread::Fixture();
   files["ae.par"] = aeread::Replace(files["ae.par"], "FMULT", "FMULT : 10, 10 ;");
   const aeread::Outcome run = aeread::Run(files);
-  ASSERT_EQ(run.result, 0);
+  ASSERT_EQ(run.result, -1);
   const std::vector<std::string> elements = Elements(run, "LOT00100.VEC");
   EXPECT_EQ(Element(elements, "Noeud_2"),
             "Noeud_2 SCP=LOT001;SeSD;PGE;ID_S_PRI_NOD COR=+12.5;+34.0;+5.6");
@@ -76,20 +77,25 @@ TEST_F(AeRead, CoordinatesAreDividedByTheXyFactorZIncluded) {
             "COR=+150.0;+200.0;+0.0 COR=+150.0;+250.0;+0.0");
 }
 
+// Every record passed over is reported (an object by its FED key) and counted: the exchange is
+// written, but the run fails.
 TEST_F(AeRead, FailedRecordsAreReportedAndReadingGoesOn) {
   const aeread::Outcome& run = Translated();
-  ASSERT_EQ(run.result, 0);
-  // Objet_30 fails (its only section joins rings), then one relation names a relation the model
-  // does not know and one names Objet_30.
-  EXPECT_EQ(run.errors, Lines({{458, {"Objet_30"}},
+  ASSERT_EQ(run.result, -1);
+  // Objet_30 fails (its only section joins rings, so it has no ring), then one relation names a
+  // relation the model does not know and one names Objet_30.
+  EXPECT_EQ(run.errors, Lines({{355, {"Objet_30"}},
+                               {458, {"Objet_30"}},
                                {331},
+                               {352, {"30"}},
                                {1000},
                                {643},
                                {338},
                                {1000},
                                {635, {"Objet_30"}},
                                {338},
-                               {1000}}));
+                               {1000},
+                               {358, {"3"}}}));
   EXPECT_TRUE(HasRun(run.results, Lines({{331}, {800}, {1000}})));
   EXPECT_EQ(std::count(run.results.begin(), run.results.end(), Lines({{338}})[0]), 2);
   EXPECT_EQ(std::count(run.results.begin(), run.results.end(), Lines({{800}})[0]), 3);
@@ -136,7 +142,7 @@ TEST_F(AeRead, RelationsTheModelCannotDecideAreReported) {
     ParTheModel().relas.push_back(hierarchy);
     AeFindEquivRr("R_RLS2")->relse = nullptr;
   });
-  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(run.result, -1);
   const std::vector<std::string> ambiguous = Lines({{200, {"GROUPE", "2", "ROUTE"}}});
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), ambiguous[0]), 2);
   EXPECT_TRUE(HasRun(run.errors, Lines({{642}, {644, {"Objet_23", "Objet_22"}}, {338}, {1000}})));
@@ -145,14 +151,16 @@ TEST_F(AeRead, RelationsTheModelCannotDecideAreReported) {
     EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
 }
 
-TEST_F(AeRead, ObjectWithoutSchemaFieldStopsTheStage) {
+// The trailer is optional: a record without one has an empty schema name and is translated.
+TEST_F(AeRead, ObjectWithoutTrailerIsTranslated) {
   aeread::Files files = aeread::Fixture();
   files["FED.ASC"] = aeread::Replace(files["FED.ASC"], ";9          22,ZONE,Z22;",
                                      ";9          22,ZONE,Z22;15-06-2020,08:30:00,16-06-2020,"
                                      "09:45:30;");
   const aeread::Outcome run = aeread::Run(files);
-  EXPECT_EQ(run.result, -1);
-  EXPECT_EQ(run.errors, Lines({{330}, {205}}));
+  EXPECT_EQ(run.errors, Translated().errors);
+  const std::vector<std::string> ids = Ids(Elements(run, "LOT0010S.VEC"));
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), "Objet_22"), 1);
 }
 
 TEST_F(AeRead, MissingFilesStopTheStage) {
@@ -175,7 +183,7 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
       {"no .RLT file",
        [] { std::filesystem::remove("FED.RLT"); },
        AeTranslate,
-       {{458, {"Objet_30"}}, {331}, {1000}, {336}, {205}}},
+       {{355, {"Objet_30"}}, {458, {"Objet_30"}}, {331}, {352, {"30"}}, {1000}, {336}, {205}}},
       {"more topology sets than subsets",
        {},
        [] {

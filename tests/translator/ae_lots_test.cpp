@@ -1,0 +1,296 @@
+// Whole FED to EDIGeO runs of nvt_edigeo on small damaged or unusual FED lots, one per case:
+// the exit status, the result line, the error-log lines between the start report and the end
+// report, and what GDAL reads from the exchange (areas through OGR SQL). Then the runs that must
+// leave nothing but their logs: one that fails part-way, one ended by SIGINT and one that fills
+// its file system. The parameter file is the end-to-end one (tests/data/translator/e2e): ZONE
+// surfaces (SURFACE), ROUTE lines (TRONCON), ENS non-graphic points (POINT_E), FMULT 100.
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/translator/nvt_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nvt::Message;
+
+const std::string kDates = "15-06-2020,08:30:00,16-06-2020,09:45:30";
+
+struct Point {
+  int x, y;
+};
+
+// One section: its header, its points and the closing line with the section type.
+std::string Section(int ordinal, const std::vector<Point>& points, int type = 0) {
+  char line[128];
+  std::snprintf(line, sizeof line, "1SEC%12d,%12zu,\n", ordinal, points.size());
+  std::string text = line;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    std::snprintf(line, sizeof line, "%12d,%12d,\n", points[i].x, points[i].y);
+    text += line;
+  }
+  std::snprintf(line, sizeof line, "%12d,%12d,%12d,%12d;\n", points.back().x, points.back().y,
+                type, 0);
+  return text + line;
+}
+
+std::vector<Point> Square(int x, int y, int side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+}
+
+std::string Object(const char* head, int n, const char* component, const std::string& body,
+                   bool trailer = true) {
+  return ";" + std::string(head) + std::to_string(n) + "," + component + ",X" +
+         std::to_string(n) + ";" + kDates + ";" + (trailer ? "  ;" : "") + "\n" + body;
+}
+
+std::string Zone(int n, const std::string& sections) { return Object("9 ", n, "ZONE", sections); }
+
+// A topology file: nodes 1 and 2, closed arcs 3 (face 5) and 4 (face 6), 10 m squares, and
+// the REPRESPA links given.
+std::string Topology(const std::string& links) {
+  const std::string dates = "01-01-2020,00:00:00,02-01-2020,00:00:00";
+  return ";40           1,N1,           0,           0;" + dates + ";\n" +
+         ";40           2,N2,        2000,           0;" + dates + ";\n" +
+         ";41           3,A3;" + dates + ";\n" + Section(1, Square(0, 0, 1000)) +
+         ";41           4,A4;" + dates + ";\n" + Section(1, Square(2000, 0, 1000)) +
+         ";42           5,F5;" + dates + ";\n;42           6,F6;" + dates + ";\n" +
+         ";NOEUDINI,3,1;\n;NOEUDFIN,3,1;\n;FACGAUCH,3,5;\n;FACDROIT,3,0;\n"
+         ";NOEUDINI,4,2;\n;NOEUDFIN,4,2;\n;FACGAUCH,4,6;\n;FACDROIT,4,0;\n" +
+         links + "FIN\n";
+}
+
+// A ring, a connector to a second ring, the second ring and the connector back.
+std::string WithInnerRing(const std::vector<Point>& outer, const std::vector<Point>& inner) {
+  return Section(1, outer) + Section(2, {outer.back(), inner.front()}, 500) + Section(3, inner) +
+         Section(4, {inner.back(), outer.back()}, 500);
+}
+
+struct Case {
+  const char* name;
+  std::string asc;       // the .ASC file
+  std::string links;     // REPRESPA records of the topology file
+  int status;            // exit status
+  int result;            // "RE" 1 or 2
+  std::vector<std::string> errors;  // error-log lines of the run, after the start report
+  std::string sql;       // OGR SQL on the exchange, and the CSV it gives
+  std::string csv;
+};
+
+std::string Ae(int number, const std::vector<std::string>& params = {}) {
+  return Message("AE", number, params);
+}
+
+std::vector<Case> Cases() {
+  const std::string kRule = Ae(1000);
+  const std::string two = Zone(10, Section(1, Square(0, 0, 1000))) +
+                          Zone(12, Section(1, Square(2000, 0, 1000)));
+  const std::string areas = "SELECT OGR_GEOM_AREA AS area FROM SURFACE";
+  return {
+      {"cut before FIN", "*****\n" + two + ";9          14,ZONE,Z14;15-06-20", "", 255, 2,
+       {Ae(350, {"e2e.ASC", "16", "unreadable characters"}), Ae(351, {"e2e.ASC", "16"}),
+        Ae(358, {"2"})},
+       areas, "area,\n100\n100\n"},
+      {"garbled point line",
+       "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) +
+           ";9          12,ZONE,Z12;" + kDates + ";  ;\n1SEC 1, 5,\n12ab34,  5x6,\n" +
+           "        2000,           0,\n        2000,        1000,\n           0,        1000,\n"
+           "           0,           0,           0,           0;\n" +
+           Zone(14, Section(1, Square(2000, 0, 1000))) + "FIN\n",
+       "", 255, 2, {Ae(350, {"e2e.ASC", "9", "parse error"}), Ae(358, {"1"})}, areas,
+       "area,\n100\n100\n"},
+      {"unreadable header line",
+       "*****\n;9          12,ZO NE,Z12;" + kDates + ";  ;\n" + Section(1, Square(0, 0, 1000)) +
+           Zone(14, Section(1, Square(2000, 0, 1000))) + "FIN\n",
+       "", 255, 2, {Ae(350, {"e2e.ASC", "2", "unreadable characters"}), Ae(358, {"1"})}, areas,
+       "area,\n100\n"},
+      {"UTF-8 text", "*****\n" + Object("5 ", 13, "ENS", "2CODE_R,NG5,Rue de l'\xC3\x89" "cole;\n") + "FIN\n",
+       "", 255, 2, {Ae(350, {"e2e.ASC", "2", "unreadable characters"}), Ae(358, {"1"})}, "", ""},
+      {"record without trailer carrying an NG value",
+       "*****\n" + Object("5 ", 13, "ENS", "2CODE_R,NG2,Un;\n", false) + "FIN\n", "", 0, 1, {},
+       "SELECT CODE_ID FROM POINT_E", "CODE_ID,\n\"1\"\n"},
+      {"object split over two REPRESPA links",
+       "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n",
+       ";REPRESPA,10,5;\n;REPRESPA,10,6;\n", 0, 1, {}, areas, "area,\n200\n"},
+      {"every object represented by topology",
+       "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", ";REPRESPA,10,5;\n", 0, 1,
+       {}, areas, "area,\n100\n"},
+      {"counter-clockwise hole",
+       "*****\n" + Zone(10, WithInnerRing(Square(0, 0, 2000), Square(500, 500, 1000))) + "FIN\n",
+       "", 0, 1, {}, areas, "area,\n300\n"},
+      {"zero-length arc",
+       "*****\n" + Zone(10, Section(1, {{0, 0}, {2000, 0}, {2000, 2000}}) +
+                               Section(2, {{2000, 2000}, {2000, 2000}}) +
+                               Section(3, {{2000, 2000}, {0, 2000}, {0, 0}})) + "FIN\n",
+       "", 0, 1, {Ae(354, {"Objet_10", "Arc_10_2"})}, areas, "area,\n400\n"},
+      {"ring of two distinct points",
+       "*****\n" + Zone(10, Section(1, {{0, 0}, {1000, 0}, {0, 0}})) +
+           Zone(12, Section(1, Square(2000, 0, 1000))) + "FIN\n",
+       "", 255, 2,
+       {Ae(355, {"Objet_10"}), Ae(458, {"Objet_10"}), Ae(331), Ae(352, {"10"}), kRule,
+        Ae(358, {"1"})},
+       areas, "area,\n100\n"},
+      {"line listed by REPRESPA",
+       "*****\n" + Object("9 ", 11, "ROUTE", Section(1, {{0, 0}, {500, 0}})) + "FIN\n",
+       ";REPRESPA,11,3;\n", 0, 1, {}, "SELECT OGR_GEOM_WKT AS wkt FROM TRONCON",
+       "wkt,\n\"LINESTRING (0 0,10 0,10 10,0 10,0 0)\"\n"},
+      {"REPRESPA naming an arc never written",
+       "*****\n" + Object("9 ", 11, "ROUTE", Section(1, {{0, 0}, {500, 0}})) +
+           Zone(12, Section(1, Square(2000, 0, 1000))) + "FIN\n",
+       ";REPRESPA,11,50;\n", 255, 2,
+       {Ae(356, {"Objet_11", "Arc_50"}), Ae(331), Ae(352, {"11"}), kRule, Ae(358, {"1"})}, areas,
+       "area,\n100\n"},
+  };
+}
+
+struct Output {
+  int status = -1;
+  std::string out;
+};
+
+Output Shell(const fs::path& dir, const std::string& command) {
+  Output result;
+  std::FILE* pipe = popen(("cd '" + dir.string() + "' && " + command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+bool HaveGdal() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
+
+const std::vector<std::string> kArgs = {"-s", "AE", "-p", "e2e", "-e", "E2",
+                                        "-l", "LOT002", "-a", "e2e"};
+
+class AeLots : public nvt::Scratch {
+ protected:
+  void Lot(const fs::path& dir, const std::string& asc, const std::string& links) {
+    fs::copy_file(fs::path(NORVA_TEST_DATA) / "translator/e2e/e2e.par", dir / "e2e.par");
+    std::ofstream(dir / "e2e.ASC", std::ios::binary) << asc;
+    std::ofstream(dir / "e2e.RLT", std::ios::binary) << "FIN\n";
+    std::ofstream(dir / "e2e1.TOP", std::ios::binary) << Topology(links);
+  }
+  // The files left in dir, but the lot itself.
+  static std::set<std::string> Left(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("e2e", 0) != 0) names.insert(name);
+    }
+    return names;
+  }
+};
+
+const std::set<std::string> kLogsOnly = {"E2_echange.err", "E2_echange.err.mtfl",
+                                         "E2_echange.res", "init_echange.err"};
+
+TEST_F(AeLots, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
+  const bool gdal = HaveGdal();
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Lot(dir_, c.asc, c.links);
+    EXPECT_EQ(Run(NVT_EDIGEO, kArgs), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
+    const std::vector<std::string> errors = Log("E2_echange.err");
+    const std::vector<std::string> results = Log("E2_echange.res");
+    ASSERT_GE(errors.size(), 11u + 6u);
+    ASSERT_GE(results.size(), 6u);
+    EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
+    EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+    EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
+    if (!gdal || c.sql.empty()) continue;
+    const Output csv = Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF -sql '" + c.sql + "'");
+    EXPECT_EQ(csv.out, c.csv);
+  }
+  if (!gdal) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
+}
+
+// The hole takes the side of its own points: the face lies on the right of a counter-clockwise
+// hole, on the left of its counter-clockwise outer ring.
+TEST_F(AeLots, HoleKeepsTheFaceOnItsOuterSide) {
+  Lot(dir_, "*****\n" + Zone(10, WithInnerRing(Square(0, 0, 2000), Square(500, 500, 1000))) +
+                "FIN\n", "");
+  ASSERT_EQ(Run(NVT_EDIGEO, kArgs), 0);
+  const std::string spatial = nvt::Bytes(dir_ / "LOT0020S.VEC");
+  EXPECT_NE(spatial.find("Compo_LPO_Arc_10_1_Face_10"), std::string::npos);
+  EXPECT_NE(spatial.find("Compo_RPO_Arc_10_3_Face_10"), std::string::npos);
+}
+
+// A lot that fails part-way (its relation file is missing once the objects are written).
+TEST_F(AeLots, RunFailingPartWayLeavesOnlyItsLogs) {
+  Lot(dir_, "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", "");
+  fs::remove(dir_ / "e2e.RLT");
+  EXPECT_EQ(Run(NVT_EDIGEO, kArgs), 255);
+  EXPECT_EQ(Left(dir_), kLogsOnly);
+}
+
+// An input that cannot be read stops the run at once with the file and the system's reason.
+TEST_F(AeLots, UnreadableInputStopsTheRunAndLeavesOnlyItsLogs) {
+  Lot(dir_, "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", "");
+  fs::remove(dir_ / "e2e.RLT");
+  fs::create_directory(dir_ / "e2e.RLT");
+  EXPECT_EQ(Run(NVT_EDIGEO, kArgs), 255);
+  const std::vector<std::string> errors = Log("E2_echange.err");
+  EXPECT_NE(std::find(errors.begin(), errors.end(), Ae(353, {"e2e.RLT", std::strerror(EISDIR)})),
+            errors.end());
+  EXPECT_EQ(Left(dir_), kLogsOnly);
+}
+
+TEST_F(AeLots, RunEndedBySigintLeavesOnlyItsLogs) {
+  std::string asc = "*****\n";
+  for (int n = 1; n <= 20000; ++n) asc += Zone(n, Section(1, Square(n % 100 * 1000, n / 100 * 1000, 1000)));
+  Lot(dir_, asc + "FIN\n", "");
+  const pid_t pid = Start(NVT_EDIGEO, kArgs);
+  // Interrupted once the objects are being written into the spatial subset.
+  bool writing = false;
+  for (int i = 0; i < 2000 && !writing; ++i) {
+    std::error_code error;
+    writing = fs::file_size(dir_ / "LOT0020S.VEC", error) > 20000 && !error;
+    if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(writing);
+  kill(pid, SIGINT);
+  EXPECT_EQ(Wait(pid), 255);
+  EXPECT_EQ(Left(dir_), kLogsOnly);
+}
+
+// A file system that fills up: one message naming the file and the system's reason, then the
+// run stops and removes what it wrote. Needs a tmpfs mount (root).
+TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
+  const fs::path disk = root_ / "disk";
+  fs::create_directories(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no tmpfs mount here";
+  std::string asc = "*****\n";
+  for (int n = 1; n <= 400; ++n) asc += Zone(n, Section(1, Square(n % 20 * 1000, n / 20 * 1000, 1000)));
+  Lot(disk, asc + "FIN\n", "");
+  const fs::path saved = dir_;
+  dir_ = disk;
+  const int status = Run(NVT_EDIGEO, kArgs);
+  const std::vector<std::string> errors = Log("E2_echange.err");
+  const std::set<std::string> left = Left(disk);
+  dir_ = saved;
+  umount(disk.c_str());
+  EXPECT_EQ(status, 255);
+  // The write failure, the failed stage and the result: nothing about the object being written.
+  ASSERT_GE(errors.size(), 11u + 3u);
+  EXPECT_EQ(errors[11].find("Fichier <LOT002"), 0u) << errors[11];
+  EXPECT_NE(errors[11].find("> : No space left on device. "), std::string::npos) << errors[11];
+  EXPECT_EQ(errors[12], Ae(205));
+  EXPECT_EQ(errors[13], Message("RE", 2));
+  for (const std::string& name : left)
+    EXPECT_TRUE(kLogsOnly.count(name) != 0) << name;
+}
+
+}  // namespace
