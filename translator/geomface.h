@@ -10,9 +10,12 @@
 
 #include "translator/geom.h"
 
+inline constexpr int kGeomRingOpen = -1;
+
 // Chains the arcs of the faces that bound the set's outline (an arc with both sides in the set
-// is left out) and writes the oriented rings from items[0]: the number of items written. items
-// grows to the room the arcs can need; items past the result keep what they held.
+// is left out, and so is an arc of zero length) and writes the oriented rings from items[0]: the
+// number of items written, or kGeomRingOpen when some arcs form no closed ring. items grows to
+// the room the arcs can need; items past the result keep what they held.
 int GeomFaceRings(std::span<const GeomFace> faces, std::vector<GeomRingItem>& items);
 
 // 1 when the name equals one of the names byte for byte (an empty name only an empty one).
