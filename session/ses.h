@@ -81,6 +81,8 @@ inline constexpr int kSesMemoryExhausted = 2;
 // Temporary files: only files that this run created and registered are ever removed, at the end
 // of the run or by the fatal-signal handler.
 void SesAddTempFile(const std::string& path);
+// Takes a registered file off the list: it is the run's output and stays.
+void SesKeepTempFile(const std::string& path);
 int SesDeleteTempFiles();
 // Session-wide tables of the drivers are released by the function they register here.
 void SesAddTableRelease(void (*release)());

@@ -108,6 +108,26 @@ void SesAddTempFile(const std::string& path) {
   g.temps.store(node);
 }
 
+void SesKeepTempFile(const std::string& path) {
+  sigset_t caught = CaughtSet(), old;
+  sigprocmask(SIG_BLOCK, &caught, &old);
+  TempFile* kept = nullptr;
+  for (TempFile* t = g.temps.load(); t != nullptr && kept == nullptr; t = t->next) {
+    if (t->path != path) continue;
+    // The handler walks the list: unlink the node before it is freed.
+    kept = t;
+    if (g.temps.load() == t) {
+      g.temps.store(t->next);
+    } else {
+      TempFile* before = g.temps.load();
+      while (before->next != t) before = before->next;
+      before->next = t->next;
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  delete kept;
+}
+
 int SesDeleteTempFiles() {
   sigset_t caught = CaughtSet(), old;
   sigprocmask(SIG_BLOCK, &caught, &old);

@@ -17,6 +17,8 @@ int EaWriteRelations();
 // EaObjectNumbers: gives the key the next number; 0, or -1 when the key already has one or
 // cannot be entered.
 int EaNumberNew(const std::string& key, std::string& number);
+// The number the next key will be given.
+std::string EaNumberNext();
 // The number of the key, null when it has none.
 const std::string* EaNumberFind(const std::string& key);
 // "D_%d_%s": the key of the record of that ordinal of an object written as several records.

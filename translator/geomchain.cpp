@@ -73,6 +73,15 @@ class Chainer {
     return false;
   }
 
+  // Some arc not yet taken starts or ends at p.
+  bool Touched(const FedPoint& p) {
+    auto it = nodes_.find(NodeKey(p));
+    if (it == nodes_.end()) return false;
+    NodeArcs& node = it->second;
+    return FirstFree(node.starts, node.startsTaken, taken_) != nullptr ||
+           FirstFree(node.ends, node.endsTaken, taken_) != nullptr;
+  }
+
   void Item(const FedPoint& p, int32_t role) {
     GeomRingItem& item = items_[static_cast<std::size_t>(count_++)];
     item.x = p.x;
@@ -137,7 +146,9 @@ class Chainer {
         Append(t);
         continue;
       }
-      if (!turned) {
+      // Turned once to grow from where it began: always when it is a lone arc (which is then
+      // emitted from its end), else only when some arc goes on from there.
+      if (!turned && (path_.size() == 1 || Touched(arcs_[path_.front()].start))) {
         turned = true;
         Turn();
         continue;

@@ -186,18 +186,19 @@ TEST_F(EaWrite, ThreeDimensionalNodeIsASymb3DRecord) {
             "FIN\n");
 }
 
-TEST_F(EaWrite, RelationToAnOperandWithoutRecordFailsTheRelationsStage) {
-  Symbols({"+1.;+2.;"});
+TEST_F(EaWrite, RelationToAnOperandWithoutRecordIsLeftOutAndTheStageGoesOn) {
+  Symbols({"+1.;+2.;", "+3.;+4.;"});
   Symbol("S1", 1);
+  Symbol("S2", 2);
   Relation("HIE");
   eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                                             {Ref("S1"), Ref("GHOST")})});
-  EXPECT_EQ(EaWriteFed(), kSesReported);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 996, {Ref("GHOST")}),
-                                                Line("ER", 360, {"R1", Ref("S1"), Ref("GHOST")}),
-                                                Line("EA", 16)}));
-  EXPECT_TRUE(Has(Results(), Line("EA", 13)));
-  EXPECT_EQ(Rlt(), "FIN\n");
+                                             {Ref("S1"), Ref("GHOST"), Ref("S2")})});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Errors(),
+            (std::vector<std::string>{Line("ER", 365, {"R1", Ref("S1"), Ref("GHOST"), Ref("GHOST")})}));
+  EXPECT_TRUE(Has(Results(), Line("EA", 15)));
+  EXPECT_EQ(Rlt(), ";FILSPERE,               1,               2;\nFIN\n");
+  EXPECT_EQ(EaTheState().omittedRelations, 1);
 }
 
 TEST_F(EaWrite, SymbolOrientationComesFromOriSymbInTenthsOfADegree) {
@@ -247,11 +248,13 @@ TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
   Relate(Object("BIG", "TRONCON"), EaLinkArcForward, Primitive("A1", "PAR"));
   Relate(Object("SMALL", "TRONCON"), EaLinkArcForward, Primitive("A2", "PAR"));
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 357, {"1"}),
+  // Found before the object is numbered: the next object takes number 1.
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 363, {Ref("BIG"), "1", "8001"}),
                                                 Line("ER", 340, {Ref("BIG"), "ROUTE"})}));
+  EXPECT_EQ(EaTheState().omittedObjects, 1);
   EXPECT_EQ(Asc(),
             "*****\n"
-            ";9           2,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";9           1,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
             "1SEC           1,           2,\n"
             "         100,         100,\n"
             "         200,         200,         510,           0;\n"
@@ -331,15 +334,16 @@ TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
             "FIN\n");
 }
 
-TEST_F(EaWrite, SurfaceWithoutFaceHasNoContour) {
+TEST_F(EaWrite, SurfaceWithoutFaceIsLeftOut) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
   Scd("OBJ", "ZONE_O");
   Object("Z1", "ZONE_O");
-  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(EaWriteFed(), 0);
   EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 343, {Ref("Z1")}),
-                                                Line("ER", 340, {Ref("Z1"), "ZONE"}),
-                                                Line("EA", 12)}));
+                                                Line("ER", 340, {Ref("Z1"), "ZONE"})}));
+  EXPECT_EQ(Asc(), "*****\nFIN\n");
+  EXPECT_EQ(EaTheState().omittedObjects, 1);
 }
 
 TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
@@ -430,7 +434,9 @@ TEST_F(EaWrite, ObjectWithoutCorrespondenceFailsTheObjectsStage) {
   EXPECT_EQ(EaWriteFed(), kSesReported);
   EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 331, {Ref("X1")}), Line("EA", 12)}));
   EXPECT_TRUE(Has(Results(), Line("EA", 12)));
-  EXPECT_EQ(Asc(), "*****\nFIN\n");
+  // A stage that stops leaves no FED file that could pass for the output.
+  EXPECT_FALSE(std::filesystem::exists("base.ASC"));
+  EXPECT_FALSE(std::filesystem::exists("base.RLT"));
 }
 
 class EaRelate : public EaWrite {
