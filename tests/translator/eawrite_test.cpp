@@ -334,6 +334,41 @@ TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
             "FIN\n");
 }
 
+TEST_F(EaWrite, AdjacentFacesOfOneSurfaceGiveOneOutline) {
+  // F west of x = 1, G east of it; the arc S between them bounds both and is no outline.
+  ParCompo& zone = Compo("ZONE", "EDS");
+  Equiv(zone, "ZONE_O", "SCH");
+  Scd("OBJ", "ZONE_O");
+  eatest::WriteMetafile(
+      "LOT001V1.PAR",
+      {Par("W", {"+1.;+1.;", "+0.;+1.;", "+0.;+0.;", "+1.;+0.;"}),
+       Par("S", {"+1.;+0.;", "+1.;+1.;"}),
+       Par("E", {"+1.;+0.;", "+2.;+0.;", "+2.;+1.;", "+1.;+1.;"})});
+  int f = NewObject(Ref("F", "PFE"), EaClassFace);
+  int g = NewObject(Ref("G", "PFE"), EaClassFace);
+  int shared = NewObject(Ref("S", "PAR"), EaClassArc);
+  Relate(f, EaLinkRightFace, NewObject(Ref("W", "PAR"), EaClassArc));
+  Relate(f, EaLinkRightFace, shared);
+  Relate(g, EaLinkLeftFace, shared);
+  Relate(g, EaLinkRightFace, NewObject(Ref("E", "PAR"), EaClassArc));
+  int z = Object("Z1", "ZONE_O");
+  Relate(z, EaLinkPrimitive, f);
+  Relate(z, EaLinkPrimitive, g);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           1,ZONE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           7,\n"
+            "         100,         100,\n"
+            "           0,         100,\n"
+            "           0,           0,\n"
+            "         100,           0,\n"
+            "         200,           0,\n"
+            "         200,         100,\n"
+            "         100,         100,         510,           0;\n"
+            "FIN\n");
+}
+
 TEST_F(EaWrite, SurfaceWithoutFaceIsLeftOut) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
@@ -380,6 +415,27 @@ TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
 
 // A text placement is known to the output only once the split stage has read it: the split
 // fills the table of attributes that placements show and writes the ".ECR" metafile.
+TEST_F(EaWrite, ValuesFedCannotCarryAreMendedWithANotice) {
+  ParEquivCo& item = Symbols({"+1.;+2.;"});
+  ParCompo& borne = *item.compo;
+  Corr(item, Data(borne, "NOM", "NG"), "NOM_A");
+  Corr(item, Data(borne, "LIB", "NG"), "LIB_A");
+  const std::string longText = std::string(70, 'y') + ";zz";
+  Symbol("S1", 1, {{Scd("ATT", "NOM_A"), "Rue,7;B"}, {Scd("ATT", "LIB_A"), longText}});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // A comma or semicolon would end the field: each becomes a blank.
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE,Rue 7 B,         100,         200,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2NOM,NG7,Rue 7 B;\n"
+            "2LIB,NG72," + std::string(70, 'y') + " z;\n"
+            "FIN\n");
+  EXPECT_TRUE(Has(Errors(), Line("NT", 5, {Ref("S1"), "Rue,7;B"})));
+  EXPECT_TRUE(Has(Errors(), Line("NT", 5, {Ref("S1"), longText})));
+  EXPECT_TRUE(Has(Errors(), Line("NT", 6, {Ref("S1"), longText})));
+}
+
 TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
   ParEquivCo& item = Symbols({"+1.;+2.;"});
   Corr(item, Data(*item.compo, "LIB", "GRP"), "LIB_A");
