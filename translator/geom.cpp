@@ -76,10 +76,6 @@ struct Ring {
 
 int GeomSameXY(const FedPoint& p, const FedPoint& q) { return p.x == q.x && p.y == q.y ? 1 : 0; }
 
-int GeomNameListed(const GeomArc& arc, std::span<const std::string> names) {
-  return std::find(names.begin(), names.end(), arc.name) != names.end() ? 1 : 0;
-}
-
 int GeomPolygonOrientation(std::span<const FedPoint> p) {
   std::size_t n = p.size();
   if (n < 3) return 0;

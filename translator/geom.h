@@ -70,5 +70,3 @@ void GeomReverseArc(GeomArc& arc);
 
 // 1 when x and y are equal, else 0.
 int GeomSameXY(const FedPoint& p, const FedPoint& q);
-// 1 when the arc's name equals one of the names exactly, else 0.
-int GeomNameListed(const GeomArc& arc, std::span<const std::string> names);

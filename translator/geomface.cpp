@@ -9,10 +9,6 @@
 #include <unordered_set>
 #include <utility>
 
-int GeomFaceListed(const std::string& name, std::span<const std::string> names) {
-  return std::find(names.begin(), names.end(), name) != names.end() ? 1 : 0;
-}
-
 namespace {
 
 // An arc whose points all coincide bounds nothing.

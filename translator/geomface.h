@@ -17,6 +17,3 @@ inline constexpr int kGeomRingOpen = -1;
 // number of items written, or kGeomRingOpen when some arcs form no closed ring. items grows to
 // the room the arcs can need; items past the result keep what they held.
 int GeomFaceRings(std::span<const GeomFace> faces, std::vector<GeomRingItem>& items);
-
-// 1 when the name equals one of the names byte for byte (an empty name only an empty one).
-int GeomFaceListed(const std::string& name, std::span<const std::string> names);

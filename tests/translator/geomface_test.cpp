@@ -154,15 +154,4 @@ TEST(GeomFaceRings, CallersArcsKeepTheirSensesAndFlags) {
   EXPECT_EQ(h2.points[2].y, h.points[2].y);
 }
 
-TEST(GeomFaceListed, MatchesWholeNamesByteForByte) {
-  std::vector<std::string> names = {"F", "", "Face;1"};
-  struct Case {
-    const char* name;
-    int listed;
-  } cases[] = {{"F", 1}, {"f", 0}, {"", 1}, {"Face;1", 1}, {"Face;", 0}, {"Face;1 ", 0}};
-  for (const Case& c : cases) EXPECT_EQ(GeomFaceListed(c.name, names), c.listed) << c.name;
-  std::vector<std::string> none = {"F"};
-  EXPECT_EQ(GeomFaceListed("", none), 0);
-}
-
 }  // namespace
