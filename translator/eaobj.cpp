@@ -422,8 +422,8 @@ bool Has3D(const Object& o) {
 
 int EaFindEquivCo(int object, const std::string& name, ParEquivCo*& item) {
   int index = 1, kind = EaLinkSchema, definition = 0;
-  if (DbNthRelated(object, &index, &kind, &definition) != 0 || definition == 0)
-    return Report(-804, {name});
+  if (DbNthRelated(object, &index, &kind, &definition) != 0) return Report(-804, {name});
+  if (definition == 0) return kEaUndefined;
   std::string key;
   if (!Name(definition, key)) return kSesReported;
   if (EaScdFind(key) == nullptr) return Report(-997, {key});
@@ -443,7 +443,13 @@ int EaWriteObjects() {
     if (DbClassNthObject(EaClassObject, index, &o.id) != 0) return Report(-815, {});
     if (o.id == 0) break;
     if (!Name(o.id, o.name)) return kSesReported;
-    if (EaFindEquivCo(o.id, o.name, o.item) != 0) return kSesReported;
+    if (int found = EaFindEquivCo(o.id, o.name, o.item); found != 0) {
+      if (found != kEaUndefined) return kSesReported;
+      // Built by a link of this lot, described by no feature of it: left out, not fatal.
+      SesReportError(-817, {o.name, NoText(o.id)});
+      ++EaTheState().omittedObjects;
+      continue;
+    }
     int result = Collect(o, o.item->compo->kind);
     if (result == 0) {
       o.is3D = Has3D(o);

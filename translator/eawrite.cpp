@@ -116,7 +116,8 @@ int EaWriteComplexObjects() {
       return Report(-807, {"No " + std::to_string(object)});
     std::string name = buffer;
     ParEquivCo* item = nullptr;
-    if (EaFindEquivCo(object, name, item) != 0) return kSesReported;
+    if (int found = EaFindEquivCo(object, name, item); found != 0)
+      return found == kEaUndefined ? Report(-804, {name}) : kSesReported;
     ParCompo& compo = *item->compo;
     std::string number;
     if (EaNumberNew(name, number) != 0) return Report(-337, {name});

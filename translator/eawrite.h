@@ -25,7 +25,9 @@ const std::string* EaNumberFind(const std::string& key);
 std::string EaRecordKey(int ordinal, const std::string& reference);
 
 // The EQUIV_CO item of an object, found through its schema definition: 0 with an item that has
-// a component, or -9999 reported (-804, -807, -997, -331).
+// a component; kEaUndefined, not reported, when the object has no definition (its feature block
+// never reached the work base); or -9999 reported (-804, -807, -997, -331).
+inline constexpr int kEaUndefined = 1;
 int EaFindEquivCo(int object, const std::string& name, ParEquivCo*& item);
 
 // Sets the header fields of the open record: 0, or -345 [number] reported and -9999.

@@ -131,6 +131,18 @@ TEST_F(EaLot, RunLevelCases) {
          EXPECT_EQ(v.objects.size(), 26u);
          EXPECT_EQ(v.relations.size(), 12u);
        }},
+      {"a stone whose feature alone names another lot", "lot",
+       [](const fs::path& vec) {
+         return fedlot::PatchBlocks(vec, {"Objet_3"}, "LOT001;SeSD;", "LOT009;SeSD;");
+       },
+       255, 2,
+       {nvt::Message("ER", 368, {"LOT0010S.VEC", "1"}),
+        nvt::Message("EA", 17, {"1", "0", "1"})},
+       true,
+       [](const fedlot::View& v) {
+         EXPECT_EQ(v.objects.size(), 26u);
+         EXPECT_EQ(v.relations.size(), 12u);
+       }},
   };
   const fs::path exchange = dir_ / "exchange";
   fs::create_directory(exchange);
