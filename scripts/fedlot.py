@@ -124,50 +124,52 @@ def grid(parcels):
 
 def write_lot(parcels, directory, base):
     columns, _ = grid(parcels)
-    asc = ["*****\n"]
-    rlt = []
-    number = 0
-    for p in range(parcels):
-        x0 = ORIGIN[0] + (p % columns) * SIZE
-        y0 = ORIGIN[1] + (p // columns) * SIZE
-        # Counter-clockwise outline with a vertex in the middle of its top side.
-        outline = [(x0, y0), (x0 + SIZE, y0), (x0 + SIZE, y0 + SIZE), (x0 + SIZE // 2, y0 + SIZE),
-                   (x0, y0 + SIZE), (x0, y0)]
-        faces = [outline]
-        if p % 3 == 0:
-            # A courtyard, turning against the outline.
-            h = (x0 + 1200, y0 + 1200)
-            faces.append([h, (h[0], h[1] + 500), (h[0] + 500, h[1] + 500), (h[0] + 500, h[1]), h])
-        number += 1
-        parcel = number
-        text = "P%06d" % (p + 1)
-        header(asc, "9", parcel, "PARCEL", text)
-        rings(asc, faces)
-        # Angles from -179.9 to 180.0 degrees, in tenths.
-        label(asc, "NUM", text, x0 + 1000, y0 + 1000, (p * 137) % 3600 - 1799)
-        value(asc, "NAT", NATURES[p % len(NATURES)])
+    def create(extension):
+        return open(os.path.join(directory, base + extension), "w", encoding="latin-1", newline="\n")
 
-        number += 1
-        building = number
-        btext = "B%06d" % (p + 1)
-        bx, by = x0 + 200, y0 + 200
-        header(asc, "9", building, "BATI", btext)
-        rings(asc, [[(bx, by), (bx + 700, by), (bx + 700, by + 600), (bx, by + 600), (bx, by)]])
-        label(asc, "BNUM", btext, bx + 350, by + 300, (p * 53) % 1800)
-        value(asc, "BTYP", KINDS[p % len(KINDS)])
-        rlt.append(";SPLRELAT,%16d,%16d,%16d,%-8s;\n" % (2, building, parcel, "R_BATI"))
-
-        if p % 5 == 0:
+    with create(".ASC") as asc_file, create(".RLT") as rlt_file:
+        asc_file.write("*****\n")
+        number = 0
+        for p in range(parcels):
+            # One parcel at a time, so that a large lot never sits whole in memory.
+            asc = []
+            x0 = ORIGIN[0] + (p % columns) * SIZE
+            y0 = ORIGIN[1] + (p // columns) * SIZE
+            # Counter-clockwise outline with a vertex in the middle of its top side.
+            outline = [(x0, y0), (x0 + SIZE, y0), (x0 + SIZE, y0 + SIZE), (x0 + SIZE // 2, y0 + SIZE),
+                       (x0, y0 + SIZE), (x0, y0)]
+            faces = [outline]
+            if p % 3 == 0:
+                # A courtyard, turning against the outline.
+                h = (x0 + 1200, y0 + 1200)
+                faces.append([h, (h[0], h[1] + 500), (h[0] + 500, h[1] + 500), (h[0] + 500, h[1]), h])
             number += 1
-            # No name: a symbol's name is its designated value, and stones have none.
-            asc.append(";3%12d,BORNE, ,%12d,%12d,%12d;%s  ;\n"
-                       % (number, x0, y0, (p * 71) % 3600 - 1799, DATES))
-    asc.append("FIN\n")
-    rlt.append("FIN\n")
-    with open(os.path.join(directory, base + ".ASC"), "w", encoding="latin-1", newline="\n") as f:
-        f.writelines(asc)
-    with open(os.path.join(directory, base + ".RLT"), "w", encoding="latin-1", newline="\n") as f:
-        f.writelines(rlt)
+            parcel = number
+            text = "P%06d" % (p + 1)
+            header(asc, "9", parcel, "PARCEL", text)
+            rings(asc, faces)
+            # Angles from -179.9 to 180.0 degrees, in tenths.
+            label(asc, "NUM", text, x0 + 1000, y0 + 1000, (p * 137) % 3600 - 1799)
+            value(asc, "NAT", NATURES[p % len(NATURES)])
+
+            number += 1
+            building = number
+            btext = "B%06d" % (p + 1)
+            bx, by = x0 + 200, y0 + 200
+            header(asc, "9", building, "BATI", btext)
+            rings(asc, [[(bx, by), (bx + 700, by), (bx + 700, by + 600), (bx, by + 600), (bx, by)]])
+            label(asc, "BNUM", btext, bx + 350, by + 300, (p * 53) % 1800)
+            value(asc, "BTYP", KINDS[p % len(KINDS)])
+            rlt_file.write(";SPLRELAT,%16d,%16d,%16d,%-8s;\n" % (2, building, parcel, "R_BATI"))
+
+            if p % 5 == 0:
+                number += 1
+                # No name: a symbol's name is its designated value, and stones have none.
+                asc.append(";3%12d,BORNE, ,%12d,%12d,%12d;%s  ;\n"
+                           % (number, x0, y0, (p * 71) % 3600 - 1799, DATES))
+            asc_file.write("".join(asc))
+        asc_file.write("FIN\n")
+        rlt_file.write("FIN\n")
 
 
 def write_parameters(parcels, directory, base):
