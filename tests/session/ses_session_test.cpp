@@ -122,6 +122,23 @@ TEST_F(SesSession, DeletesOnlyRegisteredTemporaryFiles) {
   EXPECT_TRUE(fs::exists("theirs.PAR"));
 }
 
+TEST_F(SesSession, KeptFileLeavesTheRegistryWherePlaced) {
+  // The kept file may be first, inner or last in the list.
+  for (const char* kept : {"a.ASC", "b.ASC", "c.ASC"}) {
+    SCOPED_TRACE(kept);
+    for (const char* name : {"a.ASC", "b.ASC", "c.ASC"}) {
+      std::ofstream(name) << "x";
+      SesAddTempFile(name);
+    }
+    SesKeepTempFile(kept);
+    SesKeepTempFile("never-registered.ASC");
+    EXPECT_EQ(SesDeleteTempFiles(), 0);
+    for (const char* name : {"a.ASC", "b.ASC", "c.ASC"})
+      EXPECT_EQ(fs::exists(name), std::string(name) == kept) << name;
+    fs::remove(kept);
+  }
+}
+
 int releases = 0;
 void Release() { ++releases; }
 
