@@ -394,18 +394,18 @@ int WriteObject(Object& o) {
   } else if (kind == "EDS") {
     planned = PlanSurfaces(o, plan);
   } else if (kind == "SYM") {
-    const int records = static_cast<int>(o.geometry.nodes.size());
+    const auto& nodes = o.geometry.nodes;
+    const int records = static_cast<int>(nodes.size());
     for (int i = 0; i < records; ++i)
-      plan.push_back({RecordKey(o, i + 1, records), {}, o.geometry.nodes[static_cast<std::size_t>(i)], i});
+      plan.push_back({RecordKey(o, i + 1, records), {}, nodes[static_cast<std::size_t>(i)], i});
   } else {
     for (int i = 0; i < o.geometry.primitives; ++i)
       plan.push_back({RecordKey(o, i + 1, o.geometry.primitives), {}, FedPoint{}});
   }
   if (planned != 0) return planned;
   if (int r = Check(o, plan); r != 0) return r;
-  const char* type = kind == "EDL" || kind == "EDS" ? "ED"
-                     : kind == "SYM"                ? (o.geometry.nodeDimension == 3 ? "SYMB3D" : "SYMB")
-                                                    : "NL";
+  const char* symbolType = o.geometry.nodeDimension == 3 ? "SYMB3D" : "SYMB";
+  const char* type = kind == "EDL" || kind == "EDS" ? "ED" : kind == "SYM" ? symbolType : "NL";
   return WriteRecords(o, type, plan, kind != "EDL" && kind != "EDS" && kind != "SYM");
 }
 

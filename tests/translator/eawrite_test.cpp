@@ -195,7 +195,8 @@ TEST_F(EaWrite, RelationToAnOperandWithoutRecordIsLeftOutAndTheStageGoesOn) {
                                              {Ref("S1"), Ref("GHOST"), Ref("S2")})});
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   EXPECT_EQ(Errors(),
-            (std::vector<std::string>{Line("ER", 365, {"R1", Ref("S1"), Ref("GHOST"), Ref("GHOST")})}));
+            (std::vector<std::string>{
+                Line("ER", 365, {"R1", Ref("S1"), Ref("GHOST"), Ref("GHOST")})}));
   EXPECT_TRUE(Has(Results(), Line("EA", 15)));
   EXPECT_EQ(Rlt(), ";FILSPERE,               1,               2;\nFIN\n");
   EXPECT_EQ(EaTheState().omittedRelations, 1);

@@ -39,7 +39,8 @@ using Xy = std::pair<int32_t, int32_t>;
 // A ring as a cycle: without its closing point, from its smallest point, in its own sense.
 inline std::vector<Xy> Cycle(std::vector<Xy> ring) {
   if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
-  if (!ring.empty()) std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
+  if (!ring.empty())
+    std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
   return ring;
 }
 
@@ -157,7 +158,8 @@ inline std::vector<std::string> Differences(const View& a, const View& b) {
   for (const auto& [key, text] : a.objects) {
     auto it = b.objects.find(key);
     if (it == b.objects.end()) out.push_back("missing " + key);
-    else if (it->second != text) out.push_back("changed " + key + ":\n" + text + "--\n" + it->second);
+    else if (it->second != text)
+      out.push_back("changed " + key + ":\n" + text + "--\n" + it->second);
   }
   for (const auto& [key, text] : b.objects)
     if (!a.objects.contains(key)) out.push_back("extra " + key);
