@@ -82,7 +82,7 @@ inline constexpr int kSesMemoryExhausted = 2;
 // of the run or by the fatal-signal handler.
 void SesAddTempFile(const std::string& path);
 int SesDeleteTempFiles();
-// Output files: registered before the run creates them, removed like temporary files (a run
+// Output files: registered as the run creates them, removed like temporary files (a run
 // that stops early or is ended by a signal leaves none of them), unless the run keeps them
 // once they are whole.
 void SesAddOutputFile(const std::string& path);

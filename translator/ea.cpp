@@ -1,11 +1,13 @@
 // The EDIGeO to FED driver: seven stages in a fixed order, a progress message after each one
-// that succeeds, a stage message in both logs for the first one that fails.
+// that succeeds, a stage message in both logs for the first one that fails. A run that went
+// through but left something out says how much, and does not count as a success.
 #include "translator/ea.h"
 
 #include "session/ses.h"
 #include "translator/ae.h"
 #include "translator/eadesc.h"
 #include "translator/eascd.h"
+#include "translator/eastate.h"
 #include "translator/easplit.h"
 #include "translator/eawrite.h"
 
@@ -37,5 +39,13 @@ int EaTranslate() {
     if (stage.done != 0) SesLogResult("EA", stage.done);
   }
   AeReportCounts();
-  return 0;
+  const EaState& state = EaTheState();
+  if (state.omittedObjects == 0 && state.omittedRelations == 0 && state.foreignBlocks == 0)
+    return 0;
+  const std::vector<std::string> counts = {std::to_string(state.omittedObjects),
+                                           std::to_string(state.omittedRelations),
+                                           std::to_string(state.foreignBlocks)};
+  SesLogError("EA", 17, counts);
+  SesLogResult("EA", 17, counts);
+  return kEaIncomplete;
 }

@@ -74,8 +74,10 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
     return -335;
   }
   ParDonnee& data = *corr->data;
+  char ownerBuffer[81] = {};
+  const std::string owner = DbGetName(object, ownerBuffer) == 0 ? ownerBuffer : NoText(object);
   if (item.compo != nullptr && data.name == item.compo->designated &&
-      FedSetField("NOM_OBJET", value) != 0) {
+      FedSetField("NOM_OBJET", EaFedText(owner, value)) != 0) {
     SesReportError(-341, {data.name});
     return -341;
   }
@@ -110,7 +112,7 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
   if (ParIsAbsent(corr->composed) && scd != nullptr) {
     if (const std::string* label = EaPrecodedLabel(scd->dicKey, value)) text = *label;
   }
-  if (text.size() > kMaxText) text.resize(kMaxText);
+  text = EaFedText(owner, text);
   if (!failed) {
     failed = FedBeginRepr(type) != 0 || !SetRepr("LABEL", data.name) || !SetRepr("TEXTE", text) ||
              !SetRepr("NBC", std::to_string(text.size()));
@@ -136,6 +138,19 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
 }
 
 }  // namespace
+
+std::string EaFedText(const std::string& owner, const std::string& value) {
+  std::string text = value;
+  if (text.find_first_of(",;") != std::string::npos) {
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
+    SesLogError("NT", 5, {owner, value});
+  }
+  if (text.size() > kMaxText) {
+    text.resize(kMaxText);
+    SesLogError("NT", 6, {owner, value});
+  }
+  return text;
+}
 
 int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
                       std::string& orientation) {
@@ -284,7 +299,9 @@ int EaTextPlacement(int object, const std::string& attributeKey, std::string& x,
     if (result < 0) return result;
     if (result == 0) {
       x = px, y = py, z = pz, dimension = dim;
-      orientation = std::to_string(static_cast<int>(std::atan2(di4, di3) * 1800 / std::numbers::pi));
+      // Rounded, not truncated: a direction written from tenths of a degree comes back as
+      // the same tenth.
+      orientation = std::to_string(std::lround(std::atan2(di4, di3) * 1800 / std::numbers::pi));
       return 0;
     }
   }

@@ -15,6 +15,11 @@
 int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
                       std::string& orientation);
 
+// A value as a FED text of the owner (an object's or a link block's name): each "," and ";",
+// which would end the field, becomes a blank, and a text past 72 characters is cut; each change
+// is told by a notice ("NT" 5, 6) naming the owner and the value.
+std::string EaFedText(const std::string& owner, const std::string& value);
+
 // The object's text placement for the attribute key: 0 found (x, y, z texts, orientation in
 // tenths of a degree, dimension 2 or 3), 1 none (the outputs stay "0", "0", "0", "0", 2), or
 // -9999.

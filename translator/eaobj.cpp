@@ -1,8 +1,12 @@
 // Geographic objects of the output stage: each object's primitives read back from the
 // temporary metafiles, then written as line, symbol, surface or non-graphic records by its
-// component's kind and the EQUIV_CO item's kind.
+// component's kind and the EQUIV_CO item's kind. Every record of an object is made and checked
+// against what FED can carry before the first is numbered or written, so that an object that
+// cannot be written is left out whole: no record of it, no number that a relation could name.
 #include <algorithm>
+#include <iterator>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "objbase/db.h"
@@ -11,6 +15,7 @@
 #include "translator/eaattr.h"
 #include "translator/eastate.h"
 #include "translator/eatemp.h"
+#include "translator/eawork.h"
 #include "translator/eawrite.h"
 #include "translator/geomface.h"
 
@@ -18,10 +23,10 @@ namespace {
 
 constexpr int kRing = 510;
 constexpr int kConnector = 500;
-constexpr int kMaxRelated = 2000;
-// Results of a writer that give up the object only.
-constexpr int kTooManySections = -356;
-constexpr int kTooManyPoints = -357;
+// An object that cannot be written was reported and is left out; the stage goes on.
+constexpr int kLeftOut = 1;
+// Results of EaWriteAttributes that concern the object's values only.
+constexpr int kValueFailures[] = {-335, -336, -341, -342};
 
 int Report(int code, std::vector<SesText> texts) {
   SesReportError(code, texts);
@@ -57,7 +62,17 @@ struct Object {
   bool is3D = false;
 };
 
-// Reads the arc of a ".PAR" reference. Failures are reported with the given codes.
+// The reason first, then the object: nothing of it is written and the stage goes on.
+int LeaveOut(const Object& o, int code, const std::vector<std::string>& texts) {
+  std::vector<SesText> reason(texts.begin(), texts.end());
+  SesReportError(code, reason);
+  SesReportError(-340, {o.name, o.item->compo->code});
+  ++EaTheState().omittedObjects;
+  return kLeftOut;
+}
+
+// Reads the arc of a ".PAR" reference: 0; kLeftOut when its points cannot be read or scaled
+// (the caller leaves the object out); -9999 after a report.
 int ReadArc(const std::string& reference, GeomArc& arc, bool surface) {
   std::string file;
   MtflHandle metafile = 0;
@@ -70,9 +85,7 @@ int ReadArc(const std::string& reference, GeomArc& arc, bool surface) {
   int collected = EaBlockArc(&block, reference, arc);
   if (MtflBlockDestroy(&block) != 1)
     return surface ? Report(-506, {file}) : Report(-503, {file, reference, "PAR"});
-  // A face's arc that cannot be collected is reported with its object, by the caller.
-  if (collected != 0) return surface ? -1 : Report(-501, {});
-  return 0;
+  return collected != 0 ? kLeftOut : 0;
 }
 
 int ReadNode(const std::string& reference, Collected& out) {
@@ -86,45 +99,59 @@ int ReadNode(const std::string& reference, Collected& out) {
   FedPoint node;
   int collected = EaBlockNode(&block, reference, kEaSymbolNode, node, out.nodeDimension);
   if (MtflBlockDestroy(&block) != 1) return Report(-503, {file});
-  if (collected != 0) return Report(-501, {file});
+  if (collected != 0) return kLeftOut;
   out.nodes.push_back(node);
   return 0;
 }
 
-// A face and its arcs: those related by kind 1 take its name on the left, kind 2 on the right.
-int ReadFace(int face, const std::string& faceName, const std::string& objectName,
-             const std::string& component, Collected& out) {
-  std::vector<int> related(kMaxRelated), kinds(kMaxRelated);
-  int count = 0;
-  if (DbRelatedList(face, 1, kMaxRelated, &count, related.data(), kinds.data()) != 0)
-    return Report(-804, {faceName});
+// The names of the faces that an arc bounds: kind 1 on its left, kind 2 on its right. Every
+// face is named, not only the one being read, so that an arc between two faces of one object
+// is known to lie inside it.
+int ArcFaces(int arc, GeomArc& out, std::unordered_map<int, std::string>& names) {
+  std::vector<int> related, kinds;
+  std::string arcName = out.name;
+  if (EaAllRelations(arc, related, kinds) != 0) return Report(-804, {arcName});
+  for (std::size_t i = 0; i < related.size(); ++i) {
+    if (kinds[i] != EaLinkRightFace && kinds[i] != EaLinkLeftFace) continue;
+    auto [at, fresh] = names.try_emplace(related[i]);
+    if (fresh && !Name(related[i], at->second)) return kSesReported;
+    std::string& side = kinds[i] == EaLinkRightFace ? out.leftFace : out.rightFace;
+    if (side.empty()) side = at->second;
+  }
+  return 0;
+}
+
+// A face and all its arcs.
+int ReadFace(int face, const std::string& faceName, Collected& out,
+             std::unordered_map<int, std::string>& names) {
+  std::vector<int> related, kinds;
+  if (EaAllRelations(face, related, kinds) != 0) return Report(-804, {faceName});
   GeomFace collected{faceName, {}};
-  for (int i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < related.size(); ++i) {
     if (kinds[i] != EaLinkRightFace && kinds[i] != EaLinkLeftFace) continue;
     std::string arcName;
     if (!Name(related[i], arcName)) return kSesReported;
     GeomArc arc;
-    int result = ReadArc(arcName, arc, true);
-    if (result == -1) return Report(-340, {objectName, component});
-    if (result != 0) return result;
-    (kinds[i] == EaLinkRightFace ? arc.leftFace : arc.rightFace) = faceName;
+    if (int result = ReadArc(arcName, arc, true); result != 0) return result;
+    if (int result = ArcFaces(related[i], arc, names); result != 0) return result;
     collected.arcs.push_back(std::move(arc));
   }
   out.faces.push_back(std::move(collected));
   return 0;
 }
 
+// 0, kLeftOut when some coordinates cannot be read or scaled (reported), or -9999.
 int Collect(Object& object, const std::string& kind) {
-  for (int index = 1;; ++index) {
-    int linkKind = 0, related = 0, i = index;
-    if (DbNthRelated(object.id, &i, &linkKind, &related) != 0)
-      return Report(-804, {object.name});
-    if (related == 0) return 0;
+  std::unordered_map<int, std::string> faceNames;
+  std::vector<int> related, kinds;
+  if (EaAllRelations(object.id, related, kinds) != 0) return Report(-804, {object.name});
+  for (std::size_t i = 0; i < related.size(); ++i) {
+    const int linkKind = kinds[i];
     if (linkKind != EaLinkPrimitive && linkKind != EaLinkArcForward &&
         linkKind != EaLinkArcBackward)
       continue;
     std::string reference;
-    if (!Name(related, reference)) return kSesReported;
+    if (!Name(related[i], reference)) return kSesReported;
     ++object.geometry.primitives;
     int result = 0;
     if (kind == "EDL") {
@@ -135,51 +162,35 @@ int Collect(Object& object, const std::string& kind) {
     } else if (kind == "SYM") {
       result = ReadNode(reference, object.geometry);
     } else if (kind == "EDS") {
-      result = ReadFace(related, reference, object.name, object.item->compo->code,
-                        object.geometry);
+      result = ReadFace(related[i], reference, object.geometry, faceNames);
     }
+    if (result == kLeftOut) return LeaveOut(object, -364, {object.name});
     if (result != 0) return result;
   }
+  return 0;
 }
 
-// Sections of the record being built. Every failure is reported; -356 and -357 come back as
-// such, any other as -9999.
-struct Sections {
-  const std::string& number;
-  bool is3D;
+struct Section {
+  int type;
+  std::vector<FedPoint> points;
+};
 
-  int Add(int type, std::span<const FedPoint> points) const {
-    int begun = FedBeginSection(is3D ? 1 : 0, type, 0);
-    if (begun == -4) {
-      SesReportError(kTooManySections, {number});
-      return kTooManySections;
-    }
-    if (begun != 0) return Report(-346, {number});
-    for (const FedPoint& p : points) {
-      int added = FedAddPoint(p.x, p.y, is3D ? p.z : 0);
-      if (added == -2) {
-        SesReportError(kTooManyPoints, {number});
-        return kTooManyPoints;
-      }
-      if (added != 0) return Report(-347, {number});
-    }
-    if (FedEndSection() != 0) return Report(-348, {number});
-    return 0;
-  }
-  int Arc(const GeomArc& arc) const {
-    std::vector<FedPoint> points;
-    points.push_back(arc.start);
-    points.insert(points.end(), arc.points.begin(), arc.points.end());
-    points.push_back(arc.end);
-    return Add(kRing, points);
-  }
-  int Connector(const FedPoint& from, const FedPoint& to) const {
-    const FedPoint points[] = {from, to};
-    return Add(kConnector, points);
-  }
+// One record of an object, made whole before the object is given any number.
+struct Planned {
+  std::string key;
+  std::vector<Section> sections;
+  FedPoint reference{};
+  int node = -1;  // symbols: the node's index
 };
 
 FedPoint ItemPoint(const GeomRingItem& item) { return {item.x, item.y, item.z}; }
+
+Section ArcSection(const GeomArc& arc) {
+  Section s{kRing, {arc.start}};
+  s.points.insert(s.points.end(), arc.points.begin(), arc.points.end());
+  s.points.push_back(arc.end);
+  return s;
+}
 
 // The rings of items [0, count) as (first, last) index pairs.
 std::vector<std::pair<int, int>> RingBounds(const std::vector<GeomRingItem>& items, int count) {
@@ -195,178 +206,207 @@ std::vector<std::pair<int, int>> RingBounds(const std::vector<GeomRingItem>& ite
   return rings;
 }
 
-std::vector<FedPoint> RingPoints(const std::vector<GeomRingItem>& items, std::pair<int, int> r) {
-  std::vector<FedPoint> points;
-  for (int i = r.first; i <= r.second; ++i) points.push_back(ItemPoint(items[i]));
-  return points;
+Section RingSection(const std::vector<GeomRingItem>& items, std::pair<int, int> r) {
+  Section s{kRing, {}};
+  for (int i = r.first; i <= r.second; ++i) s.points.push_back(ItemPoint(items[i]));
+  return s;
 }
 
+Section Connector(const FedPoint& from, const FedPoint& to) { return {kConnector, {from, to}}; }
+
 // Rings one after another, each joined to the next by a connector.
-int WriteChainedRings(const Sections& s, const std::vector<GeomRingItem>& items, int count) {
+std::vector<Section> ChainedRings(const std::vector<GeomRingItem>& items, int count) {
   auto rings = RingBounds(items, count);
+  std::vector<Section> out;
   for (std::size_t r = 0; r < rings.size(); ++r) {
-    if (r > 0) {
-      int joined = s.Connector(ItemPoint(items[rings[r - 1].second]),
-                               ItemPoint(items[rings[r].first]));
-      if (joined != 0) return joined;
-    }
-    if (int written = s.Add(kRing, RingPoints(items, rings[r])); written != 0) return written;
+    if (r > 0)
+      out.push_back(Connector(ItemPoint(items[rings[r - 1].second]),
+                              ItemPoint(items[rings[r].first])));
+    out.push_back(RingSection(items, rings[r]));
   }
-  return 0;
+  return out;
 }
 
 // The first ring, then each later ring framed by connectors from and back to the first's end.
-int WriteFramedRings(const Sections& s, const std::vector<GeomRingItem>& items, int count) {
+std::vector<Section> FramedRings(const std::vector<GeomRingItem>& items, int count) {
   auto rings = RingBounds(items, count);
-  if (rings.empty()) return 0;
-  FedPoint anchor = ItemPoint(items[rings[0].second]);
+  std::vector<Section> out;
+  if (rings.empty()) return out;
+  const FedPoint anchor = ItemPoint(items[rings[0].second]);
   for (std::size_t r = 0; r < rings.size(); ++r) {
-    FedPoint start = ItemPoint(items[rings[r].first]);
-    FedPoint end = ItemPoint(items[rings[r].second]);
-    int result = r > 0 ? s.Connector(anchor, start) : 0;
-    if (result == 0) result = s.Add(kRing, RingPoints(items, rings[r]));
-    if (result == 0 && r > 0) result = s.Connector(end, anchor);
-    if (result != 0) return result;
+    if (r > 0) out.push_back(Connector(anchor, ItemPoint(items[rings[r].first])));
+    out.push_back(RingSection(items, rings[r]));
+    if (r > 0) out.push_back(Connector(ItemPoint(items[rings[r].second]), anchor));
+  }
+  return out;
+}
+
+std::string RecordKey(const Object& o, int ordinal, int records) {
+  return records > 1 ? EaRecordKey(ordinal, o.name) : o.name;
+}
+
+// The rings of a set of faces, or the object left out.
+int FaceRings(const Object& o, std::span<const GeomFace> faces, const std::string& key,
+              std::vector<GeomRingItem>& items, int& count) {
+  count = faces.empty() ? 0 : GeomFaceRings(faces, items);
+  if (count == kGeomRingOpen) return LeaveOut(o, -362, {key});
+  if (count <= 2) return LeaveOut(o, -343, {key});
+  return 0;
+}
+
+int PlanLines(Object& o, std::vector<Planned>& plan) {
+  const std::string& kind = o.item->kind;
+  auto& arcs = o.geometry.arcs;
+  if (arcs.empty() && kind != "SCH") return 0;
+  const FedPoint reference = arcs.empty() ? FedPoint{} : arcs.front().start;
+  if (kind == "OBJ") {
+    const int records = static_cast<int>(arcs.size());
+    for (int i = 0; i < records; ++i) {
+      const GeomArc& arc = arcs[static_cast<std::size_t>(i)];
+      plan.push_back({RecordKey(o, i + 1, records), {ArcSection(arc)}, arc.start});
+    }
+    return 0;
+  }
+  Planned record{o.name, {}, reference};
+  if (kind == "SCH") {
+    std::vector<GeomRingItem> items;
+    int count = GeomChainArcs(arcs, items);
+    if (count < 2) return LeaveOut(o, -343, {o.name});
+    record.sections = ChainedRings(items, count);
+  } else {
+    for (const GeomArc& arc : arcs) record.sections.push_back(ArcSection(arc));
+  }
+  plan.push_back(std::move(record));
+  return 0;
+}
+
+int PlanSurfaces(Object& o, std::vector<Planned>& plan) {
+  const std::string& kind = o.item->kind;
+  auto& faces = o.geometry.faces;
+  FedPoint reference{};
+  if (!faces.empty() && !faces.front().arcs.empty()) reference = faces.front().arcs.front().start;
+  std::vector<GeomRingItem> items;
+  int count = 0;
+  if (kind == "OBJ") {
+    const int records = static_cast<int>(faces.size());
+    for (int i = 0; i < records; ++i) {
+      const std::string key = RecordKey(o, i + 1, records);
+      std::span<const GeomFace> face(&faces[static_cast<std::size_t>(i)], 1);
+      if (int r = FaceRings(o, face, key, items, count); r != 0) return r;
+      plan.push_back({key, ChainedRings(items, count), reference});
+    }
+    return 0;
+  }
+  if (kind == "SCH") {
+    if (int r = FaceRings(o, faces, o.name, items, count); r != 0) return r;
+    plan.push_back({o.name, FramedRings(items, count), reference});
+    return 0;
+  }
+  if (faces.empty()) return 0;
+  Planned record{o.name, {}, reference};
+  for (const GeomFace& face : faces)
+    for (const GeomArc& arc : face.arcs) record.sections.push_back(ArcSection(arc));
+  plan.push_back(std::move(record));
+  return 0;
+}
+
+// What a FED record cannot carry, found before anything of the object is written.
+int Check(const Object& o, const std::vector<Planned>& plan) {
+  for (const Planned& record : plan) {
+    std::size_t points = 0;
+    for (const Section& s : record.sections) {
+      points += s.points.size();
+      for (const FedPoint& p : s.points)
+        if (p.x < 0 || p.y < 0)
+          return LeaveOut(o, -361, {o.name, std::to_string(p.x), std::to_string(p.y)});
+    }
+    if (record.sections.size() > static_cast<std::size_t>(kFedMaxSections) ||
+        points > static_cast<std::size_t>(kFedMaxPoints))
+      return LeaveOut(o, -363, {o.name, std::to_string(record.sections.size()),
+                                std::to_string(points)});
   }
   return 0;
 }
 
-// Writes records 1 to n of one object, keyed by its reference when n is 1, else by "D_%d_%s";
-// fill writes the attributes and geometry of record i. A non-graphic object whose key is
-// numbered already is passed over.
-template <typename Fill>
-int WriteRecords(Object& object, const char* type, int records, const FedPoint& reference,
-                 int dimension, bool nonGraphic, Fill fill) {
-  ParCompo& compo = *object.item->compo;
-  for (int i = 1; i <= records; ++i) {
-    std::string key = records > 1 ? EaRecordKey(i, object.name) : object.name;
-    std::string number;
-    if (EaNumberNew(key, number) != 0) {
-      if (nonGraphic && EaNumberFind(key) != nullptr) return 0;
-      return Report(-337, {key});
-    }
-    if (FedBeginRecord(type) != 0) return Report(-344, {nonGraphic ? key : object.name});
+int WriteSections(const std::string& number, bool is3D, const std::vector<Section>& sections) {
+  for (const Section& s : sections) {
+    if (FedBeginSection(is3D ? 1 : 0, s.type, 0) != 0) return Report(-346, {number});
+    for (const FedPoint& p : s.points)
+      if (FedAddPoint(p.x, p.y, is3D ? p.z : 0) != 0) return Report(-347, {number});
+    if (FedEndSection() != 0) return Report(-348, {number});
+  }
+  return 0;
+}
+
+// Writes the planned records, each numbered only once it is written. A non-graphic object
+// whose key is numbered already is passed over. Values that cannot be written leave the object
+// out when none of its records is written yet.
+int WriteRecords(Object& o, const char* type, const std::vector<Planned>& plan, bool nonGraphic) {
+  ParCompo& compo = *o.item->compo;
+  for (const Planned& record : plan) {
+    if (EaNumberFind(record.key) == nullptr) continue;
+    if (nonGraphic) return 0;
+    return Report(-337, {record.key});
+  }
+  const bool symbol = o.item->compo->kind == "SYM";
+  const bool symbol3D = o.geometry.nodeDimension == 3;
+  const int dimension = symbol ? (symbol3D ? 3 : 2) : (o.is3D ? 3 : 2);
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const Planned& record = plan[i];
+    const std::string number = EaNumberNext();
+    if (FedBeginRecord(type) != 0) return Report(-344, {nonGraphic ? record.key : o.name});
     if (EaWriteHeader(number, compo) != 0) return kSesReported;
     std::string orientation = "0";
-    int result = fill(i, number, orientation, reference, dimension);
-    if (result != 0) return result;
+    if (symbol) {
+      const FedPoint& node = o.geometry.nodes[static_cast<std::size_t>(record.node)];
+      if (FedSetField("CO_IP_X", std::to_string(node.x)) != 0 ||
+          FedSetField("CO_IP_Y", std::to_string(node.y)) != 0 ||
+          (symbol3D && FedSetField("CO_IP_Z", std::to_string(node.z)) != 0))
+        return Report(-350, {number});
+    }
+    const int values = EaWriteAttributes(o.id, *o.item, record.reference, dimension, orientation);
+    if (values != 0) {
+      SesReportError(-345, {number});
+      const bool ofValues = std::find(std::begin(kValueFailures), std::end(kValueFailures),
+                                      values) != std::end(kValueFailures);
+      if (!ofValues || i > 0) return kSesReported;
+      FedResetRecord();
+      SesReportError(-340, {o.name, compo.code});
+      ++EaTheState().omittedObjects;
+      return kLeftOut;
+    }
+    if (symbol && FedSetField("ORIENTATION", orientation) != 0) return Report(-351, {number});
+    if (WriteSections(number, o.is3D, record.sections) != 0) return kSesReported;
     if (FedWriteRecord() != 0) return Report(-349, {number});
+    std::string given;
+    if (EaNumberNew(record.key, given) != 0 || given != number) return Report(-337, {record.key});
     ++compo.mark;
   }
   return 0;
 }
 
-int Attributes(Object& object, const std::string& number, const FedPoint& reference,
-               int dimension, std::string& orientation) {
-  if (EaWriteAttributes(object.id, *object.item, reference, dimension, orientation) != 0)
-    return Report(-345, {number});
-  return 0;
-}
-
-int WriteLines(Object& o) {
-  const std::string& kind = o.item->kind;
-  auto& arcs = o.geometry.arcs;
-  if (arcs.empty() && kind != "SCH") return 0;
-  int dimension = o.is3D ? 3 : 2;
-  FedPoint reference = arcs.empty() ? FedPoint{} : arcs.front().start;
-  if (kind == "OBJ") {
-    return WriteRecords(o, "ED", static_cast<int>(arcs.size()), reference, dimension, false,
-                        [&](int i, const std::string& number, std::string& orientation,
-                            const FedPoint&, int dim) {
-                          const GeomArc& arc = arcs[static_cast<std::size_t>(i - 1)];
-                          if (Attributes(o, number, arc.start, dim, orientation) != 0)
-                            return kSesReported;
-                          return Sections{number, o.is3D}.Arc(arc);
-                        });
+int WriteObject(Object& o) {
+  const std::string& kind = o.item->compo->kind;
+  std::vector<Planned> plan;
+  int planned = 0;
+  if (kind == "EDL") {
+    planned = PlanLines(o, plan);
+  } else if (kind == "EDS") {
+    planned = PlanSurfaces(o, plan);
+  } else if (kind == "SYM") {
+    const auto& nodes = o.geometry.nodes;
+    const int records = static_cast<int>(nodes.size());
+    for (int i = 0; i < records; ++i)
+      plan.push_back({RecordKey(o, i + 1, records), {}, nodes[static_cast<std::size_t>(i)], i});
+  } else {
+    for (int i = 0; i < o.geometry.primitives; ++i)
+      plan.push_back({RecordKey(o, i + 1, o.geometry.primitives), {}, FedPoint{}});
   }
-  std::vector<GeomRingItem> items;
-  int count = 0;
-  if (kind == "SCH") {
-    count = GeomChainArcs(arcs, items);
-    if (count < 2) return Report(-343, {o.name});
-  }
-  return WriteRecords(o, "ED", 1, reference, dimension, false,
-                      [&](int, const std::string& number, std::string& orientation,
-                          const FedPoint& ref, int dim) {
-                        if (Attributes(o, number, ref, dim, orientation) != 0)
-                          return kSesReported;
-                        Sections s{number, o.is3D};
-                        if (kind == "SCH") return WriteChainedRings(s, items, count);
-                        for (const GeomArc& arc : arcs) {
-                          if (int r = s.Arc(arc); r != 0) return r;
-                        }
-                        return 0;
-                      });
-}
-
-int WriteSurfaces(Object& o) {
-  const std::string& kind = o.item->kind;
-  auto& faces = o.geometry.faces;
-  int dimension = o.is3D ? 3 : 2;
-  FedPoint reference{};
-  if (!faces.empty() && !faces.front().arcs.empty()) reference = faces.front().arcs.front().start;
-  if (kind == "OBJ") {
-    int records = static_cast<int>(faces.size());
-    return WriteRecords(o, "ED", records, reference, dimension, false,
-                        [&](int i, const std::string& number, std::string& orientation,
-                            const FedPoint& ref, int dim) {
-                          std::vector<GeomRingItem> items;
-                          const GeomFace* face = &faces[static_cast<std::size_t>(i - 1)];
-                          int count = GeomFaceRings(std::span(face, 1), items);
-                          if (count <= 2)
-                            return Report(-343,
-                                          {records > 1 ? EaRecordKey(i, o.name) : o.name});
-                          if (Attributes(o, number, ref, dim, orientation) != 0)
-                            return kSesReported;
-                          return WriteChainedRings(Sections{number, o.is3D}, items, count);
-                        });
-  }
-  std::vector<GeomRingItem> items;
-  int count = 0;
-  if (kind == "SCH") {
-    if (!faces.empty()) count = GeomFaceRings(faces, items);
-    if (count <= 2) return Report(-343, {o.name});
-  }
-  if (faces.empty()) return 0;
-  return WriteRecords(o, "ED", 1, reference, dimension, false,
-                      [&](int, const std::string& number, std::string& orientation,
-                          const FedPoint& ref, int dim) {
-                        if (Attributes(o, number, ref, dim, orientation) != 0)
-                          return kSesReported;
-                        Sections s{number, o.is3D};
-                        if (kind == "SCH") return WriteFramedRings(s, items, count);
-                        for (const GeomFace& face : faces) {
-                          for (const GeomArc& arc : face.arcs) {
-                            if (int r = s.Arc(arc); r != 0) return r;
-                          }
-                        }
-                        return 0;
-                      });
-}
-
-int WriteSymbols(Object& o) {
-  auto& nodes = o.geometry.nodes;
-  bool is3D = o.geometry.nodeDimension == 3;
-  return WriteRecords(
-      o, is3D ? "SYMB3D" : "SYMB", static_cast<int>(nodes.size()), FedPoint{}, 2, false,
-      [&](int i, const std::string& number, std::string& orientation, const FedPoint&, int) {
-        const FedPoint& node = nodes[static_cast<std::size_t>(i - 1)];
-        if (FedSetField("CO_IP_X", std::to_string(node.x)) != 0 ||
-            FedSetField("CO_IP_Y", std::to_string(node.y)) != 0 ||
-            (is3D && FedSetField("CO_IP_Z", std::to_string(node.z)) != 0))
-          return Report(-350, {number});
-        if (Attributes(o, number, node, is3D ? 3 : 2, orientation) != 0) return kSesReported;
-        if (FedSetField("ORIENTATION", orientation) != 0) return Report(-351, {number});
-        return 0;
-      });
-}
-
-int WriteNonGraphic(Object& o) {
-  return WriteRecords(o, "NL", o.geometry.primitives, FedPoint{}, 2, true,
-                      [&](int, const std::string& number, std::string& orientation,
-                          const FedPoint& ref, int dim) {
-                        return Attributes(o, number, ref, dim, orientation);
-                      });
+  if (planned != 0) return planned;
+  if (int r = Check(o, plan); r != 0) return r;
+  const char* symbolType = o.geometry.nodeDimension == 3 ? "SYMB3D" : "SYMB";
+  const char* type = kind == "EDL" || kind == "EDS" ? "ED" : kind == "SYM" ? symbolType : "NL";
+  return WriteRecords(o, type, plan, kind != "EDL" && kind != "EDS" && kind != "SYM");
 }
 
 // The object's first arc tells whether its coordinates have z.
@@ -382,8 +422,8 @@ bool Has3D(const Object& o) {
 
 int EaFindEquivCo(int object, const std::string& name, ParEquivCo*& item) {
   int index = 1, kind = EaLinkSchema, definition = 0;
-  if (DbNthRelated(object, &index, &kind, &definition) != 0 || definition == 0)
-    return Report(-804, {name});
+  if (DbNthRelated(object, &index, &kind, &definition) != 0) return Report(-804, {name});
+  if (definition == 0) return kEaUndefined;
   std::string key;
   if (!Name(definition, key)) return kSesReported;
   if (EaScdFind(key) == nullptr) return Report(-997, {key});
@@ -403,19 +443,22 @@ int EaWriteObjects() {
     if (DbClassNthObject(EaClassObject, index, &o.id) != 0) return Report(-815, {});
     if (o.id == 0) break;
     if (!Name(o.id, o.name)) return kSesReported;
-    if (EaFindEquivCo(o.id, o.name, o.item) != 0) return kSesReported;
-    const std::string& kind = o.item->compo->kind;
-    if (Collect(o, kind) != 0) return kSesReported;
-    o.is3D = Has3D(o);
-    int result = kind == "EDL"   ? WriteLines(o)
-                 : kind == "SYM" ? WriteSymbols(o)
-                 : kind == "EDS" ? WriteSurfaces(o)
-                                 : WriteNonGraphic(o);
+    if (int found = EaFindEquivCo(o.id, o.name, o.item); found != 0) {
+      if (found != kEaUndefined) return kSesReported;
+      // Built by a link of this lot, described by no feature of it: left out, not fatal.
+      SesReportError(-817, {o.name, NoText(o.id)});
+      ++EaTheState().omittedObjects;
+      continue;
+    }
+    int result = Collect(o, o.item->compo->kind);
+    if (result == 0) {
+      o.is3D = Has3D(o);
+      result = WriteObject(o);
+    }
+    if (result == kLeftOut) continue;
     if (result != 0) {
       SesReportError(-340, {o.name, o.item->compo->code});
-      if (result != kTooManySections && result != kTooManyPoints) return kSesReported;
-      FedResetRecord();
-      continue;
+      return kSesReported;
     }
     if (o.item->objet != nullptr) ++o.item->objet->mark;
     ++written;

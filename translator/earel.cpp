@@ -8,12 +8,16 @@
 
 #include "session/fedwrite.h"
 #include "session/ses.h"
+#include "translator/eaattr.h"
 #include "translator/eafile.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"
 #include "translator/eawrite.h"
 
 namespace {
+
+// A relation that names an operand without record: reported, left out, the stage goes on.
+constexpr int kLeftOut = 1;
 
 int Report(int code, std::vector<SesText> texts) {
   SesReportError(code, texts);
@@ -41,20 +45,19 @@ const char* Keyword(const std::string& kind, int position) {
   return "RELNONDF";
 }
 
-// The record numbers of an operand: its own, or those of its records "D_1_...", "D_2_"...
-int Numbers(const std::string& operand, std::vector<std::string>& numbers) {
+// The record numbers of an operand: its own, or those of its records "D_1_...", "D_2_"...;
+// none when it was not written.
+void Numbers(const std::string& operand, std::vector<std::string>& numbers) {
   numbers.clear();
   if (const std::string* own = EaNumberFind(operand)) {
     numbers.push_back(*own);
-    return 0;
+    return;
   }
   for (int ordinal = 1;; ++ordinal) {
     const std::string* number = EaNumberFind(EaRecordKey(ordinal, operand));
     if (number == nullptr) break;
     numbers.push_back(*number);
   }
-  if (numbers.empty()) return Report(-996, {operand});
-  return 0;
 }
 
 int RelationRecord(const Link& link, const char* keyword, const std::string& from,
@@ -89,11 +92,19 @@ int ValuesRecord(Link& link, std::string& number) {
   return 0;
 }
 
+// A relation to an operand that has no record is reported and left out: the files never name
+// a record they do not hold.
 int Relation(Link& link, const std::string& a, const std::string& b, int position) {
   const std::string& kind = link.item.rela->kind;
   const char* keyword = Keyword(kind, position);
   std::vector<std::string> from, to;
-  if (Numbers(a, from) != 0 || Numbers(b, to) != 0) return kSesReported;
+  Numbers(a, from);
+  Numbers(b, to);
+  if (from.empty() || to.empty()) {
+    SesReportError(-365, {link.id, a, b, from.empty() ? a : b});
+    ++EaTheState().omittedRelations;
+    return kLeftOut;
+  }
   bool joined = kind == "RLS" && !link.values.empty();
   bool direct = !joined || !ParIsAbsent(link.item.direction);
   for (const std::string& na : from) {
@@ -137,7 +148,7 @@ int CollectValues(const MtflBlock& block, unsigned long members, Link& link) {
                              });
     if (pair == link.item.pairs.end()) continue;
     if (const std::string* label = EaPrecodedLabel(scd->dicKey, value)) value = *label;
-    link.values.push_back({pair->data->name, value});
+    link.values.push_back({pair->data->name, EaFedText(link.id, value)});
     ++pair->data->mark;
     if (pair->attribute != nullptr) ++pair->attribute->mark;
   }
@@ -174,7 +185,9 @@ int WriteBlock(const std::string& file, const MtflBlock& block, const std::strin
   for (long f = 4; f <= members + 2; ++f) {
     std::string b;
     if (!Field(block, static_cast<unsigned long>(f), b)) return Report(-505, {file, id, type});
-    if (Relation(link, a, b, static_cast<int>(f - 3)) != 0) return Report(-360, {id, a, b});
+    const int related = Relation(link, a, b, static_cast<int>(f - 3));
+    if (related == kLeftOut) continue;
+    if (related != 0) return Report(-360, {id, a, b});
     if (item->relse != nullptr && kind == "ASS") ++item->relse->mark;
     if (item->relco != nullptr && kind == "REL") ++item->relco->mark;
     ++written;

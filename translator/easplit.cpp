@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,10 +36,16 @@ constexpr int kUnsplitStructure = 4;
 struct SplitState {
   EaSplitCounts counts;
   std::vector<std::string> textAttrs;  // EaTextAttrTable
+  // Objects of the lot whose type the model does not map: reference to type name. Their labels
+  // are left out, not taken for objects that were never defined.
+  std::unordered_map<std::string, std::string> unmapped;
   bool releaseRegistered = false;
 } g;
 
-void ReleaseTextAttrs() { g.textAttrs = {}; }
+void ReleaseTextAttrs() {
+  g.textAttrs = {};
+  g.unmapped = {};
+}
 
 int Report(SesErrorCode code, const std::vector<SesText>& texts = {}) {
   SesReportError(code, texts);
@@ -56,6 +64,7 @@ struct Split {
   int type = 0;
   std::string id;
   unsigned long fieldCount = 0;
+  int foreign = 0;  // blocks naming another lot
 
   const char* TypeName() const { return EdiBlockTypeName(type); }
   // -505 [file, block identifier, block type] for a field of the block in hand.
@@ -223,12 +232,24 @@ int TextRelation(Split& s, const EaTextLink& link) {
   return EaEnterTextRelation(members, link.positions);
 }
 
+// A block that no table knows: one of another lot is counted, an object of a type the model
+// leaves out is remembered (its labels are then told apart from undefined objects).
+void Unknown(Split& s, const std::string& key) {
+  if (EaKeyField(key, 1) != EaKeyField(s.vec.reference, 1)) {
+    ++s.foreign;
+    return;
+  }
+  if (s.type == EdiBlockFEA && EaKeyField(key, 3) == "OBJ")
+    g.unmapped.insert_or_assign(s.vec.reference + ";FEA;" + s.id, std::string(EaKeyField(key, 4)));
+}
+
 int SplitBlock(Split& s) {
   std::string key;
   if (int r = Field(s, 1, key); r != 0) return r;
   if (const EaScdEntry* entry = EaScdFind(key)) return ModelBlock(s, *entry);
   if (EaTextObjectFind(key)) return TextBlock(s, true);
   if (const EaTextLink* link = EaTextLinkFind(key)) return TextRelation(s, *link);
+  Unknown(s, key);
   return 0;
 }
 
@@ -282,21 +303,47 @@ int SplitFile(const EaVecFile& vec) {
   } catch (const std::bad_alloc&) {
     result = Report(kSesNoMemory);
   }
+  if (result == 0 && s.foreign > 0) {
+    SesReportError(-368, {vec.fileName, std::to_string(s.foreign)});
+    EaTheState().foreignBlocks += s.foreign;
+  }
   return CloseAll(s, result);
 }
 
-// Objects named by a link or a composition but never defined are still placeholders.
+// The labels of an object: its text relations.
+int Labels(int object, const std::string& name, int& count) {
+  std::vector<int> related, kinds;
+  if (EaAllRelations(object, related, kinds) != 0) return Report(-804, {name});
+  count = static_cast<int>(std::count(kinds.begin(), kinds.end(), EaLinkText));
+  return 0;
+}
+
+// Objects named by a link or a composition but never defined are still placeholders. Those of a
+// type the model leaves out are not faults: their labels are left out, counted by type.
 int CheckPlaceholders() {
   int result = 0;
+  std::map<std::string, int> labelsLeftOut;
   for (int index = 1;; ++index) {
     int object = 0;
     if (DbClassNthObject(EaClassPlaceholder, index, &object) != 0) return Report(-815);
-    if (object == 0) return result;
+    if (object == 0) break;
     const std::string number = "No " + std::to_string(object);
-    char name[81] = {};
-    if (DbGetName(object, name) != 0) return Report(-807, {number});
-    result = Report(-817, {name, number});
+    char buffer[81] = {};
+    if (DbGetName(object, buffer) != 0) return Report(-807, {number});
+    std::string reference = buffer;
+    if (reference.starts_with(kEaTmpPrefix)) reference.erase(0, kEaTmpPrefix.size());
+    auto type = g.unmapped.find(reference);
+    if (type == g.unmapped.end()) {
+      result = Report(-817, {reference, number});
+      continue;
+    }
+    int labels = 0;
+    if (Labels(object, reference, labels) != 0) return kSesReported;
+    if (labels > 0) labelsLeftOut[type->second] += labels;
   }
+  for (const auto& [type, count] : labelsLeftOut)
+    SesLogError("NT", 4, {std::to_string(count), type});
+  return result;
 }
 
 }  // namespace
@@ -316,6 +363,7 @@ int EaSplitVec() {
   }
   g.counts = {};
   g.textAttrs.clear();
+  g.unmapped.clear();
   for (const EaVecFile& vec : EaTheState().vecFiles) {
     if (vec.structureCode == kUnsplitStructure) continue;
     if (SplitFile(vec) != 0) return kSesReported;

@@ -110,6 +110,10 @@ struct EaState {
   std::vector<std::string> textObjects;    // EaTextObjectTable, sorted
   std::vector<EaTextLink> textLinks;       // EaTextLinkTable, key order
   EaSpecialKeys keys;
+  // What the run left out and reported: the run then ends as a failure, with all else written.
+  int omittedObjects = 0;    // objects that FED cannot carry
+  int omittedRelations = 0;  // relations naming an object that was not written
+  int foreignBlocks = 0;     // blocks of the VEC files that name another lot
 };
 
 // The run's state. The first call registers its release with the session.

@@ -1,7 +1,8 @@
 // Work base of the EDIGeO to FED direction. A new object gets its class before its name: a name
 // given to an object that then cannot be classed would stay behind in the name index and make
 // the next try fail. Links are made once: relations are symmetric, and a second link between the
-// same two objects would give the output stage the same primitive or text twice.
+// same two objects would give the output stage the same primitive or text twice. The links made
+// are remembered in memory, so that no object's relations are ever walked to find one.
 #include "translator/eawork.h"
 
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include "objbase/db.h"
 #include "session/ses.h"
@@ -20,15 +23,27 @@
 namespace {
 
 constexpr int kClassTries = 3;
-// Only the first relations of an object are consulted when testing whether a link exists.
-constexpr int kRelationsConsulted = 2000;
 // A base holds at most 20 user words per object.
 constexpr int kUserWordsMax = 20;
+// Relations are read this many at a time.
+constexpr int kRelationPage = 1024;
 
+// The links made by this run, both ways, so that "already related" needs no walk over an
+// object's relations, however many it has: only this run links the objects it names.
 struct WorkState {
-  std::array<int, kRelationsConsulted> related{};
-  std::array<int, kRelationsConsulted> kinds{};
+  std::unordered_set<uint64_t> linked;
+  bool releaseRegistered = false;
 } g;
+
+void ForgetLinks() {
+  g.linked = {};
+  g.releaseRegistered = false;
+}
+
+uint64_t Pair(int a, int b) {
+  if (a > b) std::swap(a, b);
+  return (uint64_t{static_cast<uint32_t>(a)} << 32) | static_cast<uint32_t>(b);
+}
 
 // A console line that cannot be written is the session's disk-error condition.
 void Console(std::string_view line) {
@@ -82,33 +97,20 @@ std::string Placeholder(const char* name) { return std::string(kEaTmpPrefix) + n
 
 std::string Numbered(int object) { return "No " + std::to_string(object); }
 
-// 1 when other is among the relations of object that are consulted, 0 when not, -1 when they
-// cannot be read.
-int Related(int object, int other) {
-  int count = 0;
-  if (DbRelatedList(object, 1, kRelationsConsulted, &count, g.related.data(), g.kinds.data()) != 0)
-    return -1;
-  count = std::clamp(count, 0, kRelationsConsulted);
-  return std::find(g.related.begin(), g.related.begin() + count, other) !=
-                 g.related.begin() + count
-             ? 1
-             : 0;
-}
-
-// Links a to b with the kind unless they are related already; the two reports name what the
-// caller's codes name.
-int LinkOnce(int a, EaLinkKind kind, int b, SesErrorCode listCode,
-             const std::vector<SesText>& listTexts, SesErrorCode linkCode,
+// Links a to b with the kind unless this run related them already; the report names what the
+// caller's code names.
+int LinkOnce(int a, EaLinkKind kind, int b, SesErrorCode linkCode,
              const std::vector<SesText>& linkTexts) {
-  int related = Related(a, b);
-  if (related < 0) {
-    SesReportError(listCode, listTexts);
-    return kSesReported;
+  if (!g.releaseRegistered) {
+    SesAddTableRelease(ForgetLinks);
+    g.releaseRegistered = true;
   }
-  if (related == 0 && DbLink(a, kind, b) != 0) {
+  if (g.linked.contains(Pair(a, b))) return 0;
+  if (DbLink(a, kind, b) != 0) {
     SesReportError(linkCode, linkTexts);
     return kSesReported;
   }
+  g.linked.insert(Pair(a, b));
   return 0;
 }
 
@@ -137,6 +139,21 @@ bool UnpackText(std::span<const int> words, std::size_t& at, std::string& text) 
 }
 
 }  // namespace
+
+int EaAllRelations(int object, std::vector<int>& related, std::vector<int>& kinds) {
+  related.clear();
+  kinds.clear();
+  std::vector<int> page(kRelationPage), pageKinds(kRelationPage);
+  for (int first = 1;; first += kRelationPage) {
+    int count = 0;
+    if (DbRelatedList(object, first, kRelationPage, &count, page.data(), pageKinds.data()) != 0)
+      return -1;
+    count = std::clamp(count, 0, kRelationPage);
+    related.insert(related.end(), page.begin(), page.begin() + count);
+    kinds.insert(kinds.end(), pageKinds.begin(), pageKinds.begin() + count);
+    if (count < kRelationPage) return 0;
+  }
+}
 
 int EaFindOrCreate(const char* name, EaWorkClass workClass, int* objectOut) {
   const std::string wanted(name);
@@ -216,7 +233,7 @@ int EaEnterConstruction(const std::vector<EaMember>& members, EaWorkClass workCl
     EaLinkKind kind = EaLinkPrimitive;
     if (EaKeyField(m.reference, 3) == "PAR")
       kind = m.sense == "P" ? EaLinkArcForward : EaLinkArcBackward;
-    if (int r = LinkOnce(object, kind, primitive, -804, {m.reference}, -814, {owner, m.reference});
+    if (int r = LinkOnce(object, kind, primitive, -814, {owner, m.reference});
         r != 0)
       return r;
   }
@@ -232,7 +249,7 @@ int EaEnterComposition(const std::vector<EaMember>& members) {
     const std::string& member = members[i].reference;
     int object = 0;
     if (int r = EaFindOrPlaceholder(member.c_str(), EaClassPlaceholder, &object); r != 0) return r;
-    if (int r = LinkOnce(complex, EaLinkComposition, object, -804, {member}, -812, {owner, member});
+    if (int r = LinkOnce(complex, EaLinkComposition, object, -812, {owner, member});
         r != 0)
       return r;
   }
@@ -248,7 +265,7 @@ int EaEnterFaceSides(const std::vector<EaMember>& members, EaLinkKind side) {
     const std::string& faceName = members[i].reference;
     int face = 0;
     if (int r = EaFindOrCreate(faceName.c_str(), EaClassFace, &face); r != 0) return r;
-    if (int r = LinkOnce(face, side, arc, -810, {faceName}, -811, {faceName, arcName}); r != 0)
+    if (int r = LinkOnce(face, side, arc, -811, {faceName, arcName}); r != 0)
       return r;
   }
   return 0;
@@ -269,7 +286,7 @@ int EaEnterTextRelation(const std::vector<EaMember>& members, const std::vector<
   for (int object : objects)
     for (int text : texts) {
       const std::string o = Numbered(object), t = Numbered(text);
-      if (int r = LinkOnce(object, EaLinkText, text, -804, {o}, -813, {o, t}); r != 0) return r;
+      if (int r = LinkOnce(object, EaLinkText, text, -813, {o, t}); r != 0) return r;
     }
   return 0;
 }

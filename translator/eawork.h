@@ -22,6 +22,10 @@ int EaFindOrPlaceholder(const char* name, EaWorkClass workClass, int* objectOut)
 // else a new object of workClass named so.
 int EaDefineObject(const char* name, EaWorkClass workClass, int* objectOut);
 
+// Every relation of an object, in the base's order, with its kind: 0, or -1 when they cannot
+// be read (the caller reports). No cap: the list is read in pages until it ends.
+int EaAllRelations(int object, std::vector<int>& related, std::vector<int>& kinds);
+
 // Attribute values of an object as (SCD key of the attribute, value).
 using EaAttributes = std::vector<std::pair<std::string, std::string>>;
 

@@ -2,6 +2,7 @@
 // numbers and the header of object records, and the complex objects.
 #include "translator/eawrite.h"
 
+#include <cstdio>
 #include <deque>
 #include <new>
 
@@ -85,6 +86,8 @@ int EaNumberNew(const std::string& key, std::string& number) {
   return 0;
 }
 
+std::string EaNumberNext() { return std::to_string(g.numbers.size() + 1); }
+
 const std::string* EaNumberFind(const std::string& key) {
   UtTableEntry* entry = UtTableSearch(key.c_str(), nullptr, kUtFind);
   return entry != nullptr ? static_cast<const std::string*>(entry->data) : nullptr;
@@ -113,7 +116,8 @@ int EaWriteComplexObjects() {
       return Report(-807, {"No " + std::to_string(object)});
     std::string name = buffer;
     ParEquivCo* item = nullptr;
-    if (EaFindEquivCo(object, name, item) != 0) return kSesReported;
+    if (int found = EaFindEquivCo(object, name, item); found != 0)
+      return found == kEaUndefined ? Report(-804, {name}) : kSesReported;
     ParCompo& compo = *item->compo;
     std::string number;
     if (EaNumberNew(name, number) != 0) return Report(-337, {name});
@@ -140,6 +144,10 @@ int EaWriteFed() {
   EaTempClear();
   const std::string& base = SesArgs().fedBase;
   if (FedOpenOutput(base.c_str(), "E") != 0) return Report(-700, {base});
+  // Until the stage is over, the files are the run's to remove: a stage that stops early or a
+  // fatal signal leaves no FED file that looks complete.
+  const std::string files[] = {base + ".ASC", base + ".RLT"};
+  for (const std::string& file : files) SesAddOutputFile(file);
   g.numbers.clear();
   int size = EaSplitCounters().numbered;
   int result = 0;
@@ -153,5 +161,9 @@ int EaWriteFed() {
   UtTableDestroy();
   g.numbers.clear();
   if (FedCloseOutput() != 0) result = Report(-701, {base});
+  if (result != 0) {
+    for (const std::string& file : files) std::remove(file.c_str());
+  }
+  SesKeepOutputFiles();
   return result;
 }

@@ -17,13 +17,17 @@ int EaWriteRelations();
 // EaObjectNumbers: gives the key the next number; 0, or -1 when the key already has one or
 // cannot be entered.
 int EaNumberNew(const std::string& key, std::string& number);
+// The number the next key will be given.
+std::string EaNumberNext();
 // The number of the key, null when it has none.
 const std::string* EaNumberFind(const std::string& key);
 // "D_%d_%s": the key of the record of that ordinal of an object written as several records.
 std::string EaRecordKey(int ordinal, const std::string& reference);
 
 // The EQUIV_CO item of an object, found through its schema definition: 0 with an item that has
-// a component, or -9999 reported (-804, -807, -997, -331).
+// a component; kEaUndefined, not reported, when the object has no definition (its feature block
+// never reached the work base); or -9999 reported (-804, -807, -997, -331).
+inline constexpr int kEaUndefined = 1;
 int EaFindEquivCo(int object, const std::string& name, ParEquivCo*& item);
 
 // Sets the header fields of the open record: 0, or -345 [number] reported and -9999.

@@ -1,12 +1,11 @@
 // Ring geometry. The section walks read a surface record through the FED reader; the chaining
-// works on arcs held by its caller and writes into the caller's item buffer.
+// of arcs lives in geomchain.cpp.
 #include "translator/geom.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 #include "session/ses.h"
 
@@ -76,110 +75,9 @@ struct Ring {
   }
 };
 
-void CopyPoint(GeomRingItem& destination, const FedPoint& source) {
-  destination.x = source.x;
-  destination.y = source.y;
-  destination.z = source.z;
-}
-
-bool FindPoint(const FedPoint& p, const std::vector<FedPoint>& points) {
-  return std::any_of(points.begin(), points.end(),
-                     [&](const FedPoint& q) { return GeomSameXY(p, q) != 0; });
-}
-
-// The working lists of one chaining call and the item count.
-struct Chain {
-  std::vector<GeomRingItem>& items;
-  std::vector<FedPoint> used;
-  std::vector<std::string> chained;
-  int count = 0;
-
-  void Item(const FedPoint& p, int32_t role) {
-    GeomRingItem& item = items[static_cast<std::size_t>(count++)];
-    CopyPoint(item, p);
-    item.role = role;
-  }
-
-  void CloseRing() { items[static_cast<std::size_t>(count - 1)].role = kGeomRingEnd; }
-
-  // The intermediate points and the end node of an arc, all inner items.
-  void EmitArcPoints(const GeomArc& arc) {
-    for (const FedPoint& p : arc.points) Item(p, kGeomRingInner);
-    Item(arc.end, kGeomRingInner);
-    chained.push_back(arc.name);
-  }
-
-  // A ring's first arc: its start node opens the ring and carries the side.
-  void EmitArc(const GeomArc& arc) {
-    Item(arc.start, kGeomRingStart);
-    items[static_cast<std::size_t>(count - 1)].side = arc.leftFace.empty() ? 1 : -1;
-    EmitArcPoints(arc);
-    used.push_back(arc.start);
-    used.push_back(arc.end);
-  }
-
-  bool Chained(const GeomArc& arc) const { return GeomNameListed(arc, chained) != 0; }
-};
-
-// The arc that continues the ring at q: one starting there, else one ending there (reversed).
-std::optional<std::size_t> NextArc(std::span<GeomArc> arcs, const Chain& chain, std::size_t s,
-                                   const FedPoint& q) {
-  auto candidate = [&](std::size_t t) {
-    return t != s && arcs[t].name != arcs[s].name && !chain.Chained(arcs[t]);
-  };
-  for (std::size_t t = 0; t < arcs.size(); ++t) {
-    if (candidate(t) && GeomSameXY(arcs[t].start, q)) return t;
-  }
-  for (std::size_t t = 0; t < arcs.size(); ++t) {
-    if (candidate(t) && GeomSameXY(arcs[t].end, q)) {
-      GeomReverseArc(arcs[t]);
-      return t;
-    }
-  }
-  return std::nullopt;
-}
-
-// Builds one ring from arc s.
-void ChainRing(std::span<GeomArc> arcs, Chain& chain, std::size_t s) {
-  bool fresh = true;
-  bool turned = false;
-  FedPoint q = arcs[s].end;
-  for (;;) {
-    std::optional<std::size_t> t = NextArc(arcs, chain, s, q);
-    if (t) {
-      if (fresh) chain.EmitArc(arcs[s]);
-      fresh = false;
-      const GeomArc& next = arcs[*t];
-      chain.EmitArcPoints(next);
-      bool closes = FindPoint(next.end, chain.used);
-      chain.used.push_back(next.end);
-      q = next.end;
-      if (closes) {
-        chain.CloseRing();
-        return;
-      }
-    } else if (!fresh) {
-      chain.CloseRing();
-      return;
-    } else if (!turned) {
-      GeomReverseArc(arcs[s]);
-      turned = true;
-      q = arcs[s].end;
-    } else {
-      chain.EmitArc(arcs[s]);
-      chain.CloseRing();
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 int GeomSameXY(const FedPoint& p, const FedPoint& q) { return p.x == q.x && p.y == q.y ? 1 : 0; }
-
-int GeomNameListed(const GeomArc& arc, std::span<const std::string> names) {
-  return std::find(names.begin(), names.end(), arc.name) != names.end() ? 1 : 0;
-}
 
 int GeomPolygonOrientation(std::span<const FedPoint> p) {
   std::size_t n = p.size();
@@ -259,29 +157,6 @@ int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, i
   inner.Sign(signs, rings, ringCount);
   outer.Sign(signs, rings, ringCount);
   return 0;
-}
-
-int GeomChainArcs(std::span<GeomArc> arcs, std::vector<GeomRingItem>& items) {
-  if (arcs.empty()) return 0;
-  std::size_t room = 0;
-  for (GeomArc& arc : arcs) {
-    if (arc.reverse == -1) GeomReverseArc(arc);
-    arc.reverse = 0;
-    room += 2 + arc.points.size();
-  }
-  if (items.size() < room) items.resize(room);
-  Chain chain{items, {}, {}, 0};
-  chain.used.reserve(2 * arcs.size());
-  chain.chained.reserve(arcs.size());
-  std::size_t s = 0;
-  while (chain.chained.size() < arcs.size()) {
-    ChainRing(arcs, chain, s);
-    auto next = std::find_if(arcs.begin() + 1, arcs.end(),
-                             [&](const GeomArc& arc) { return !chain.Chained(arc); });
-    if (next == arcs.end()) break;
-    s = static_cast<std::size_t>(next - arcs.begin());
-  }
-  return chain.count;
 }
 
 void GeomReverseArc(GeomArc& arc) {

@@ -55,16 +55,19 @@ int GeomOuterSection(FedRecord& record, int kind);
 int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, int last,
                        std::span<int32_t> signs, std::span<int32_t> rings = {});
 
-// Chains the arcs into closed rings and writes their points from items[0]: the number of items
-// written. items grows to the room the arcs can need (two per arc plus their intermediate
-// points); items it already held keep what they held except where written. Arcs are reversed
-// in place as chaining needs and every reverse flag ends 0.
-int GeomChainArcs(std::span<GeomArc> arcs, std::vector<GeomRingItem>& items);
+// Chains the arcs into rings and writes their points from items[0]: the number of items
+// written. A ring closes only where it returns to its own first point; a chain that comes back
+// to one of its inner nodes gives up that loop as a ring of its own. Arcs that cannot be brought
+// back to where they began are written as an open chain (first item role 1, last role 2) and
+// counted in *openChains. Arcs of one name count once. items grows to the room the arcs can need
+// (two per arc plus their intermediate points); items it already held keep what they held
+// except where written. Arcs are reversed in place as chaining needs and every reverse flag
+// ends 0. Linear in the number of arcs and points: arcs are found through an index of their ends.
+int GeomChainArcs(std::span<GeomArc> arcs, std::vector<GeomRingItem>& items,
+                  int* openChains = nullptr);
 
 // Swaps the nodes, moves the face name to the other side and reverses the intermediate points.
 void GeomReverseArc(GeomArc& arc);
 
 // 1 when x and y are equal, else 0.
 int GeomSameXY(const FedPoint& p, const FedPoint& q);
-// 1 when the arc's name equals one of the names exactly, else 0.
-int GeomNameListed(const GeomArc& arc, std::span<const std::string> names);

@@ -1,17 +1,23 @@
 // Contours of surfaces. The chaining reverses arcs in place, so it works on copies; the rings it
 // gives only say on which side of their first arc the face lay, and the orientation makes that
-// side the same for all of them.
+// side the same for all of them. An arc shared by two faces of the set carries both their names
+// (the caller gives each copy every face it bounds), so it is left out of the outline.
 #include "translator/geomface.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_set>
 #include <utility>
 
-int GeomFaceListed(const std::string& name, std::span<const std::string> names) {
-  return std::find(names.begin(), names.end(), name) != names.end() ? 1 : 0;
-}
-
 namespace {
+
+// An arc whose points all coincide bounds nothing.
+bool ZeroLength(const GeomArc& arc) {
+  if (!GeomSameXY(arc.start, arc.end)) return false;
+  for (const FedPoint& p : arc.points)
+    if (!GeomSameXY(p, arc.start)) return false;
+  return true;
+}
 
 // Reverses the points of items[first..last], leaving roles and sides where they are.
 void ReverseRing(std::vector<GeomRingItem>& items, std::size_t first, std::size_t last) {
@@ -27,27 +33,29 @@ void ReverseRing(std::vector<GeomRingItem>& items, std::size_t first, std::size_
 }  // namespace
 
 int GeomFaceRings(std::span<const GeomFace> faces, std::vector<GeomRingItem>& items) {
-  std::vector<std::string> names;
-  names.reserve(faces.size());
+  // An arc with the set on both sides lies inside the outline. The names are hashed: an object
+  // of many faces must not cost faces times arcs.
+  std::unordered_set<std::string> inSet;
   std::size_t arcCount = 0;
   for (const GeomFace& face : faces) {
-    names.push_back(face.name);
+    inSet.insert(face.name);
     arcCount += face.arcs.size();
   }
-
-  // An arc with the set on both sides lies inside the outline.
   std::vector<GeomArc> chosen;
   chosen.reserve(arcCount);
   for (const GeomFace& face : faces) {
     for (const GeomArc& arc : face.arcs) {
-      if (GeomFaceListed(arc.leftFace, names) && GeomFaceListed(arc.rightFace, names)) continue;
+      if (inSet.contains(arc.leftFace) && inSet.contains(arc.rightFace)) continue;
+      if (ZeroLength(arc)) continue;
       chosen.push_back(arc);
       chosen.back().reverse = 0;
     }
   }
   if (chosen.empty()) return 0;
 
-  int count = GeomChainArcs(chosen, items);
+  int open = 0;
+  int count = GeomChainArcs(chosen, items, &open);
+  if (open > 0) return kGeomRingOpen;
   if (count <= 0) return 0;
   const std::size_t n = static_cast<std::size_t>(count);
 

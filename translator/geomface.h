@@ -10,10 +10,10 @@
 
 #include "translator/geom.h"
 
-// Chains the arcs of the faces that bound the set's outline (an arc with both sides in the set
-// is left out) and writes the oriented rings from items[0]: the number of items written. items
-// grows to the room the arcs can need; items past the result keep what they held.
-int GeomFaceRings(std::span<const GeomFace> faces, std::vector<GeomRingItem>& items);
+inline constexpr int kGeomRingOpen = -1;
 
-// 1 when the name equals one of the names byte for byte (an empty name only an empty one).
-int GeomFaceListed(const std::string& name, std::span<const std::string> names);
+// Chains the arcs of the faces that bound the set's outline (an arc with both sides in the set
+// is left out, and so is an arc of zero length) and writes the oriented rings from items[0]: the
+// number of items written, or kGeomRingOpen when some arcs form no closed ring. items grows to
+// the room the arcs can need; items past the result keep what they held.
+int GeomFaceRings(std::span<const GeomFace> faces, std::vector<GeomRingItem>& items);

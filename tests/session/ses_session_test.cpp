@@ -122,6 +122,22 @@ TEST_F(SesSession, DeletesOnlyRegisteredTemporaryFiles) {
   EXPECT_TRUE(fs::exists("theirs.PAR"));
 }
 
+TEST_F(SesSession, OutputFilesGoUnlessKept) {
+  // A run that stops early takes its outputs with its temporary files; a finished run keeps them.
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept);
+    for (const char* name : {"a.ASC", "b.RLT"}) {
+      std::ofstream(name) << "x";
+      SesAddOutputFile(name);
+    }
+    if (kept) SesKeepOutputFiles();
+    EXPECT_EQ(SesDeleteTempFiles(), 0);
+    for (const char* name : {"a.ASC", "b.RLT"}) EXPECT_EQ(fs::exists(name), kept) << name;
+    fs::remove("a.ASC");
+    fs::remove("b.RLT");
+  }
+}
+
 int releases = 0;
 void Release() { ++releases; }
 

@@ -335,7 +335,7 @@ TEST(EaSplitVec, VecFileOfStructureFourIsNeitherOpenedNorSplit) {
   EXPECT_EQ(run.results.front(), Message("TX", 12, {"0"}));
 }
 
-TEST(EaSplitVec, ObjectNeverDefinedIsReportedWithItsPlaceholderName) {
+TEST(EaSplitVec, ObjectNeverDefinedIsReportedByItsReference) {
   auto run = RunInSession([](std::ostream& seen) {
     FillTables();
     WriteMetafile("LOT001S1.VEC", {Feature("r9", "OBJ;ROUTE", {{"ATT;NOM", "Impasse"}})});
@@ -348,7 +348,7 @@ TEST(EaSplitVec, ObjectNeverDefinedIsReportedWithItsPlaceholderName) {
   ASSERT_EQ(run.seen.size(), 2u);
   EXPECT_EQ(run.seen[0], "result -9999");
   EXPECT_EQ(run.errors,
-            (std::vector<std::string>{Message("ER", 817, {"_TMP;G;S1;FEA;r9", run.seen[1]})}));
+            (std::vector<std::string>{Message("ER", 817, {"G;S1;FEA;r9", run.seen[1]})}));
   EXPECT_EQ(run.results.size(), 4u);
 }
 

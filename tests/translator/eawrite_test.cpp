@@ -1,5 +1,5 @@
 // FED output of the EDIGeO to FED direction: records of each component kind, their numbers,
-// headers and geometry, attribute values, relations, and the scaling of coordinates.
+// headers and geometry, attribute values, relations, and the objects left out.
 #include "translator/eawrite.h"
 
 #include <gtest/gtest.h>
@@ -186,18 +186,20 @@ TEST_F(EaWrite, ThreeDimensionalNodeIsASymb3DRecord) {
             "FIN\n");
 }
 
-TEST_F(EaWrite, RelationToAnOperandWithoutRecordFailsTheRelationsStage) {
-  Symbols({"+1.;+2.;"});
+TEST_F(EaWrite, RelationToAnOperandWithoutRecordIsLeftOutAndTheStageGoesOn) {
+  Symbols({"+1.;+2.;", "+3.;+4.;"});
   Symbol("S1", 1);
+  Symbol("S2", 2);
   Relation("HIE");
   eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                                             {Ref("S1"), Ref("GHOST")})});
-  EXPECT_EQ(EaWriteFed(), kSesReported);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 996, {Ref("GHOST")}),
-                                                Line("ER", 360, {"R1", Ref("S1"), Ref("GHOST")}),
-                                                Line("EA", 16)}));
-  EXPECT_TRUE(Has(Results(), Line("EA", 13)));
-  EXPECT_EQ(Rlt(), "FIN\n");
+                                             {Ref("S1"), Ref("GHOST"), Ref("S2")})});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Errors(),
+            (std::vector<std::string>{
+                Line("ER", 365, {"R1", Ref("S1"), Ref("GHOST"), Ref("GHOST")})}));
+  EXPECT_TRUE(Has(Results(), Line("EA", 15)));
+  EXPECT_EQ(Rlt(), ";FILSPERE,               1,               2;\nFIN\n");
+  EXPECT_EQ(EaTheState().omittedRelations, 1);
 }
 
 TEST_F(EaWrite, SymbolOrientationComesFromOriSymbInTenthsOfADegree) {
@@ -247,11 +249,13 @@ TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
   Relate(Object("BIG", "TRONCON"), EaLinkArcForward, Primitive("A1", "PAR"));
   Relate(Object("SMALL", "TRONCON"), EaLinkArcForward, Primitive("A2", "PAR"));
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 357, {"1"}),
+  // Found before the object is numbered: the next object takes number 1.
+  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 363, {Ref("BIG"), "1", "8001"}),
                                                 Line("ER", 340, {Ref("BIG"), "ROUTE"})}));
+  EXPECT_EQ(EaTheState().omittedObjects, 1);
   EXPECT_EQ(Asc(),
             "*****\n"
-            ";9           2,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";9           1,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
             "1SEC           1,           2,\n"
             "         100,         100,\n"
             "         200,         200,         510,           0;\n"
@@ -331,15 +335,51 @@ TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
             "FIN\n");
 }
 
-TEST_F(EaWrite, SurfaceWithoutFaceHasNoContour) {
+TEST_F(EaWrite, AdjacentFacesOfOneSurfaceGiveOneOutline) {
+  // F west of x = 1, G east of it; the arc S between them bounds both and is no outline.
+  ParCompo& zone = Compo("ZONE", "EDS");
+  Equiv(zone, "ZONE_O", "SCH");
+  Scd("OBJ", "ZONE_O");
+  eatest::WriteMetafile(
+      "LOT001V1.PAR",
+      {Par("W", {"+1.;+1.;", "+0.;+1.;", "+0.;+0.;", "+1.;+0.;"}),
+       Par("S", {"+1.;+0.;", "+1.;+1.;"}),
+       Par("E", {"+1.;+0.;", "+2.;+0.;", "+2.;+1.;", "+1.;+1.;"})});
+  int f = NewObject(Ref("F", "PFE"), EaClassFace);
+  int g = NewObject(Ref("G", "PFE"), EaClassFace);
+  int shared = NewObject(Ref("S", "PAR"), EaClassArc);
+  Relate(f, EaLinkRightFace, NewObject(Ref("W", "PAR"), EaClassArc));
+  Relate(f, EaLinkRightFace, shared);
+  Relate(g, EaLinkLeftFace, shared);
+  Relate(g, EaLinkRightFace, NewObject(Ref("E", "PAR"), EaClassArc));
+  int z = Object("Z1", "ZONE_O");
+  Relate(z, EaLinkPrimitive, f);
+  Relate(z, EaLinkPrimitive, g);
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";9           1,ZONE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "1SEC           1,           7,\n"
+            "         100,         100,\n"
+            "           0,         100,\n"
+            "           0,           0,\n"
+            "         100,           0,\n"
+            "         200,           0,\n"
+            "         200,         100,\n"
+            "         100,         100,         510,           0;\n"
+            "FIN\n");
+}
+
+TEST_F(EaWrite, SurfaceWithoutFaceIsLeftOut) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
   Scd("OBJ", "ZONE_O");
   Object("Z1", "ZONE_O");
-  EXPECT_EQ(EaWriteFed(), kSesReported);
+  EXPECT_EQ(EaWriteFed(), 0);
   EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 343, {Ref("Z1")}),
-                                                Line("ER", 340, {Ref("Z1"), "ZONE"}),
-                                                Line("EA", 12)}));
+                                                Line("ER", 340, {Ref("Z1"), "ZONE"})}));
+  EXPECT_EQ(Asc(), "*****\nFIN\n");
+  EXPECT_EQ(EaTheState().omittedObjects, 1);
 }
 
 TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
@@ -376,6 +416,27 @@ TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
 
 // A text placement is known to the output only once the split stage has read it: the split
 // fills the table of attributes that placements show and writes the ".ECR" metafile.
+TEST_F(EaWrite, ValuesFedCannotCarryAreMendedWithANotice) {
+  ParEquivCo& item = Symbols({"+1.;+2.;"});
+  ParCompo& borne = *item.compo;
+  Corr(item, Data(borne, "NOM", "NG"), "NOM_A");
+  Corr(item, Data(borne, "LIB", "NG"), "LIB_A");
+  const std::string longText = std::string(70, 'y') + ";zz";
+  Symbol("S1", 1, {{Scd("ATT", "NOM_A"), "Rue,7;B"}, {Scd("ATT", "LIB_A"), longText}});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  // A comma or semicolon would end the field: each becomes a blank.
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE,Rue 7 B,         100,         200,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2NOM,NG7,Rue 7 B;\n"
+            "2LIB,NG72," + std::string(70, 'y') + " z;\n"
+            "FIN\n");
+  EXPECT_TRUE(Has(Errors(), Line("NT", 5, {Ref("S1"), "Rue,7;B"})));
+  EXPECT_TRUE(Has(Errors(), Line("NT", 5, {Ref("S1"), longText})));
+  EXPECT_TRUE(Has(Errors(), Line("NT", 6, {Ref("S1"), longText})));
+}
+
 TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
   ParEquivCo& item = Symbols({"+1.;+2.;"});
   Corr(item, Data(*item.compo, "LIB", "GRP"), "LIB_A");
@@ -430,7 +491,9 @@ TEST_F(EaWrite, ObjectWithoutCorrespondenceFailsTheObjectsStage) {
   EXPECT_EQ(EaWriteFed(), kSesReported);
   EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 331, {Ref("X1")}), Line("EA", 12)}));
   EXPECT_TRUE(Has(Results(), Line("EA", 12)));
-  EXPECT_EQ(Asc(), "*****\nFIN\n");
+  // A stage that stops leaves no FED file that could pass for the output.
+  EXPECT_FALSE(std::filesystem::exists("base.ASC"));
+  EXPECT_FALSE(std::filesystem::exists("base.RLT"));
 }
 
 class EaRelate : public EaWrite {
@@ -480,65 +543,6 @@ TEST_F(EaRelate, WithoutDirectionMarkTheMembersAreNotJoinedDirectly) {
             ";SPLRELAT,               2,               1,               3,RACCORD ;\n"
             ";SPLRELAT,               2,               2,               3,RACCORD ;\n"
             "FIN\n");
-}
-
-TEST(EaScaleCoordinates, MovesTheDecimalPointByTheFactorsDigits) {
-  struct Case {
-    int xy, z;
-    const char* c;
-    int result;
-    int32_t x, y, zOut;
-    int dimension;
-    bool lost;
-  } cases[] = {
-      {100, 1, "+1234.565;+10.;", 0, 123456, 1000, kEaNoZ, 2, true},
-      {100, 1, "+12.5;+3.;", 0, 1250, 300, kEaNoZ, 2, false},
-      {1, 1, "+10.75;+2.;", 0, 10, 2, kEaNoZ, 2, true},
-      {10, 1, "+1.5;+2.;+3.25", 0, 15, 20, 32, 3, true},
-      {10, 1, "-1.55;+2.;", 0, -15, 20, kEaNoZ, 2, true},
-      {100, 1, "+1,5;+2,25;", 0, 150, 225, kEaNoZ, 2, false},
-      {100, 1000, "+1.;+2.;+3.", 0, 100, 200, 300, 3, false},
-      {1000, 1, "+0.0005;+1.;", 0, 0, 1000, kEaNoZ, 2, true},
-      {100, 1, "+21474836.47;+0.;", 0, 2147483647, 0, kEaNoZ, 2, false},
-      {100, 1, "+21474836.48;+0.;", -1, 0, 0, 0, 0, false},
-      {100, 1, "+1.;", -1, 0, 0, 0, 0, false},
-  };
-  for (const Case& c : cases) {
-    int32_t x = 0, y = 0, z = 0;
-    int dimension = 0;
-    bool lost = false;
-    ASSERT_EQ(EaScaleCoordinates(c.xy, c.z, c.c, x, y, z, dimension, lost), c.result) << c.c;
-    if (c.result != 0) continue;
-    EXPECT_EQ(x, c.x) << c.c;
-    EXPECT_EQ(y, c.y) << c.c;
-    EXPECT_EQ(z, c.zOut) << c.c;
-    EXPECT_EQ(dimension, c.dimension) << c.c;
-    EXPECT_EQ(lost, c.lost) << c.c;
-  }
-}
-
-TEST_F(EaWrite, LostDigitsAreReportedForEveryPoint) {
-  FedPoint p;
-  int dimension = 0;
-  ASSERT_EQ(EaScalePoint("R1", "+1234.565;+10.;", kEaArcPoint, p, dimension), 0);
-  ASSERT_EQ(EaScalePoint("R2", "+1.;+10.001;", kEaArcPoint, p, dimension), 0);
-  ASSERT_EQ(EaScalePoint("R3", "+1.;+10.;", kEaArcPoint, p, dimension), 0);
-  EXPECT_EQ(Errors(),
-            (std::vector<std::string>{Line("ER", 330, {"R1", "123456", "1000", "-2147483648"}),
-                                      Line("ER", 330, {"R2", "100", "1000", "-2147483648"})}));
-}
-
-class EaWriteNoted : public EaSession {
- protected:
-  void SetUp() override { Start(true); }
-};
-
-TEST_F(EaWriteNoted, LostDigitsGiveOneNoticePerKindOfPoint) {
-  FedPoint p;
-  int dimension = 0;
-  for (int kind : {kEaArcPoint, kEaArcPoint, kEaTextNode, kEaSymbolNode, kEaTextNode})
-    ASSERT_EQ(EaScalePoint("R", "+1.001;+1.;", kind, p, dimension), 0);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("NT", 1), Line("NT", 3), Line("NT", 2)}));
 }
 
 }  // namespace

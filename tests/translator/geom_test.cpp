@@ -253,17 +253,74 @@ TEST(GeomChainArcs, ArcOfARepeatedNameIsChainedOnce) {
   EXPECT_EQ(Items(items, n), std::vector<Item>({{0, 0, 1}, {10, 0, 0}, {10, 10, 0}, {0, 0, 2}}));
   // The copy of the ring's first arc does not continue it back to where it began.
   std::vector<GeomArc> copies = {Arc("S", Q, R, {}, "F1"), Arc("S", Q, R, {}, "F2")};
-  n = GeomChainArcs(copies, items);
+  int open = 0;
+  n = GeomChainArcs(copies, items, &open);
   ASSERT_EQ(n, 2);
+  EXPECT_EQ(open, 1);
   EXPECT_EQ(Items(items, n), std::vector<Item>({{10, 10, 1}, {10, 0, 2}}));
 }
 
-TEST(GeomChainArcs, OpenChainClosesWhereItStands) {
-  std::vector<GeomArc> arcs = {Arc("A", P, Q), Arc("B", Q, R)};
+TEST(GeomChainArcs, ChainThatCannotCloseIsCountedOpenAndGrowsFromBothEnds) {
+  // Chaining starts at A, runs on through B, then turns to grow from A's start: C comes first.
+  const FedPoint S{-10, 0, 0};
+  std::vector<GeomArc> arcs = {Arc("A", P, Q), Arc("B", Q, R), Arc("C", S, P)};
   std::vector<GeomRingItem> items;
-  int n = GeomChainArcs(arcs, items);
-  ASSERT_EQ(n, 3);
-  EXPECT_EQ(Items(items, n), std::vector<Item>({{0, 0, 1}, {10, 0, 0}, {10, 10, 2}}));
+  int open = 0;
+  int n = GeomChainArcs(arcs, items, &open);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(open, 1);
+  EXPECT_EQ(Items(items, n),
+            std::vector<Item>({{10, 10, 1}, {10, 0, 0}, {0, 0, 0}, {-10, 0, 2}}));
+  // A ring that closes counts nothing open.
+  arcs = {Arc("A", P, Q), Arc("B", Q, R), Arc("C", R, P)};
+  ASSERT_EQ(GeomChainArcs(arcs, items, &open), 4);
+  EXPECT_EQ(open, 0);
+}
+
+TEST(GeomChainArcs, ReturnToAnInnerNodeSplitsOffItsLoop) {
+  // A figure eight through Q: the loop Q-T-U-Q is met before the chain gets back to P, and
+  // becomes a ring of its own instead of a pinch in the outer ring.
+  const FedPoint T{20, 0, 0}, U{20, 10, 0};
+  std::vector<GeomArc> arcs = {Arc("A", P, Q), Arc("L", Q, T), Arc("M", T, U), Arc("N", U, Q),
+                               Arc("B", Q, R), Arc("C", R, P)};
+  std::vector<GeomRingItem> items;
+  int open = -1;
+  int n = GeomChainArcs(arcs, items, &open);
+  EXPECT_EQ(open, 0);
+  EXPECT_EQ(Items(items, n),
+            std::vector<Item>({{10, 0, 1}, {20, 0, 0}, {20, 10, 0}, {10, 0, 2},
+                               {0, 0, 1}, {10, 0, 0}, {10, 10, 0}, {0, 0, 2}}));
+}
+
+TEST(GeomChainArcs, LongRingInAnyOrderIsChainedWhole) {
+  // 100,000 arcs around a square, shuffled, every other one reversed: a scan of all arcs at
+  // every step would not finish.
+  constexpr int kArcs = 100000;
+  std::vector<GeomArc> arcs;
+  auto corner = [](int i) {
+    const int side = kArcs / 4, k = i % kArcs;
+    const int32_t a = k % side;
+    switch (k / side) {
+      case 0: return FedPoint{a, 0, 0};
+      case 1: return FedPoint{side, a, 0};
+      case 2: return FedPoint{side - a, side, 0};
+      default: return FedPoint{0, side - a, 0};
+    }
+  };
+  for (int i = 0; i < kArcs; ++i) {
+    GeomArc arc = Arc("", corner(i), corner(i + 1));
+    arc.name = std::to_string(i);
+    if (i % 2 == 1) GeomReverseArc(arc);
+    arcs.push_back(std::move(arc));
+  }
+  for (std::size_t i = 0; i < arcs.size(); ++i) std::swap(arcs[i], arcs[(i * 7919) % arcs.size()]);
+  std::vector<GeomRingItem> items;
+  int open = -1;
+  ASSERT_EQ(GeomChainArcs(arcs, items, &open), kArcs + 1);
+  EXPECT_EQ(open, 0);
+  EXPECT_EQ(items[0].role, kGeomRingStart);
+  EXPECT_EQ(items[kArcs].role, kGeomRingEnd);
+  EXPECT_TRUE(GeomSameXY({items[0].x, items[0].y, 0}, {items[kArcs].x, items[kArcs].y, 0}));
 }
 
 TEST(GeomChainArcs, ItemsNotWrittenKeepWhatTheyHeld) {

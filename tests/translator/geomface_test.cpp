@@ -110,31 +110,29 @@ TEST(GeomFaceRings, FacesWithoutArcsWriteNothing) {
 
 TEST(GeomFaceRings, ArcsWithTheSetOnBothSidesAreLeftOut) {
   // Inside "A": both sides in the set, never chained. Outside the set on one side, "B" is.
-  GeomFace f{"F", {Arc("A", {{0, 0, 0}, {5, 5, 0}}, "F", "G"),
+  GeomFace f{"F", {Arc("A", {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}}, "F", "G"),
                    Arc("B", {{20, 0, 0}, {30, 0, 0}, {20, 10, 0}, {20, 0, 0}}, "F", "X")}};
   GeomFace g{"G", {}};
   std::vector<Pt> rings = Rings({f, g});
   ASSERT_EQ(rings.size(), 4u);
   EXPECT_EQ(rings.front(), (Pt{20, 0, 0, 1}));
   // With "G" no longer in the set, the inside arc becomes part of the outline.
-  EXPECT_EQ(Rings({f}).size(), 6u);
+  EXPECT_EQ(Rings({f}).size(), 8u);
   // An arc with no face name at all is always chained.
-  GeomFace bare{"F", {Arc("C", {{0, 0, 0}, {5, 5, 0}}, "", "")}};
-  EXPECT_EQ(Rings({bare}).size(), 2u);
+  GeomFace bare{"F", {Arc("C", {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}}, "", "")}};
+  EXPECT_EQ(Rings({bare}).size(), 4u);
 }
 
-TEST(GeomFaceRings, ArcSharedByTwoFacesIsChainedOnce) {
-  // F on the left of x = 10, G on its right; "S" is collected once for each face.
+TEST(GeomFaceRings, ArcSharedByTwoFacesIsLeftOutOfTheirOutline) {
+  // F on the left of x = 10, G on its right; each copy of "S" names both faces.
   GeomArc west = Arc("W", {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}}, "F", "");
-  GeomArc shared = Arc("S", {{10, 0, 0}, {10, 10, 0}}, "F", "");
-  GeomArc sharedG = Arc("S", {{10, 0, 0}, {10, 10, 0}}, "", "G");
+  GeomArc shared = Arc("S", {{10, 0, 0}, {10, 10, 0}}, "F", "G");
   GeomArc east = Arc("E", {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}, {10, 10, 0}}, "G", "");
-  std::vector<Pt> rings = Rings({GeomFace{"F", {west, shared}}, GeomFace{"G", {sharedG, east}}});
-  int sharedPoints = 0;
-  for (const Pt& p : rings) sharedPoints += p.x == 10 && p.y == 10 && p.role != 1 ? 1 : 0;
-  // W and S close F's ring at (10,10); E alone forms the second ring: 5 + 4 items.
-  EXPECT_EQ(rings.size(), 9u);
-  EXPECT_EQ(sharedPoints, 2);
+  std::vector<Pt> rings = Rings({GeomFace{"F", {west, shared}}, GeomFace{"G", {shared, east}}});
+  ASSERT_EQ(rings.size(), 7u);
+  for (const Pt& p : rings) EXPECT_FALSE(p.x == 10 && p.y != 0 && p.y != 10) << p;
+  EXPECT_EQ(rings.front().role, 1);
+  EXPECT_EQ(rings.back().role, 2);
 }
 
 TEST(GeomFaceRings, CallersArcsKeepTheirSensesAndFlags) {
@@ -154,17 +152,6 @@ TEST(GeomFaceRings, CallersArcsKeepTheirSensesAndFlags) {
   EXPECT_EQ(h2.reverse, -1);
   EXPECT_EQ(h2.leftFace, "F");
   EXPECT_EQ(h2.points[2].y, h.points[2].y);
-}
-
-TEST(GeomFaceListed, MatchesWholeNamesByteForByte) {
-  std::vector<std::string> names = {"F", "", "Face;1"};
-  struct Case {
-    const char* name;
-    int listed;
-  } cases[] = {{"F", 1}, {"f", 0}, {"", 1}, {"Face;1", 1}, {"Face;", 0}, {"Face;1 ", 0}};
-  for (const Case& c : cases) EXPECT_EQ(GeomFaceListed(c.name, names), c.listed) << c.name;
-  std::vector<std::string> none = {"F"};
-  EXPECT_EQ(GeomFaceListed("", none), 0);
 }
 
 }  // namespace
