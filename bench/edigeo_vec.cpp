@@ -1,8 +1,10 @@
 // Writes one VEC subset of one million coordinates through the exchange builder: 20,000 faces,
 // each bounded by ten arcs of five points and linked to them, so 200,000 arcs, 20,000 faces and
 // 200,000 links. Then reads the file back block by block through the metafile layer, and copies
-// the same bytes with a plain buffered line copy. Prints records per second for each and the
-// peak resident memory, which must stay small: elements are written and released one by one.
+// the same bytes with a plain buffered line copy. Three rounds; prints for each step the
+// elapsed and processor time, records per second and the ratio to the plain copy of the same
+// round, and the peak resident memory, which must stay small: elements are written and
+// released one by one.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,8 +23,28 @@ constexpr int kArcsPerFace = 10;
 constexpr int kPointsPerArc = 5;
 constexpr long kMemoryLimitKb = 50 * 1024;
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+constexpr int kRounds = 3;
+
+// Elapsed and processor (user and system) seconds since a start.
+struct Clock {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double cpu = CpuSeconds();
+
+  static double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  }
+};
+
+struct Span {
+  double wall = 0, cpu = 0;
+};
+
+Span Since(const Clock& start) {
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start.wall).count(),
+          Clock::CpuSeconds() - start.cpu};
 }
 
 bool Element(const std::string& id, int type, const char* block, int blockType, EdiElement* e) {
@@ -103,6 +125,56 @@ long PeakKilobytes() {
   return usage.ru_maxrss;
 }
 
+// One round: the builder writes a lot's VEC file, which is then read back and copied.
+bool Round(int round, unsigned long* blocks, unsigned long* records, Span* write, Span* read,
+           Span* plain) {
+  char lotName[8], lotId[8], file[16];
+  std::snprintf(lotName, sizeof lotName, "LOT%03d", round + 1);
+  std::snprintf(lotId, sizeof lotId, "LOT_%03d", round + 1);
+  std::snprintf(file, sizeof file, "%sV1.VEC", lotName);
+  EdiVecSubset vec{};
+  EdiLot lot{};
+  if (!EdiCreateLot(lotName, lotId, 2, 0, &lot) ||
+      !EdiCreateVecSubset("V1", "VEC_01", lotName, EdiCharsetIrv, 2, 2, 0, &vec))
+    return false;
+
+  Clock start;
+  for (int f = 0; f < kFaces; ++f) {
+    if (!WriteFace(f, &vec)) {
+      std::fprintf(stderr, "face %d failed\n", f);
+      return false;
+    }
+  }
+  if (!EdiInsertVecSubset(&vec, &lot)) return false;
+  *write = Since(start);
+
+  unsigned long lines = 0;
+  start = Clock();
+  if (!ReadBack(file, blocks, records)) return false;
+  *read = Since(start);
+
+  start = Clock();
+  if (!PlainCopy(file, "PLAIN.VEC", &lines)) return false;
+  *plain = Since(start);
+
+  if (round == 0) {
+    const auto bytes = std::filesystem::file_size(file);
+    std::printf("VEC file: %lu blocks, %lu records, %ju bytes, %d coordinates, %lu lines\n",
+                *blocks, *records, static_cast<uintmax_t>(bytes),
+                kFaces * kArcsPerFace * kPointsPerArc, lines);
+  }
+  EdiFreeLot(&lot);
+  std::filesystem::remove(file);
+  std::filesystem::remove("PLAIN.VEC");
+  return true;
+}
+
+void Show(const char* step, const Span& span, const Span& plain, unsigned long records) {
+  std::printf("  %-14s %7.3f s elapsed %7.3f s cpu %10.0f records/s  x%5.2f elapsed  x%5.2f cpu\n",
+              step, span.wall, span.cpu, records / span.wall, span.wall / plain.wall,
+              span.cpu / plain.cpu);
+}
+
 }  // namespace
 
 int main() {
@@ -114,43 +186,18 @@ int main() {
   // The builder names its files without a folder: everything happens in the temporary one. The
   // exchange is never closed (no THF file is needed here); the process ends with it.
   EdiExchange exchange{};
-  EdiVecSubset vec{};
-  EdiLot lot{};
-  if (!EdiCreateExchange("B1", "BENCH", EdiCharsetIrv, &exchange) ||
-      !EdiCreateLot("LOT001", "LOT_001", 2, 0, &lot) ||
-      !EdiCreateVecSubset("V1", "VEC_01", "LOT001", EdiCharsetIrv, 2, 2, 0, &vec))
-    return 1;
-
-  auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFaces; ++f) {
-    if (!WriteFace(f, &vec)) {
-      std::fprintf(stderr, "face %d failed\n", f);
-      return 1;
-    }
+  if (!EdiCreateExchange("B1", "BENCH", EdiCharsetIrv, &exchange)) return 1;
+  for (int round = 0; round < kRounds; ++round) {
+    unsigned long blocks = 0, records = 0;
+    Span write, read, plain;
+    if (!Round(round, &blocks, &records, &write, &read, &plain)) return 1;
+    std::printf("round %d (ratios to the plain copy):\n", round + 1);
+    Show("builder write", write, plain, records);
+    Show("block read", read, plain, records);
+    Show("plain copy", plain, plain, records);
   }
-  if (!EdiInsertVecSubset(&vec, &lot)) return 1;
-  const double written = Seconds(start);
-
-  unsigned long blocks = 0, records = 0, lines = 0;
-  start = std::chrono::steady_clock::now();
-  if (!ReadBack("LOT001V1.VEC", &blocks, &records)) return 1;
-  const double read = Seconds(start);
-
-  start = std::chrono::steady_clock::now();
-  if (!PlainCopy("LOT001V1.VEC", "PLAIN.VEC", &lines)) return 1;
-  const double plain = Seconds(start);
-
-  const auto bytes = std::filesystem::file_size("LOT001V1.VEC");
-  std::printf("VEC file: %lu blocks, %lu records, %ju bytes, %d coordinates\n", blocks, records,
-              static_cast<uintmax_t>(bytes), kFaces * kArcsPerFace * kPointsPerArc);
-  std::printf("builder write: %8.3f s  %10.0f records/s\n", written, records / written);
-  std::printf("block read:    %8.3f s  %10.0f records/s\n", read, records / read);
-  std::printf("plain copy:    %8.3f s  %10.0f records/s (the same %lu lines)\n", plain,
-              records / plain, lines);
+  std::filesystem::remove_all(dir);
   const long peak = PeakKilobytes();
   std::printf("peak resident memory: %ld KB (limit %ld KB)\n", peak, kMemoryLimitKb);
-
-  EdiFreeLot(&lot);
-  std::filesystem::remove_all(dir);
   return peak <= kMemoryLimitKb ? 0 : 1;
 }

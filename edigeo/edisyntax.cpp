@@ -110,13 +110,21 @@ bool FormatSigned(double value, std::chars_format form, int decimals, std::strin
 {
   if (decimals < 0 || !std::isfinite(value))
     return false;
-  std::string digits(static_cast<std::size_t>(decimals) + 400, '\0');
-  const auto result =
-    std::to_chars(digits.data(), digits.data() + digits.size(), value, form, decimals);
+  // Room for a sign, the longest double in fixed notation and the decimals. Values are written
+  // by the million: the stack holds every ordinary count of decimals, the heap the rest.
+  const std::size_t room = static_cast<std::size_t>(decimals) + 401;
+  char local[512];
+  std::string heap;
+  char* first = local;
+  if (room > sizeof local) {
+    heap.resize(room);
+    first = heap.data();
+  }
+  first[0] = '+';
+  const auto result = std::to_chars(first + 1, first + room, value, form, decimals);
   if (result.ec != std::errc())
     return false;
-  digits.resize(static_cast<std::size_t>(result.ptr - digits.data()));
-  out = digits.front() == '-' ? digits : "+" + digits;
+  out.assign(first[1] == '-' ? first + 1 : first, result.ptr);
   return true;
 }
 

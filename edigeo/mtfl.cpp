@@ -1,7 +1,9 @@
 // The metafile stack and the moves of whole blocks in and out of metafiles. Ranks are stable:
 // a destroyed metafile's slot is reused by the next creation, only the last slot is removed.
 // A metafile whose writing failed is closed without its EOM record, so that a truncated file
-// never reads as complete.
+// never reads as complete. Each call that writes hands its bytes to the kernel before it
+// returns (the head at opening, a whole block, the EOM record at closing): a block is the unit
+// a reader can use, so a crash never leaves one half in a buffer.
 #include "edigeo/mtfl.h"
 
 #include <cerrno>
@@ -25,7 +27,7 @@ enum HeldState : int { HeldClosed = 0, HeldNone = 1, HeldRecord = 2 };
 struct MtflSlot {
   bool freed = false;
   char name[MaxFileName + 1] = {};
-  std::FILE* file = nullptr;
+  MtflFile file;
   int charset = 0;
   int mode = MtflModeClosed;
   int readState = ReadClosed;
@@ -69,8 +71,7 @@ void TearDown() {
 }
 
 void CloseFile(MtflSlot& slot) {
-  if (slot.file != nullptr) std::fclose(slot.file);
-  slot.file = nullptr;
+  MtflFileClose(&slot.file);
   slot.mode = MtflModeClosed;
   slot.readState = ReadClosed;
   slot.held = HeldClosed;
@@ -88,7 +89,7 @@ int NextRecord(MtflSlot& slot) {
     slot.held = HeldNone;
     return 1;
   }
-  if (!MtflReadRecord(slot.file, slot.name, &slot.current, &slot.position)) return 0;
+  if (!MtflReadRecord(&slot.file, slot.name, &slot.current, &slot.position)) return 0;
   if (MtflRecordIs(&slot.current, "EOM")) slot.readState = ReadEnded;
   return 1;
 }
@@ -99,8 +100,11 @@ int WriteControl(MtflSlot& slot, const char* name, const char* value) {
   MtflRecordSetNature('T', &record);
   MtflRecordSetFormat(' ', &record);
   MtflRecordSetValue(std::strlen(value), value, &record);
-  if (MtflWriteRecord(slot.file, slot.name, &record)) return 1;
+  MtflFormatRecord(&record, &slot.file.buffer);
+  std::size_t written = 0;
+  if (MtflFileFlush(&slot.file, &written)) return 1;
   NoteWriteFailure(slot);
+  MtflError(93, name, slot.name);
   return 0;
 }
 
@@ -124,8 +128,7 @@ Head ReadHead(MtflSlot& slot, bool opening) {
 }
 
 int OpenRead(MtflSlot& slot) {
-  slot.file = std::fopen(slot.name, "rb");
-  if (slot.file == nullptr) {
+  if (!MtflFileOpenRead(&slot.file, slot.name)) {
     MtflError(9, slot.name);
     return 0;
   }
@@ -147,8 +150,7 @@ int OpenRead(MtflSlot& slot) {
 }
 
 int OpenWrite(MtflSlot& slot) {
-  slot.file = std::fopen(slot.name, "wb");
-  if (slot.file == nullptr) {
+  if (!MtflFileOpenWrite(&slot.file, slot.name)) {
     NoteWriteFailure(slot);
     MtflError(16, slot.name);
     return 0;
@@ -168,83 +170,102 @@ int OpenWrite(MtflSlot& slot) {
   return ok;
 }
 
-// The records of one block, built whole before anything is written, so that a refused
-// identifier or field leaves the file as it was.
+// The bytes of one block, built whole in the file's buffer before anything is written, so that
+// a refused identifier or field leaves the file as it was. Each record's end in the buffer is
+// kept, so that a failed write can be told by the first record it cut.
 enum class Part { Rty, Rid, Field };
 
-struct PendingRecord {
-  MtflRecord record;
+struct RecordEnd {
+  std::size_t end;       // offset just past its bytes in the buffer
   Part part;
-  unsigned long rank;   // within its field, for the diagnostics
-  char field[4];        // name of its field
+  unsigned long rank;    // within its field, for the diagnostics
+  char field[4];         // name of its field
+  char name[4];          // name of the record
 };
 
-int BuildBlockRecords(const MtflSlot& slot, const MtflBlock* block,
-                      std::vector<PendingRecord>* out) {
+struct BlockBuild {
+  std::vector<MtflRecord> records;  // of the field being cut or joined, reused
+  std::vector<RecordEnd> ends;
+};
+BlockBuild build;
+
+std::string QuoteId(const MtflBlock* block) {
+  const char* id = block != nullptr && block->id != nullptr ? block->id : "";
+  return MtflQuote(id, std::strlen(id));
+}
+
+void AddRecords(MtflSlot& slot, const std::vector<MtflRecord>& records, Part part,
+                const char* field) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    MtflFormatRecord(&records[i], &slot.file.buffer);
+    RecordEnd end{slot.file.buffer.size(), part, i + 1, {}, {}};
+    std::memcpy(end.field, field, sizeof end.field);
+    std::memcpy(end.name, records[i].name, sizeof end.name);
+    build.ends.push_back(end);
+  }
+}
+
+int BuildBlockRecords(MtflSlot& slot, const MtflBlock* block) {
   const char* type = EdiBlockTypeName(block->type);
   const char* id = block->id == nullptr ? "" : block->id;
-  std::string quotedId = MtflQuote(id, std::strlen(id));
+  std::vector<MtflRecord>& records = build.records;
+  build.ends.clear();
+  records.clear();
   MtflRecord rty;
   if (!MtflRecordCreate("RTY", &rty)) {
-    MtflError(43, type, quotedId.c_str(), slot.name);
+    MtflError(43, type, QuoteId(block).c_str(), slot.name);
     return 0;
   }
   MtflRecordSetNature('S', &rty);
   MtflRecordSetFormat('A', &rty);
   MtflRecordSetValue(std::strlen(type), type, &rty);
-  out->push_back({rty, Part::Rty, 1, "RTY"});
+  records.push_back(rty);
+  AddRecords(slot, records, Part::Rty, "RTY");
 
   MtflField rid{};
-  std::vector<MtflRecord> records;
   if (!MtflFieldCreate("RID", &rid)) {
-    MtflError(45, type, quotedId.c_str(), slot.name);
+    MtflError(45, type, QuoteId(block).c_str(), slot.name);
     return 0;
   }
   int ok = 0;
   if (!MtflFieldSetNature('S', &rid))
-    MtflError(46, type, quotedId.c_str(), slot.name);
+    MtflError(46, type, QuoteId(block).c_str(), slot.name);
   else if (!MtflFieldSetFormat('A', &rid))
-    MtflError(47, type, quotedId.c_str(), slot.name);
+    MtflError(47, type, QuoteId(block).c_str(), slot.name);
   else if (!EdiCheckA(id, std::strlen(id)) || !MtflFieldSetValue(std::strlen(id), id, &rid))
-    MtflError(48, type, quotedId.c_str(), slot.name, quotedId.c_str());
+    MtflError(48, type, QuoteId(block).c_str(), slot.name, QuoteId(block).c_str());
   else if (!MtflSplitField(&rid, &records))
-    MtflError(49, type, quotedId.c_str(), slot.name);
+    MtflError(49, type, QuoteId(block).c_str(), slot.name);
   else
     ok = 1;
   if (!MtflFieldDestroy(&rid)) {
-    MtflError(52, type, quotedId.c_str(), slot.name);
+    MtflError(52, type, QuoteId(block).c_str(), slot.name);
     ok = 0;
   }
   if (!ok) return 0;
-  for (std::size_t i = 0; i < records.size(); ++i)
-    out->push_back({records[i], Part::Rid, i + 1, "RID"});
+  AddRecords(slot, records, Part::Rid, "RID");
 
   unsigned long count = static_cast<unsigned long>(block->fields.count);
   for (unsigned long rank = 1; rank <= count; ++rank) {
     MtflField field;
     if (!MtflBlockField(rank, block, &field)) {
-      MtflError(53, type, quotedId.c_str(), slot.name, rank);
+      MtflError(53, type, QuoteId(block).c_str(), slot.name, rank);
       return 0;
     }
     if (!MtflSplitField(&field, &records)) {
-      MtflError(54, type, quotedId.c_str(), slot.name, field.name);
+      MtflError(54, type, QuoteId(block).c_str(), slot.name, field.name);
       return 0;
     }
-    PendingRecord pending{{}, Part::Field, 0, {}};
-    std::memcpy(pending.field, field.name, sizeof pending.field);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      pending.record = records[i];
-      pending.rank = i + 1;
-      out->push_back(pending);
-    }
+    AddRecords(slot, records, Part::Field, field.name);
   }
   return 1;
 }
 
 // The block read ahead: fields up to the next RTY or EOM record, which stays held.
 int ReadFields(MtflSlot& slot, MtflBlock* block, const char* type) {
+  std::vector<MtflRecord>& records = build.records;
   while (true) {
-    std::vector<MtflRecord> records{slot.current};
+    records.assign(1, slot.current);
     if (MtflRecordIs(&slot.current, "TEX")) {
       if (!NextRecord(slot)) {
         MtflError(69, type, slot.name);
@@ -354,12 +375,11 @@ int MtflClose(MtflHandle rank) {
       MtflError(26, slot->name);
       ok = 0;
     }
-    if (std::fclose(slot->file) != 0 && ok) {
+    if (!MtflFileClose(&slot->file) && ok) {
       NoteWriteFailure(*slot);
       MtflError(26, slot->name);
       ok = 0;
     }
-    slot->file = nullptr;
   }
   CloseFile(*slot);
   slot->charset = 0;
@@ -377,10 +397,7 @@ int MtflRewind(MtflHandle rank) {
     MtflError(29, slot->name);
     return 0;
   }
-  if (fseeko(slot->file, 0, SEEK_SET) != 0) {
-    MtflError(30, slot->name);
-    return 0;
-  }
+  MtflFileSeek(&slot->file, 0);
   switch (ReadHead(*slot, false)) {
     case Head::Read: return 1;
     case Head::BomUnreadable: case Head::NoBom: case Head::BomNotName:
@@ -406,10 +423,12 @@ int MtflDestroy(MtflHandle rank) {
     MtflError(35, slot->name);
     return 0;
   }
-  if (rank == state.stack.size())
+  if (rank == state.stack.size()) {
     state.stack.pop_back();
-  else
-    *slot = MtflSlot{.freed = true};
+  } else {
+    *slot = MtflSlot{};
+    slot->freed = true;
+  }
   if (--state.live == 0) TearDown();
   return 1;
 }
@@ -453,37 +472,39 @@ int MtflCharset(MtflHandle rank, int* charset) {
 }
 
 int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
-  const char* id = block != nullptr && block->id != nullptr ? block->id : "";
-  std::string quotedId = MtflQuote(id, std::strlen(id));
   MtflSlot* slot = MtflGetSlot(rank);
   if (slot == nullptr) {
-    MtflError(40, quotedId.c_str(), rank);
+    MtflError(40, QuoteId(block).c_str(), rank);
     return 0;
   }
   if (slot->mode != MtflModeWrite) {
-    MtflError(41, quotedId.c_str(), slot->name);
+    MtflError(41, QuoteId(block).c_str(), slot->name);
     return 0;
   }
   if (block == nullptr || block->type < 1 || block->type > 29) {
-    MtflError(42, quotedId.c_str(), slot->name);
+    MtflError(42, QuoteId(block).c_str(), slot->name);
     return 0;
   }
-  std::vector<PendingRecord> pending;
-  if (!BuildBlockRecords(*slot, block, &pending)) return 0;
-
+  if (!BuildBlockRecords(*slot, block)) {
+    slot->file.buffer.clear();
+    return 0;
+  }
+  // The whole block in one write.
+  std::size_t written = 0;
+  if (MtflFileFlush(&slot->file, &written)) return 1;
+  NoteWriteFailure(*slot);
+  std::size_t failed = 0;
+  while (failed + 1 < build.ends.size() && build.ends[failed].end <= written) ++failed;
+  const RecordEnd& cut = build.ends[failed];
   const char* type = EdiBlockTypeName(block->type);
-  for (const PendingRecord& p : pending) {
-    if (MtflWriteRecord(slot->file, slot->name, &p.record)) continue;
-    NoteWriteFailure(*slot);
-    if (p.part == Part::Rty)
-      MtflError(44, type, quotedId.c_str(), slot->name);
-    else if (p.part == Part::Rid)
-      MtflError(51, type, quotedId.c_str(), slot->name, p.rank);
-    else
-      MtflError(56, type, quotedId.c_str(), slot->name, p.rank, p.field);
-    return 0;
-  }
-  return 1;
+  MtflError(93, cut.name, slot->name);
+  if (cut.part == Part::Rty)
+    MtflError(44, type, QuoteId(block).c_str(), slot->name);
+  else if (cut.part == Part::Rid)
+    MtflError(51, type, QuoteId(block).c_str(), slot->name, cut.rank);
+  else
+    MtflError(56, type, QuoteId(block).c_str(), slot->name, cut.rank, cut.field);
+  return 0;
 }
 
 int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
@@ -537,10 +558,11 @@ int MtflSeekBlock(MtflHandle rank, long offset) {
     MtflError(77, slot->name);
     return 0;
   }
-  if (offset < 0 || fseeko(slot->file, static_cast<off_t>(offset), SEEK_SET) != 0) {
+  if (offset < 0) {
     MtflError(78, slot->name, offset);
     return 0;
   }
+  MtflFileSeek(&slot->file, static_cast<off_t>(offset));
   slot->held = HeldNone;
   return 1;
 }

@@ -294,26 +294,26 @@ int MtflFieldSetCharset(int charset, MtflField* field) {
 
 int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
   if (value == nullptr) length = 0;
-  std::string quoted = MtflQuote(value, length);
+  auto quoted = [&] { return MtflQuote(value, length); };
   if (!IsConstructed(field)) {
     MtflError(142);
     return 0;
   }
   if (field->length > 0) {
-    MtflError(143, quoted.c_str(), field->name, Quote(field).c_str());
+    MtflError(143, quoted().c_str(), field->name, Quote(field).c_str());
     return 0;
   }
   if (field->format == '?') {
-    MtflError(146, quoted.c_str(), field->name, field->format);
+    MtflError(146, quoted().c_str(), field->name, field->format);
     return 0;
   }
   if (length > 0 && field->format == 'T') {
     if (field->charset != 0 && !EdiCheckT(value, length, field->charset)) {
-      MtflError(145, quoted.c_str(), EdiCharsetName(field->charset), field->name);
+      MtflError(145, quoted().c_str(), EdiCharsetName(field->charset), field->name);
       return 0;
     }
   } else if (length > 0 && !CheckByFormat(field->format, value, length)) {
-    MtflError(144, quoted.c_str(), field->format, field->name);
+    MtflError(144, quoted().c_str(), field->format, field->name);
     return 0;
   }
   char* copy = static_cast<char*>(std::malloc(length + 1));

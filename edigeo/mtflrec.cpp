@@ -1,9 +1,10 @@
-// Records of the metafile format. The reader reads byte by byte and turns CR LF into LF, as a
-// text-mode reader would, so files from any producer read alike; offsets stay raw file offsets.
+// Records of the metafile format. The reader scans the file's buffer and turns CR LF into LF, as
+// a text-mode reader would, so files from any producer read alike; offsets stay raw file offsets.
 #include "edigeo/mtflrec.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "edigeo/edisyntax.h"
 #include "edigeo/mtflmsg.h"
@@ -12,20 +13,22 @@ namespace {
 
 bool IsNameRest(int c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+// Each test fails on a terminator, so no byte past it is read.
 bool IsValidName(const char* name) {
-  return std::strlen(name) == 3 && name[0] >= 'A' && name[0] <= 'Z' && IsNameRest(name[1]) &&
-         IsNameRest(name[2]);
+  return name[0] >= 'A' && name[0] <= 'Z' && IsNameRest(name[1]) && IsNameRest(name[2]) &&
+         name[3] == '\0';
 }
 
 bool IsFormatLetter(int c) { return c != '\0' && std::strchr("ACDEINPRT", c) != nullptr; }
 
 // One logical byte of the file: CR LF reads as LF, every other byte as itself, EOF at the end.
-int GetByte(std::FILE* file) {
-  int c = std::getc(file);
+inline int GetByte(MtflFile* file) {
+  int c = MtflFileGet(file);
   if (c != '\r') return c;
-  int next = std::getc(file);
+  int next = MtflFileGet(file);
   if (next == '\n') return '\n';
-  if (next != EOF) std::ungetc(next, file);
+  // The byte after the CR was just taken from the buffer, so it is still there to give back.
+  if (next != EOF) --file->next;
   return c;
 }
 
@@ -34,9 +37,9 @@ char Printable(int c) { return c == EOF ? '?' : static_cast<char>(c); }
 // The check by name of a record just read (control records and data records).
 int CheckRecord(const MtflRecord& r, const char* fileName) {
   bool control = r.nature == 'T' && r.format == ' ';
-  std::string quoted = MtflQuote(r.value, r.length);
+  auto quoted = [&r] { return MtflQuote(r.value, r.length); };
   auto dump = [&](int number, bool ok) {
-    if (!ok) MtflError(number, fileName, r.nature, r.format, r.length, quoted.c_str());
+    if (!ok) MtflError(number, fileName, r.nature, r.format, r.length, quoted().c_str());
     return ok ? 1 : 0;
   };
   if (MtflRecordIs(&r, "BOM"))
@@ -48,12 +51,8 @@ int CheckRecord(const MtflRecord& r, const char* fileName) {
   if (MtflRecordIs(&r, "NEX")) return dump(90, control && r.length > 0);
   if (MtflRecordIs(&r, "EOM")) return dump(91, control && r.length == 0);
   if (r.nature != 'T' && r.format != ' ') return 1;
-  MtflError(92, r.name, fileName, r.nature, r.format, r.length, quoted.c_str());
+  MtflError(92, r.name, fileName, r.nature, r.format, r.length, quoted().c_str());
   return 0;
-}
-
-bool WriteAll(std::FILE* file, const std::string& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 }  // namespace
@@ -94,10 +93,6 @@ int MtflRecordSetValue(std::size_t length, const char* value, MtflRecord* record
   return 1;
 }
 
-bool MtflRecordIs(const MtflRecord* record, const char* name) {
-  return std::strcmp(record->name, name) == 0;
-}
-
 int MtflCheckIdentifier(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     if (!EdiIsLetter(*p) && !EdiIsDigit(*p) && !EdiIsUnderscore(*p)) {
@@ -134,7 +129,7 @@ int MtflCheckTexValue(const char* text) {
   return 0;
 }
 
-int MtflReadRecord(std::FILE* file, const char* fileName, MtflRecord* record, long* position) {
+int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position) {
   MtflRecordReset(record);
   int c;
   do {
@@ -144,7 +139,7 @@ int MtflReadRecord(std::FILE* file, const char* fileName, MtflRecord* record, lo
     MtflError(81, fileName);
     return 0;
   }
-  *position = static_cast<long>(ftello(file));
+  *position = static_cast<long>(MtflFileTell(file));
 
   char name[4] = {static_cast<char>(c), '\0', '\0', '\0'};
   for (int i = 1; i < 3; ++i) {
@@ -202,21 +197,16 @@ int MtflReadRecord(std::FILE* file, const char* fileName, MtflRecord* record, lo
   return CheckRecord(*record, fileName);
 }
 
-int MtflWriteRecord(std::FILE* file, const char* fileName, const MtflRecord* record) {
-  std::string line;
-  if (MtflRecordIs(record, "RTY") || MtflRecordIs(record, "EOM")) line += "\r\n";
-  char head[9];
-  std::snprintf(head, sizeof head, "%.3s%c%c%02hu:", record->name, record->nature,
-                record->format, record->length);
-  line += head;
-  line.append(record->value, record->length);
-  line += "\r\n";
-  if (MtflRecordIs(record, "RID")) line += "\r\n";
-  if (!WriteAll(file, line) || std::fflush(file) != 0 || std::ferror(file)) {
-    MtflError(93, record->name, fileName);
-    return 0;
-  }
-  return 1;
+void MtflFormatRecord(const MtflRecord* record, std::string* out) {
+  if (MtflRecordIs(record, "RTY") || MtflRecordIs(record, "EOM")) out->append("\r\n");
+  const unsigned length = record->length;
+  const char head[8] = {record->name[0], record->name[1], record->name[2], record->nature,
+                        record->format, static_cast<char>('0' + length / 10 % 10),
+                        static_cast<char>('0' + length % 10), ':'};
+  out->append(head, sizeof head);
+  out->append(record->value, length);
+  out->append("\r\n");
+  if (MtflRecordIs(record, "RID")) out->append("\r\n");
 }
 
 int MtflSplitField(const MtflField* field, std::vector<MtflRecord>* records) {
@@ -285,9 +275,14 @@ int MtflJoinRecords(const std::vector<MtflRecord>& records, MtflField* field) {
     MtflError(118, head.name, head.name);
     return 0;
   }
-  std::string value;
-  for (std::size_t i = main; i < records.size(); ++i)
-    value.append(records[i].value, records[i].length);
+  // Most fields hold one record: its value is used where it stands.
+  std::string joined;
+  std::string_view value(head.value, head.length);
+  if (records.size() > main + 1) {
+    for (std::size_t i = main; i < records.size(); ++i)
+      joined.append(records[i].value, records[i].length);
+    value = joined;
+  }
 
   int ok = 1;
   if (!MtflFieldSetNature(head.nature, field)) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "edigeo/mtfl.h"
+#include "edigeo/mtflfile.h"
 
 constexpr std::size_t MtflMaxValueLength = 72;
 
@@ -31,8 +33,11 @@ void MtflRecordSetNature(char nature, MtflRecord* record);
 void MtflRecordSetFormat(char format, MtflRecord* record);
 // Refuses (0) only a length above 72, which the record cannot hold.
 int MtflRecordSetValue(std::size_t length, const char* value, MtflRecord* record);
-// 1 when the record has the given three-letter name.
-bool MtflRecordIs(const MtflRecord* record, const char* name);
+// True when the record has the given three-letter name (four bytes with the terminator, so
+// the comparison is one word).
+inline bool MtflRecordIs(const MtflRecord* record, const char (&name)[4]) {
+  return std::memcmp(record->name, name, 4) == 0;
+}
 
 // Value checks with their warnings (151, 161, 162, 163).
 int MtflCheckIdentifier(const char* text);
@@ -42,10 +47,10 @@ int MtflCheckTexValue(const char* text);
 
 // Reads the next record of an open file; `position` receives the offset just after its first
 // letter. The record is checked by its name as the format demands.
-int MtflReadRecord(std::FILE* file, const char* fileName, MtflRecord* record, long* position);
+int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position);
 
-// Writes one record with its line end(s) and flushes the file.
-int MtflWriteRecord(std::FILE* file, const char* fileName, const MtflRecord* record);
+// Appends the bytes of one record with its line end(s), as the file holds them.
+void MtflFormatRecord(const MtflRecord* record, std::string* out);
 
 // A field into its records: TEX (own charset only), main record, NEX records. Refuses a value
 // holding CR or LF, which no reader could cut from the line ends again.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "session/parindex.h"
 #include "session/parsyntax.h"
 
 namespace {
@@ -29,6 +30,7 @@ int ParLoad(const char* path) {
   File echo(std::tmpfile());
   if (!echo) return -1;
   par.model = ParModel();
+  ParIndexScope indexes;
   ParScanStart(in.get(), echo.get());
   int result = ParParse();
   ParScanStop();

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "edigeo/edicodes.h"
+#include "session/parindex.h"
 
 namespace {
 
@@ -22,11 +23,17 @@ std::vector<std::string> SortedNames(ParTexts names) {
   return sorted;
 }
 
-// Position of the first entry whose key does not come before the new one, or null when the key
-// is taken already.
+// Whether the key is taken; when it is not, `at` is where an entry of that key goes. Through
+// the list's index while a file loads, else by walking the key-ordered list.
 template <typename T, typename KeyOf>
-bool InsertPoint(std::list<T>& list, std::string_view key, KeyOf keyOf,
-                 typename std::list<T>::iterator& at) {
+bool KeyFree(std::list<T>& list, std::string_view key, KeyOf keyOf,
+             typename std::list<T>::iterator& at) {
+  if (ParIndexByName<T>* index = ParIndexOf(list)) {
+    auto next = index->lower_bound(key);
+    if (next != index->end() && ParCompareNames(next->first, key) == 0) return false;
+    at = next == index->end() ? list.end() : next->second;
+    return true;
+  }
   for (at = list.begin(); at != list.end(); ++at) {
     int c = ParCompareNames(keyOf(*at), key);
     if (c == 0) return false;
@@ -35,20 +42,35 @@ bool InsertPoint(std::list<T>& list, std::string_view key, KeyOf keyOf,
   return true;
 }
 
-template <typename T>
-int InsertByName(std::list<T>& list, T&& item) {
+// Inserts the item in key order: 0, or 1 when its key is taken already.
+template <typename T, typename KeyOf>
+int InsertByKey(std::list<T>& list, T&& item, KeyOf keyOf) {
   typename std::list<T>::iterator at;
-  if (!InsertPoint(list, item.name, [](const T& e) -> std::string_view { return e.name; }, at)) {
-    return 1;
-  }
-  list.insert(at, std::move(item));
+  if (!KeyFree(list, keyOf(item), keyOf, at)) return 1;
+  auto inserted = list.insert(at, std::move(item));
+  if (ParIndexByName<T>* index = ParIndexOf(list)) index->emplace(keyOf(*inserted), inserted);
   return 0;
 }
 
 template <typename T>
-bool NameTaken(std::list<T>& list, std::string_view name) {
+std::string_view NameOf(const T& entry) {
+  return entry.name;
+}
+
+template <typename T>
+int InsertByName(std::list<T>& list, T&& item) {
+  return InsertByKey(list, std::move(item), NameOf<T>);
+}
+
+template <typename T, typename KeyOf>
+bool KeyTaken(std::list<T>& list, std::string_view key, KeyOf keyOf) {
   typename std::list<T>::iterator at;
-  return !InsertPoint(list, name, [](const T& e) -> std::string_view { return e.name; }, at);
+  return !KeyFree(list, key, keyOf, at);
+}
+
+template <typename T>
+bool NameTaken(std::list<T>& list, std::string_view name) {
+  return KeyTaken(list, name, NameOf<T>);
 }
 
 std::vector<ParMember> Members(ParTexts pairs) {
@@ -118,10 +140,8 @@ int ParAddDonnee(std::string_view name, std::string_view kind, std::string_view 
 
 int ParAddCompo(std::string_view code, std::string_view kind, std::string_view designated,
                 ParTexts names, ParTexts inlines, std::list<ParCompo>& list) {
-  std::list<ParCompo>::iterator at;
-  if (!InsertPoint(list, code, [](const ParCompo& e) -> std::string_view { return e.code; }, at)) {
-    return 1;
-  }
+  auto codeOf = [](const ParCompo& e) -> std::string_view { return e.code; };
+  if (KeyTaken(list, code, codeOf)) return 1;
   ParCompo compo;
   compo.code = code;
   compo.kind = kind;
@@ -138,8 +158,7 @@ int ParAddCompo(std::string_view code, std::string_view kind, std::string_view d
                          inlines[s + 4], compo.data);
     if (r != 0) return r * 1000 + 1000 + static_cast<int>(s);
   }
-  list.insert(at, std::move(compo));
-  return 0;
+  return InsertByKey(list, std::move(compo), codeOf);
 }
 
 int ParAddRela(std::string_view name, std::string_view kind, ParTexts members,

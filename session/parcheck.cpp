@@ -2,6 +2,7 @@
 #include "session/parcheck.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "session/parbuild.h"
 
@@ -87,29 +88,51 @@ int ParCheckRela(const ParRela& rela, std::string& name) {
 }
 
 const ParRela* ParCheckHierarchy(std::string& name) {
-  struct Child {
-    const ParRela* rela;
-    const std::string* name;
+  // The first child that stands again further on, and the relation of its second place.
+  struct Places {
+    size_t first;
+    const ParRela* second = nullptr;
   };
-  std::vector<Child> children;
+  std::unordered_map<std::string_view, Places> seen;
+  const std::string* earliest = nullptr;
+  size_t earliestPlace = 0;
+  size_t place = 0;
   for (const ParRela& rela : ParTheModel().relas) {
     if (rela.kind != "HIE") continue;
     for (const auto& group : rela.groups) {
-      for (size_t i = 1; i < group.size(); ++i) children.push_back({&rela, &group[i]});
-    }
-  }
-  for (size_t i = 0; i < children.size(); ++i) {
-    for (size_t j = i + 1; j < children.size(); ++j) {
-      if (*children[j].name == *children[i].name) {
-        name = *children[i].name;
-        return children[j].rela;
+      for (size_t i = 1; i < group.size(); ++i, ++place) {
+        auto [at, fresh] = seen.try_emplace(group[i], Places{place});
+        if (fresh || at->second.second != nullptr) continue;
+        at->second.second = &rela;
+        if (earliest == nullptr || at->second.first < earliestPlace) {
+          earliest = &group[i];
+          earliestPlace = at->second.first;
+        }
       }
     }
   }
-  return nullptr;
+  if (earliest == nullptr) return nullptr;
+  name = *earliest;
+  return seen.at(*earliest).second;
 }
 
-int ParCheckObjet(const ParObjet& objet, std::string& name) {
+ParNameSet ParComplexHeads() {
+  ParNameSet heads;
+  for (const ParRelco& relco : ParTheModel().relcos) {
+    if (relco.kind == "ICO" && !relco.members.empty()) heads.insert(relco.members.front().name);
+  }
+  return heads;
+}
+
+ParNameSet ParHierarchyHeads() {
+  ParNameSet heads;
+  for (const ParRela& rela : ParTheModel().relas) {
+    if (rela.kind == "HIE" && !rela.groups.empty()) heads.insert(rela.groups.front().front());
+  }
+  return heads;
+}
+
+int ParCheckObjet(const ParObjet& objet, const ParNameSet& complexHeads, std::string& name) {
   ParModel& model = ParTheModel();
   for (const std::string& a : objet.attributes) {
     if (!ParFindAttri(a, model.attris)) return name = a, -1;
@@ -117,12 +140,7 @@ int ParCheckObjet(const ParObjet& objet, std::string& name) {
   for (const std::string& q : objet.qualities) {
     if (!ParFindQuali(q, model.qualis)) return name = q, -2;
   }
-  if (objet.kind == "CPX" &&
-      std::none_of(model.relcos.begin(), model.relcos.end(), [&](const ParRelco& r) {
-        return r.kind == "ICO" && !r.members.empty() && r.members.front().name == objet.name;
-      })) {
-    return -3;
-  }
+  if (objet.kind == "CPX" && !complexHeads.contains(objet.name)) return -3;
   return 0;
 }
 
@@ -155,14 +173,10 @@ int ParCheckRelco(const ParRelco& relco, std::string& name) {
   return 0;
 }
 
-int ParCheckEquivCoHierarchy(const ParCompo& compo, const ParObjet& objet) {
+int ParCheckEquivCoHierarchy(const ParCompo& compo, const ParObjet& objet,
+                             const ParNameSet& hierarchyHeads) {
   if (ParDirectionIsEa() || objet.kind != "CPX") return 0;
-  for (const ParRela& rela : ParTheModel().relas) {
-    if (rela.kind == "HIE" && !rela.groups.empty() && rela.groups.front().front() == compo.code) {
-      return 0;
-    }
-  }
-  return -1;
+  return hierarchyHeads.contains(compo.code) ? 0 : -1;
 }
 
 int ParCheckEquivRr(const ParRela& rela, const ParRelse* relse, const ParRelco* relco) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "session/par.h"
 
@@ -15,12 +17,20 @@ int ParCheckRela(const ParRela& rela, std::string& name);
 // The relation in which a child stands a second time, with the child's name, or null.
 const ParRela* ParCheckHierarchy(std::string& name);
 
-int ParCheckObjet(const ParObjet& objet, std::string& name);
+// Names that head a relation, computed once for the checks of a whole section; they point into
+// the model, so they hold while it is unchanged. The objects first in an ICO relation:
+using ParNameSet = std::unordered_set<std::string_view>;
+ParNameSet ParComplexHeads();
+// The components first in the first group of a HIE relation.
+ParNameSet ParHierarchyHeads();
+
+int ParCheckObjet(const ParObjet& objet, const ParNameSet& complexHeads, std::string& name);
 int ParCheckQuali(ParQuali& quali, std::string& name);
 int ParCheckRelse(const ParRelse& relse, std::string& name);
 int ParCheckRelco(const ParRelco& relco, std::string& name);
 
-int ParCheckEquivCoHierarchy(const ParCompo& compo, const ParObjet& objet);
+int ParCheckEquivCoHierarchy(const ParCompo& compo, const ParObjet& objet,
+                             const ParNameSet& hierarchyHeads);
 int ParCheckEquivRr(const ParRela& rela, const ParRelse* relse, const ParRelco* relco);
 
 // 0, or -1 to -13 (no -11); -4 is the NOMENCL warning.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "session/parbuild.h"
+#include "session/parindex.h"
 
 namespace {
 
@@ -23,6 +24,56 @@ bool InsertByKey(std::list<T>& list, T&& item, First first, Second second) {
   list.insert(at, std::move(item));
   return true;
 }
+
+// The same for a list of the model, through its index, which learns each name of the item.
+template <typename T, typename First, typename Second>
+bool InsertByKey(ParPairIndex<T>& index, std::list<T>& list, T&& item, First first,
+                 Second second) {
+  ParKey key{std::string(first(item)), std::string(second(item))};
+  auto next = index.byKey.lower_bound(key);
+  if (next != index.byKey.end() && !index.byKey.key_comp()(key, next->first)) return false;
+  auto inserted = list.insert(next == index.byKey.end() ? list.end() : next->second,
+                              std::move(item));
+  index.byKey.emplace_hint(next, std::move(key), inserted);
+  index.byFirst.emplace(first(*inserted), &*inserted);
+  index.bySecond.emplace(second(*inserted), &*inserted);
+  return true;
+}
+
+// Which of two names of a new item is taken first in the key order of the list: 1 for the
+// first name, 2 for the second, 0 for neither. Names are unique across the items, so each
+// names one item at most.
+template <typename T, typename First, typename Second>
+int FirstTaken(std::list<T>& list, std::string_view a, std::string_view b, First first,
+               Second second) {
+  if (ParPairIndex<T>* index = ParIndexOf(list)) {
+    auto byA = index->byFirst.find(std::string(a));
+    auto byB = index->bySecond.find(std::string(b));
+    T* withA = byA == index->byFirst.end() ? nullptr : byA->second;
+    T* withB = byB == index->bySecond.end() ? nullptr : byB->second;
+    if (withA == nullptr) return withB == nullptr ? 0 : 2;
+    if (withB == nullptr || withB == withA) return 1;
+    return ParCompareKeys(first(*withA), second(*withA), first(*withB), second(*withB)) < 0 ? 1
+                                                                                           : 2;
+  }
+  for (const T& other : list) {
+    if (first(other) == a) return 1;
+    if (second(other) == b) return 2;
+  }
+  return 0;
+}
+
+template <typename T, typename First, typename Second>
+bool InsertInModel(std::list<T>& list, T&& item, First first, Second second) {
+  if (ParPairIndex<T>* index = ParIndexOf(list))
+    return InsertByKey(*index, list, std::move(item), first, second);
+  return InsertByKey(list, std::move(item), first, second);
+}
+
+std::string_view CompoCodeOf(const ParEquivCo& e) { return e.compoCode; }
+std::string_view ObjetNameOf(const ParEquivCo& e) { return e.objetName; }
+std::string_view RelaNameOf(const ParEquivRr& e) { return e.relaName; }
+std::string_view ErelNameOf(const ParEquivRr& e) { return e.erelName; }
 
 bool IsObjetAttribute(const ParObjet& objet, std::string_view name) {
   return ParBsearchName(name, objet.attributes) &&
@@ -61,9 +112,10 @@ int ParAddEquivCo(std::string_view code, std::string_view objetName, std::string
       return 8;
     }
   }
-  for (const ParEquivCo& other : list) {
-    if (other.compoCode == code) return 9;
-    if (other.objetName == objetName) return 10;
+  switch (FirstTaken(list, code, objetName, CompoCodeOf, ObjetNameOf)) {
+    case 1: return 9;
+    case 2: return 10;
+    default: break;
   }
   if (!correspondences.empty() && !ParIsAbsent(correspondences.front())) {
     if (int r = ParAddEquivCoCorrespondences(correspondences, item); r != 0) return r;
@@ -75,10 +127,7 @@ int ParAddEquivCo(std::string_view code, std::string_view objetName, std::string
     if (objet->kind != "PCT") return 11;
     if (compo->kind != "SYM") return 12;
   }
-  bool inserted = InsertByKey(
-      list, std::move(item), [](const ParEquivCo& e) -> std::string_view { return e.compoCode; },
-      [](const ParEquivCo& e) -> std::string_view { return e.objetName; });
-  return inserted ? 0 : 1;
+  return InsertInModel(list, std::move(item), CompoCodeOf, ObjetNameOf) ? 0 : 1;
 }
 
 int ParAddEquivCoCorrespondences(ParTexts c, ParEquivCo& item) {
@@ -187,9 +236,10 @@ int ParAddEquivRr(std::string_view relaName, std::string_view erel, std::string_
                    {{"HIE", "RSE"}, {"HIE", "ICO"}, {"RLS", "RSE"}, {"SDB", "RSE"},
                     {"SOR", "RSE"}, {"RHM", "RSE"}});
   if (!allowed) return 5;
-  for (const ParEquivRr& other : list) {
-    if (other.relaName == relaName) return 8;
-    if (other.erelName == erel) return 9;
+  switch (FirstTaken(list, relaName, erel, RelaNameOf, ErelNameOf)) {
+    case 1: return 8;
+    case 2: return 9;
+    default: break;
   }
   ParEquivRr item;
   item.relaName = relaName;
@@ -202,10 +252,7 @@ int ParAddEquivRr(std::string_view relaName, std::string_view erel, std::string_
   if (hasPairs) {
     if (int r = ParAddEquivRrPairs(pairs, item); r != 0) return r;
   }
-  bool inserted = InsertByKey(
-      list, std::move(item), [](const ParEquivRr& e) -> std::string_view { return e.relaName; },
-      [](const ParEquivRr& e) -> std::string_view { return e.erelName; });
-  return inserted ? 0 : 1;
+  return InsertInModel(list, std::move(item), RelaNameOf, ErelNameOf) ? 0 : 1;
 }
 
 int ParAddEquivRrPairs(ParTexts p, ParEquivRr& item) {

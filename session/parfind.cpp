@@ -4,11 +4,19 @@
 #include <algorithm>
 #include <charconv>
 
+#include "session/parbuild.h"
+#include "session/parindex.h"
+
 namespace {
 
-// Walks a name-ordered list and stops at the first entry that does not come before the name.
+// Through the list's index while a file loads; else walks the name-ordered list and stops at
+// the first entry that does not come before the name.
 template <typename T, typename KeyOf>
 T* FindOrdered(std::string_view name, std::list<T>& list, KeyOf key) {
+  if (ParIndexByName<T>* index = ParIndexOf(list)) {
+    auto found = index->find(name);
+    return found == index->end() ? nullptr : &*found->second;
+  }
   for (T& entry : list) {
     int c = ParCompareNames(key(entry), name);
     if (c == 0) return &entry;
@@ -67,12 +75,27 @@ ParRelco* ParFindRelco(std::string_view name, std::list<ParRelco>& list) {
 
 int ParCompareKeys(std::string_view a1, std::string_view a2, std::string_view b1,
                    std::string_view b2) {
-  int c = ParCompareNames(std::string(a1) + std::string(a2), std::string(b1) + std::string(b2));
-  return c != 0 ? c : ParCompareNames(a1, b1);
+  // The joined texts are compared where they stand, without joining them.
+  const size_t aLength = a1.size() + a2.size();
+  const size_t bLength = b1.size() + b2.size();
+  const size_t n = std::min(aLength, bLength);
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ca = static_cast<unsigned char>(i < a1.size() ? a1[i] : a2[i - a1.size()]);
+    unsigned char cb = static_cast<unsigned char>(i < b1.size() ? b1[i] : b2[i - b1.size()]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (aLength != bLength) return aLength < bLength ? -1 : 1;
+  return ParCompareNames(a1, b1);
 }
 
 ParEquivCo* ParFindEquivCo(std::string_view code, std::string_view objet,
                            std::list<ParEquivCo>& list) {
+  // A component code stands in one correspondence at most.
+  if (ParPairIndex<ParEquivCo>* index = ParIndexOf(list)) {
+    auto found = index->byFirst.find(std::string(code));
+    return found != index->byFirst.end() && found->second->objetName == objet ? found->second
+                                                                              : nullptr;
+  }
   for (ParEquivCo& entry : list) {
     int c = ParCompareKeys(entry.compoCode, entry.objetName, code, objet);
     if (c == 0) return &entry;

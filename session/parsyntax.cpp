@@ -177,8 +177,9 @@ void EndEdigeo() {
   ParModel& model = ParTheModel();
   if (!state.seenObjet) Fail(33);
   std::string name;
+  const ParNameSet complexHeads = ParComplexHeads();
   for (const ParObjet& objet : model.objets) {
-    switch (ParCheckObjet(objet, name)) {
+    switch (ParCheckObjet(objet, complexHeads, name)) {
       case 0: break;
       case -1: Fail(30, {objet.name, name}); break;
       case -2: Fail(31, {objet.name, name}); break;
@@ -211,8 +212,9 @@ void EndEdigeo() {
 void EndEquiv() {
   ParModel& model = ParTheModel();
   if (!state.seenEquivCo) Fail(100);
+  const ParNameSet hierarchyHeads = ParHierarchyHeads();
   for (const ParEquivCo& co : model.equivCos) {
-    if (ParCheckEquivCoHierarchy(*co.compo, *co.objet) != 0) {
+    if (ParCheckEquivCoHierarchy(*co.compo, *co.objet, hierarchyHeads) != 0) {
       Fail(109, {co.compoCode, co.objetName, co.compoCode});
     }
   }

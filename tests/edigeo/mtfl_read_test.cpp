@@ -235,3 +235,47 @@ TEST_F(MetafileRead, MissingFileFailsToOpenAndStaysClosed) {
   EXPECT_NE(errors.find(MtflDiag(9)), std::string::npos) << errors;
   EXPECT_EQ(MtflDestroy(rank), 1);
 }
+
+// The reader takes the file a 64 KiB piece at a time: a CR LF, a record or a block that stands
+// across the end of a piece reads as anywhere else, and going back to a block, in the current
+// piece or before it, gives the same block. (The last block reads EOM ahead, after which only
+// a rewind lets reading go on.)
+TEST_F(MetafileRead, RecordsAcrossTheReadersPiecesReadWhole) {
+  const std::string first = "\r\nRTYSA03:OBJ\r\nRIDSA02:O1\r\n\r\nATVSA03:ABC\r\n";
+  const std::string second = "\r\nRTYSA03:OBJ\r\nRIDSA02:O2\r\n\r\nATVSA03:DEF\r\n";
+  for (int shift = -40; shift <= 4; ++shift) {
+    SCOPED_TRACE(shift);
+    // Blanks between CSE and the first block put the CR of its last line at 65535 + shift.
+    const std::size_t filler = 65535 - Head.size() - (first.size() - 2) + shift;
+    const std::string bytes = Head + std::string(filler, ' ') + first + second + Eom;
+    WriteBytes("CASE.GEN", bytes);
+    MtflHandle rank = MtflCreate("CASE.GEN");
+    ASSERT_EQ(MtflOpen(rank, MtflModeRead), 1);
+    std::vector<BlockCopy> blocks;
+    while (MtflAtEnd(rank) == 0) {
+      MtflBlock block{};
+      ASSERT_EQ(MtflReadBlock(rank, &block), 1);
+      blocks.push_back(CopyBlock(block));
+      MtflBlockDestroy(&block);
+    }
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].id, "O1");
+    EXPECT_EQ(blocks[1].id, "O2");
+    ASSERT_EQ(blocks[0].fields.size(), 1u);
+    ASSERT_EQ(blocks[1].fields.size(), 1u);
+    EXPECT_EQ(blocks[0].fields[0].value, "ABC");
+    EXPECT_EQ(blocks[1].fields[0].value, "DEF");
+    EXPECT_EQ(blocks[0].position, static_cast<long>(Head.size() + filler + 3));
+    EXPECT_EQ(blocks[1].position, static_cast<long>(Head.size() + filler + first.size() + 3));
+    ASSERT_EQ(MtflRewind(rank), 1);
+    for (const BlockCopy& expected : {blocks[0], blocks[0], blocks[1]}) {
+      MtflBlock block{};
+      ASSERT_EQ(MtflSeekBlock(rank, expected.position - 1), 1);
+      ASSERT_EQ(MtflReadBlock(rank, &block), 1);
+      EXPECT_TRUE(CopyBlock(block).SameContent(expected));
+      MtflBlockDestroy(&block);
+    }
+    EXPECT_EQ(MtflClose(rank), 1);
+    EXPECT_EQ(MtflDestroy(rank), 1);
+  }
+}

@@ -213,3 +213,86 @@ TEST(MetafileWriteFailure, FailedWriteLeavesNoEomAndCloseFails) {
   EXPECT_LE(bytes.size(), 2000u);
   EXPECT_EQ(bytes.find("EOM"), std::string::npos);
 }
+
+// Each block reaches the file whole when the call that writes it returns; a write cut in the
+// middle of a block (a full file system, here the file size limit) names the first record it
+// cut and the file, and leaves the blocks before it readable and no EOM.
+TEST(MetafileWriteFailure, WriteCutInsideABlockKeepsEarlierBlocksAndNoEom) {
+  EnterScratchDir();
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  const std::string value(30, 'V');
+  // A block of ten fields F01..F10 and the bytes it takes in the file.
+  auto makeBlock = [&](int n, std::string* bytes) {
+    MtflBlock block{};
+    const std::string id = "OBJ_" + std::to_string(n);
+    EXPECT_EQ(MtflBlockCreate(19, &block), 1);
+    EXPECT_EQ(MtflBlockSetId(id.c_str(), &block), 1);
+    *bytes = "\r\nRTYSA03:OBJ\r\nRIDSA05:" + id + "\r\n\r\n";
+    for (int f = 1; f <= 10; ++f) {
+      const std::string name = (f < 10 ? "F0" : "F") + std::to_string(f);
+      MtflField field = MakeField(name.c_str(), 'S', 'A', value);
+      EXPECT_EQ(MtflBlockAddField(&field, &block), 1);
+      *bytes += name + "SA30:" + value + "\r\n";
+    }
+    return block;
+  };
+
+  MtflHandle rank = MtflCreate("CUT.GEN");
+  ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+  ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+  std::string expected = "BOMT 07:CUT.GEN\r\nCSET 03:IRV\r\n";
+  EXPECT_EQ(ReadBytes("CUT.GEN"), expected);
+  for (int n = 1; n <= 3; ++n) {
+    std::string bytes;
+    MtflBlock block = makeBlock(n, &bytes);
+    EXPECT_EQ(MtflWriteBlock(rank, &block), 1);
+    MtflBlockDestroy(&block);
+    expected += bytes;
+    EXPECT_EQ(ReadBytes("CUT.GEN"), expected) << "block " << n;
+  }
+  std::string fourth;
+  MtflBlock block = makeBlock(4, &fourth);
+  const std::size_t cut = fourth.find("F04") + 20;
+  rlimit small = saved;
+  small.rlim_cur = expected.size() + cut;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string errors = CaptureErrors([&] {
+    EXPECT_EQ(MtflWriteBlock(rank, &block), 0);
+    EXPECT_EQ(MtflClose(rank), 0);
+  });
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  ASSERT_EQ(sigaction(SIGXFSZ, &previous, nullptr), 0);
+  MtflBlockDestroy(&block);
+
+  EXPECT_NE(errors.find(MtflDiag(93) + "\n\nEcriture physique de l'enregistrement 'F04' dans le "
+                                       "metafichier 'CUT.GEN'"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("Ecriture physique impossible de l'enregistrement de rang '1' du champ "
+                        "'F04'"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(MtflDiag(26)), std::string::npos) << errors;
+  EXPECT_EQ(ReadBytes("CUT.GEN"), expected + fourth.substr(0, cut));
+
+  // The three whole blocks read back; the cut one does not pass for a block.
+  ASSERT_EQ(MtflOpen(rank, MtflModeRead), 1);
+  for (int n = 1; n <= 3; ++n) {
+    MtflBlock read{};
+    ASSERT_EQ(MtflReadBlock(rank, &read), 1);
+    const char* id = nullptr;
+    MtflBlockId(&read, &id);
+    EXPECT_EQ(std::string(id), "OBJ_" + std::to_string(n));
+    MtflBlockDestroy(&read);
+  }
+  MtflBlock rest{};
+  CaptureErrors([&] { EXPECT_EQ(MtflReadBlock(rank, &rest), 0); });
+  EXPECT_EQ(MtflClose(rank), 1);
+  MtflDestroy(rank);
+}

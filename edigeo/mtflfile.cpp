@@ -1,0 +1,74 @@
+// Descriptor-level I/O of a metafile, with positioned reads and writes so that the file
+// offset is ours alone: reading back a block is a change of offset, not a system call.
+#include "edigeo/mtflfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+}  // namespace
+
+int MtflFileOpenRead(MtflFile* file, const char* path) {
+  *file = MtflFile{};
+  file->fd = open(path, O_RDONLY | O_CLOEXEC);
+  return file->fd >= 0 ? 1 : 0;
+}
+
+int MtflFileOpenWrite(MtflFile* file, const char* path) {
+  *file = MtflFile{};
+  file->fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return file->fd >= 0 ? 1 : 0;
+}
+
+int MtflFileClose(MtflFile* file) {
+  int result = 1;
+  if (file->fd >= 0 && close(file->fd) != 0) result = 0;
+  *file = MtflFile{};
+  return result;
+}
+
+int MtflFileFlush(MtflFile* file, std::size_t* written) {
+  *written = 0;
+  const char* bytes = file->buffer.data();
+  std::size_t left = file->buffer.size();
+  while (left > 0) {
+    ssize_t n = pwrite(file->fd, bytes + *written, left, file->offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      file->buffer.clear();
+      return 0;
+    }
+    *written += static_cast<std::size_t>(n);
+    file->offset += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  file->buffer.clear();
+  return 1;
+}
+
+int MtflFileFill(MtflFile* file) {
+  file->offset += static_cast<off_t>(file->next);
+  file->next = 0;
+  file->buffer.resize(kReadPiece);
+  ssize_t n;
+  do {
+    n = pread(file->fd, file->buffer.data(), kReadPiece, file->offset);
+  } while (n < 0 && errno == EINTR);
+  file->buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return n > 0 ? 1 : 0;
+}
+
+void MtflFileSeek(MtflFile* file, off_t offset) {
+  if (offset >= file->offset && offset <= file->offset + static_cast<off_t>(file->buffer.size())) {
+    file->next = static_cast<std::size_t>(offset - file->offset);
+    return;
+  }
+  file->offset = offset;
+  file->buffer.clear();
+  file->next = 0;
+}
