@@ -128,9 +128,11 @@ long PeakKilobytes() {
 // One round: the builder writes a lot's VEC file, which is then read back and copied.
 bool Round(int round, unsigned long* blocks, unsigned long* records, Span* write, Span* read,
            Span* plain) {
+  // Round numbers stay below 1000, so the names keep the format's lengths.
+  const unsigned number = static_cast<unsigned>(round + 1) % 1000;
   char lotName[8], lotId[8], file[16];
-  std::snprintf(lotName, sizeof lotName, "LOT%03d", round + 1);
-  std::snprintf(lotId, sizeof lotId, "LOT_%03d", round + 1);
+  std::snprintf(lotName, sizeof lotName, "LOT%03u", number);
+  std::snprintf(lotId, sizeof lotId, "LOT_%03u", number);
   std::snprintf(file, sizeof file, "%sV1.VEC", lotName);
   EdiVecSubset vec{};
   EdiLot lot{};
