@@ -286,6 +286,16 @@ int OverflowFree(std::int32_t record) {
   return 0;
 }
 
+std::array<std::int32_t, 7> NamesHeaderValues() {
+  const NamesWork& w = namesWork;
+  return {w.bucketCount, w.primary, w.level, w.splitPointer, w.freeHead, w.overflowInUse,
+          w.highWater};
+}
+
+int NamesSyncHeaders() {
+  return namesWork.written == NamesHeaderValues() ? 0 : NamesWriteHeaders();
+}
+
 int NamesWriteHeaders() {
   std::array<std::byte, 14> h;
   PutI4(&h[0], namesWork.bucketCount);
@@ -294,9 +304,12 @@ int NamesWriteHeaders() {
   if (BaseSwapMode()) SwapI2(level);
   std::memcpy(&h[8], &level, 2);
   PutI4(&h[10], namesWork.splitPointer);
-  if (DaWrite(namesWork.nomUnit, 1, h) != 0) return 1;
-  return DaWrite3(namesWork.debUnit, 1, namesWork.freeHead, namesWork.overflowInUse,
-                  namesWork.highWater);
+  if (DaWrite(namesWork.nomUnit, 1, h) != 0 ||
+      DaWrite3(namesWork.debUnit, 1, namesWork.freeHead, namesWork.overflowInUse,
+               namesWork.highWater) != 0)
+    return 1;
+  namesWork.written = NamesHeaderValues();
+  return 0;
 }
 
 namespace {

@@ -238,12 +238,13 @@ int DirOpenBlocks(std::string_view dirFile) {
   return 0;
 }
 
-void DirCloseBlocks() {
-  if (kernel.blockUnit != 0) DaClose(kernel.blockUnit, false);
+int DirCloseBlocks() {
+  int result = kernel.blockUnit != 0 && DaClose(kernel.blockUnit, false) != 0 ? 1 : 0;
   kernel.blockUnit = 0;
   dirState.blocks = {};
   dirState.tags = {};
   dirState.links = {};
+  return result;
 }
 
 void DirForgetBlock(const std::int32_t& object) {

@@ -183,6 +183,13 @@ int RecFileClose(int unit) {
   return result;
 }
 
+int RecFileDrop(int unit) {
+  RecFileSlot* slot = FindSlot(unit);
+  if (slot == nullptr) return 0;
+  *slot = RecFileSlot{};
+  return DaClose(unit, false) != 0 ? 1 : 0;
+}
+
 void RecFileAllocRecord(int unit, std::int32_t& record) {
   record = 0;
   RecFileSlot* slot = FindSlot(unit);
@@ -293,6 +300,32 @@ int RecFileFlushHeader(int unit) {
   header.freeHead = slot->freeHead;
   if (RecFileWriteHeader(unit, 1, header) != 0) return 1;
   slot->headerDirty = false;
+  return 0;
+}
+
+std::int32_t RecFileNextRecord(int unit) {
+  RecFileSlot* slot = FindSlot(unit);
+  return slot == nullptr ? 0 : slot->nextRecord;
+}
+
+int RecFileCountFree(int unit, std::int32_t& listed, std::int32_t& marked) {
+  listed = 0;
+  marked = 0;
+  RecFileSlot* slot = FindSlot(unit);
+  if (slot == nullptr) return 1;
+  int status = 0;
+  for (std::int32_t r = 3; r < slot->nextRecord; ++r) {
+    std::int32_t w1 = 0;
+    if (DaRead1(unit, r, status, w1) != 0) return 1;
+    marked += w1 == kFreeMark;
+  }
+  for (std::int32_t r = slot->freeHead; r != 0; ++listed) {
+    std::int32_t w1 = 0, next = 0;
+    if (r < 3 || r >= slot->nextRecord || listed >= slot->nextRecord ||
+        DaRead2(unit, r, status, w1, next) != 0 || w1 != kFreeMark)
+      return 1;
+    r = next;
+  }
   return 0;
 }
 

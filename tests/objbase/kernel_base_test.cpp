@@ -185,29 +185,38 @@ TEST_F(BaseTest, NativeBaseReadsBackAfterReopen) {
 }
 
 TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
-  Create(10);
-  for (int i = 0; i < 70; ++i) New();
-  ASSERT_EQ(DbFlush(), 0);
-  const int nw = 23;
-  auto record3 = [&] {
-    const auto dir = ReadFile("B.DIR");
-    std::vector<std::int32_t> w(nw);
-    std::memcpy(w.data(), dir.data() + 2 * nw * 4, nw * 4);
-    return w;
-  };
-  const auto before = record3();
-  std::vector<int> attrs(10, 77);
-  ASSERT_EQ(DbPutAttrs(3, attrs.data()), 0);
-  EXPECT_EQ(attrs[8], before[21]);
-  std::vector<int> out(10);
-  for (int i = 4; i < 4 + 63; ++i) ASSERT_EQ(DbGetAttrs(i, out.data()), 0);
-  EXPECT_EQ(record3()[13], 0);  // still only in the cache
-  ASSERT_EQ(DbGetAttrs(67, out.data()), 0);
-  const auto after = record3();
-  EXPECT_EQ(after[13], 77);
-  EXPECT_EQ(after[11], before[11]);
-  EXPECT_EQ(after[21] & 0xFF00, before[21] & 0xFF00);
-  EXPECT_NE(after[12], 0);
+  // A work base holds a changed record in its cache until it is evicted; a kept base writes it
+  // when the change returns.
+  for (bool work : {true, false}) {
+    SCOPED_TRACE(work ? "work base" : "kept base");
+    int nb = 10, base = 0;
+    ASSERT_EQ((work ? DbCreateWorkBase : DbCreateBase)("B", &nb, &base), 0);
+    for (int i = 0; i < 70; ++i) New();
+    ASSERT_EQ(DbFlush(), 0);
+    const int nw = 23;
+    auto record3 = [&] {
+      const auto dir = ReadFile("B.DIR");
+      std::vector<std::int32_t> w(nw);
+      std::memcpy(w.data(), dir.data() + 2 * nw * 4, nw * 4);
+      return w;
+    };
+    const auto before = record3();
+    std::vector<int> attrs(10, 77);
+    ASSERT_EQ(DbPutAttrs(3, attrs.data()), 0);
+    EXPECT_EQ(attrs[8], before[21]);
+    std::vector<int> out(10);
+    for (int i = 4; i < 4 + 63; ++i) ASSERT_EQ(DbGetAttrs(i, out.data()), 0);
+    EXPECT_EQ(record3()[13], work ? 0 : 77);
+    ASSERT_EQ(DbGetAttrs(67, out.data()), 0);
+    const auto after = record3();
+    EXPECT_EQ(after[13], 77);
+    EXPECT_EQ(after[11], before[11]);
+    EXPECT_EQ(after[21] & 0xFF00, before[21] & 0xFF00);
+    EXPECT_NE(after[12], 0);
+    ASSERT_EQ(DbCloseBase(), 0);
+    for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"})
+      std::filesystem::remove(std::string("B") + suffix);
+  }
 }
 
 TEST_F(BaseTest, FlushedBaseSurvivesTheProcessBeingKilled) {
@@ -253,9 +262,9 @@ TEST_F(BaseTest, UserWordsBelowNineAreNotTouchedByTheCenturies) {
 
 // Builds a base of a few thousand objects whose hub lists run over several pages, with
 // deletions, a flush and a reopen, in whatever way page files hold their pages.
-void BuildHubBase(const char* name) {
+void BuildHubBase(const char* name, bool work) {
   int nb = 10, base = 0;
-  ASSERT_EQ(DbCreateBase(name, &nb, &base), 0);
+  ASSERT_EQ((work ? DbCreateWorkBase : DbCreateBase)(name, &nb, &base), 0);
   std::vector<int> ids;
   int given = 0;
   for (int i = 0; i < 3000; ++i) {
@@ -303,13 +312,13 @@ TEST_F(BaseTest, HeldPagesLeaveTheSameFilesAsWritingThrough) {
   struct Restore {
     ~Restore() { PageFileHoldPages(PageFileHeldPages); }
   } restore;
-  PageFileHoldPages(0);
-  ASSERT_NO_FATAL_FAILURE(BuildHubBase("T"));
+  // A kept base writes every page at the end of each change; a work base holds them.
+  ASSERT_NO_FATAL_FAILURE(BuildHubBase("T", false));
   for (int pages : {5, PageFileHeldPages}) {
     PageFileHoldPages(pages);
     std::string held = "H";
     held += std::to_string(pages);
-    ASSERT_NO_FATAL_FAILURE(BuildHubBase(held.c_str()));
+    ASSERT_NO_FATAL_FAILURE(BuildHubBase(held.c_str(), true));
     for (const char* suffix : {".DAT", ".REL", ".NOM.ZON"}) {
       std::vector<unsigned char> through = PageFileBytes(std::string("T") + suffix);
       ASSERT_GT(through.size(), 3u * 4096) << suffix;
