@@ -144,9 +144,11 @@ int RecFileOpen(std::string_view name, int n, int& unit, int& clean) {
   } else {
     int status = 0;
     if (RecFileReadHeader(unit, 1, status, header) != 0) return fail(true);
-    // A header whose next record or free head cannot be is rebuilt like an unclean one.
+    // A header whose next record or free head cannot be is rebuilt like an unclean one; every
+    // record before the next one lies in the file.
     bool sane =
-        header.nextRecord >= 3 && header.nextRecord < INT32_MAX &&
+        header.nextRecord >= 3 && header.nextRecord <= DaRecordCount(unit) + 1 &&
+        header.nextRecord < INT32_MAX &&
         (header.freeHead == 0 || (header.freeHead >= 3 && header.freeHead < header.nextRecord));
     if (header.openFlag == 0 && sane) {
       clean = -1;

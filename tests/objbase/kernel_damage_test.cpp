@@ -145,6 +145,14 @@ TEST_F(DamageTest, CyclesOfLinksEndWalksWithACode) {
   }
 }
 
+TEST_F(DamageTest, ADirectoryHeaderPointingPastItsFileIsRepaired) {
+  ASSERT_NO_FATAL_FAILURE(Build());
+  PatchI4("B.DIR", 0, 16000000);  // next record far beyond the last record of the file
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(DbBaseRepaired(), 1);
+  EXPECT_EQ(New(), 8);
+}
+
 // Runs a child that builds the base, flushes and ends without closing it.
 void LeaveUnclean(const std::function<void()>& after) {
   pid_t child = fork();
