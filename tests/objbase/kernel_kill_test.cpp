@@ -248,7 +248,7 @@ class KillTest : public KernelTest {};
 
 TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
   const int trials = Trials();
-  int failures = 0, withoutFlush = 0, repaired = 0;
+  int failures = 0, repaired = 0;
   std::mt19937 rng(20261216);
   for (int trial = 0; trial < trials; ++trial) {
     for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"})
@@ -256,7 +256,7 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const unsigned seed = static_cast<unsigned>(rng());
-    const int delayMs = 30 + static_cast<int>(rng() % 400);
+    const int delayMs = static_cast<int>(rng() % 400);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -264,25 +264,31 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
       Workload(seed, fds[1]);
     }
     close(fds[1]);
+    // The delay runs from the first flush, the empty base's: every kill then hits a base that
+    // has something flushed.
     std::string received;
     timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    bool killed = false;
+    bool firstFlush = false, killed = false;
     for (;;) {
       timespec now{};
       clock_gettime(CLOCK_MONOTONIC, &now);
-      const long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-      if (!killed && elapsed >= delayMs) {
+      const long elapsed =
+          (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+      if (firstFlush && !killed && elapsed >= delayMs) {
         kill(child, SIGKILL);
         killed = true;
       }
       pollfd p{fds[0], POLLIN, 0};
-      poll(&p, 1, killed ? 1000 : static_cast<int>(delayMs - elapsed));
+      poll(&p, 1, killed || !firstFlush ? 1000 : static_cast<int>(delayMs - elapsed));
       if ((p.revents & (POLLIN | POLLHUP)) == 0) continue;
       char buffer[65536];
       ssize_t n = read(fds[0], buffer, sizeof buffer);
       if (n <= 0) break;
       received.append(buffer, static_cast<std::size_t>(n));
+      if (!firstFlush && received.find("END\n") != std::string::npos) {
+        firstFlush = true;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+      }
     }
     close(fds[0]);
     int status = 0;
@@ -290,10 +296,7 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "trial " << trial << " workload ended with " << status;
     // The last whole model sent.
     const std::size_t end = received.rfind("END\n");
-    if (end == std::string::npos) {
-      ++withoutFlush;
-      continue;
-    }
+    ASSERT_NE(end, std::string::npos) << "trial " << trial << ": the base was never flushed";
     const std::size_t previous = end == 0 ? std::string::npos : received.rfind("END\n", end - 1);
     const std::size_t begin = previous == std::string::npos ? 0 : previous + 4;
     const Model flushed = Parse(received.substr(begin, end - begin));
@@ -315,8 +318,7 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
     if (faults != 0 || HasFailure() != before) ++failures;
     EXPECT_EQ(DbCloseBase(), 0);
   }
-  std::printf("kill trials %d, failures %d, killed before a first flush %d, opened repaired %d\n",
-              trials, failures, withoutFlush, repaired);
+  std::printf("kill trials %d, failures %d, opened repaired %d\n", trials, failures, repaired);
   EXPECT_EQ(failures, 0);
 }
 
