@@ -6,7 +6,8 @@
 // 1,000 objects against SQLite in WAL mode with synchronous=FULL and a commit at each flush.
 // SQLite gets one INSERT with every column per object, prepared statements, indexes, and a
 // page cache as large as the memory the kernel may hold in that mode.
-// Usage: bench_objbase_kernel [N ...] (default 10000 100000 1000000); run in a scratch dir.
+// Usage: bench_objbase_kernel [work|kept] [N ...] (default both modes, 10000 100000 1000000);
+// run in a scratch dir.
 #include "objbase/db.h"
 #include "objbase/dir.h"
 #include "objbase/pagefile.h"
@@ -300,14 +301,20 @@ void Print(int n, bool kept, int run, const Times& k, const Times& s) {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  std::vector<bool> modes{false, true};
+  int first = 1;
+  if (argc > 1 && (std::string(argv[1]) == "work" || std::string(argv[1]) == "kept")) {
+    modes = {std::string(argv[1]) == "kept"};
+    first = 2;
+  }
+  for (int i = first; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
   for (int n : sizes) {
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
     for (int run = 1; run <= 3; ++run)
-      for (bool kept : {false, true}) {
+      for (bool kept : modes) {
         Times k = RunKernel(n, order, kept);
         Times s = RunSqlite(n, order, kept);
         Print(n, kept, run, k, s);

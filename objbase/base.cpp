@@ -27,10 +27,10 @@ struct BaseEntry {
 
 struct BaseTable {
   std::array<BaseEntry, BaseTableSize> entries;
+  BaseOpenCondition lastOpen = BaseOpenCondition::Clean;  // what the last open found
 };
 
 BaseTable table;
-BaseOpenCondition lastOpen = BaseOpenCondition::Clean;
 
 // The six files in the order the journal numbers them.
 constexpr const char* kSuffixes[] = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
@@ -255,9 +255,9 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
   if (kernel.kept && StartJournal(name) != 0) return 1;
   if (restored == 0 && clean != 0) return 0;
   // Left unclean: the record files are repaired; the links the engine walks must hold.
-  lastOpen = BaseOpenCondition::Repaired;
+  table.lastOpen = BaseOpenCondition::Repaired;
   if (BaseCheck(nullptr) == 0) return 0;
-  lastOpen = BaseOpenCondition::Untrusted;
+  table.lastOpen = BaseOpenCondition::Untrusted;
   kernel.untrusted = true;
   return 1;
 }
@@ -265,7 +265,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
 int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseMode mode, int& nb,
                  int& base) {
   base = 0;
-  lastOpen = BaseOpenCondition::Clean;
+  table.lastOpen = BaseOpenCondition::Clean;
   std::string_view trimmed = NamesTrim(name);
   if (trimmed.empty() || trimmed.size() > BaseMaxNameLength) return 1;
   int chosen = 0;
@@ -295,7 +295,7 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseM
     bool exists = false;
     if (!create && DaInquireName(std::string(trimmed) + ".DIR", exists) == 0 && exists) {
       kernel.untrusted = true;
-      lastOpen = BaseOpenCondition::Untrusted;
+      table.lastOpen = BaseOpenCondition::Untrusted;
     }
     BaseClose();
     kernelCurrent = 0;
@@ -332,7 +332,7 @@ int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode) {
   return OpenOrCreate(name, true, 0, nb, mode, nbOut, base);
 }
 
-BaseOpenCondition BaseLastOpen() { return lastOpen; }
+BaseOpenCondition BaseLastOpen() { return table.lastOpen; }
 
 int BaseOperationEnd() {
   if (kernelCurrent == 0 || !kernel.kept) return 0;
