@@ -35,6 +35,8 @@ BaseTable table;
 // The six files in the order the journal numbers them.
 constexpr const char* kSuffixes[] = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
 constexpr const char* kJournalSuffix = ".JNL";
+// Records of NAME.DIR, NAME.NOM and NAME.NOM.DEB a kept base holds between checkpoints.
+constexpr int kHeldRecords = 1 << 16;
 
 std::vector<std::string> FileNames(const std::string& name) {
   std::vector<std::string> names;
@@ -50,26 +52,26 @@ std::array<int, 6> Units() {
           PageFileUnit(kernel.datContext), PageFileUnit(kernel.relContext)};
 }
 
-// Starts the journal of a kept base once its files are open. Pages are then written at the end
-// of every operation rather than held.
+// Starts the journal of a kept base once its files are open. NAME.DIR is then read through its
+// held records only: the second view of it, in blocks, would read the file behind them.
 int StartJournal(const std::string& name) {
+  if (DirCloseBlocks() != 0) return 1;
   const std::array<int, 6> units = Units();
-  for (int file = 3; file < 6; ++file)
-    if (DaSetHeld(units[file], 0) != 0) return 1;
   if (DaJournalStart(name + kJournalSuffix) != 0) return 1;
   for (int file = 0; file < 6; ++file)
-    if (DaJournalEnrol(units[file], file) != 0) return 1;
+    if (DaJournalEnrol(units[file], file, file >= 3 ? PageFileHeldPages : kHeldRecords) != 0)
+      return 1;
   return 0;
 }
 
 // Puts the files on the disk, page files first and NAME.DIR, whose header says what the others
-// hold, last.
+// hold, last; then the journal they now hold is emptied.
 int SyncFiles() {
   const std::array<int, 6> units = Units();
   int result = 0;
   for (int file : {3, 4, 5, 1, 2, 0})
     if (units[file] != 0 && DaSync(units[file]) != 0) result = 1;
-  return result;
+  return result != 0 || DaJournalCheckpoint() != 0 ? 1 : 0;
 }
 
 std::array<char, BaseNameLength> BlankName() {
@@ -223,8 +225,8 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
     kernel.swap = BaseSwapMode();
   } else {
     if (DaInquireName(dir, exists) != 0 || !exists) return 1;
-    // An operation cut short is undone before anything is read.
-    if (DaJournalRollBack(name + kJournalSuffix, FileNames(name), restored) != 0) return 1;
+    // The operations the journal holds reach the files before anything is read.
+    if (DaJournalReplay(name + kJournalSuffix, FileNames(name), restored) != 0) return 1;
     std::int32_t words[3];
     if (RecFilePeekHeader(dir, words) != 0) return 1;
     kernel.swap = OtherByteOrder(words);
@@ -374,7 +376,7 @@ int BaseFlush() {
   if (kernel.namesContext == 0 || NamesFlush() != 0) result = 1;
   if (DirFlushAll() != 0) result = 1;
   if (kernel.kept) {
-    if (RecFileFlushHeader(kernel.dirUnit) != 0 || SyncFiles() != 0 || DaJournalCommit() != 0)
+    if (RecFileFlushHeader(kernel.dirUnit) != 0 || DaJournalCommit() != 0 || SyncFiles() != 0)
       result = 1;
   } else {
     RecFileFlushHeader(kernel.dirUnit);

@@ -32,13 +32,16 @@ struct DaUnit {
   std::string path;
 };
 
-// The undo journal of the operation in progress: former bytes of every record that the
-// operation wrote for the first time, appended before the record itself is written.
+// The journal of a kept base. The records that an operation changes stay held in memory; when
+// the operation ends they are appended to the journal in one write, and only later, at a
+// checkpoint, written to their files. The files therefore never hold part of an operation,
+// and the journal holds every operation since the last checkpoint.
 struct DaJournal {
   int fd = -1;
-  std::int64_t end = 0;     // bytes of the journal that belong to the operation in progress
-  std::uint64_t seq = 1;    // operation number; entries of an earlier operation end a roll-back
-  std::unordered_set<std::int64_t> saved;  // unit << 32 | record, saved in this operation
+  std::int64_t end = 0;   // bytes of whole operations in the journal
+  std::uint64_t seq = 1;  // operation number
+  std::vector<std::pair<int, std::int32_t>> touched;  // records changed by this operation
+  std::unordered_set<std::int64_t> marked;            // the same, as unit << 32 | record
   std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
 };
 
@@ -75,72 +78,46 @@ int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset) 
   return 0;
 }
 
-// One journal entry: this header, then length bytes, the record's former content inside the
-// file's former size. Host byte order: a journal is read back only by the machine that wrote it.
-struct DaJournalEntry {
+// One operation in the journal: this header, then count entries, each a DaJournalEntry and
+// length bytes, the record's new content. The sum covers everything after the header, so an
+// operation whose write was cut short is told from a whole one. Host byte order: a journal is
+// read back only by the machine that wrote it.
+struct DaJournalOperation {
   std::uint32_t magic;
-  std::uint32_t file;
+  std::uint32_t count;
   std::uint64_t seq;
-  std::int64_t offset;
-  std::int64_t oldSize;
-  std::uint32_t length;
+  std::uint64_t bytes;
   std::uint32_t sum;
+  std::uint32_t unused;
 };
-constexpr std::uint32_t kJournalMagic = 0x314A564E;
+struct DaJournalEntry {
+  std::uint32_t file;
+  std::uint32_t length;
+  std::int64_t offset;
+};
+constexpr std::uint32_t kJournalMagic = 0x324A564E;
+// A checkpoint comes when the journal passes this size.
+constexpr std::int64_t kJournalLimit = 64 << 20;
 
-std::uint32_t EntrySum(DaJournalEntry header, const std::byte* data) {
-  header.sum = 0;
+std::uint32_t Sum(const std::byte* data, std::size_t n) {
   std::uint32_t h = 2166136261u;
-  auto mix = [&h](const std::byte* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<std::uint32_t>(p[i])) * 16777619u;
-  };
-  mix(reinterpret_cast<const std::byte*>(&header), sizeof header);
-  mix(data, header.length);
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<std::uint32_t>(data[i])) * 16777619u;
   return h;
 }
 
-int ReadAll(int fd, std::byte* data, std::size_t n, std::int64_t offset) {
-  while (n > 0) {
-    ssize_t done = pread(fd, data, n, offset);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (done == 0) return EIO;
-    data += done;
-    n -= static_cast<std::size_t>(done);
-    offset += done;
-  }
-  return 0;
-}
+bool Enrolled(int unit) { return da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0; }
 
-// Saves the former bytes of a record before its first write in this operation.
-int JournalSave(int unit, DaUnit& u, std::int32_t record) {
+// Notes a record changed by the operation in progress.
+void Touch(int unit, std::int32_t record) {
   DaJournal& j = da.journal;
-  int file = j.file[static_cast<std::size_t>(unit - DaFirstUnit)];
-  if (j.fd < 0 || file == 0) return 0;
-  std::int64_t key = (std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record);
-  if (j.saved.count(key) != 0) return 0;
-  DaJournalEntry e{};
-  e.magic = kJournalMagic;
-  e.file = static_cast<std::uint32_t>(file - 1);
-  e.seq = j.seq;
-  e.offset = (record - 1) * u.recordLength;
-  e.oldSize = u.diskSize;
-  e.length = static_cast<std::uint32_t>(std::clamp<std::int64_t>(u.diskSize - e.offset, 0, u.recordLength));
-  std::vector<std::byte> bytes(sizeof e + e.length);
-  if (int err = ReadAll(u.fd, bytes.data() + sizeof e, e.length, e.offset)) return err;
-  e.sum = EntrySum(e, bytes.data() + sizeof e);
-  std::memcpy(bytes.data(), &e, sizeof e);
-  if (int err = WriteAll(j.fd, bytes.data(), bytes.size(), j.end)) return err;
-  j.end += static_cast<std::int64_t>(bytes.size());
-  j.saved.insert(key);
-  return 0;
+  if (j.fd < 0 || !Enrolled(unit)) return;
+  if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second)
+    j.touched.emplace_back(unit, record);
 }
 
 // Writes the dirty held records in file order, so that a file extended by them grows
 // once; a record that fails stays dirty.
-int WriteHeld(int unit, DaUnit& u) {
+int WriteHeld(DaUnit& u) {
   std::vector<std::int32_t> dirty;
   for (const auto& [record, cached] : u.held)
     if (cached.dirty) dirty.push_back(record);
@@ -148,7 +125,6 @@ int WriteHeld(int unit, DaUnit& u) {
   for (std::int32_t record : dirty) {
     DaCached& cached = u.held[record];
     std::int64_t offset = (record - 1) * u.recordLength;
-    if (int err = JournalSave(unit, u, record)) return err;
     if (int err = WriteAll(u.fd, cached.bytes.data(), cached.bytes.size(), offset)) return err;
     cached.dirty = false;
     u.diskSize = std::max(u.diskSize, offset + u.recordLength);
@@ -164,8 +140,10 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
     cached = &found->second;
     return 0;
   }
-  if (u.held.size() >= u.capacity) {
-    if (int err = WriteHeld(unit, u)) return err;
+  // A kept base's records wait for the checkpoint after the operation, never written before
+  // the journal holds them.
+  if (u.held.size() >= u.capacity && !Enrolled(unit)) {
+    if (int err = WriteHeld(u)) return err;
     u.held.clear();
   }
   std::vector<std::byte> bytes(static_cast<std::size_t>(u.recordLength));
@@ -264,11 +242,11 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
     if (int err = Hold(unit, *u, record, cached)) return err;
     std::memcpy(cached->bytes.data(), data.data(), data.size());
     cached->dirty = true;
+    Touch(unit, record);
     if (end > u->size) u->size = end;
     u->lastRecord = record;
     return 0;
   }
-  if (int err = JournalSave(unit, *u, record)) return err;
   // A short record that extends the file is padded to its full length, so that the file
   // always holds whole records and the end-of-file status stays exact.
   if (end > u->size && static_cast<std::int64_t>(data.size()) < u->recordLength) {
@@ -287,7 +265,7 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
 int DaSetHeld(int unit, int records) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr || records < 0) return EINVAL;
-  if (int err = WriteHeld(unit, *u)) return err;
+  if (int err = WriteHeld(*u)) return err;
   u->held.clear();
   u->capacity = static_cast<std::size_t>(records);
   return 0;
@@ -296,7 +274,8 @@ int DaSetHeld(int unit, int records) {
 int DaFlush(int unit) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr) return EBADF;
-  return WriteHeld(unit, *u);
+  // A kept base's files take their records at checkpoints only.
+  return Enrolled(unit) ? 0 : WriteHeld(*u);
 }
 
 bool DaAtEnd(int unit) {
@@ -313,7 +292,7 @@ std::int64_t DaRecordCount(int unit) {
 int DaClose(int unit, bool remove) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr) return EBADF;
-  int err = WriteHeld(unit, *u);
+  int err = WriteHeld(*u);
   // A file of a kept base is on the disk before the next one says it was closed.
   if (da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0 && fsync(u->fd) != 0 &&
       err == 0)
@@ -336,7 +315,7 @@ int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> wo
 int DaSync(int unit) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr) return EBADF;
-  if (int err = WriteHeld(unit, *u)) return err;
+  if (int err = WriteHeld(*u)) return err;
   return fsync(u->fd) == 0 ? 0 : errno;
 }
 
@@ -351,28 +330,60 @@ int DaJournalStart(std::string_view path) {
   return 0;
 }
 
-int DaJournalEnrol(int unit, int file) {
-  if (OpenUnit(unit) == nullptr || file < 0 || da.journal.fd < 0) return EINVAL;
+int DaJournalEnrol(int unit, int file, int records) {
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr || file < 0 || records < 1 || da.journal.fd < 0) return EINVAL;
+  if (int err = WriteHeld(*u)) return err;
+  u->held.clear();
+  u->capacity = static_cast<std::size_t>(records);
   da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] = file + 1;
+  return 0;
+}
+
+int DaJournalCheckpoint() {
+  DaJournal& j = da.journal;
+  if (j.fd < 0) return 0;
+  for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit) {
+    DaUnit* u = OpenUnit(unit);
+    if (u == nullptr || !Enrolled(unit)) continue;
+    if (int err = WriteHeld(*u)) return err;
+    u->held.clear();
+  }
+  // Emptied only once every file holds what it says.
+  if (ftruncate(j.fd, 0) != 0) return errno;
+  j.end = 0;
   return 0;
 }
 
 int DaJournalCommit() {
   DaJournal& j = da.journal;
-  if (j.fd < 0 || j.end == 0) return 0;
-  // A zero word where the first entry starts: the next operation's entries overwrite the rest,
-  // and a roll-back stops at the first entry of another operation.
-  const std::uint32_t none = 0;
-  if (int err = WriteAll(j.fd, reinterpret_cast<const std::byte*>(&none), sizeof none, 0))
-    return err;
-  j.end = 0;
+  if (j.fd < 0 || j.touched.empty()) return 0;
+  std::vector<std::byte> op(sizeof(DaJournalOperation));
+  std::uint32_t count = 0;
+  bool full = j.end > kJournalLimit;
+  for (auto [unit, record] : j.touched) {
+    DaUnit* u = OpenUnit(unit);
+    if (u == nullptr || !Enrolled(unit)) continue;
+    auto found = u->held.find(record);
+    if (found == u->held.end()) continue;
+    full = full || u->held.size() > u->capacity;
+    DaJournalEntry e{static_cast<std::uint32_t>(j.file[static_cast<std::size_t>(unit - DaFirstUnit)] - 1),
+                     static_cast<std::uint32_t>(found->second.bytes.size()),
+                     (record - 1) * u->recordLength};
+    const auto* head = reinterpret_cast<const std::byte*>(&e);
+    op.insert(op.end(), head, head + sizeof e);
+    op.insert(op.end(), found->second.bytes.begin(), found->second.bytes.end());
+    ++count;
+  }
+  DaJournalOperation h{kJournalMagic, count, j.seq, op.size() - sizeof h, 0, 0};
+  h.sum = Sum(op.data() + sizeof h, op.size() - sizeof h);
+  std::memcpy(op.data(), &h, sizeof h);
+  if (int err = WriteAll(j.fd, op.data(), op.size(), j.end)) return err;
+  j.end += static_cast<std::int64_t>(op.size());
   ++j.seq;
-  j.saved.clear();
-  return 0;
-}
-
-int DaJournalSync() {
-  return da.journal.fd < 0 || fsync(da.journal.fd) == 0 ? 0 : errno;
+  j.touched.clear();
+  j.marked.clear();
+  return full ? DaJournalCheckpoint() : 0;
 }
 
 int DaJournalStop(std::string_view path) {
@@ -385,8 +396,8 @@ int DaJournalStop(std::string_view path) {
   return err;
 }
 
-int DaJournalRollBack(std::string_view path, std::span<const std::string> files, int& restored) {
-  restored = 0;
+int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed) {
+  replayed = 0;
   std::string name = TrimName(path);
   int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
@@ -395,53 +406,45 @@ int DaJournalRollBack(std::string_view path, std::span<const std::string> files,
   int err = fstat(fd, &st) != 0 ? errno : 0;
   if (err == 0) {
     all.resize(static_cast<std::size_t>(st.st_size));
-    err = ReadAll(fd, all.data(), all.size(), 0);
-  }
-  // The entries of one operation, from the start of the journal to the first that is cut
-  // short, damaged or of another operation.
-  std::vector<std::pair<DaJournalEntry, std::size_t>> entries;
-  for (std::size_t at = 0; err == 0 && at + sizeof(DaJournalEntry) <= all.size();) {
-    DaJournalEntry e;
-    std::memcpy(&e, all.data() + at, sizeof e);
-    if (e.magic != kJournalMagic || e.file >= files.size() || e.offset < 0 ||
-        e.oldSize < 0 || e.length > all.size() - at - sizeof e ||
-        (!entries.empty() && e.seq != entries.front().first.seq) ||
-        EntrySum(e, all.data() + at + sizeof e) != e.sum)
-      break;
-    entries.emplace_back(e, at + sizeof e);
-    at += sizeof e + e.length;
+    for (std::size_t got = 0; err == 0 && got < all.size();) {
+      ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) err = n < 0 ? errno : EIO;
+      else got += static_cast<std::size_t>(n);
+    }
   }
   std::vector<int> fds(files.size(), -1);
-  std::vector<std::int64_t> sizes(files.size(), -1);
-  for (auto it = entries.rbegin(); err == 0 && it != entries.rend(); ++it) {
-    const DaJournalEntry& e = it->first;
-    int& f = fds[e.file];
-    if (f < 0) {
-      f = open(files[e.file].c_str(), O_RDWR | O_CLOEXEC);
-      if (f < 0) {
-        err = errno;
-        break;
-      }
+  // Every whole operation in order, up to the first that was cut short or is damaged.
+  for (std::size_t at = 0; err == 0 && at + sizeof(DaJournalOperation) <= all.size();) {
+    DaJournalOperation h;
+    std::memcpy(&h, all.data() + at, sizeof h);
+    const std::size_t body = at + sizeof h;
+    if (h.magic != kJournalMagic || h.bytes > all.size() - body ||
+        Sum(all.data() + body, h.bytes) != h.sum)
+      break;
+    std::size_t p = body;
+    for (std::uint32_t i = 0; err == 0 && i < h.count; ++i) {
+      DaJournalEntry e;
+      if (p + sizeof e > body + h.bytes) break;
+      std::memcpy(&e, all.data() + p, sizeof e);
+      p += sizeof e;
+      if (e.file >= files.size() || e.offset < 0 || e.length > body + h.bytes - p) break;
+      int& f = fds[e.file];
+      if (f < 0) f = open(files[e.file].c_str(), O_RDWR | O_CLOEXEC);
+      err = f < 0 ? errno : WriteAll(f, all.data() + p, e.length, e.offset);
+      p += e.length;
     }
-    err = WriteAll(f, all.data() + it->second, e.length, e.offset);
-    std::int64_t& size = sizes[e.file];
-    size = size < 0 ? e.oldSize : std::min(size, e.oldSize);
+    ++replayed;
+    at = body + h.bytes;
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (fds[i] < 0) continue;
-    if (err == 0 && sizes[i] >= 0) {
-      struct stat fs;
-      if (fstat(fds[i], &fs) != 0)
-        err = errno;
-      else if (fs.st_size > sizes[i] && ftruncate(fds[i], sizes[i]) != 0)
-        err = errno;
-    }
-    if (err == 0 && fsync(fds[i]) != 0) err = errno;
-    close(fds[i]);
+  for (int f : fds) {
+    if (f < 0) continue;
+    if (err == 0 && fsync(f) != 0) err = errno;
+    close(f);
   }
-  // Emptied only once every file holds its former bytes: a roll-back cut short is done again.
+  // Emptied only once every file holds what the journal held: a replay cut short is done again.
   if (err == 0 && ftruncate(fd, 0) != 0) err = errno;
   close(fd);
-  if (err == 0) restored = static_cast<int>(entries.size());
+  if (err != 0) replayed = 0;
   return err;
 }

@@ -39,25 +39,27 @@ std::int64_t DaRecordCount(int unit);
 // Writes the held records first; their failure is reported, the unit is closed anyway.
 int DaClose(int unit, bool remove);
 
-// Writes the held records and asks the system to put the file on the disk.
+// Writes the held records and asks the system to put the file on the disk; for an enrolled
+// unit, only once the journal holds them (after DaJournalCommit).
 int DaSync(int unit);
 
-// Undo journal of a base that must survive the end of the process between two operations:
-// while one is started, the first write of a record of an enrolled unit in an operation first
-// appends the record's former bytes and the file's former size to the journal. An operation
-// whose journal was not committed is rolled back at the next open. Files are numbered by the
-// caller; the roll-back takes their names in that order.
+// Journal of a base that must survive the end of the process between two operations. The
+// records of an enrolled unit are held in memory; DaJournalCommit appends every record that the
+// operation changed to the journal in one write, and a checkpoint writes the held records to
+// their files and empties the journal (by itself when the journal or the held records grow
+// past their bounds). Opening the base again replays whatever the journal holds, so the files
+// always end as they were after a whole operation. Files are numbered by the caller; the
+// replay takes their names in that order.
 int DaJournalStart(std::string_view path);
-int DaJournalEnrol(int unit, int file);
-// The operation is whole: what the journal saved for it no longer counts.
+// Enrols an open unit, holding up to records of its records between checkpoints.
+int DaJournalEnrol(int unit, int file, int records);
 int DaJournalCommit();
-int DaJournalSync();
+int DaJournalCheckpoint();
 // Closes and removes the journal.
 int DaJournalStop(std::string_view path);
-// Writes back the former bytes that a journal holds for an operation cut short, cuts the files
-// back to their former sizes and empties the journal; restored: entries written back (0 when
-// there was no journal or nothing in it).
-int DaJournalRollBack(std::string_view path, std::span<const std::string> files, int& restored);
+// Writes the operations a journal holds into the files and empties it; replayed: operations
+// written (0 when there was no journal or nothing in it).
+int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed);
 
 int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);
 int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> words);

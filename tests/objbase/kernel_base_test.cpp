@@ -185,38 +185,32 @@ TEST_F(BaseTest, NativeBaseReadsBackAfterReopen) {
 }
 
 TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
-  // A work base holds a changed record in its cache until it is evicted; a kept base writes it
-  // when the change returns.
-  for (bool work : {true, false}) {
-    SCOPED_TRACE(work ? "work base" : "kept base");
-    int nb = 10, base = 0;
-    ASSERT_EQ((work ? DbCreateWorkBase : DbCreateBase)("B", &nb, &base), 0);
-    for (int i = 0; i < 70; ++i) New();
-    ASSERT_EQ(DbFlush(), 0);
-    const int nw = 23;
-    auto record3 = [&] {
-      const auto dir = ReadFile("B.DIR");
-      std::vector<std::int32_t> w(nw);
-      std::memcpy(w.data(), dir.data() + 2 * nw * 4, nw * 4);
-      return w;
-    };
-    const auto before = record3();
-    std::vector<int> attrs(10, 77);
-    ASSERT_EQ(DbPutAttrs(3, attrs.data()), 0);
-    EXPECT_EQ(attrs[8], before[21]);
-    std::vector<int> out(10);
-    for (int i = 4; i < 4 + 63; ++i) ASSERT_EQ(DbGetAttrs(i, out.data()), 0);
-    EXPECT_EQ(record3()[13], work ? 0 : 77);
-    ASSERT_EQ(DbGetAttrs(67, out.data()), 0);
-    const auto after = record3();
-    EXPECT_EQ(after[13], 77);
-    EXPECT_EQ(after[11], before[11]);
-    EXPECT_EQ(after[21] & 0xFF00, before[21] & 0xFF00);
-    EXPECT_NE(after[12], 0);
-    ASSERT_EQ(DbCloseBase(), 0);
-    for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"})
-      std::filesystem::remove(std::string("B") + suffix);
-  }
+  // A work base holds a changed record in its cache until it is evicted. (A kept base holds it
+  // in its journal until a checkpoint: the kill test shows what that keeps.)
+  int nb = 10, base = 0;
+  ASSERT_EQ(DbCreateWorkBase("B", &nb, &base), 0);
+  for (int i = 0; i < 70; ++i) New();
+  ASSERT_EQ(DbFlush(), 0);
+  const int nw = 23;
+  auto record3 = [&] {
+    const auto dir = ReadFile("B.DIR");
+    std::vector<std::int32_t> w(nw);
+    std::memcpy(w.data(), dir.data() + 2 * nw * 4, nw * 4);
+    return w;
+  };
+  const auto before = record3();
+  std::vector<int> attrs(10, 77);
+  ASSERT_EQ(DbPutAttrs(3, attrs.data()), 0);
+  EXPECT_EQ(attrs[8], before[21]);
+  std::vector<int> out(10);
+  for (int i = 4; i < 4 + 63; ++i) ASSERT_EQ(DbGetAttrs(i, out.data()), 0);
+  EXPECT_EQ(record3()[13], 0);  // still only in the cache
+  ASSERT_EQ(DbGetAttrs(67, out.data()), 0);
+  const auto after = record3();
+  EXPECT_EQ(after[13], 77);
+  EXPECT_EQ(after[11], before[11]);
+  EXPECT_EQ(after[21] & 0xFF00, before[21] & 0xFF00);
+  EXPECT_NE(after[12], 0);
 }
 
 TEST_F(BaseTest, FlushedBaseSurvivesTheProcessBeingKilled) {
