@@ -40,8 +40,15 @@ struct DaJournal {
   int fd = -1;
   std::int64_t end = 0;   // bytes of whole operations in the journal
   std::uint64_t seq = 1;  // operation number
-  std::vector<std::pair<int, std::int32_t>> touched;  // records changed by this operation
-  std::unordered_set<std::int64_t> marked;            // the same, as unit << 32 | record
+  // Records changed by this operation, with their bytes before it: the journal then takes only
+  // the bytes that changed.
+  struct Touched {
+    int unit;
+    std::int32_t record;
+    std::vector<std::byte> before;
+  };
+  std::vector<Touched> touched;
+  std::unordered_set<std::int64_t> marked;  // the same records, as unit << 32 | record
   std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
 };
 
@@ -107,12 +114,12 @@ std::uint32_t Sum(const std::byte* data, std::size_t n) {
 
 bool Enrolled(int unit) { return da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0; }
 
-// Notes a record changed by the operation in progress.
-void Touch(int unit, std::int32_t record) {
+// Notes a record about to be changed by the operation in progress.
+void Touch(int unit, std::int32_t record, const std::vector<std::byte>& before) {
   DaJournal& j = da.journal;
   if (j.fd < 0 || !Enrolled(unit)) return;
   if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second)
-    j.touched.emplace_back(unit, record);
+    j.touched.push_back({unit, record, before});
 }
 
 // Writes the dirty held records in file order, so that a file extended by them grows
@@ -240,9 +247,9 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
   if (u->capacity > 0) {
     DaCached* cached = nullptr;
     if (int err = Hold(unit, *u, record, cached)) return err;
+    Touch(unit, record, cached->bytes);
     std::memcpy(cached->bytes.data(), data.data(), data.size());
     cached->dirty = true;
-    Touch(unit, record);
     if (end > u->size) u->size = end;
     u->lastRecord = record;
     return 0;
@@ -361,18 +368,28 @@ int DaJournalCommit() {
   std::vector<std::byte> op(sizeof(DaJournalOperation));
   std::uint32_t count = 0;
   bool full = j.end > kJournalLimit;
-  for (auto [unit, record] : j.touched) {
-    DaUnit* u = OpenUnit(unit);
-    if (u == nullptr || !Enrolled(unit)) continue;
-    auto found = u->held.find(record);
+  for (const DaJournal::Touched& t : j.touched) {
+    DaUnit* u = OpenUnit(t.unit);
+    if (u == nullptr || !Enrolled(t.unit)) continue;
+    auto found = u->held.find(t.record);
     if (found == u->held.end()) continue;
     full = full || u->held.size() > u->capacity;
-    DaJournalEntry e{static_cast<std::uint32_t>(j.file[static_cast<std::size_t>(unit - DaFirstUnit)] - 1),
-                     static_cast<std::uint32_t>(found->second.bytes.size()),
-                     (record - 1) * u->recordLength};
+    // The changed bytes, from the first that differs to the last.
+    const std::vector<std::byte>& now = found->second.bytes;
+    std::size_t first = 0, last = now.size();
+    while (first < last && now[first] == t.before[first]) ++first;
+    while (last > first && now[last - 1] == t.before[last - 1]) --last;
+    if (first == last) continue;
+    // A record past the end of the file goes whole, so that the file grows by whole records.
+    if (std::int64_t{t.record} * u->recordLength > u->diskSize) last = now.size();
+    DaJournalEntry e{
+        static_cast<std::uint32_t>(j.file[static_cast<std::size_t>(t.unit - DaFirstUnit)] - 1),
+        static_cast<std::uint32_t>(last - first),
+        (t.record - 1) * u->recordLength + static_cast<std::int64_t>(first)};
     const auto* head = reinterpret_cast<const std::byte*>(&e);
     op.insert(op.end(), head, head + sizeof e);
-    op.insert(op.end(), found->second.bytes.begin(), found->second.bytes.end());
+    op.insert(op.end(), now.begin() + static_cast<std::ptrdiff_t>(first),
+              now.begin() + static_cast<std::ptrdiff_t>(last));
     ++count;
   }
   DaJournalOperation h{kJournalMagic, count, j.seq, op.size() - sizeof h, 0, 0};
