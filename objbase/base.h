@@ -14,10 +14,10 @@ void BaseInit();
 // option 0: numbers of deleted objects are given out again; other: never.
 int BaseOpen(std::string_view name, const int& option, int& nb, int& base);
 // A kept base (every opened base, and a created one unless asked otherwise) holds every change
-// in its files when an operation ends, in an order that survives the end of the process: the
-// writes of each operation are journaled in NAME.JNL and rolled back at the next open when the
-// operation was cut short. Its flush and close also put the files on the disk, page files
-// first and NAME.DIR last. A work base may hold pages in memory and need not survive a crash.
+// in its files when an operation ends, in a form that survives the end of the process: each
+// operation is appended whole to NAME.JNL when it ends and reaches the six files at
+// checkpoints; the next open replays what the journal holds. Its flush and close also put the
+// files on the disk, page files first and NAME.DIR last. A work base may hold pages in memory and need not survive a crash.
 enum class BaseMode { Kept, Work };
 // What the last open found: a base closed cleanly, one left unclean that was repaired and
 // whose links were checked sound, or one whose files cannot be trusted (the open failed).

@@ -198,9 +198,9 @@ TEST_F(DamageTest, AnUncleanBaseWithBrokenLinksIsRefusedEveryTime) {
   EXPECT_EQ(Open(), DbUntrustedBase);
 }
 
-TEST_F(DamageTest, AnOperationCutShortIsRolledBack) {
+TEST_F(DamageTest, AnOperationCutShortLeavesNoTrace) {
   // The engine's own deletion, without the wrapper that ends the operation: the process then
-  // ends with half a change in the files and its former bytes in the journal.
+  // ends in the middle of a change, which neither the journal nor the files may hold.
   ASSERT_NO_FATAL_FAILURE(LeaveUnclean([] {
     if (ObjDeleteTree(3) != 0) _exit(5);
   }));
