@@ -71,7 +71,7 @@ int SyncFiles() {
   int result = 0;
   for (int file : {3, 4, 5, 1, 2, 0})
     if (units[file] != 0 && DaSync(units[file]) != 0) result = 1;
-  return result != 0 || DaJournalCheckpoint() != 0 ? 1 : 0;
+  return result != 0 || DaJournalCheckpoint(false) != 0 ? 1 : 0;
 }
 
 std::array<char, BaseNameLength> BlankName() {

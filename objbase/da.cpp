@@ -347,13 +347,14 @@ int DaJournalEnrol(int unit, int file, int records) {
   return 0;
 }
 
-int DaJournalCheckpoint() {
+int DaJournalCheckpoint(bool sync) {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit) {
     DaUnit* u = OpenUnit(unit);
     if (u == nullptr || !Enrolled(unit)) continue;
     if (int err = WriteHeld(*u)) return err;
+    if (sync && fsync(u->fd) != 0) return errno;
     u->held.clear();
   }
   // Emptied only once every file holds what it says.
@@ -400,7 +401,7 @@ int DaJournalCommit() {
   ++j.seq;
   j.touched.clear();
   j.marked.clear();
-  return full ? DaJournalCheckpoint() : 0;
+  return full ? DaJournalCheckpoint(true) : 0;
 }
 
 int DaJournalStop(std::string_view path) {

@@ -54,7 +54,9 @@ int DaJournalStart(std::string_view path);
 // Enrols an open unit, holding up to records of its records between checkpoints.
 int DaJournalEnrol(int unit, int file, int records);
 int DaJournalCommit();
-int DaJournalCheckpoint();
+// sync: the files are also put on the disk before the journal is emptied (the checkpoints that
+// the journal's bounds force do so).
+int DaJournalCheckpoint(bool sync);
 // Closes and removes the journal.
 int DaJournalStop(std::string_view path);
 // Writes the operations a journal holds into the files and empties it; replayed: operations
