@@ -147,11 +147,15 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
     cached = &found->second;
     return 0;
   }
-  // A kept base's records wait for the checkpoint after the operation, never written before
-  // the journal holds them.
-  if (u.held.size() >= u.capacity && !Enrolled(unit)) {
-    if (int err = WriteHeld(u)) return err;
-    u.held.clear();
+  if (u.held.size() >= u.capacity) {
+    if (Enrolled(unit)) {
+      // A kept base's changed records wait for the checkpoint after the operation, never
+      // written before the journal holds them; only the unchanged ones make room.
+      std::erase_if(u.held, [](const auto& entry) { return !entry.second.dirty; });
+    } else {
+      if (int err = WriteHeld(u)) return err;
+      u.held.clear();
+    }
   }
   std::vector<std::byte> bytes(static_cast<std::size_t>(u.recordLength));
   std::int64_t offset = (record - 1) * u.recordLength;
