@@ -52,10 +52,8 @@ std::array<int, 6> Units() {
           PageFileUnit(kernel.datContext), PageFileUnit(kernel.relContext)};
 }
 
-// Starts the journal of a kept base once its files are open. NAME.DIR is then read through its
-// held records only: the second view of it, in blocks, would read the file behind them.
+// Starts the journal of a kept base once its files are open.
 int StartJournal(const std::string& name) {
-  if (DirCloseBlocks() != 0) return 1;
   const std::array<int, 6> units = Units();
   if (DaJournalStart(name + kJournalSuffix) != 0) return 1;
   for (int file = 0; file < 6; ++file)

@@ -323,6 +323,20 @@ int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> wo
   return DaWrite(unit, record, std::as_bytes(words));
 }
 
+int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out) {
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr || count < 0 || static_cast<std::int64_t>(out.size()) < count * u->recordLength)
+    return EINVAL;
+  if (u->held.empty()) return 0;
+  for (std::int32_t r = first; r < first + count; ++r) {
+    auto found = u->held.find(r);
+    if (found != u->held.end() && found->second.dirty)
+      std::memcpy(out.data() + (r - first) * u->recordLength, found->second.bytes.data(),
+                  found->second.bytes.size());
+  }
+  return 0;
+}
+
 int DaSync(int unit) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr) return EBADF;

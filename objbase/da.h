@@ -39,6 +39,9 @@ std::int64_t DaRecordCount(int unit);
 // Writes the held records first; their failure is reported, the unit is closed anyway.
 int DaClose(int unit, bool remove);
 
+// Copies the changed records that the unit holds, of the count from first, over out (laid out
+// as count records): a second view of the same file then sees them.
+int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
 // Writes the held records and asks the system to put the file on the disk; for an enrolled
 // unit, only once the journal holds them (after DaJournalCommit).
 int DaSync(int unit);

@@ -85,7 +85,12 @@ const std::int32_t* Kept(std::int32_t object) {
   if (dirState.tags[place] != block) {
     dirState.tags[place] = -1;
     kept.resize(BlockWords());
-    if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0) return nullptr;
+    // The file behind the records of NAME.DIR that a kept base holds changed until its next
+    // checkpoint.
+    if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0 ||
+        DaHeldOverlay(kernel.dirUnit, block * DirBlockRecords + 1, DirBlockRecords,
+                      std::as_writable_bytes(std::span<std::int32_t>(kept))) != 0)
+      return nullptr;
     dirState.tags[place] = block;
     for (std::int32_t r = 0; r < DirBlockRecords; ++r)
       MirrorLinks(block * DirBlockRecords + r + 1,
