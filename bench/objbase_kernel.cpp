@@ -1,9 +1,16 @@
 // Object base against SQLite on the translator's work-base pattern: per object a new object,
 // a name "EXT01;FEA;Objet_<i>", a class, a parent (fan-out 10), user words, an 8-word data
 // block, a link to the previous object and one to one of 50 hubs; then close, reopen, find
-// every name in random order and walk children, relations and classes.
-// Usage: bench_objbase_kernel [N ...] (default 10000 100000 1000000); run in a scratch dir.
+// every name in random order and walk children, relations and classes. Both modes, run in
+// turn three times: a work base against SQLite without journal, and a kept base flushed every
+// 1,000 objects against SQLite in WAL mode with synchronous=FULL and a commit at each flush.
+// SQLite gets one INSERT with every column per object, prepared statements, indexes, and a
+// page cache as large as the memory the kernel may hold in that mode.
+// Usage: bench_objbase_kernel [work|kept] [N ...] (default both modes, 10000 100000 1000000);
+// run in a scratch dir.
 #include "objbase/db.h"
+#include "objbase/dir.h"
+#include "objbase/pagefile.h"
 
 #include <sqlite3.h>
 
@@ -28,6 +35,15 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 constexpr int kHubs = 50;
 constexpr int kFanOut = 10;
 constexpr int kClasses = 9;
+constexpr int kFlushEvery = 1000;
+constexpr int kNb = 10;
+
+// The most the kernel holds in memory: pages of its three page files (a work base only) and
+// the blocks of NAME.DIR kept for reading ahead.
+long long KernelCacheKiB(bool kept) {
+  long long dir = 1LL * DirKeptBlocks * DirBlockRecords * (DirFixedWords + kNb) * 4 / 1024;
+  return dir + (kept ? 0 : 3LL * PageFileHeldPages * 4);
+}
 
 struct Times {
   double create = 0, hub = 0, reopen = 0, find = 0, children = 0, relations = 0, classes = 0;
@@ -43,17 +59,17 @@ void Check(bool ok, const char* what) {
 }
 
 void RemoveBase(const std::string& base) {
-  for (const char* s : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"})
+  for (const char* s : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"})
     unlink((base + s).c_str());
 }
 
-Times RunKernel(int n, const std::vector<int>& order) {
+Times RunKernel(int n, const std::vector<int>& order, bool kept) {
   Times t;
   const std::string base = "benchbase";
   RemoveBase(base);
   DbInit();
-  int nb = 10, index = 0;
-  Check(DbCreateBase(base.c_str(), &nb, &index) == 0, "create base");
+  int nb = kNb, index = 0;
+  Check((kept ? DbCreateBase : DbCreateWorkBase)(base.c_str(), &nb, &index) == 0, "create base");
   std::vector<int> ids(static_cast<std::size_t>(n));
   int attrs[10] = {};
   int data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -75,7 +91,9 @@ Times RunKernel(int n, const std::vector<int>& order) {
       Check(DbLink(obj, 2, ids[static_cast<std::size_t>(i % kHubs)]) == 0, "hub link");
       t.hub += Seconds(h0, Clock::now());
     }
+    if (kept && (i + 1) % kFlushEvery == 0) Check(DbFlush() == 0, "flush");
   }
+  Check(DbFlush() == 0, "flush");
   t.create = Seconds(start, Clock::now());
   start = Clock::now();
   Check(DbCloseBase() == 0, "close");
@@ -151,18 +169,22 @@ struct Stmt {
   }
 };
 
-sqlite3* OpenSqlite(const char* path) {
+sqlite3* OpenSqlite(const char* path, bool kept) {
   sqlite3* db = nullptr;
   Check(sqlite3_open(path, &db) == SQLITE_OK, "sqlite open");
-  Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE;");
+  Exec(db, kept ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+  Exec(db, "PRAGMA locking_mode=EXCLUSIVE;");
+  const std::string cache = "PRAGMA cache_size=-" + std::to_string(KernelCacheKiB(kept)) + ";";
+  Exec(db, cache.c_str());
   return db;
 }
 
-Times RunSqlite(int n, const std::vector<int>& order) {
+Times RunSqlite(int n, const std::vector<int>& order, bool kept) {
   Times t;
   const char* path = "bench.sqlite";
-  unlink(path);
-  sqlite3* db = OpenSqlite(path);
+  for (const char* f : {"bench.sqlite", "bench.sqlite-wal", "bench.sqlite-shm"}) unlink(f);
+  sqlite3* db = OpenSqlite(path, kept);
   Exec(db,
        "CREATE TABLE objects(id INTEGER PRIMARY KEY, name TEXT UNIQUE, class INT, parent INT,"
        " attrs BLOB, data BLOB);"
@@ -175,12 +197,7 @@ Times RunSqlite(int n, const std::vector<int>& order) {
   auto start = Clock::now();
   Exec(db, "BEGIN");
   {
-    Stmt insert(db, "INSERT INTO objects(id, name) VALUES(?, NULL)");
-    Stmt name(db, "UPDATE objects SET name = ? WHERE id = ?");
-    Stmt cls(db, "UPDATE objects SET class = ? WHERE id = ?");
-    Stmt parent(db, "UPDATE objects SET parent = ? WHERE id = ?");
-    Stmt attr(db, "UPDATE objects SET attrs = ? WHERE id = ?");
-    Stmt dat(db, "UPDATE objects SET data = ? WHERE id = ?");
+    Stmt insert(db, "INSERT INTO objects(id, name, class, parent, attrs, data) VALUES(?, ?, ?, ?, ?, ?)");
     Stmt link(db, "INSERT INTO relations(a, kind, b) VALUES(?, ?, ?)");
     auto addLink = [&](int a, int kind, int b) {
       sqlite3_bind_int(link.s, 1, a);
@@ -190,28 +207,19 @@ Times RunSqlite(int n, const std::vector<int>& order) {
     };
     for (int i = 0; i < n; ++i) {
       int id = i + 3;
-      sqlite3_bind_int(insert.s, 1, id);
-      insert.Done();
       std::string nm = Name(i);
-      sqlite3_bind_text(name.s, 1, nm.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_int(name.s, 2, id);
-      name.Done();
-      sqlite3_bind_int(cls.s, 1, 1 + i % kClasses);
-      sqlite3_bind_int(cls.s, 2, id);
-      cls.Done();
-      if (i > 0) {
-        sqlite3_bind_int(parent.s, 1, (i - 1) / kFanOut + 3);
-        sqlite3_bind_int(parent.s, 2, id);
-        parent.Done();
-      }
       attrs[0] = i;
-      sqlite3_bind_blob(attr.s, 1, attrs, sizeof attrs, SQLITE_TRANSIENT);
-      sqlite3_bind_int(attr.s, 2, id);
-      attr.Done();
       data[0] = i;
-      sqlite3_bind_blob(dat.s, 1, data, sizeof data, SQLITE_TRANSIENT);
-      sqlite3_bind_int(dat.s, 2, id);
-      dat.Done();
+      sqlite3_bind_int(insert.s, 1, id);
+      sqlite3_bind_text(insert.s, 2, nm.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(insert.s, 3, 1 + i % kClasses);
+      if (i > 0)
+        sqlite3_bind_int(insert.s, 4, (i - 1) / kFanOut + 3);
+      else
+        sqlite3_bind_null(insert.s, 4);
+      sqlite3_bind_blob(insert.s, 5, attrs, sizeof attrs, SQLITE_TRANSIENT);
+      sqlite3_bind_blob(insert.s, 6, data, sizeof data, SQLITE_TRANSIENT);
+      insert.Done();
       if (i > 0) {
         addLink(id - 1, 1, id);
         addLink(id, 1, id - 1);
@@ -222,13 +230,14 @@ Times RunSqlite(int n, const std::vector<int>& order) {
         addLink(id, 2, i % kHubs + 3);
         t.hub += Seconds(h0, Clock::now());
       }
+      if (kept && (i + 1) % kFlushEvery == 0) Exec(db, "COMMIT; BEGIN");
     }
   }
   Exec(db, "COMMIT");
   t.create = Seconds(start, Clock::now());
   start = Clock::now();
   sqlite3_close(db);
-  db = OpenSqlite(path);
+  db = OpenSqlite(path, kept);
   t.reopen = Seconds(start, Clock::now());
   {
     Stmt find(db, "SELECT id FROM objects WHERE name = ?");
@@ -265,16 +274,18 @@ Times RunSqlite(int n, const std::vector<int>& order) {
     t.classes = Seconds(start, Clock::now());
   }
   sqlite3_close(db);
-  unlink(path);
+  for (const char* f : {"bench.sqlite", "bench.sqlite-wal", "bench.sqlite-shm"}) unlink(f);
   return t;
 }
 
-void Print(int n, const Times& k, const Times& s) {
+void Print(int n, bool kept, int run, const Times& k, const Times& s) {
   const int hubLinks = std::max(1, n - kHubs);
   auto row = [&](const char* what, double a, double b, double count) {
     std::printf("%-10s %10.3f %10.3f %8.2f\n", what, a * 1e6 / count, b * 1e6 / count, b > 0 ? a / b : 0.0);
   };
-  std::printf("N = %d (microseconds per operation: kernel, SQLite, ratio)\n", n);
+  std::printf("N = %d, %s base, run %d, caches %lld KiB (microseconds per operation: kernel, "
+              "SQLite, ratio)\n",
+              n, kept ? "kept" : "work", run, KernelCacheKiB(kept));
   row("create", k.create, s.create, n);
   row("hub link", k.hub, s.hub, hubLinks);
   row("find", k.find, s.find, n);
@@ -290,15 +301,24 @@ void Print(int n, const Times& k, const Times& s) {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  std::vector<bool> modes{false, true};
+  int first = 1;
+  if (argc > 1 && (std::string(argv[1]) == "work" || std::string(argv[1]) == "kept")) {
+    modes = {std::string(argv[1]) == "kept"};
+    first = 2;
+  }
+  for (int i = first; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
   for (int n : sizes) {
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
-    Times k = RunKernel(n, order);
-    Times s = RunSqlite(n, order);
-    Print(n, k, s);
+    for (int run = 1; run <= 3; ++run)
+      for (bool kept : modes) {
+        Times k = RunKernel(n, order, kept);
+        Times s = RunSqlite(n, order, kept);
+        Print(n, kept, run, k, s);
+      }
   }
   return 0;
 }

@@ -5,8 +5,9 @@
 #   par    the parameter-file reader (default)     fed    the FED reader
 #   tiff   the image tool's TIFF reader and LZW    idl    zelrpcc's parser and both back ends
 #   qcp    the cache server's ".qcp" reader        words  the word-message and RPC wire readers
+#   base   the object base over patched files of a small base (open, walk, change, close)
 # Needs Debian's clang (and tiffcp from libtiff-tools for more TIFF seeds, when installed).
-# Usage: fuzz/run.sh [par|fed|tiff|idl|qcp|words] [seconds]
+# Usage: fuzz/run.sh [par|fed|tiff|idl|qcp|words|base] [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-par}
@@ -18,6 +19,7 @@ flags="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 case "$target" in
   par | fed) libraries=(session/norva_session edigeo/norva_edigeo objbase/norva_objbase) ;;
   tiff) libraries=(imcod/norva_imcod) ;;
+  base) libraries=(objbase/norva_objbase) ;;
   idl) libraries=(zelrpc/compiler/norva_zelrpc_compiler zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform) ;;
   qcp) libraries=(cache/norva_cache session/norva_session edigeo/norva_edigeo objbase/norva_objbase
     platform/norva_platform) ;;
@@ -91,6 +93,15 @@ case "$target" in
     printf '\x04\x00\x00\x00\x02\x00\x00\x00\x01a\x00\x00\x00\x02bc' > "$corpus/texts.bin"
     printf '\x05\x00\x00\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c' > "$corpus/values.bin"
     printf '\x06\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01x\x00\x00\x00\x01\x00\x00\x00\x02' > "$corpus/request.bin"
+    ;;
+  base)
+    # No patch (the sound base), a header cut short, headers of the name index and NAME.DIR
+    # overwritten, and a relation list's page overwritten.
+    printf '' > "$corpus/sound.bin"
+    printf '\x06\x28\x00\x00' > "$corpus/short_dir.bin"
+    printf '\x01\x00\x00\x00\x0e\x14\x00\x00\x00\x05\x00\x00\x00\x00\x00\x05\x00\x00\x00' > "$corpus/nom_header.bin"
+    printf '\x00\x18\x00\x00\x04\xff\xff\xff\xff' > "$corpus/dir_open.bin"
+    printf '\x05\x00\x20\x00\x08\x07\x00\x00\x00\x03\x00\x00\x00' > "$corpus/rel_page.bin"
     ;;
 esac
 cd "$build"

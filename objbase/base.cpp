@@ -1,6 +1,7 @@
 #include "objbase/base.h"
 
 #include "objbase/bucket.h"
+#include "objbase/check.h"
 #include "objbase/conv.h"
 #include "objbase/da.h"
 #include "objbase/daword.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,9 +27,50 @@ struct BaseEntry {
 
 struct BaseTable {
   std::array<BaseEntry, BaseTableSize> entries;
+  BaseOpenCondition lastOpen = BaseOpenCondition::Clean;  // what the last open found
 };
 
 BaseTable table;
+
+// The six files in the order the journal numbers them.
+constexpr const char* kSuffixes[] = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
+constexpr const char* kJournalSuffix = ".JNL";
+// Records of NAME.DIR, NAME.NOM and NAME.NOM.DEB a kept base holds between checkpoints.
+constexpr int kHeldRecords = 1 << 16;
+
+std::vector<std::string> FileNames(const std::string& name) {
+  std::vector<std::string> names;
+  for (const char* suffix : kSuffixes) names.push_back(name + suffix);
+  return names;
+}
+
+// The units of the six files, in the journal's order; 0 for a file not open.
+std::array<int, 6> Units() {
+  int nom = 0, deb = 0, zon = 0;
+  if (kernel.namesContext != 0) NamesFiles(kernel.namesContext, nom, deb, zon);
+  return {kernel.dirUnit > 0 ? kernel.dirUnit : 0, nom, deb, PageFileUnit(zon),
+          PageFileUnit(kernel.datContext), PageFileUnit(kernel.relContext)};
+}
+
+// Starts the journal of a kept base once its files are open.
+int StartJournal(const std::string& name) {
+  const std::array<int, 6> units = Units();
+  if (DaJournalStart(name + kJournalSuffix) != 0) return 1;
+  for (int file = 0; file < 6; ++file)
+    if (DaJournalEnrol(units[file], file, file >= 3 ? PageFileHeldPages : kHeldRecords) != 0)
+      return 1;
+  return 0;
+}
+
+// Puts the files on the disk, page files first and NAME.DIR, whose header says what the others
+// hold, last; then the journal they now hold is emptied.
+int SyncFiles() {
+  const std::array<int, 6> units = Units();
+  int result = 0;
+  for (int file : {3, 4, 5, 1, 2, 0})
+    if (units[file] != 0 && DaSync(units[file]) != 0) result = 1;
+  return result != 0 || DaJournalCheckpoint(false) != 0 ? 1 : 0;
+}
 
 std::array<char, BaseNameLength> BlankName() {
   std::array<char, BaseNameLength> n;
@@ -168,11 +211,11 @@ int CreateDirFile(const std::string& dir) {
 
 int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
   const std::string name(trimmed);
-  static const char* const kSuffixes[] = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
   const std::string dir = name + ".DIR";
   std::fill(kernel.name.begin(), kernel.name.end(), ' ');
   std::copy(trimmed.begin(), trimmed.end(), kernel.name.begin());
   bool exists = false;
+  int restored = 0;
   if (create) {
     for (const char* suffix : kSuffixes)
       if (DaInquireName(name + suffix, exists) != 0 || exists) return 1;
@@ -180,6 +223,8 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
     kernel.swap = BaseSwapMode();
   } else {
     if (DaInquireName(dir, exists) != 0 || !exists) return 1;
+    // The operations the journal holds reach the files before anything is read.
+    if (DaJournalReplay(name + kJournalSuffix, FileNames(name), restored) != 0) return 1;
     std::int32_t words[3];
     if (RecFilePeekHeader(dir, words) != 0) return 1;
     kernel.swap = OtherByteOrder(words);
@@ -206,11 +251,21 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
   if (PageFileOpen(name + ".DAT", kernel.datContext) != 0) return 1;
   if (PageFileOpen(name + ".REL", kernel.relContext) != 0) return 1;
   BaseInitState();
-  return ClassTableInit();
+  if (ClassTableInit() != 0) return 1;
+  if (kernel.kept && StartJournal(name) != 0) return 1;
+  if (restored == 0 && clean != 0) return 0;
+  // Left unclean: the record files are repaired; the links the engine walks must hold.
+  table.lastOpen = BaseOpenCondition::Repaired;
+  if (BaseCheck(nullptr) == 0) return 0;
+  table.lastOpen = BaseOpenCondition::Untrusted;
+  kernel.untrusted = true;
+  return 1;
 }
 
-int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, int& nb, int& base) {
+int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseMode mode, int& nb,
+                 int& base) {
   base = 0;
+  table.lastOpen = BaseOpenCondition::Clean;
   std::string_view trimmed = NamesTrim(name);
   if (trimmed.empty() || trimmed.size() > BaseMaxNameLength) return 1;
   int chosen = 0;
@@ -229,12 +284,19 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, int& 
   BaseSaveState();
   kernelCurrent = chosen;
   kernel = KernelState{};
+  kernel.kept = !create || mode == BaseMode::Kept;
   if (create && nbIn > BaseMaxUserWords) {
     kernelCurrent = 0;
     if (previous != 0) BaseRestoreState(previous);
     return 1;
   }
   if (BaseOpenFiles(trimmed, create, nbIn) != 0) {
+    // An existing base that fails to open is damaged: it is not marked closed cleanly.
+    bool exists = false;
+    if (!create && DaInquireName(std::string(trimmed) + ".DIR", exists) == 0 && exists) {
+      kernel.untrusted = true;
+      table.lastOpen = BaseOpenCondition::Untrusted;
+    }
     BaseClose();
     kernelCurrent = 0;
     if (previous != 0) BaseRestoreState(previous);
@@ -262,12 +324,27 @@ void BaseInit() {
 }
 
 int BaseOpen(std::string_view name, const int& option, int& nb, int& base) {
-  return OpenOrCreate(name, false, option, 0, nb, base);
+  return OpenOrCreate(name, false, option, 0, BaseMode::Kept, nb, base);
 }
 
-int BaseCreate(std::string_view name, const int& nb, int& base) {
+int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode) {
   int nbOut = 0;
-  return OpenOrCreate(name, true, 0, nb, nbOut, base);
+  return OpenOrCreate(name, true, 0, nb, mode, nbOut, base);
+}
+
+BaseOpenCondition BaseLastOpen() { return table.lastOpen; }
+
+int BaseOperationEnd() {
+  if (kernelCurrent == 0 || !kernel.kept) return 0;
+  int result = DirFlushAll();
+  int nom = 0, deb = 0, zon = 0;
+  if (NamesSync(kernel.namesContext) != 0 || NamesFiles(kernel.namesContext, nom, deb, zon) != 0)
+    result = 1;
+  for (int context : {zon, kernel.datContext, kernel.relContext})
+    if (PageFileFlush(context) != 0) result = 1;
+  if (RecFileFlushHeader(kernel.dirUnit) != 0) result = 1;
+  if (DaJournalCommit() != 0) result = 1;
+  return result;
 }
 
 int BaseGetCallerWords(std::int32_t words[3]) {
@@ -296,7 +373,12 @@ int BaseFlush() {
   if (PageFileFlush(kernel.datContext) != 0) result = 1;
   if (kernel.namesContext == 0 || NamesFlush() != 0) result = 1;
   if (DirFlushAll() != 0) result = 1;
-  RecFileFlushHeader(kernel.dirUnit);
+  if (kernel.kept) {
+    if (RecFileFlushHeader(kernel.dirUnit) != 0 || DaJournalCommit() != 0 || SyncFiles() != 0)
+      result = 1;
+  } else {
+    RecFileFlushHeader(kernel.dirUnit);
+  }
   return result;
 }
 
@@ -304,14 +386,25 @@ int BaseClose() {
   if (kernelCurrent == 0) return 1;
   int result = 0;
   // A base whose open failed half way has changed nothing that a flush would write.
-  if (kernel.dirUnit > 0 && kernel.relContext != 0 && kernel.datContext != 0 &&
-      kernel.namesContext != 0 && BaseFlush() != 0)
+  // An existing base whose open failed is not written: it stays marked open, so that the next
+  // open repairs and checks it again.
+  if (!kernel.untrusted && kernel.dirUnit > 0 && kernel.relContext != 0 &&
+      kernel.datContext != 0 && kernel.namesContext != 0 && BaseFlush() != 0)
     result = 1;
-  DirCloseBlocks();
-  if (kernel.dirUnit > 0) RecFileClose(kernel.dirUnit);
+  const bool kept = kernel.kept;
+  // The files enrolled in the journal are put on the disk as they close; NAME.DIR, whose
+  // header marks the base closed cleanly, closes last.
+  if (DirCloseBlocks() != 0) result = 1;
   if (kernel.namesContext != 0 && NamesClose(kernel.namesContext) != 0) result = 1;
   if (kernel.relContext != 0 && PageFileClose(kernel.relContext) != 0) result = 1;
   if (kernel.datContext != 0 && PageFileClose(kernel.datContext) != 0) result = 1;
+  if (kernel.dirUnit > 0 &&
+      (kernel.untrusted ? RecFileDrop(kernel.dirUnit) : RecFileClose(kernel.dirUnit)) != 0)
+    result = 1;
+  if (kept) {
+    const std::string name(NamesTrim(std::string_view(kernel.name.data(), kernel.name.size())));
+    if (DaJournalCommit() != 0 || DaJournalStop(name + kJournalSuffix) != 0) result = 1;
+  }
   Entry(kernelCurrent).state = KernelState{};
   Entry(kernelCurrent).state.name = BlankName();
   DirClearSlots();

@@ -1,5 +1,5 @@
 // The base file set: creating, opening, flushing and closing the six files of a base (NAME.DIR,
-// NAME.NOM, NAME.NOM.DEB, NAME.NOM.ZON, NAME.DAT, NAME.REL), the table of open bases, the
+// NAME.NOM, NAME.NOM.DEB, NAME.NOM.ZON, NAME.DAT, NAME.REL) and the journal of a kept base, the table of open bases, the
 // byte-order detection at open and the class table's place in NAME.REL. A base is created in
 // the byte order of the swap flag in force (the machine's own except when a test forces the
 // other) and closing a base returns to the machine's own. Returns 0 or 1; never prints.
@@ -13,9 +13,24 @@ constexpr int BaseTableSize = 1;
 void BaseInit();
 // option 0: numbers of deleted objects are given out again; other: never.
 int BaseOpen(std::string_view name, const int& option, int& nb, int& base);
+// A kept base (every opened base, and a created one unless asked otherwise) holds every change
+// in its files when an operation ends, in a form that survives the end of the process: each
+// operation is appended whole to NAME.JNL when it ends and reaches the six files at
+// checkpoints; the next open replays what the journal holds. Its flush and close also put the
+// files on the disk, page files first and NAME.DIR last. A work base may hold pages in memory and need not survive a crash.
+enum class BaseMode { Kept, Work };
+// What the last open found: a base closed cleanly, one left unclean that was repaired and
+// whose links were checked sound, or one whose files cannot be trusted (the open failed).
+enum class BaseOpenCondition { Clean, Repaired, Untrusted };
+
 // Fails unless all six files are absent; each is created exclusively.
-int BaseCreate(std::string_view name, const int& nb, int& base);
+int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode = BaseMode::Kept);
+BaseOpenCondition BaseLastOpen();
+// Ends an operation on the current base: a kept base writes what the operation left in memory
+// and commits its journal; a work base does nothing.
+int BaseOperationEnd();
 int BaseFlush();
+// 1 when a flush, a header or any of the files could not be written or closed.
 int BaseClose();
 // The three caller words of NAME.DIR's header.
 int BaseGetCallerWords(std::int32_t words[3]);

@@ -28,13 +28,6 @@ struct WalkedChain {
   std::vector<ChainEntry> entries;
 };
 
-// A search skips an entry whose check value matches the name but whose known text does not,
-// without reading the text. Pointer 0: nothing known.
-struct KnownText {
-  std::int32_t pointer = 0;
-  std::uint32_t digest = 0;
-};
-
 struct UnitRecords {
   std::vector<NameBucket> buckets;
   std::vector<std::array<std::int32_t, 3>> overflow;
@@ -44,8 +37,6 @@ struct UnitRecords {
   // the current one, which every write of a bucket or overflow record of the index moves on.
   std::uint64_t generation = 1;
   std::vector<WalkedChain> chains;
-  // Also there: a digest of each owner's name text as last stored or read, by owner.
-  std::vector<KnownText> texts;
 };
 
 struct BucketState {
@@ -217,6 +208,7 @@ void NamesLoadFactor() {
 
 void BucketForget(int unit) {
   if (UnitRecords* r = Records(unit)) *r = UnitRecords{};
+  NamesForgetTexts(unit);
 }
 
 int BucketRead(std::int32_t record, NameBucket& bucket) {
@@ -286,6 +278,16 @@ int OverflowFree(std::int32_t record) {
   return 0;
 }
 
+std::array<std::int32_t, 7> NamesHeaderValues() {
+  const NamesWork& w = namesWork;
+  return {w.bucketCount, w.primary, w.level, w.splitPointer, w.freeHead, w.overflowInUse,
+          w.highWater};
+}
+
+int NamesSyncHeaders() {
+  return namesWork.written == NamesHeaderValues() ? 0 : NamesWriteHeaders();
+}
+
 int NamesWriteHeaders() {
   std::array<std::byte, 14> h;
   PutI4(&h[0], namesWork.bucketCount);
@@ -294,93 +296,12 @@ int NamesWriteHeaders() {
   if (BaseSwapMode()) SwapI2(level);
   std::memcpy(&h[8], &level, 2);
   PutI4(&h[10], namesWork.splitPointer);
-  if (DaWrite(namesWork.nomUnit, 1, h) != 0) return 1;
-  return DaWrite3(namesWork.debUnit, 1, namesWork.freeHead, namesWork.overflowInUse,
-                  namesWork.highWater);
-}
-
-namespace {
-
-constexpr std::int32_t kMaxKnownOwner = 1 << 24;
-
-std::uint32_t TextDigest(std::string_view trimmed) {
-  std::uint32_t h = 2166136261u;
-  for (char ch : trimmed) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
-  return h;
-}
-
-KnownText* KnownTextOf(std::int32_t owner, bool grow) {
-  UnitRecords* kept = Records(namesWork.debUnit);
-  if (kept == nullptr || owner < 3 || owner >= kMaxKnownOwner) return nullptr;
-  auto i = static_cast<std::size_t>(owner);
-  if (i >= kept->texts.size()) {
-    if (!grow) return nullptr;
-    kept->texts.resize(i + 1);
-  }
-  return &kept->texts[i];
-}
-
-void LearnText(std::int32_t owner, std::int32_t pointer, std::uint32_t digest) {
-  if (KnownText* known = KnownTextOf(owner, true)) *known = {pointer, digest};
-}
-
-void ForgetText(std::int32_t owner) {
-  if (KnownText* known = KnownTextOf(owner, false)) *known = KnownText{};
-}
-
-bool KnownToDiffer(std::int32_t owner, std::int32_t pointer, std::uint32_t digest) {
-  const KnownText* known = KnownTextOf(owner, false);
-  return known != nullptr && known->pointer == pointer && known->digest != digest;
-}
-
-}  // namespace
-
-int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text) {
-  if (pointer < 3 || owner < 3) return 1;
-  std::array<std::int32_t, NamesMaxTextWords> words{};
-  std::int32_t read = 0;
-  if (PageFileReadAt(namesWork.zonContext, pointer, owner, 1, NamesMaxTextWords, read,
-                     words.data()) != 0 ||
-      read < 1)
+  if (DaWrite(namesWork.nomUnit, 1, h) != 0 ||
+      DaWrite3(namesWork.debUnit, 1, namesWork.freeHead, namesWork.overflowInUse,
+               namesWork.highWater) != 0)
     return 1;
-  text.fill(' ');
-  auto n = static_cast<std::int16_t>(4 * read);
-  if (BaseSwapMode()) {
-    WordsToText(text.data(), words.data(), n);
-  } else {
-    std::array<std::int16_t, 2 * NamesMaxTextWords> units;
-    std::memcpy(units.data(), words.data(), 4 * static_cast<std::size_t>(read));
-    WordsToText2(text.data(), units.data(), n);
-  }
+  namesWork.written = NamesHeaderValues();
   return 0;
-}
-
-int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer) {
-  pointer = 0;
-  if (trimmed.empty() || trimmed.size() > NamesLength) return 1;
-  std::array<char, NamesLength> text;
-  text.fill(' ');
-  std::memcpy(text.data(), trimmed.data(), trimmed.size());
-  auto words = static_cast<std::int32_t>((trimmed.size() + 3) / 4);
-  auto n = static_cast<std::int16_t>(4 * words);
-  std::array<std::int32_t, NamesMaxTextWords> packed{};
-  if (BaseSwapMode()) {
-    TextToWords(packed.data(), text.data(), n);
-  } else {
-    std::array<std::int16_t, 2 * NamesMaxTextWords> units{};
-    TextToWords2(units.data(), text.data(), n);
-    std::memcpy(packed.data(), units.data(), 4 * static_cast<std::size_t>(words));
-  }
-  ForgetText(owner);
-  if (PageFileCreateRecord(namesWork.zonContext, owner, words, packed.data(), pointer) != 0)
-    return 1;
-  LearnText(owner, pointer, TextDigest(trimmed));
-  return 0;
-}
-
-int NamesFreeText(std::int32_t pointer, std::int32_t owner) {
-  ForgetText(owner);
-  return PageFileDeleteRecord(namesWork.zonContext, pointer, owner);
 }
 
 int BucketSearch(std::string_view trimmed, NameHit& hit) {
@@ -390,13 +311,13 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   NameBucket b;
   if (BucketRead(hit.bucket, b) != 0) return 1;
   std::array<char, NamesLength> text;
-  std::uint32_t digest = TextDigest(trimmed);
+  std::uint32_t digest = NamesTextDigest(trimmed);
   auto matches = [&](std::int32_t key, std::int32_t owner) {
     std::int32_t pointer = key & NamesPointerMask;
-    if (key == 0 || !CheckMatches(key, check) || KnownToDiffer(owner, pointer, digest))
+    if (key == 0 || !CheckMatches(key, check) || NamesKnownToDiffer(owner, pointer, digest))
       return false;
     if (NamesReadText(pointer, owner, text) != 0) return false;
-    LearnText(owner, pointer, TextDigest(NamesTrim(std::string_view(text.data(), text.size()))));
+    NamesLearnText(owner, pointer, NamesTextDigest(NamesTrim(std::string_view(text.data(), text.size()))));
     return TextMatches(text, trimmed);
   };
   for (int i = 0; i < NamesSlots; ++i)

@@ -30,7 +30,12 @@ struct NamesWork {
   std::int32_t freeHead = 3;
   std::int32_t overflowInUse = 0;
   std::int32_t highWater = 3;
+  // The header values as last written, so that an unchanged header is not written again.
+  std::array<std::int32_t, 7> written{};
 };
+
+// The header values in the order of the written snapshot.
+std::array<std::int32_t, 7> NamesHeaderValues();
 
 extern NamesWork namesWork;
 
@@ -65,11 +70,19 @@ int BucketWrite(std::int32_t record, const NameBucket& bucket);
 int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, std::int32_t& next);
 int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std::int32_t next);
 int NamesWriteHeaders();
+// Writes the headers when their values changed since they were last written.
+int NamesSyncHeaders();
 
 // Text of a name record: 4 x words characters, blank-filled to 80.
 int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text);
 int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer);
 int NamesFreeText(std::int32_t pointer, std::int32_t owner);
+std::uint32_t NamesTextDigest(std::string_view trimmed);
+void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::uint32_t digest);
+// True when the owner's text at this pointer is known and its digest is another.
+bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::uint32_t digest);
+// Forgets the digests kept for an overflow unit that is opened or closed.
+void NamesForgetTexts(int unit);
 
 int BucketSearch(std::string_view trimmed, NameHit& hit);
 int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, bool& overflowed);

@@ -4,6 +4,7 @@
 #include "objbase/dir.h"
 #include "objbase/pagefile.h"
 #include "objbase/pagerec.h"
+#include "objbase/recfile.h"
 
 #include <algorithm>
 
@@ -238,10 +239,12 @@ int ClassNthObject(const std::int32_t& classCode, const std::int32_t& index,
   } else if (n < c.index && !(n - 1 > c.index - n)) {
     if (!land(c.first, 1)) return fail();
   }
-  while (c.index < n)
-    if (c.next == 0 || !land(c.next, c.index + 1)) return fail();
-  while (c.index > n)
-    if (c.previous == 0 || !land(c.previous, c.index - 1)) return fail();
+  // A chain of sound files has fewer members than NAME.DIR has records.
+  const std::int64_t bound = std::int64_t{RecFileNextRecord(kernel.dirUnit)} + 1;
+  for (std::int64_t steps = 0; c.index < n; ++steps)
+    if (steps > bound || c.next == 0 || !land(c.next, c.index + 1)) return fail();
+  for (std::int64_t steps = 0; c.index > n; ++steps)
+    if (steps > bound || c.previous == 0 || !land(c.previous, c.index - 1)) return fail();
   object = c.object;
   return 0;
 }

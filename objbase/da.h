@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 constexpr int DaFirstUnit = 15;
@@ -37,6 +38,33 @@ int DaFlush(int unit);
 std::int64_t DaRecordCount(int unit);
 // Writes the held records first; their failure is reported, the unit is closed anyway.
 int DaClose(int unit, bool remove);
+
+// Copies the changed records that the unit holds, of the count from first, over out (laid out
+// as count records): a second view of the same file then sees them.
+int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
+// Writes the held records and asks the system to put the file on the disk; for an enrolled
+// unit, only once the journal holds them (after DaJournalCommit).
+int DaSync(int unit);
+
+// Journal of a base that must survive the end of the process between two operations. The
+// records of an enrolled unit are held in memory; DaJournalCommit appends every record that the
+// operation changed to the journal in one write, and a checkpoint writes the held records to
+// their files and empties the journal (by itself when the journal or the held records grow
+// past their bounds). Opening the base again replays whatever the journal holds, so the files
+// always end as they were after a whole operation. Files are numbered by the caller; the
+// replay takes their names in that order.
+int DaJournalStart(std::string_view path);
+// Enrols an open unit, holding up to records of its records between checkpoints.
+int DaJournalEnrol(int unit, int file, int records);
+int DaJournalCommit();
+// sync: the files are also put on the disk before the journal is emptied (the checkpoints that
+// the journal's bounds force do so).
+int DaJournalCheckpoint(bool sync);
+// Closes and removes the journal.
+int DaJournalStop(std::string_view path);
+// Writes the operations a journal holds into the files and empties it; replayed: operations
+// written (0 when there was no journal or nothing in it).
+int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed);
 
 int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);
 int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> words);

@@ -39,6 +39,18 @@ std::string_view NameField() { return std::string_view(db.name.data(), db.name.s
 
 DbStatus Code(int engine, DbStatus code) { return engine == 0 ? 0 : code; }
 
+// A change ends by putting what it left in memory into the files of a kept base; when that
+// fails, the change failed.
+DbStatus Change(int engine, DbStatus code) {
+  int ended = BaseOperationEnd();
+  return Code(engine != 0 || ended != 0 ? 1 : 0, code);
+}
+
+DbStatus Opened(int engine) {
+  if (engine == 0) return 0;
+  return BaseLastOpen() == BaseOpenCondition::Untrusted ? DbUntrustedBase : 3;
+}
+
 }  // namespace
 
 void DbInit() {
@@ -51,8 +63,10 @@ void DbInit() {
 DbStatus DbOpenBase(const char* name, int* option, int* nbOut, int* baseOut) {
   *baseOut = 0;
   if (!NameIn(name)) return 3;
-  return Code(BaseOpen(NameField(), *option, *nbOut, *baseOut), 3);
+  return Opened(BaseOpen(NameField(), *option, *nbOut, *baseOut));
 }
+
+int DbBaseRepaired() { return BaseLastOpen() == BaseOpenCondition::Repaired ? 1 : 0; }
 
 DbStatus DbCreateBase(const char* name, int* nb, int* baseOut) {
   *baseOut = 0;
@@ -60,24 +74,30 @@ DbStatus DbCreateBase(const char* name, int* nb, int* baseOut) {
   return Code(BaseCreate(NameField(), *nb, *baseOut), 3);
 }
 
-DbStatus DbNewObject(int* objectOut) { return Code(ObjNew(*objectOut), 10); }
+DbStatus DbCreateWorkBase(const char* name, int* nb, int* baseOut) {
+  *baseOut = 0;
+  if (!NameIn(name)) return 3;
+  return Code(BaseCreate(NameField(), *nb, *baseOut, BaseMode::Work), 3);
+}
+
+DbStatus DbNewObject(int* objectOut) { return Change(ObjNew(*objectOut), 10); }
 
 DbStatus DbSetName(int object, const char* name, int* givenOut) {
   *givenOut = 0;
   if (!NameIn(name)) return 10;
-  return Code(ObjSetName(object, NameField(), *givenOut), 10);
+  return Change(ObjSetName(object, NameField(), *givenOut), 10);
 }
 
-DbStatus DbSetClass(int object, int classCode) { return Code(ObjSetClass(object, classCode), 11); }
+DbStatus DbSetClass(int object, int classCode) { return Change(ObjSetClass(object, classCode), 11); }
 
-DbStatus DbAttachChild(int parent, int child) { return Code(ObjAttachChild(parent, child), 5); }
+DbStatus DbAttachChild(int parent, int child) { return Change(ObjAttachChild(parent, child), 5); }
 
 DbStatus DbLink(int objectA, int kind, int objectB) {
-  return Code(ObjLink(objectA, kind, objectB), 3);
+  return Change(ObjLink(objectA, kind, objectB), 3);
 }
 
 DbStatus DbPutData(int object, int wordCount, int* words) {
-  return Code(ObjPutData(object, wordCount, words), 13);
+  return Change(ObjPutData(object, wordCount, words), 13);
 }
 
 DbStatus DbFindByName(const char* name, int* objectOut) {
@@ -102,7 +122,7 @@ DbStatus DbGetName(int object, char* nameOut) {
 
 DbStatus DbGetClass(int object, int* classOut) { return Code(ObjGetClass(object, *classOut), 3); }
 
-DbStatus DbPutAttrs(int object, int* words) { return Code(ObjPutAttrs(object, words), 14); }
+DbStatus DbPutAttrs(int object, int* words) { return Change(ObjPutAttrs(object, words), 14); }
 
 DbStatus DbGetAttrs(int object, int* wordsOut) { return Code(ObjGetAttrs(object, wordsOut), 3); }
 
@@ -147,13 +167,13 @@ DbStatus DbFlush() { return Code(BaseFlush(), 3); }
 
 DbStatus DbCloseBase() { return Code(BaseClose(), 3); }
 
-DbStatus DbDeleteTree(int object) { return Code(ObjDeleteTree(object), 3); }
+DbStatus DbDeleteTree(int object) { return Change(ObjDeleteTree(object), 3); }
 
-DbStatus DbDeleteObject(int object) { return Code(ObjDelete(object), 3); }
+DbStatus DbDeleteObject(int object) { return Change(ObjDelete(object), 3); }
 
-DbStatus DbUnsetClass(int object) { return Code(ObjUnsetClass(object), 3); }
+DbStatus DbUnsetClass(int object) { return Change(ObjUnsetClass(object), 3); }
 
-DbStatus DbUnsetName(int object) { return Code(ObjUnsetName(object), 3); }
+DbStatus DbUnsetName(int object) { return Change(ObjUnsetName(object), 3); }
 
 int DbTextWord(const char* bytes) {
   int word = 0;

@@ -8,9 +8,19 @@
 
 using DbStatus = int;
 
+// Opening a base left unclean whose files cannot be trusted after repair.
+constexpr DbStatus DbUntrustedBase = 15;
+
 void DbInit();
+// A base left unclean (the process ended while it was open) is repaired and checked: 0 and
+// DbBaseRepaired() 1 when its links are sound, DbUntrustedBase when they are not.
 DbStatus DbOpenBase(const char* name, int* option, int* nbOut, int* baseOut);
+int DbBaseRepaired();
+// A kept base: when a change returns, the files hold it, and DbFlush and DbCloseBase put them
+// on the disk.
 DbStatus DbCreateBase(const char* name, int* nb, int* baseOut);
+// A work base: faster, holds pages in memory, not meant to outlive a crash.
+DbStatus DbCreateWorkBase(const char* name, int* nb, int* baseOut);
 DbStatus DbNewObject(int* objectOut);
 DbStatus DbSetName(int object, const char* name, int* givenOut);
 DbStatus DbSetClass(int object, int classCode);

@@ -85,7 +85,12 @@ const std::int32_t* Kept(std::int32_t object) {
   if (dirState.tags[place] != block) {
     dirState.tags[place] = -1;
     kept.resize(BlockWords());
-    if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0) return nullptr;
+    // The file behind the records of NAME.DIR that a kept base holds changed until its next
+    // checkpoint.
+    if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0 ||
+        DaHeldOverlay(kernel.dirUnit, block * DirBlockRecords + 1, DirBlockRecords,
+                      std::as_writable_bytes(std::span<std::int32_t>(kept))) != 0)
+      return nullptr;
     dirState.tags[place] = block;
     for (std::int32_t r = 0; r < DirBlockRecords; ++r)
       MirrorLinks(block * DirBlockRecords + r + 1,
@@ -238,12 +243,13 @@ int DirOpenBlocks(std::string_view dirFile) {
   return 0;
 }
 
-void DirCloseBlocks() {
-  if (kernel.blockUnit != 0) DaClose(kernel.blockUnit, false);
+int DirCloseBlocks() {
+  int result = kernel.blockUnit != 0 && DaClose(kernel.blockUnit, false) != 0 ? 1 : 0;
   kernel.blockUnit = 0;
   dirState.blocks = {};
   dirState.tags = {};
   dirState.links = {};
+  return result;
 }
 
 void DirForgetBlock(const std::int32_t& object) {

@@ -86,6 +86,8 @@ struct KernelState {
   ChildCursor childCursor;
   RelationCursor relCursor;
   bool reuse = true;
+  bool kept = true;  // a kept base journals its writes (base.h)
+  bool untrusted = false;  // an existing base whose open failed: closed without a clean mark
 };
 
 struct DirSlot {
@@ -122,7 +124,7 @@ void DirForget(const std::int32_t& object);
 // NAME.DIR opened a second time as blocks of DirBlockRecords records, through which records
 // are read ahead and kept; every write of a record goes to the file and to the kept copy.
 int DirOpenBlocks(std::string_view dirFile);
-void DirCloseBlocks();
+int DirCloseBlocks();
 // Forgets the kept copy of a record that another layer changed (a record given back).
 void DirForgetBlock(const std::int32_t& object);
 int DirReadRecord(const std::int32_t& object, std::int32_t* words);

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kMaxFileName = 76;
+// The deepest level whose table size, 20 x 2^level buckets, still fits in 32 bits.
+constexpr int kMaxLevel = 26;
 
 struct NamesState {
   std::array<NamesWork, NamesMaxContexts> contexts;
@@ -72,6 +74,31 @@ std::array<std::byte, 16> FormatRecord() {
   PutI4(&f[10], 1024);
   PutI2(&f[14], 40);
   return f;
+}
+
+// The header's level, split pointer and bucket count agree with each other as linear hashing
+// leaves them, and the buckets and overflow records lie inside the files: a damaged header
+// must neither send the index past the ends of its files nor divide by a table of no buckets.
+// Sums are taken in 64 bits, so that no stored value can overflow them.
+bool HeaderFits(std::int64_t nomRecords, std::int64_t debRecords) {
+  const NamesWork& w = namesWork;
+  if (w.level < 0 || w.level > kMaxLevel) return false;
+  const std::int64_t sp = w.splitPointer, count = w.bucketCount;
+  std::int64_t expected = 0;
+  if (sp == NamesFirstBucket) {
+    expected = std::int64_t{NamesBaseBuckets} << w.level;
+  } else {
+    if (w.level == 0) return false;
+    const std::int64_t half = std::int64_t{NamesBaseBuckets} << (w.level - 1);
+    if (sp < NamesFirstBucket || sp >= NamesFirstBucket + half) return false;
+    expected = half + sp - NamesFirstBucket;
+  }
+  if (count != expected || count + NamesFirstBucket - 1 > nomRecords) return false;
+  if (w.primary < 0 || w.primary > count * NamesSlots) return false;
+  const std::int64_t overflow = std::max<std::int64_t>(debRecords, 2);
+  return w.highWater >= 3 && w.highWater <= overflow + 1 && w.freeHead >= 3 &&
+         w.freeHead <= w.highWater && w.overflowInUse >= 0 &&
+         w.overflowInUse <= std::int64_t{w.highWater} - 3;
 }
 
 // Takes the first free context; the working values start from scratch.
@@ -158,14 +185,7 @@ int OpenFiles(const std::string& nom) {
   if (DaRead3(namesWork.debUnit, 1, status, namesWork.freeHead, namesWork.overflowInUse,
               namesWork.highWater) != 0)
     return 1;
-  // A damaged header must not send the index past the ends of its files.
-  const std::int64_t buckets = DaRecordCount(namesWork.nomUnit);
-  const std::int64_t overflow = std::max<std::int64_t>(DaRecordCount(namesWork.debUnit), 2);
-  if (namesWork.bucketCount < NamesBaseBuckets || namesWork.level < 0 || namesWork.level > 24 ||
-      namesWork.splitPointer < NamesFirstBucket ||
-      namesWork.bucketCount + NamesFirstBucket - 1 > buckets || namesWork.highWater < 3 ||
-      namesWork.highWater > overflow + 1 || namesWork.freeHead < 3 ||
-      namesWork.freeHead > namesWork.highWater)
+  if (!HeaderFits(DaRecordCount(namesWork.nomUnit), DaRecordCount(namesWork.debUnit)))
     return 1;
   return NamesWriteHeaders();
 }
@@ -215,6 +235,19 @@ int NamesFlush() {
   if (names.current == 0 || namesWork.nomUnit == 0) return 1;
   if (NamesWriteHeaders() != 0) return 1;
   return PageFileFlush(namesWork.zonContext);
+}
+
+int NamesSync(const int& context) {
+  if (NamesSelect(context) != 0) return 1;
+  return NamesSyncHeaders();
+}
+
+int NamesFiles(const int& context, int& nomUnit, int& debUnit, int& zonContext) {
+  if (NamesSelect(context) != 0) return 1;
+  nomUnit = namesWork.nomUnit;
+  debUnit = namesWork.debUnit;
+  zonContext = namesWork.zonContext;
+  return 0;
 }
 
 int NamesClose(const int& context) {

@@ -16,6 +16,10 @@ int NamesOpen(std::string_view fileName, int& context);
 int NamesCreate(std::string_view fileName, int& context);
 int NamesClose(const int& context);
 int NamesFlush();
+// Writes the two headers of the context's index when their values changed since last written.
+int NamesSync(const int& context);
+// The units of NAME.NOM and NAME.NOM.DEB and the page-file context of NAME.NOM.ZON.
+int NamesFiles(const int& context, int& nomUnit, int& debUnit, int& zonContext);
 // status 1: entered, pointer = the text's start page; 0: the name is in the index already.
 int NamesAdd(const int& context, std::string_view name, const std::int32_t& owner,
              std::int32_t& pointer, std::int16_t& status);

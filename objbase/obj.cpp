@@ -15,6 +15,10 @@ namespace {
 
 constexpr int kNameRetries = 4;
 
+// No walk over parents, children or siblings of sound files takes more steps than NAME.DIR has
+// records; one that does runs round a cycle of damaged links and fails instead.
+std::int64_t WalkBound() { return std::int64_t{RecFileNextRecord(kernel.dirUnit)} + 1; }
+
 DirSlot* Fetch(std::int32_t object) {
   int slot = 0;
   if (DirFetch(object, slot) != 0) return nullptr;
@@ -74,7 +78,8 @@ int ObjUnlink(std::int32_t object) {
 int IsDescendantOrSelf(std::int32_t candidate, std::int32_t object, bool& result) {
   result = false;
   std::int32_t at = candidate;
-  while (at != 0) {
+  for (std::int64_t steps = 0; at != 0; ++steps) {
+    if (steps > WalkBound()) return 1;
     if (at == object) {
       result = true;
       return 0;
@@ -247,13 +252,16 @@ int ObjNthChild(const std::int32_t& parent, const std::int32_t& index, std::int3
     c.current = (*p)(DirFirstChild);
     c.index = 1;
   }
-  while (c.index < index && c.current != 0) {
+  const std::int64_t bound = WalkBound();
+  for (std::int64_t steps = 0; c.index < index && c.current != 0; ++steps) {
+    if (steps > bound) return fail();
     std::int32_t next = 0;
     if (ObjSibling(c.current, 1, next) != 0) return fail();
     c.current = next;
     ++c.index;
   }
-  while (c.index > index && c.current != 0) {
+  for (std::int64_t steps = 0; c.index > index && c.current != 0; ++steps) {
+    if (steps > bound) return fail();
     std::int32_t previous = 0;
     if (ObjSibling(c.current, -1, previous) != 0) return fail();
     c.current = previous;
@@ -322,7 +330,10 @@ int ObjDelete(const std::int32_t& object) {
 int ObjDeleteTree(const std::int32_t& object) {
   if (object < 3) return 1;
   std::int32_t current = object;
-  for (;;) {
+  // Each object is stepped onto once going down and once coming back up.
+  const std::int64_t bound = 2 * WalkBound();
+  for (std::int64_t steps = 0;; ++steps) {
+    if (steps > bound) return 1;
     DirSlot* s = Fetch(current);
     if (s == nullptr) return 1;
     std::int32_t first = (*s)(DirFirstChild);

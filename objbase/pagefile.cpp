@@ -1,5 +1,6 @@
 #include "objbase/pagefile.h"
 
+#include <climits>
 #include <cstring>
 
 #include "objbase/conv.h"
@@ -178,3 +179,51 @@ int PageFileFlush(int context) {
 }
 
 void PageFileHoldPages(int pages) { options.heldPages = pages; }
+
+int PageFileUnit(int context) {
+  if (context < 1 || context > PageMaxContexts) return 0;
+  const PageContext& x = pageStore.contexts[static_cast<std::size_t>(context - 1)];
+  return x.inUse ? x.unit : 0;
+}
+
+int PageFileCheck(int context, int& faults) {
+  faults = 0;
+  if (PageFileFlush(context) != 0) return 1;
+  PageBuffer map, data;
+  bool exists = false;
+  for (std::int64_t m = 2; m <= INT32_MAX; m += PageMapStride) {
+    if (PageRead(map, static_cast<std::int32_t>(m), exists) != 0) return 1;
+    if (!exists) return 0;
+    const int used = map(1);
+    if (used < 1 || used > PageWords) {
+      ++faults;
+      continue;
+    }
+    for (int entry = 2; entry <= used; ++entry) {
+      const auto page = static_cast<std::int32_t>(m + entry - 1);
+      if (PageRead(data, page, exists) != 0) return 1;
+      const int free = map(entry);
+      if (!exists) {
+        faults += free != PageWords;
+        continue;
+      }
+      // Entries, with zero words between them, end where the count says the free words begin.
+      int end = 1;
+      for (int pos = 1; pos <= PageWords;) {
+        const std::int32_t length = data(pos);
+        if (length == 0) {
+          ++pos;
+          continue;
+        }
+        if (length < 3 || pos + static_cast<std::int64_t>(length) - 1 > PageWords) {
+          end = PageWords + 2;
+          break;
+        }
+        pos += length;
+        end = pos;
+      }
+      if (free < 0 || free > PageWords || end > PageWords - free + 1) ++faults;
+    }
+  }
+  return 0;
+}

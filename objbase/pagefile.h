@@ -20,3 +20,8 @@ constexpr int PageFileHeldPages = 8192;
 // PageFileHeldPages; 0 writes every change at once); the files end the same either way.
 void PageFileHoldPages(int pages);
 int PageFileSelect(int context);
+// Data pages whose entries do not fit the free count of their map entry (a record could then be
+// written over another); the file as it stands, after the context's buffers are written.
+int PageFileCheck(int context, int& faults);
+// The unit of the context's file, 0 for a context not in use.
+int PageFileUnit(int context);

@@ -144,9 +144,11 @@ int RecFileOpen(std::string_view name, int n, int& unit, int& clean) {
   } else {
     int status = 0;
     if (RecFileReadHeader(unit, 1, status, header) != 0) return fail(true);
-    // A header whose next record or free head cannot be is rebuilt like an unclean one.
+    // A header whose next record or free head cannot be is rebuilt like an unclean one; every
+    // record before the next one lies in the file.
     bool sane =
-        header.nextRecord >= 3 && header.nextRecord < INT32_MAX &&
+        header.nextRecord >= 3 && header.nextRecord <= DaRecordCount(unit) + 1 &&
+        header.nextRecord < INT32_MAX &&
         (header.freeHead == 0 || (header.freeHead >= 3 && header.freeHead < header.nextRecord));
     if (header.openFlag == 0 && sane) {
       clean = -1;
@@ -181,6 +183,13 @@ int RecFileClose(int unit) {
   if (DaClose(unit, false) != 0) result = 1;
   *slot = RecFileSlot{};
   return result;
+}
+
+int RecFileDrop(int unit) {
+  RecFileSlot* slot = FindSlot(unit);
+  if (slot == nullptr) return 0;
+  *slot = RecFileSlot{};
+  return DaClose(unit, false) != 0 ? 1 : 0;
 }
 
 void RecFileAllocRecord(int unit, std::int32_t& record) {
@@ -293,6 +302,32 @@ int RecFileFlushHeader(int unit) {
   header.freeHead = slot->freeHead;
   if (RecFileWriteHeader(unit, 1, header) != 0) return 1;
   slot->headerDirty = false;
+  return 0;
+}
+
+std::int32_t RecFileNextRecord(int unit) {
+  RecFileSlot* slot = FindSlot(unit);
+  return slot == nullptr ? 0 : slot->nextRecord;
+}
+
+int RecFileCountFree(int unit, std::int32_t& listed, std::int32_t& marked) {
+  listed = 0;
+  marked = 0;
+  RecFileSlot* slot = FindSlot(unit);
+  if (slot == nullptr) return 1;
+  int status = 0;
+  for (std::int32_t r = 3; r < slot->nextRecord; ++r) {
+    std::int32_t w1 = 0;
+    if (DaRead1(unit, r, status, w1) != 0) return 1;
+    marked += w1 == kFreeMark;
+  }
+  for (std::int32_t r = slot->freeHead; r != 0; ++listed) {
+    std::int32_t w1 = 0, next = 0;
+    if (r < 3 || r >= slot->nextRecord || listed >= slot->nextRecord ||
+        DaRead2(unit, r, status, w1, next) != 0 || w1 != kFreeMark)
+      return 1;
+    r = next;
+  }
   return 0;
 }
 

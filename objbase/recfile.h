@@ -32,6 +32,9 @@ void RecFileResetSlots();
 int RecFileOpen(std::string_view name, int n, int& unit, int& clean);
 // 1 when the header could not be rewritten or the file not closed; the slot is freed anyway.
 int RecFileClose(int unit);
+// Closes the file without writing its header, which keeps the mark of an open file: the next
+// open repairs it. The slot is freed.
+int RecFileDrop(int unit);
 void RecFileAllocRecord(int unit, std::int32_t& record);
 void RecFileFreeRecord(int unit, std::int32_t record);
 // words must hold n words; status as above.
@@ -39,6 +42,12 @@ void RecFileReadRecord(int unit, std::int32_t record, std::int32_t* words, std::
 int RecFileGetUserWords(int unit, std::int32_t words[3]);
 int RecFileSetUserWords(int unit, const std::int32_t words[3]);
 int RecFileFlushHeader(int unit);
+// The record after the last one in use, 0 for a unit without slot: no walk over the records
+// can take more steps than this.
+std::int32_t RecFileNextRecord(int unit);
+// Records on the free list (walked from its head) and records marked free below the next
+// record; 1 when the list leaves the file, meets a record in use or loops.
+int RecFileCountFree(int unit, std::int32_t& listed, std::int32_t& marked);
 int RecFilePeekHeader(std::string_view name, std::int32_t words[3]);
 int RecFileReadHeader(int unit, std::int32_t record, int& status, RecFileHeader& header);
 int RecFileWriteHeader(int unit, std::int32_t record, const RecFileHeader& header);

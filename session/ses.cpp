@@ -124,7 +124,7 @@ bool CreateTempBase() {
   DbInit();
   int words = kTempBaseWords;
   int base = 0;
-  if (DbCreateBase(g.tempBase.c_str(), &words, &base) != 0) return false;
+  if (DbCreateWorkBase(g.tempBase.c_str(), &words, &base) != 0) return false;
   g.baseOpen = true;
   return true;
 }

@@ -185,7 +185,10 @@ TEST_F(BaseTest, NativeBaseReadsBackAfterReopen) {
 }
 
 TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
-  Create(10);
+  // A work base holds a changed record in its cache until it is evicted. (A kept base holds it
+  // in its journal until a checkpoint: the kill test shows what that keeps.)
+  int nb = 10, base = 0;
+  ASSERT_EQ(DbCreateWorkBase("B", &nb, &base), 0);
   for (int i = 0; i < 70; ++i) New();
   ASSERT_EQ(DbFlush(), 0);
   const int nw = 23;
@@ -253,9 +256,9 @@ TEST_F(BaseTest, UserWordsBelowNineAreNotTouchedByTheCenturies) {
 
 // Builds a base of a few thousand objects whose hub lists run over several pages, with
 // deletions, a flush and a reopen, in whatever way page files hold their pages.
-void BuildHubBase(const char* name) {
+void BuildHubBase(const char* name, bool work) {
   int nb = 10, base = 0;
-  ASSERT_EQ(DbCreateBase(name, &nb, &base), 0);
+  ASSERT_EQ((work ? DbCreateWorkBase : DbCreateBase)(name, &nb, &base), 0);
   std::vector<int> ids;
   int given = 0;
   for (int i = 0; i < 3000; ++i) {
@@ -303,13 +306,13 @@ TEST_F(BaseTest, HeldPagesLeaveTheSameFilesAsWritingThrough) {
   struct Restore {
     ~Restore() { PageFileHoldPages(PageFileHeldPages); }
   } restore;
-  PageFileHoldPages(0);
-  ASSERT_NO_FATAL_FAILURE(BuildHubBase("T"));
+  // A kept base writes every page at the end of each change; a work base holds them.
+  ASSERT_NO_FATAL_FAILURE(BuildHubBase("T", false));
   for (int pages : {5, PageFileHeldPages}) {
     PageFileHoldPages(pages);
     std::string held = "H";
     held += std::to_string(pages);
-    ASSERT_NO_FATAL_FAILURE(BuildHubBase(held.c_str()));
+    ASSERT_NO_FATAL_FAILURE(BuildHubBase(held.c_str(), true));
     for (const char* suffix : {".DAT", ".REL", ".NOM.ZON"}) {
       std::vector<unsigned char> through = PageFileBytes(std::string("T") + suffix);
       ASSERT_GT(through.size(), 3u * 4096) << suffix;

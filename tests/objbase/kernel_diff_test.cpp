@@ -2,6 +2,8 @@
 // engine's ordering rules: children and class members in order of attachment, relation
 // entries in order of addition with a freed entry reused first, deletion of a tree leaves
 // first. The base is closed and reopened half way.
+#include "objbase/check.h"
+#include "objbase/daword.h"
 #include "tests/objbase/kernel_fixture.h"
 
 #include <algorithm>
@@ -112,7 +114,8 @@ std::string MakeName(std::mt19937& rng, int i) {
   }
 }
 
-class KernelDiffTest : public KernelTest {
+// Parameter: a work base in the other byte order, else a kept base in the machine's.
+class KernelDiffTest : public KernelTest, public testing::WithParamInterface<bool> {
  protected:
   Model m;
   std::mt19937 rng{20261216};
@@ -129,6 +132,10 @@ class KernelDiffTest : public KernelTest {
   }
 
   void Verify() {
+    // The files on their own: every link as the independent check sees it.
+    ASSERT_EQ(DbFlush(), 0);
+    std::vector<std::string> problems;
+    EXPECT_EQ(BaseCheck(&problems), 0) << (problems.empty() ? "" : problems.front());
     // Every live object and nothing else.
     std::set<int> seen;
     int dir = 0, object = 0;
@@ -305,9 +312,12 @@ class KernelDiffTest : public KernelTest {
   }
 };
 
-TEST_F(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
+TEST_P(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
+  const bool work = GetParam();
   for (int i = 0; i < 3000; ++i) pool.push_back(MakeName(rng, i));
-  Create(10);
+  BaseSetSwapMode(work);
+  int nb = 10, base = 0;
+  ASSERT_EQ((work ? DbCreateWorkBase : DbCreateBase)("B", &nb, &base), 0);
   for (int i = 0; i < 3; ++i) {
     hubs.push_back(New());
     m.objects[hubs.back()];
@@ -317,6 +327,7 @@ TEST_F(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
     ASSERT_NO_FATAL_FAILURE(Step()) << "operation " << i;
     if (i == total / 2) {
       ASSERT_NO_FATAL_FAILURE(Reopen());
+      ASSERT_EQ(BaseSwapMode(), work);
       ASSERT_NO_FATAL_FAILURE(Verify());
     }
   }
@@ -324,5 +335,10 @@ TEST_F(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
   ASSERT_NO_FATAL_FAILURE(Reopen());
   ASSERT_NO_FATAL_FAILURE(Verify());
 }
+
+INSTANTIATE_TEST_SUITE_P(BaseModes, KernelDiffTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WorkBaseOtherByteOrder" : "KeptBase";
+                         });
 
 }  // namespace

@@ -53,7 +53,7 @@ int EaTranslate() { return Translate(); }
 
 void DbInit() {}
 
-DbStatus DbCreateBase(const char* name, int* nb, int* baseOut) {
+DbStatus DbCreateWorkBase(const char* name, int* nb, int* baseOut) {
   *baseOut = 0;
   if (Env("NVT_STUB_DB") == "fail" || *nb != 10) return 3;
   for (const char* extension : {".DIR", ".DAT", ".NOM", ".NOM.DEB", ".NOM.ZON", ".REL"})

@@ -1,0 +1,121 @@
+// Texts of the name index: each name's text is a NAME.NOM.ZON record of the owner (the name
+// and its blanks up to a multiple of four, packed four characters to a word in the base's byte
+// order), and a digest of the texts last stored or read, by owner, lets a search pass over an
+// entry whose text is known to differ without reading it. Works on the current index.
+#include "objbase/bucket.h"
+#include "objbase/conv.h"
+#include "objbase/da.h"
+#include "objbase/daword.h"
+#include "objbase/pagerec.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kMaxKnownOwner = 1 << 24;
+
+// A search skips an entry whose check value matches the name but whose known text does not,
+// without reading the text. Pointer 0: nothing known.
+struct KnownText {
+  std::int32_t pointer = 0;
+  std::uint32_t digest = 0;
+};
+
+// A digest of each owner's name text as last stored or read, by owner, per overflow unit.
+struct TextState {
+  std::array<std::vector<KnownText>, DaLastUnit - DaFirstUnit + 1> units;
+};
+
+TextState textState;
+
+std::vector<KnownText>* Texts(int unit) {
+  if (unit < DaFirstUnit || unit > DaLastUnit) return nullptr;
+  return &textState.units[static_cast<std::size_t>(unit - DaFirstUnit)];
+}
+
+KnownText* KnownTextOf(std::int32_t owner, bool grow) {
+  std::vector<KnownText>* texts = Texts(namesWork.debUnit);
+  if (texts == nullptr || owner < 3 || owner >= kMaxKnownOwner) return nullptr;
+  auto i = static_cast<std::size_t>(owner);
+  if (i >= texts->size()) {
+    if (!grow) return nullptr;
+    texts->resize(i + 1);
+  }
+  return &(*texts)[i];
+}
+
+void ForgetText(std::int32_t owner) {
+  if (KnownText* known = KnownTextOf(owner, false)) *known = KnownText{};
+}
+
+}  // namespace
+
+std::uint32_t NamesTextDigest(std::string_view trimmed) {
+  std::uint32_t h = 2166136261u;
+  for (char ch : trimmed) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+  return h;
+}
+
+void NamesForgetTexts(int unit) {
+  if (std::vector<KnownText>* texts = Texts(unit)) *texts = {};
+}
+
+void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::uint32_t digest) {
+  if (KnownText* known = KnownTextOf(owner, true)) *known = {pointer, digest};
+}
+
+bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::uint32_t digest) {
+  const KnownText* known = KnownTextOf(owner, false);
+  return known != nullptr && known->pointer == pointer && known->digest != digest;
+}
+
+int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text) {
+  if (pointer < 3 || owner < 3) return 1;
+  std::array<std::int32_t, NamesMaxTextWords> words{};
+  std::int32_t read = 0;
+  if (PageFileReadAt(namesWork.zonContext, pointer, owner, 1, NamesMaxTextWords, read,
+                     words.data()) != 0 ||
+      read < 1)
+    return 1;
+  text.fill(' ');
+  auto n = static_cast<std::int16_t>(4 * read);
+  if (BaseSwapMode()) {
+    WordsToText(text.data(), words.data(), n);
+  } else {
+    std::array<std::int16_t, 2 * NamesMaxTextWords> units;
+    std::memcpy(units.data(), words.data(), 4 * static_cast<std::size_t>(read));
+    WordsToText2(text.data(), units.data(), n);
+  }
+  return 0;
+}
+
+int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer) {
+  pointer = 0;
+  if (trimmed.empty() || trimmed.size() > NamesLength) return 1;
+  std::array<char, NamesLength> text;
+  text.fill(' ');
+  std::memcpy(text.data(), trimmed.data(), trimmed.size());
+  auto words = static_cast<std::int32_t>((trimmed.size() + 3) / 4);
+  auto n = static_cast<std::int16_t>(4 * words);
+  std::array<std::int32_t, NamesMaxTextWords> packed{};
+  if (BaseSwapMode()) {
+    TextToWords(packed.data(), text.data(), n);
+  } else {
+    std::array<std::int16_t, 2 * NamesMaxTextWords> units{};
+    TextToWords2(units.data(), text.data(), n);
+    std::memcpy(packed.data(), units.data(), 4 * static_cast<std::size_t>(words));
+  }
+  ForgetText(owner);
+  if (PageFileCreateRecord(namesWork.zonContext, owner, words, packed.data(), pointer) != 0)
+    return 1;
+  NamesLearnText(owner, pointer, NamesTextDigest(trimmed));
+  return 0;
+}
+
+int NamesFreeText(std::int32_t pointer, std::int32_t owner) {
+  ForgetText(owner);
+  return PageFileDeleteRecord(namesWork.zonContext, pointer, owner);
+}
+

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Kills a kept object base at random moments, TRIALS times (default 1000): a child process
+# writes to the base with flushes until it is sent SIGKILL, then the base is reopened and must
+# open, read back everything flushed and pass a full check of its links. Builds the test with
+# the sanitizers in build-asan when needed; prints the trials and the failures.
+#   scripts/objbase_kill.sh [TRIALS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+trials=${1:-1000}
+build="$root/build-asan"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON
+fi
+cmake --build "$build" --target objbase_kernel_kill_test -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+NORVA_KILL_TRIALS="$trials" TMPDIR="$scratch" "$build/tests/objbase/objbase_kernel_kill_test"
