@@ -233,17 +233,21 @@ TEST_F(Dispatch, RequestsAndRepliesLargerThanTheBuffersArriveWhole) {
   dispatcher.add(&calc);
   proxy_Calc client;
   ASSERT_EQ(client.connectTo(calc.localPort()), 0);
-  std::string big(40000, 'x');
-  for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
-  client << 1 << big.c_str() << svcflush;
-  int length = 0;
-  char* echoed = nullptr;
-  client >> length >> echoed;
-  EXPECT_EQ(length, 40000);
-  ASSERT_NE(echoed, nullptr);
-  EXPECT_EQ(std::string(echoed), big);
-  delete[] echoed;
-  EXPECT_EQ(client.add(1, 2), 3);  // the stream is still in step
+  // Past a few buffers; and bulk, whose arrays on both ends are advised for huge pages (an odd
+  // size leaves their ends unaligned).
+  for (size_t size : {size_t{40000}, (size_t{6} << 20) + 7}) {
+    std::string big(size, 'x');
+    for (size_t i = 0; i < big.size(); i += 97) big[i] = static_cast<char>('a' + i % 26);
+    client << 1 << big.c_str() << svcflush;
+    int length = 0;
+    char* echoed = nullptr;
+    client >> length >> echoed;
+    EXPECT_EQ(length, static_cast<int>(size));
+    ASSERT_NE(echoed, nullptr);
+    EXPECT_TRUE(std::string(echoed) == big) << size;
+    delete[] echoed;
+    EXPECT_EQ(client.add(1, 2), 3) << size;  // the stream is still in step
+  }
 }
 
 TEST_F(Dispatch, UnknownProcedureIsIgnoredAndConnectionStaysOpen) {

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +28,17 @@ struct SocketState {
   uint32_t hostAddress = 0;
 } state;
 
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+
 }  // namespace
+
+void SvcAdviseBulk(void* bytes, size_t size) {
+  if (size < 2 * kHugePage) return;
+  uintptr_t from = (reinterpret_cast<uintptr_t>(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(kHugePage - 1);
+  // Only advice: where huge pages are not to be had the array works as it is.
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 bool SvcResolveHost(const char* host, uint32_t& address) {
   if (host == nullptr || *host == '\0') return false;
@@ -436,6 +447,7 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
   requireBuffered(size);
   // The string limit bounds what a length the peer never backs with bytes can cost.
   std::unique_ptr<char[]> bytes(new char[size + 1]);
+  SvcAdviseBulk(bytes.get(), size);
   if (read(bytes.get(), size) != 0) return *this;
   bytes[size] = '\0';
   text = bytes.release();

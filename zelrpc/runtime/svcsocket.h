@@ -19,6 +19,11 @@
 #include <utility>
 #include <vector>
 
+// Asks the system to back a large array that a receive is about to fill with huge pages, where it
+// gives them: faulting in 4 KB pages one at a time costs bulk transfers more than the copies.
+// Smaller arrays are left alone; the advice never reaches outside the array.
+void SvcAdviseBulk(void* bytes, size_t size);
+
 // Received bytes: growing such a buffer leaves the new bytes unset, as a receive fills them.
 template <class T>
 struct SvcRawAllocator : std::allocator<T> {
@@ -30,6 +35,11 @@ struct SvcRawAllocator : std::allocator<T> {
   SvcRawAllocator() = default;
   template <class U>
   SvcRawAllocator(const SvcRawAllocator<U>&) noexcept {}
+  T* allocate(size_t count) {
+    T* at = std::allocator<T>::allocate(count);
+    SvcAdviseBulk(at, count * sizeof(T));
+    return at;
+  }
   template <class U>
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;
