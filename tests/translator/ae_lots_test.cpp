@@ -251,7 +251,9 @@ TEST_F(AeLots, RunEndedBySigintLeavesOnlyItsLogs) {
   std::string asc = "*****\n";
   for (int n = 1; n <= 20000; ++n) asc += Zone(n, Section(1, Square(n % 100 * 1000, n / 100 * 1000, 1000)));
   Lot(dir_, asc + "FIN\n", "");
-  const pid_t pid = Start(NVT_EDIGEO, kArgs);
+  // The run is interrupted wherever it stands, maybe inside malloc: a leak check run by a
+  // sanitizer at _exit would then wait for the allocator's lock for ever.
+  const pid_t pid = Start(NVT_EDIGEO, kArgs, {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
   // Interrupted once the objects are being written into the spatial subset.
   bool writing = false;
   for (int i = 0; i < 2000 && !writing; ++i) {
