@@ -63,8 +63,23 @@ bool CoordinateRepr(const ParDonnee& target, const std::string& text) {
          SetRepr("NBC", std::to_string(text.size())) && FedEndRepr() == 0;
 }
 
+// A value as a FED text, the change told only when told is set.
+std::string Mended(const std::string& owner, const std::string& value, bool told) {
+  std::string text = value;
+  if (text.find_first_of(",;") != std::string::npos) {
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
+    if (told) SesLogError("NT", 5, {owner, value});
+  }
+  if (text.size() > kMaxText) {
+    text.resize(kMaxText);
+    if (told) SesLogError("NT", 6, {owner, value});
+  }
+  return text;
+}
+
 int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::string& value,
-               const FedPoint& reference, int dimension, const std::string& orientation) {
+               const FedPoint& reference, int dimension, const std::string& orientation,
+               bool trial) {
   const EaScdEntry* scd = EaScdFind(key);
   std::string_view attrName = EaKeyField(key, 4);
   auto corr = std::find_if(item.attrs.begin(), item.attrs.end(),
@@ -77,7 +92,7 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
   char ownerBuffer[81] = {};
   const std::string owner = DbGetName(object, ownerBuffer) == 0 ? ownerBuffer : NoText(object);
   if (item.compo != nullptr && data.name == item.compo->designated &&
-      FedSetField("NOM_OBJET", EaFedText(owner, value)) != 0) {
+      FedSetField("NOM_OBJET", Mended(owner, value, !trial)) != 0) {
     SesReportError(-341, {data.name});
     return -341;
   }
@@ -112,7 +127,7 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
   if (ParIsAbsent(corr->composed) && scd != nullptr) {
     if (const std::string* label = EaPrecodedLabel(scd->dicKey, value)) text = *label;
   }
-  text = EaFedText(owner, text);
+  text = Mended(owner, text, !trial);
   if (!failed) {
     failed = FedBeginRepr(type) != 0 || !SetRepr("LABEL", data.name) || !SetRepr("TEXTE", text) ||
              !SetRepr("NBC", std::to_string(text.size()));
@@ -132,6 +147,7 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
     SesReportError(-342, {data.name});
     return -342;
   }
+  if (trial) return 0;
   ++data.mark;
   if (corr->attribute != nullptr) ++corr->attribute->mark;
   return 0;
@@ -140,20 +156,11 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
 }  // namespace
 
 std::string EaFedText(const std::string& owner, const std::string& value) {
-  std::string text = value;
-  if (text.find_first_of(",;") != std::string::npos) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
-    SesLogError("NT", 5, {owner, value});
-  }
-  if (text.size() > kMaxText) {
-    text.resize(kMaxText);
-    SesLogError("NT", 6, {owner, value});
-  }
-  return text;
+  return Mended(owner, value, true);
 }
 
 int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
-                      std::string& orientation) {
+                      std::string& orientation, bool trial) {
   int attrs[kUserWords] = {};
   if (DbGetAttrs(object, attrs) != 0) {
     SesReportError(-823, {NoText(object)});
@@ -176,7 +183,8 @@ int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, i
   }
   for (const auto& [key, value] : pairs) {
     int result = EaScdFind(key) != nullptr
-                     ? WriteValue(object, item, key, value, reference, dimension, orientation)
+                     ? WriteValue(object, item, key, value, reference, dimension, orientation,
+                                  trial)
                      : Orientation(value, orientation);
     if (result != 0) return result;
   }

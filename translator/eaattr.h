@@ -11,9 +11,12 @@
 
 // Writes the object's attribute values into the current record; reference and dimension give
 // the position of texts without placement. orientation: the record's orientation text, which
-// an ORI_SYMB value replaces (in tenths of a degree). 0, or -335, -336, -341 or -9999.
+// an ORI_SYMB value replaces (in tenths of a degree). 0, or -335, -336, -341, -342 or -9999.
+// A trial sets the same fields, so that a record can be tried and discarded before any record
+// of its object is written, but counts no use of the parameter items and tells no notice: the
+// write that follows does both.
 int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
-                      std::string& orientation);
+                      std::string& orientation, bool trial = false);
 
 // A value as a FED text of the owner (an object's or a link block's name): each "," and ";",
 // which would end the field, becomes a blank, and a text past 72 characters is cut; each change

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -313,6 +314,11 @@ int PlanSurfaces(Object& o, std::vector<Planned>& plan) {
 // What a FED record cannot carry, found before anything of the object is written.
 int Check(const Object& o, const std::vector<Planned>& plan) {
   for (const Planned& record : plan) {
+    if (record.node >= 0) {
+      const FedPoint& p = o.geometry.nodes[static_cast<std::size_t>(record.node)];
+      if (p.x < 0 || p.y < 0)
+        return LeaveOut(o, -361, {o.name, std::to_string(p.x), std::to_string(p.y)});
+    }
     std::size_t points = 0;
     for (const Section& s : record.sections) {
       points += s.points.size();
@@ -338,9 +344,53 @@ int WriteSections(const std::string& number, bool is3D, const std::vector<Sectio
   return 0;
 }
 
+bool SetSymbolPoint(const FedPoint& node, bool is3D) {
+  return FedSetField("CO_IP_X", std::to_string(node.x)) == 0 &&
+         FedSetField("CO_IP_Y", std::to_string(node.y)) == 0 &&
+         (!is3D || FedSetField("CO_IP_Z", std::to_string(node.z)) == 0);
+}
+
+// Every record's symbol point, values and orientation are set into a record that is then
+// discarded, before any is numbered: what FED refuses in any record, not only the first, leaves
+// the object out whole. The number reported is the one the record would have had.
+int TryRecords(Object& o, const char* type, const std::vector<Planned>& plan, int dimension) {
+  const bool symbol = o.item->compo->kind == "SYM";
+  const bool symbol3D = o.geometry.nodeDimension == 3;
+  const long next = std::stol(EaNumberNext());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const Planned& record = plan[i];
+    const std::string number = std::to_string(next + static_cast<long>(i));
+    if (FedBeginRecord(type) != 0) return Report(-344, {o.name});
+    int refused = 0;
+    std::string orientation = "0";
+    if (symbol && !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)],
+                                  symbol3D)) {
+      refused = Report(-350, {number});
+    } else if (int values = EaWriteAttributes(o.id, *o.item, record.reference, dimension,
+                                              orientation, true);
+               values != 0) {
+      SesReportError(-345, {number});
+      refused = values;
+      if (std::find(std::begin(kValueFailures), std::end(kValueFailures), values) ==
+          std::end(kValueFailures)) {
+        FedResetRecord();
+        return kSesReported;
+      }
+    } else if (symbol && FedSetField("ORIENTATION", orientation) != 0) {
+      refused = Report(-351, {number});
+    }
+    FedResetRecord();
+    if (refused != 0) {
+      SesReportError(-340, {o.name, o.item->compo->code});
+      ++EaTheState().omittedObjects;
+      return kLeftOut;
+    }
+  }
+  return 0;
+}
+
 // Writes the planned records, each numbered only once it is written. A non-graphic object
-// whose key is numbered already is passed over. Values that cannot be written leave the object
-// out when none of its records is written yet.
+// whose key is numbered already is passed over.
 int WriteRecords(Object& o, const char* type, const std::vector<Planned>& plan, bool nonGraphic) {
   ParCompo& compo = *o.item->compo;
   for (const Planned& record : plan) {
@@ -351,30 +401,17 @@ int WriteRecords(Object& o, const char* type, const std::vector<Planned>& plan, 
   const bool symbol = o.item->compo->kind == "SYM";
   const bool symbol3D = o.geometry.nodeDimension == 3;
   const int dimension = symbol ? (symbol3D ? 3 : 2) : (o.is3D ? 3 : 2);
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    const Planned& record = plan[i];
+  if (int tried = TryRecords(o, type, plan, dimension); tried != 0) return tried;
+  for (const Planned& record : plan) {
     const std::string number = EaNumberNext();
     if (FedBeginRecord(type) != 0) return Report(-344, {nonGraphic ? record.key : o.name});
     if (EaWriteHeader(number, compo) != 0) return kSesReported;
     std::string orientation = "0";
-    if (symbol) {
-      const FedPoint& node = o.geometry.nodes[static_cast<std::size_t>(record.node)];
-      if (FedSetField("CO_IP_X", std::to_string(node.x)) != 0 ||
-          FedSetField("CO_IP_Y", std::to_string(node.y)) != 0 ||
-          (symbol3D && FedSetField("CO_IP_Z", std::to_string(node.z)) != 0))
-        return Report(-350, {number});
-    }
-    const int values = EaWriteAttributes(o.id, *o.item, record.reference, dimension, orientation);
-    if (values != 0) {
-      SesReportError(-345, {number});
-      const bool ofValues = std::find(std::begin(kValueFailures), std::end(kValueFailures),
-                                      values) != std::end(kValueFailures);
-      if (!ofValues || i > 0) return kSesReported;
-      FedResetRecord();
-      SesReportError(-340, {o.name, compo.code});
-      ++EaTheState().omittedObjects;
-      return kLeftOut;
-    }
+    if (symbol && !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)],
+                                  symbol3D))
+      return Report(-350, {number});
+    if (EaWriteAttributes(o.id, *o.item, record.reference, dimension, orientation) != 0)
+      return Report(-345, {number});
     if (symbol && FedSetField("ORIENTATION", orientation) != 0) return Report(-351, {number});
     if (WriteSections(number, o.is3D, record.sections) != 0) return kSesReported;
     if (FedWriteRecord() != 0) return Report(-349, {number});

@@ -1,93 +1,27 @@
 // FED output of the EDIGeO to FED direction: records of each component kind, their numbers,
-// headers and geometry, attribute values, relations, and the objects left out.
+// headers and geometry, attribute values and relations (objects left out: eawrite_leftout_test).
 #include "translator/eawrite.h"
 
 #include <gtest/gtest.h>
 
-#include "ea_fixture.h"
+#include <algorithm>
+
+#include "eawrite_fixture.h"
 #include "session/fedwrite.h"
 #include "translator/easplit.h"
 #include "translator/eatemp.h"
 
 namespace {
 
+using eatest::Asc;
+using eatest::EaWrite;
 using eatest::EaSession;
 using eatest::Lnk;
 using eatest::NewObject;
 using eatest::Par;
 using eatest::Pno;
 using eatest::Relate;
-
-// The ".ASC" records, the modification date and time of each masked.
-std::string Asc() {
-  std::ifstream in("base.ASC", std::ios::binary);
-  std::string out;
-  for (std::string line; std::getline(in, line);) {
-    std::size_t at = line.find(";31-12-2000,00:00:00,");
-    if (at != std::string::npos) line.replace(at + 21, 19, "MODIFIED");
-    out += line + "\n";
-  }
-  return out;
-}
-
-std::string Rlt() {
-  std::ifstream in("base.RLT", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class EaWrite : public EaSession {
- protected:
-  // A symbol component and nodes N1.. at the given C values in ".PNO".
-  ParEquivCo& Symbols(const std::vector<std::string>& points) {
-    ParCompo& borne = Compo("BORNE", "SYM");
-    ParEquivCo& item = Equiv(borne, "BORNE_O", "OBJ");
-    Scd("OBJ", "BORNE_O");
-    std::vector<eatest::Block> blocks;
-    for (std::size_t i = 0; i < points.size(); ++i)
-      blocks.push_back(Pno(std::string("N") + std::to_string(i + 1), points[i]));
-    eatest::WriteMetafile("LOT001V1.PNO", blocks);
-    return item;
-  }
-  int Symbol(const std::string& id, int node,
-             const std::vector<std::pair<std::string, std::string>>& values = {}) {
-    int object = Object(id, "BORNE_O", values);
-    Relate(object, EaLinkPrimitive, Primitive("N" + std::to_string(node), "PNO"));
-    return object;
-  }
-  // A line of kind "OBJ" over three arcs A1 to A3.
-  int ThreeArcLine(const std::string& id) {
-    ParCompo& route = Compo("ROUTE", "EDL");
-    Equiv(route, "TRONCON", "OBJ");
-    Scd("OBJ", "TRONCON");
-    int line = Object(id, "TRONCON");
-    eatest::WriteMetafile("LOT001V1.PAR",
-                          {Par("A1", {"+10.;+20.;", "+11.;+20.;"}),
-                           Par("A2", {"+11.;+20.;", "+12.5;+21.;", "+13.;+20.;"}),
-                           Par("A3", {"+13.;+20.;", "+14.;+20.;"})});
-    Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
-    Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
-    Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));
-    return line;
-  }
-  // A relation of the product kind between model objects, by its semantic relation.
-  ParEquivRr& Relation(const std::string& kind, const std::string& direction = "_*_") {
-    ParRela& rela = ParTheModel().relas.emplace_back();
-    rela.name = "RACCORD";
-    rela.kind = kind;
-    ParRelse& relse = ParTheModel().relses.emplace_back();
-    relse.name = "CONNEXION";
-    ParEquivRr& item = ParTheModel().equivRrs.emplace_back();
-    item.relaName = "RACCORD";
-    item.erelName = "CONNEXION";
-    item.rela = &rela;
-    item.relse = &relse;
-    item.direction = direction;
-    Scd("ASS", "CONNEXION");
-    return item;
-  }
-};
+using eatest::Rlt;
 
 TEST_F(EaWrite, LineOfKindObjIsOneRecordPerArcNumberedInOrder) {
   ThreeArcLine("L1");
@@ -186,22 +120,6 @@ TEST_F(EaWrite, ThreeDimensionalNodeIsASymb3DRecord) {
             "FIN\n");
 }
 
-TEST_F(EaWrite, RelationToAnOperandWithoutRecordIsLeftOutAndTheStageGoesOn) {
-  Symbols({"+1.;+2.;", "+3.;+4.;"});
-  Symbol("S1", 1);
-  Symbol("S2", 2);
-  Relation("HIE");
-  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                                             {Ref("S1"), Ref("GHOST"), Ref("S2")})});
-  ASSERT_EQ(EaWriteFed(), 0) << Logs();
-  EXPECT_EQ(Errors(),
-            (std::vector<std::string>{
-                Line("ER", 365, {"R1", Ref("S1"), Ref("GHOST"), Ref("GHOST")})}));
-  EXPECT_TRUE(Has(Results(), Line("EA", 15)));
-  EXPECT_EQ(Rlt(), ";FILSPERE,               1,               2;\nFIN\n");
-  EXPECT_EQ(EaTheState().omittedRelations, 1);
-}
-
 TEST_F(EaWrite, SymbolOrientationComesFromOriSymbInTenthsOfADegree) {
   Symbols({"+1.;+2.;", "+3.;+4.;", "+5.;+6.;"});
   const std::string ori = std::string(kScd) + ";ATT;ORI";
@@ -234,33 +152,6 @@ TEST_F(EaWrite, SortieRelationGoesToEveryRecordOfEachOperand) {
             ";GRAPHARR,               5,               1,               2,RACCORD ;\n"
             "FIN\n");
   EXPECT_TRUE(Has(Results(), Line("TX", 18, {"2"})));
-}
-
-TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
-  ParCompo& route = Compo("ROUTE", "EDL");
-  Equiv(route, "TRONCON", "SEC");
-  Scd("OBJ", "TRONCON");
-  std::vector<std::string> many;
-  for (int i = 0; i <= 8000; ++i) {
-    std::string point = std::to_string(i % 100);
-    many.push_back(point.insert(0, 1, '+').append(".;+1.;"));
-  }
-  eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", many), Par("A2", {"+1.;+1.;", "+2.;+2.;"})});
-  Relate(Object("BIG", "TRONCON"), EaLinkArcForward, Primitive("A1", "PAR"));
-  Relate(Object("SMALL", "TRONCON"), EaLinkArcForward, Primitive("A2", "PAR"));
-  ASSERT_EQ(EaWriteFed(), 0) << Logs();
-  // Found before the object is numbered: the next object takes number 1.
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 363, {Ref("BIG"), "1", "8001"}),
-                                                Line("ER", 340, {Ref("BIG"), "ROUTE"})}));
-  EXPECT_EQ(EaTheState().omittedObjects, 1);
-  EXPECT_EQ(Asc(),
-            "*****\n"
-            ";9           1,ROUTE, ;31-12-2000,00:00:00,MODIFIED;  ;\n"
-            "1SEC           1,           2,\n"
-            "         100,         100,\n"
-            "         200,         200,         510,           0;\n"
-            "FIN\n");
-  EXPECT_TRUE(Has(Results(), Line("TX", 16, {"1"})));
 }
 
 TEST_F(EaWrite, FaceWithAHoleIsTwoRingsJoinedByAConnector) {
@@ -370,18 +261,6 @@ TEST_F(EaWrite, AdjacentFacesOfOneSurfaceGiveOneOutline) {
             "FIN\n");
 }
 
-TEST_F(EaWrite, SurfaceWithoutFaceIsLeftOut) {
-  ParCompo& zone = Compo("ZONE", "EDS");
-  Equiv(zone, "ZONE_O", "SCH");
-  Scd("OBJ", "ZONE_O");
-  Object("Z1", "ZONE_O");
-  EXPECT_EQ(EaWriteFed(), 0);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 343, {Ref("Z1")}),
-                                                Line("ER", 340, {Ref("Z1"), "ZONE"})}));
-  EXPECT_EQ(Asc(), "*****\nFIN\n");
-  EXPECT_EQ(EaTheState().omittedObjects, 1);
-}
-
 TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
   ParEquivCo& item = Symbols({"+1.;+2.;"});
   ParCompo& borne = *item.compo;
@@ -412,6 +291,8 @@ TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
             "FIN\n");
   EXPECT_EQ(item.objet->mark, 1);
   EXPECT_EQ(borne.mark, 1);
+  // Values tried before the record is numbered are counted once, when written.
+  for (const ParDonnee& data : borne.data) EXPECT_EQ(data.mark, 1) << data.name;
 }
 
 // A text placement is known to the output only once the split stage has read it: the split
@@ -435,6 +316,9 @@ TEST_F(EaWrite, ValuesFedCannotCarryAreMendedWithANotice) {
   EXPECT_TRUE(Has(Errors(), Line("NT", 5, {Ref("S1"), "Rue,7;B"})));
   EXPECT_TRUE(Has(Errors(), Line("NT", 5, {Ref("S1"), longText})));
   EXPECT_TRUE(Has(Errors(), Line("NT", 6, {Ref("S1"), longText})));
+  // Told when written, not again when tried before the record is numbered.
+  const auto errors = Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), Line("NT", 6, {Ref("S1"), longText})), 1);
 }
 
 TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
@@ -482,18 +366,6 @@ TEST_F(EaWrite, ComplexObjectIsOneNonGraphicRecord) {
   EXPECT_EQ(Asc(), "*****\n;5           1,ENSEMBLE, ;31-12-2000,00:00:00,MODIFIED;  ;\nFIN\n");
   EXPECT_TRUE(Has(Results(), Line("TX", 17, {"1"})));
   EXPECT_TRUE(Has(Results(), Line("EA", 13)));
-}
-
-TEST_F(EaWrite, ObjectWithoutCorrespondenceFailsTheObjectsStage) {
-  Symbols({"+1.;+2.;"});
-  Scd("OBJ", "AUTRE");
-  Object("X1", "AUTRE");
-  EXPECT_EQ(EaWriteFed(), kSesReported);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Line("ER", 331, {Ref("X1")}), Line("EA", 12)}));
-  EXPECT_TRUE(Has(Results(), Line("EA", 12)));
-  // A stage that stops leaves no FED file that could pass for the output.
-  EXPECT_FALSE(std::filesystem::exists("base.ASC"));
-  EXPECT_FALSE(std::filesystem::exists("base.RLT"));
 }
 
 class EaRelate : public EaWrite {
