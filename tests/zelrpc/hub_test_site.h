@@ -17,12 +17,13 @@
 namespace hubtest {
 
 // A port of 127.0.0.1 that nothing listened on a moment ago, or -1.
-inline int freePort()
+// A port free on the given address (a site of several loopback daemons wants one free on all).
+inline int freePort(in_addr_t address = INADDR_LOOPBACK)
 {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_addr.s_addr = htonl(address);
   socklen_t length = sizeof a;
   int port = -1;
   if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&

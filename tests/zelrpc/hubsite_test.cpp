@@ -51,22 +51,6 @@ std::uint32_t addressOf(const std::string& dotted)
   return ntohl(a.s_addr);
 }
 
-// A port that nothing listened on a moment ago, on any address.
-int freeSitePort()
-{
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  socklen_t length = sizeof a;
-  int port = -1;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-    port = ntohs(a.sin_port);
-  if (s >= 0)
-    close(s);
-  return port;
-}
-
 bool listening(const std::string& address, int port)
 {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -176,7 +160,7 @@ struct Core {
 
 TEST(HubSite, DaemonsOnLoopbackAddressesShareOneSitePort)
 {
-  const std::string port = std::to_string(freeSitePort());
+  const std::string port = std::to_string(freePort(INADDR_ANY));
   Core alpha(Alpha), beta(Beta), gamma(Gamma);
   ASSERT_EQ(alpha.daemon.startDaemon(Alpha, port, alpha.self), 0);
   ASSERT_EQ(beta.daemon.startDaemon(Alpha, port, beta.self), 0);
@@ -376,7 +360,7 @@ protected:
   {
     root = fs::temp_directory_path() / ("hubsite_" + std::to_string(getpid()));
     fs::remove_all(root);
-    port = freeSitePort();
+    port = freePort(INADDR_ANY);
     ASSERT_GT(port, 0);
     sitePort = std::to_string(port);
   }
@@ -457,7 +441,7 @@ TEST_F(HubPrograms, SignalledMasterStopsItsSite)
 // Qt's VNC platform shows the window without a display: SIGTERM closes it as the user would.
 TEST_F(HubPrograms, SignalClosesWindowedMasterWhichStopsItsSite)
 {
-  Program alpha(root / "alpha", Alpha, "vnc:size=400x300:port=" + std::to_string(freeSitePort()));
+  Program alpha(root / "alpha", Alpha, "vnc:size=400x300:port=" + std::to_string(freePort(INADDR_ANY)));
   Program beta(root / "beta", Beta);
   alpha.start({"-master", "-start", "-port", sitePort});
   if (!eventually([&] { return listening(Alpha, port); })) {
@@ -485,7 +469,7 @@ TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero)
   a.sin_port = htons(static_cast<std::uint16_t>(port));
   ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ASSERT_EQ(::listen(holder, 1), 0);
-  const int other = freeSitePort();
+  const int other = freePort(INADDR_ANY);
 
   struct Case {
     const char* what;
@@ -505,7 +489,7 @@ TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero)
     EXPECT_NE(std::find(said.begin(), said.end(), c.line), said.end()) << c.what << ": " << program.standardError();
   }
   // The windowed program fails alike, its messages undated (Qt's VNC platform, where there is one).
-  Program windowed(root / "windowed", Alpha, "vnc:size=400x300:port=" + std::to_string(freeSitePort()));
+  Program windowed(root / "windowed", Alpha, "vnc:size=400x300:port=" + std::to_string(freePort(INADDR_ANY)));
   const int code = windowed.run({"-master", "-start", "-port", sitePort});
   const std::string said = windowed.standardError();
   if (said.find("platform plugin") == std::string::npos) {
