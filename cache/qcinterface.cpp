@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
 #include "cache/qcmes.h"
 #include "cache/qcmessage.h"
@@ -10,8 +9,6 @@
 
 namespace {
 
-constexpr int kFirstCode = 1;
-constexpr int kLastCode = 105;
 constexpr int kTextBytes = 64;
 constexpr int kServiceAt = 48;
 constexpr int kText112At = 112;
@@ -39,34 +36,6 @@ QCObject* ObjectOf(const QCIdEntry* entry) {
 QCInterface::QCInterface() = default;
 
 QCInterface::~QCInterface() = default;
-
-int QCInterface::Dispatch(int code, std::span<int32_t> message) {
-  using Handler = int (QCInterface::*)(Message);
-  static const std::array<Handler, kLastCode + 1> handlers = [] {
-    std::array<Handler, kLastCode + 1> table{};
-#define QC_HANDLER(code) table[code] = &QCInterface::OnRequest##code;
-#define QC_RELAY(code) table[code] = &QCInterface::OnRequest##code;
-#include "cache/qchandlerlist.h"
-#undef QC_HANDLER
-#undef QC_RELAY
-    return table;
-  }();
-  Handler handler = &QCInterface::OnUnsupported;
-  if (code >= kFirstCode && code <= kLastCode && handlers[static_cast<std::size_t>(code)] != nullptr)
-    handler = handlers[static_cast<std::size_t>(code)];
-  try {
-    return (this->*handler)(message);
-  } catch (QCMes& error) {
-    error.SetRequestCode(message[kQCMessageCode]);
-    error.Log();
-    return error.Fatal() ? -1 : 1;
-  } catch (const std::exception&) {
-    // A session that cannot go on (no memory left, a library failure) ends; the others go on.
-    return -1;
-  }
-}
-
-int QCInterface::OnUnsupported(Message) { return 0; }
 
 std::string QCInterface::LoginService(std::span<const int32_t> login) { return LoginText(login, kServiceAt); }
 

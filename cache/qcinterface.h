@@ -76,18 +76,78 @@ class QCInterface : public QCCache {
  protected:
   using Message = std::span<int32_t>;
 
+  // The request handlers. The dispatch table (qcdispatch.cpp) gives each request code its
+  // handler and is the one place where the codes are written.
   virtual int OnUnsupported(Message m);
-#define QC_HANDLER(code) virtual int OnRequest##code(Message m);
-#define QC_RELAY(code) virtual int OnRequest##code(Message m) = 0;
-#include "cache/qchandlerlist.h"
-#undef QC_HANDLER
-#undef QC_RELAY
+  virtual int OnAcknowledge(Message m);
+
+  // Objects (qcobjhandlers.cpp).
+  virtual int OnNewId(Message m);
+  virtual int OnCreateObject(Message m);
+  virtual int OnFindByName(Message m);
+  virtual int OnNextObject(Message m);
+  virtual int OnGetTypeCode(Message m);
+  virtual int OnGetRecord(Message m);
+  virtual int OnGetValues(Message m);
+  virtual int OnSetValues(Message m);
+  virtual int OnGetData(Message m);
+  virtual int OnSetData(Message m);
+  virtual int OnGetName(Message m);
+  virtual int OnSetName(Message m);
+  virtual int OnClearName(Message m);
+  virtual int OnGetFather(Message m);
+  virtual int OnDetachFromFather(Message m);
+  virtual int OnGetSon(Message m);
+  virtual int OnAddSon(Message m);
+  virtual int OnGetRelation(Message m);
+  virtual int OnAddRelation(Message m);
+  virtual int OnRemoveRelation(Message m);
+  virtual int OnListContents(Message m);
+  virtual int OnGetDate(Message m);
+  virtual int OnFormatDate(Message m);
+  virtual int OnSetDate1(Message m);
+  virtual int OnSetDate2(Message m);
+  virtual int OnDeleteObject(Message m);
+
+  // The session, its tables and base directory, writability, commit, name slots
+  // (qcbasehandlers.cpp).
+  virtual int OnGetLoginValue15(Message m);
+  virtual int OnGetLoginValue70(Message m);
+  virtual int OnGetBaseName(Message m);
+  virtual int OnGetSessionNumber(Message m);
+  virtual int OnGetTableComponent(Message m);
+  virtual int OnNextTableComponent(Message m);
+  virtual int OnDumpIndirection(Message m);
+  virtual int OnGetBaseWindow(Message m);
+  virtual int OnGetBaseSummary(Message m);
+  virtual int OnGetClassList(Message m);
+  virtual int OnGetClassIds(Message m);
+  virtual int OnGetClassSlot(Message m);
+  virtual int OnGetClassIdAt(Message m);
+  virtual int OnUpdateClassSlots(Message m);
+  virtual int OnResetClasses(Message m);
+  virtual int OnTestWritable(Message m);
+  virtual int OnCheckWritable(Message m);
+  virtual int OnCommit(Message m);
+  virtual int OnRollback(Message m);
+  virtual int OnGetNameSlots(Message m);
+  virtual int OnSetNameSlots(Message m);
+  virtual int OnSetNameSlot(Message m);
+  virtual int OnRemoveNameSlot(Message m);
+
+  // Relayed upstream as they are: the upstream interface supplies them.
+  virtual int OnRelayRequest24(Message m) = 0;
+  virtual int OnRelayNamedIds(Message m) = 0;
 
   QCLoginRecord& LoginData() { return login_; }
   void SetNameSlotsFrom(const std::array<std::string, NameSlotCount>& names);
   void ReplaceNamedIds(std::vector<QCNamedId> ids) { namedIds_ = std::move(ids); }
 
  private:
+  using Handler = int (QCInterface::*)(Message);
+  // The handler of a request code (qcdispatch.cpp); OnUnsupported for a code it does not list.
+  static Handler HandlerOf(int code);
+
   std::array<QCString, NameSlotCount> nameSlots_;
   std::vector<QCNamedId> namedIds_;
   QCLoginRecord login_;

@@ -61,12 +61,12 @@ void QCIntKORV::StoreNameSlots() {
   if (Upstream() != nullptr) Upstream()->SetNameSlots(NameSlots());
 }
 
-int QCIntKORV::OnRequest24(Message m) {
+int QCIntKORV::OnRelayRequest24(Message m) {
   m[3] = Upstream()->Request24(m[2]);
   return 0;
 }
 
-int QCIntKORV::OnRequest72(Message m) {
+int QCIntKORV::OnRelayNamedIds(Message m) {
   const int32_t requestLength = m[kQCMessageLength];
   Upstream()->Forward(m);
   // The answer holds n names of 8 characters from word 5, then n 16-bit numbers in memory order.

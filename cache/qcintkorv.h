@@ -18,6 +18,6 @@ class QCIntKORV : public QCInterface {
   void Init();
 
  protected:
-  int OnRequest24(Message m) override;
-  int OnRequest72(Message m) override;
+  int OnRelayRequest24(Message m) override;
+  int OnRelayNamedIds(Message m) override;
 };

@@ -66,12 +66,14 @@ int EdiFindCrsCode(const char* code)
     return 0;
   while (!text.empty() && IsBlank(text.back()))
     text.remove_suffix(1);
-  if (text.empty())
-    return 0;
-  for (std::span<const std::string_view> list : EdiCrsCodeLists())
-    for (std::string_view known : list)
-      if (known == text)
-        return 1;
+  return EdiIsCrsCode(text, EdiCrsExchange);
+}
+
+int EdiIsCrsCode(std::string_view code, unsigned kinds)
+{
+  for (const EdiCrsCode& row : EdiCrsCodes())
+    if (row.code == code)
+      return (row.kinds & kinds) == kinds;
   return 0;
 }
 

@@ -5,10 +5,25 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // A known planimetric or altimetric system code; trailing blanks are dropped, 13 bytes at most.
 int EdiCheckCrsCode(const char* code);
 int EdiFindCrsCode(const char* code);
+
+// What a reference-system code stands for. The library's own check above takes any code marked
+// EdiCrsExchange wherever a system is asked for; the translation parameters ask for a kind.
+enum EdiCrsKind : unsigned {
+  EdiCrsExchange = 1u << 0,     // known to EdiFindCrsCode
+  EdiCrsGeodetic = 1u << 1,     // a datum, for cartesian coordinates
+  EdiCrsGeographic = 1u << 2,   // latitude and longitude, with or without height
+  EdiCrsProjected = 1u << 3,    // a map projection
+  EdiCrsProjected3d = 1u << 4,  // a map projection that may carry a height
+  EdiCrsAltimetric = 1u << 5,   // a levelling
+};
+
+// 1 when `code`, compared whole (no blank dropped), is in the table with every bit of `kinds`.
+int EdiIsCrsCode(std::string_view code, unsigned kinds);
 
 // Unit expressions: terms (prefix, unit symbol, optional exponent) joined by "." or "/",
 // followed by blanks only. An empty text is valid.

@@ -7,44 +7,126 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::array CrsList1{"NTF"sv, "ED50"sv, "WGS72"sv, "WGS84"sv};
+// Every reference-system code once, with what it stands for. The exchange library's check
+// accepts any code marked Exchange, whatever the kind asked; the translation parameters ask for
+// a kind, and know a few codes (the overseas geodetic systems, the newer levellings) that the
+// library does not.
+constexpr unsigned Exchange = EdiCrsExchange;
+constexpr unsigned Geodetic = EdiCrsGeodetic;
+constexpr unsigned Geographic = EdiCrsGeographic;
+constexpr unsigned Projected = EdiCrsProjected;
+constexpr unsigned Projected3d = EdiCrsProjected3d;
+constexpr unsigned Altimetric = EdiCrsAltimetric;
 
-constexpr std::array CrsList2{"NTFG"sv, "NTFP"sv, "ED50G"sv, "WGS72G"sv, "WGS84G"sv};
-
-constexpr std::array CrsList3{
-  "LAMB1"sv,    "LAMB2"sv,    "LAMB3"sv,    "LAMB4"sv,    "LAMBE"sv,
-  "UTM30"sv,    "UTM31"sv,    "UTM32"sv,    "UTM30W72"sv, "UTM31W72"sv,
-  "UTM32W72"sv, "UTM30W84"sv, "UTM31W84"sv, "UTM32W84"sv,
+constexpr EdiCrsCode CrsCodes[] = {
+  {"NTF"sv, Exchange | Geodetic},
+  {"ED50"sv, Exchange | Geodetic},
+  {"WGS72"sv, Exchange | Geodetic},
+  {"WGS84"sv, Exchange | Geodetic},
+  {"REUN47"sv, Geodetic},
+  {"MART38"sv, Geodetic},
+  {"GUAD48"sv, Geodetic},
+  {"CGS67"sv, Geodetic},
+  {"MAYO50"sv, Exchange | Geodetic | Altimetric},
+  {"STPM50"sv, Exchange | Geodetic | Altimetric},
+  {"NTFG"sv, Exchange | Geographic},
+  {"NTFP"sv, Exchange | Geographic},
+  {"ED50G"sv, Exchange | Geographic},
+  {"WGS72G"sv, Exchange | Geographic},
+  {"WGS84G"sv, Exchange | Geographic},
+  {"REUN47GEO"sv, Exchange | Geographic},
+  {"MART38GEO"sv, Exchange | Geographic},
+  {"GUAD48GEO"sv, Exchange | Geographic},
+  {"CGS67GEO"sv, Exchange | Geographic},
+  {"MAYO50GEO"sv, Exchange | Geographic},
+  {"STPM50GEO"sv, Exchange | Geographic},
+  {"LAMB1"sv, Exchange | Projected | Projected3d},
+  {"LAMB2"sv, Exchange | Projected | Projected3d},
+  {"LAMB3"sv, Exchange | Projected | Projected3d},
+  {"LAMB4"sv, Exchange | Projected | Projected3d},
+  {"LAMBE"sv, Exchange | Projected | Projected3d},
+  {"LAMB1C"sv, Exchange | Projected | Projected3d},
+  {"LAMB2C"sv, Exchange | Projected | Projected3d},
+  {"LAMB3C"sv, Exchange | Projected | Projected3d},
+  {"LAMB4C"sv, Exchange | Projected | Projected3d},
+  {"LAMBGC"sv, Exchange | Projected},
+  {"UTM30"sv, Exchange | Projected | Projected3d},
+  {"UTM31"sv, Exchange | Projected | Projected3d},
+  {"UTM32"sv, Exchange | Projected | Projected3d},
+  {"UTM30W72"sv, Exchange | Projected | Projected3d},
+  {"UTM31W72"sv, Exchange | Projected | Projected3d},
+  {"UTM32W72"sv, Exchange | Projected | Projected3d},
+  {"UTM30W84"sv, Exchange | Projected | Projected3d},
+  {"UTM31W84"sv, Exchange | Projected | Projected3d},
+  {"UTM32W84"sv, Exchange | Projected | Projected3d},
+  {"REUN47GAUSSL"sv, Exchange | Projected | Projected3d},
+  {"MART38UTM20"sv, Exchange | Projected | Projected3d},
+  {"GUAD48UTM20"sv, Exchange | Projected | Projected3d},
+  {"CGS67UTM21"sv, Exchange | Projected | Projected3d},
+  {"CGS67UTM22"sv, Exchange | Projected | Projected3d},
+  {"MAYO50UTM38S"sv, Exchange | Projected | Projected3d},
+  {"STPM50UTM21"sv, Exchange | Projected | Projected3d},
+  {"AMST63UTM43S"sv, Exchange | Projected},
+  {"BASSASMD"sv, Exchange | Projected},
+  {"CLIP57UTM12"sv, Exchange | Projected},
+  {"CROZ63UTM39S"sv, Exchange | Projected},
+  {"EUROPA54MD"sv, Exchange | Projected},
+  {"GLOR77MD"sv, Exchange | Projected},
+  {"KERG62UTM42S"sv, Exchange | Projected},
+  {"LIFOU53WAC"sv, Exchange | Projected},
+  {"MARE53WAC"sv, Exchange | Projected},
+  {"MDX"sv, Exchange | Projected},
+  {"NC51UTM58S"sv, Exchange | Projected},
+  {"NC72WAC"sv, Exchange | Projected},
+  {"NOVA53MD"sv, Exchange | Projected},
+  {"STEREOSX"sv, Exchange | Projected},
+  {"STPL69UTM43S"sv, Exchange | Projected},
+  {"TAHAAUTM05S"sv, Exchange | Projected},
+  {"TAHI51UTM06S"sv, Exchange | Projected},
+  {"TERA50STEREO"sv, Exchange | Projected},
+  {"TROM56MD"sv, Exchange | Projected},
+  {"UTM01SW72"sv, Exchange | Projected},
+  {"WACX"sv, Exchange | Projected},
+  {"BOURD"sv, Exchange | Altimetric},
+  {"NGF84"sv, Exchange | Altimetric},
+  {"IGN69"sv, Exchange | Altimetric},
+  {"NGC48"sv, Exchange | Altimetric},
+  {"IGN78C"sv, Exchange | Altimetric},
+  {"REUN58"sv, Exchange | Altimetric},
+  {"REUN89"sv, Altimetric},
+  {"MART55"sv, Altimetric},
+  {"MART58"sv, Exchange | Altimetric},
+  {"MART87"sv, Altimetric},
+  {"GUAD51"sv, Exchange | Altimetric},
+  {"GUAD88"sv, Altimetric},
+  {"GUAD88LS"sv, Altimetric},
+  {"GUAD88MG"sv, Altimetric},
+  {"GUAD88SM"sv, Altimetric},
+  {"GUAD88SB"sv, Altimetric},
+  {"GUYA42"sv, Exchange | Altimetric},
+  {"GUYA77"sv, Altimetric},
+  {"MAYO79"sv, Exchange | Altimetric},
 };
 
-constexpr std::array CrsList4{
-  "NTFG"sv,      "NTFP"sv,      "ED50G"sv,     "WGS72G"sv,   "WGS84G"sv,    "REUN47GEO"sv,
-  "MART38GEO"sv, "GUAD48GEO"sv, "CGS67GEO"sv,  "MAYO50GEO"sv, "STPM50GEO"sv,
-};
+constexpr bool CodesFit()
+{
+  for (const EdiCrsCode& row : CrsCodes)
+    if (row.code.empty() || row.code.size() > EdiCrsCodeMaxLength)
+      return false;
+  return true;
+}
 
-constexpr std::array CrsList5{
-  "LAMB1"sv,        "LAMB2"sv,        "LAMB3"sv,       "LAMB4"sv,        "LAMBE"sv,
-  "LAMB1C"sv,       "LAMB2C"sv,       "LAMB3C"sv,      "LAMB4C"sv,       "LAMBGC"sv,
-  "UTM30"sv,        "UTM31"sv,        "UTM32"sv,       "UTM30W72"sv,     "UTM31W72"sv,
-  "UTM32W72"sv,     "UTM30W84"sv,     "UTM31W84"sv,    "UTM32W84"sv,     "REUN47GAUSSL"sv,
-  "MART38UTM20"sv,  "GUAD48UTM20"sv,  "CGS67UTM21"sv,  "CGS67UTM22"sv,   "MAYO50UTM38S"sv,
-  "STPM50UTM21"sv,  "AMST63UTM43S"sv, "BASSASMD"sv,    "CLIP57UTM12"sv,  "CROZ63UTM39S"sv,
-  "EUROPA54MD"sv,   "GLOR77MD"sv,     "KERG62UTM42S"sv, "LIFOU53WAC"sv,  "MARE53WAC"sv,
-  "MDX"sv,          "NC51UTM58S"sv,   "NC72WAC"sv,     "NOVA53MD"sv,     "STEREOSX"sv,
-  "STPL69UTM43S"sv, "TAHAAUTM05S"sv,  "TAHI51UTM06S"sv, "TERA50STEREO"sv, "TROM56MD"sv,
-  "UTM01SW72"sv,    "WACX"sv,
-};
+constexpr std::size_t CountOf(unsigned kinds)
+{
+  std::size_t count = 0;
+  for (const EdiCrsCode& row : CrsCodes)
+    count += (row.kinds & kinds) == kinds;
+  return count;
+}
 
-constexpr std::array CrsList6{
-  "BOURD"sv,  "NGF84"sv,  "IGN69"sv,  "NGC48"sv, "IGN78C"sv, "REUN58"sv,
-  "MART58"sv, "GUAD51"sv, "GUYA42"sv, "MAYO50"sv, "MAYO79"sv, "STPM50"sv,
-};
-
-const std::array<std::span<const std::string_view>, 6> CrsLists{
-  std::span<const std::string_view>(CrsList1), std::span<const std::string_view>(CrsList2),
-  std::span<const std::string_view>(CrsList3), std::span<const std::string_view>(CrsList4),
-  std::span<const std::string_view>(CrsList5), std::span<const std::string_view>(CrsList6),
-};
+static_assert(CodesFit());
+static_assert(CountOf(Geodetic) == 10 && CountOf(Geographic) == 11 && CountOf(Projected) == 47 &&
+              CountOf(Projected3d) == 25 && CountOf(Altimetric) == 21 && CountOf(Exchange) == 74);
 
 constexpr std::array UnitPrefixes{
   "E"sv, "P"sv, "T"sv, "G"sv, "M"sv, "k"sv, "h"sv, "da"sv,
@@ -83,9 +165,9 @@ constexpr std::array JecCapitals{
 
 } // namespace
 
-std::span<const std::span<const std::string_view>> EdiCrsCodeLists()
+std::span<const EdiCrsCode> EdiCrsCodes()
 {
-  return CrsLists;
+  return CrsCodes;
 }
 
 std::span<const std::string_view> EdiUnitPrefixes()

@@ -5,10 +5,17 @@
 #include <span>
 #include <string_view>
 
+#include "edigeo/edicodes.h"  // EdiCrsKind
+
 constexpr std::size_t EdiCrsCodeMaxLength = 13;
 
-// The six lists of reference-system codes, in search order.
-std::span<const std::span<const std::string_view>> EdiCrsCodeLists();
+struct EdiCrsCode {
+  std::string_view code;
+  unsigned kinds;  // EdiCrsKind bits
+};
+
+// The reference-system table: every code once.
+std::span<const EdiCrsCode> EdiCrsCodes();
 
 // Decimal prefixes in matching order ("da" before "d").
 std::span<const std::string_view> EdiUnitPrefixes();

@@ -4,5 +4,6 @@
 #pragma once
 
 #include "edigeo/edicheck.h"
+#include "edigeo/edicodes.h"   // units and reference systems
 #include "edigeo/ediexchange.h"
 #include "edigeo/edisyntax.h"  // EdiCharset, EdiBlockType

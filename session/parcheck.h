@@ -36,11 +36,5 @@ int ParCheckEquivRr(const ParRela& rela, const ParRelse* relse, const ParRelco* 
 // 0, or -1 to -13 (no -11); -4 is the NOMENCL warning.
 int ParCheckGeneral();
 
-// The fixed tables of the general values check.
+// The character sets that JEU may name.
 bool ParIsAcceptedCharset(std::string_view jeu);
-bool ParIsGeographicCode(std::string_view code);
-bool ParIsProjectedCode(std::string_view code);
-bool ParIsCartesianCode(std::string_view code);
-bool ParIsGeographic3dCode(std::string_view code);
-bool ParIsProjected3dCode(std::string_view code);
-bool ParIsAltimetricCode(std::string_view code);

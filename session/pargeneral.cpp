@@ -1,5 +1,5 @@
 // Check of the GENERAL values against each other, the character sets and the reference systems.
-#include "edigeo/edicodes.h"
+#include "edigeo/edigeo.h"
 #include "session/parbuild.h"
 #include "session/parcheck.h"
 
@@ -15,22 +15,25 @@ bool PowerOfTen(int value) {
 
 bool ValidUnit(const std::string& unit) { return EdiCheckUnit(unit.c_str()) == 1; }
 
+bool IsCrs(const std::string& code, unsigned kinds) { return EdiIsCrsCode(code, kinds) == 1; }
+
 bool SysCoordValid(const ParGeneral& g) {
   bool noAltimetric = g.altType == 0 || g.altCode.empty() || g.altUnit.empty();
-  bool planeRef = (g.refType == "GEO" && ParIsGeographicCode(g.refCode)) ||
-                  (g.refType == "MAP" && ParIsProjectedCode(g.refCode));
+  bool planeRef = (g.refType == "GEO" && IsCrs(g.refCode, EdiCrsGeographic)) ||
+                  (g.refType == "MAP" && IsCrs(g.refCode, EdiCrsProjected));
   if (g.dimCoord == 2) {
     return planeRef && ValidUnit(g.unit) && g.altUse == 2 && noAltimetric;
   }
   if (g.dimCoord != 3) return false;
   if (g.altUse == 1) {
     return planeRef && ValidUnit(g.unit) && (g.altType == 1 || g.altType == 2) &&
-           ParIsAltimetricCode(g.altCode) && ValidUnit(g.altUnit);
+           IsCrs(g.altCode, EdiCrsAltimetric) && ValidUnit(g.altUnit);
   }
   if (g.altUse == 2) {
-    bool ref3d = (g.refType == "GEO" && ParIsGeographic3dCode(g.refCode)) ||
-                 (g.refType == "MAP" && ParIsProjected3dCode(g.refCode)) ||
-                 (g.refType == "CAR" && ParIsCartesianCode(g.refCode));
+    // Every geographic system carries a height; only some projections do.
+    bool ref3d = (g.refType == "GEO" && IsCrs(g.refCode, EdiCrsGeographic)) ||
+                 (g.refType == "MAP" && IsCrs(g.refCode, EdiCrsProjected3d)) ||
+                 (g.refType == "CAR" && IsCrs(g.refCode, EdiCrsGeodetic));
     return ref3d && ValidUnit(g.unit) && noAltimetric;
   }
   return false;

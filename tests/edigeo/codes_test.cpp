@@ -19,12 +19,51 @@ TEST(CodeLists, ReferenceSystemCodes)
     {"REUN47GAUSSL", 1},    {"TERA50STEREO", 1},       {"STPM50", 1},
     {"WACX", 1},            {"UTM01SW72", 1},          {" LAMB1", 0},
     {"LAMB", 0},            {"LAMB1X", 0},             {"L", 0},
-    {"TERA50STEREO ", 1},   {"TERA50STEREOX", 0},
+    {"TERA50STEREO ", 1},   {"TERA50STEREOX", 0},      {"REUN89", 0},
+    {"REUN47", 0},          {"MART55", 0},             {"MAYO50", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EdiCheckCrsCode(c.code.c_str()), c.expected) << "\"" << c.code << "\"";
     EXPECT_EQ(EdiFindCrsCode(c.code.c_str()), c.expected) << "\"" << c.code << "\"";
   }
+}
+
+// The one reference-system table serves the library's check and the translation parameters'
+// kinds; the parameters know codes the library does not.
+TEST(CodeLists, ReferenceSystemKinds)
+{
+  struct {
+    const char* code;
+    unsigned kinds;
+    int expected;
+  } cases[] = {
+    {"NTFG", EdiCrsGeographic, 1},
+    {"STPM50GEO", EdiCrsGeographic, 1},
+    {"LAMB1", EdiCrsGeographic, 0},
+    {"LAMB1", EdiCrsProjected | EdiCrsProjected3d, 1},
+    {"LAMBGC", EdiCrsProjected, 1},
+    {"LAMBGC", EdiCrsProjected3d, 0},
+    {"STPM50UTM21", EdiCrsProjected3d, 1},
+    {"AMST63UTM43S", EdiCrsProjected3d, 0},
+    {"WACX", EdiCrsProjected, 1},
+    {"WGS84", EdiCrsGeodetic, 1},
+    {"WGS84G", EdiCrsGeodetic, 0},
+    {"REUN47", EdiCrsGeodetic, 1},
+    {"REUN47", EdiCrsExchange, 0},
+    {"MAYO50", EdiCrsGeodetic | EdiCrsAltimetric | EdiCrsExchange, 1},
+    {"NGF84", EdiCrsAltimetric, 1},
+    {"REUN89", EdiCrsAltimetric, 1},
+    {"REUN89", EdiCrsExchange, 0},
+    {"GUAD88SB", EdiCrsAltimetric, 1},
+    {"MART58", EdiCrsAltimetric | EdiCrsExchange, 1},
+    {"NTF", EdiCrsAltimetric, 0},
+    {"LAMB1 ", EdiCrsProjected, 0},
+    {"lamb1", EdiCrsProjected, 0},
+    {"", EdiCrsProjected, 0},
+    {"XYZ", EdiCrsAltimetric, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(EdiIsCrsCode(c.code, c.kinds), c.expected) << "\"" << c.code << "\" " << c.kinds;
 }
 
 TEST(CodeLists, UnitExpressions)

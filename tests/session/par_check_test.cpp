@@ -355,6 +355,42 @@ TEST(ParGeneralCheck, ValuesAgainstTheirTables) {
          g.altUnit = "m";
        },
        true, -10},
+      {"GEO with an overseas geographic code", "AE",
+       [](ParGeneral& g) {
+         g.refType = "GEO";
+         g.refCode = "MART38GEO";
+       },
+       false, 0},
+      {"MAP with the last projected code", "AE", [](ParGeneral& g) { g.refCode = "WACX"; }, false,
+       0},
+      {"GEO 3D use 2", "AE",
+       [](ParGeneral& g) {
+         g.refType = "GEO";
+         g.refCode = "STPM50GEO";
+       },
+       true, 0},
+      {"MAP 3D use 2 past the three-dimensional projections", "AE",
+       [](ParGeneral& g) { g.refCode = "AMST63UTM43S"; }, true, -10},
+      {"use 1 with a levelling the exchange library does not know", "AE",
+       [](ParGeneral& g) {
+         g.altUse = 1;
+         g.altType = 1;
+         g.altCode = "REUN89";
+         g.altUnit = "m";
+       },
+       true, 0},
+      {"CAR with a datum the exchange library does not know", "AE",
+       [](ParGeneral& g) {
+         g.refType = "CAR";
+         g.refCode = "REUN47";
+       },
+       true, 0},
+      {"CAR with a geographic code", "AE",
+       [](ParGeneral& g) {
+         g.refType = "CAR";
+         g.refCode = "WGS84G";
+       },
+       true, -10},
       {"CAR WGS84 3D use 2", "AE",
        [](ParGeneral& g) {
          g.refType = "CAR";
