@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "objbase/db.h"
+#include "platform/admdir.h"
 #include "session/msg.h"
 #include "session/sesfatal.h"
 #include "session/sesmsgs.h"
@@ -142,11 +143,6 @@ void SesBanner(const char* program, const char* title, const char* version) {
   Console(rule);
 }
 
-const char* SesAdminDir() {
-  const char* dir = std::getenv("TAVO_ADM");
-  return dir != nullptr && dir[0] != '\0' ? dir : nullptr;
-}
-
 int SesCheckFile(const char* path) {
   std::FILE* f = std::fopen(path, "r");
   if (f == nullptr) return 1;
@@ -243,8 +239,8 @@ int SesStart(int argc, char** argv, const char* version) {
   SesInstallSignals();
   g.start = std::time(nullptr);
 
-  const char* adm = SesAdminDir();
-  std::string path = adm != nullptr ? std::string(adm) + "/" + kCatalogueName : kCatalogueName;
+  // Without TAVO_ADM the translator has always read its catalogue from the working directory.
+  const std::string path = AdmFile(kCatalogueName, AdmFallback::kWorkingDirectory);
   g.catalogue = MsgOpenCatalogue(path.c_str());
   if (g.catalogue < 0) {
     Console(">>>>> Impossible d'ouvrir le fichier de messages <NorvaTraducteur.MES> !");

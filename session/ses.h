@@ -94,4 +94,3 @@ void SesFreeTables();
 const std::string& SesTempBaseName();
 
 int SesCheckFile(const char* path);
-const char* SesAdminDir();
