@@ -61,6 +61,17 @@ void FailedStart() {
   Console(">>>>> Execution du traducteur annulee !");
 }
 
+// The reason for a refused command line goes only into the log, as it always has; a terminal is
+// told where to look (a lost error stream changes nothing of the run's answer).
+void TellWhereRefused(const char* program) {
+  std::string name = program != nullptr && program[0] != '\0' ? program : "nvt_edigeo";
+  name.erase(0, name.rfind('/') + 1);
+  char cwd[4096];
+  const std::string where = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + kInitLog : kInitLog;
+  WriteAll(STDERR_FILENO, name + ": command line refused: the reason is written in " + where + " (" + name +
+                              " --help gives the usage)\n");
+}
+
 int CreateLog(const std::string& name) {
   return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
@@ -262,6 +273,7 @@ int SesStart(int argc, char** argv, const char* version) {
     CloseCatalogue();
     CloseLog(g.errorLog, true);
     FailedStart();
+    TellWhereRefused(argc > 0 ? argv[0] : nullptr);
     return -1;
   }
   const SessionArgs& a = SesArgs();
