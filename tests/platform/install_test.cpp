@@ -195,11 +195,11 @@ TEST_F(Install, ManualPagesRender) {
   }
 }
 
-// Each program's answer to a command line it refuses. nv_upstream gives its usage on standard
-// error and status 2; zelrpcc and nvt_edigeo keep the answers they have always given (zelrpcc its
-// usage line on standard output and status 1, nvt_edigeo the reason in ./init_echange.err and
-// status 255, with a line on standard error naming that file). The window programs take no
-// option they could refuse: every other argument is ignored.
+// Each program's answer to a command line it refuses. nv_upstream, and tv_cache for its times,
+// give the usage on standard error and status 2; zelrpcc and nvt_edigeo keep the answers they
+// have always given (zelrpcc its usage line on standard output and status 1, nvt_edigeo the
+// reason in ./init_echange.err and status 255, with a line on standard error naming that file).
+// zelhubd, NvImCod and tv_cache's other letters ignore what they do not know.
 TEST_F(Install, BadCommandLinesAreAnsweredByEachProgram) {
   const struct {
     std::string program;
@@ -213,6 +213,9 @@ TEST_F(Install, BadCommandLinesAreAnsweredByEachProgram) {
       {"nv_upstream", {"-b", "x.sqlite", "-p"}, 2, "err"},
       {"nv_upstream", {"-b", "x.sqlite", "-p", "1", "-s", "korv"}, 2, "err"},
       {"nv_upstream", {"-b", "x.sqlite", "-p", "http"}, 2, "err"},
+      {"tv_cache", {"/t", "abc"}, 2, "err"},
+      {"tv_cache", {"/s", "cache", "-i", "1x"}, 2, "err"},
+      {"tv_cache", {"/i"}, 2, "err"},
       {"zelrpcc", {}, 1, "out"},
       {"zelrpcc", {"-c++", "-client", "-server", "a.idl", "-o", "a.h"}, 1, "out"},
       {"zelrpcc", {"-norva", "-server", "-l", "de", "a.idl", "-o", "a.kel"}, 1, "out"},
