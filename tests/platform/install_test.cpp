@@ -1,7 +1,8 @@
 // The installation as a user gets it: `cmake --install` of this build into a temporary prefix,
 // then every installed program run from there with TAVO_ADM unset and no display: --help and
-// --version, the translator on the sample (also after the whole prefix was moved), each manual
-// page rendered by man, and each program's answer to a bad command line.
+// --version, the translator on the sample (also after the whole prefix was moved), the cache
+// server's start with its installed language file and catalogue, each manual page rendered by
+// man, and each program's answer to a bad command line.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +179,17 @@ TEST_F(Install, TranslatorFindsItsCatalogueBesideItselfEvenWhenTheInstallationMo
   fs::rename(moved, prefix_);
   ASSERT_EQ(again.status, 0) << Shown(again);
   EXPECT_EQ(ReadFile(work_ / "second/EDIGEOE1.THF"), ReadFile(work_ / "first/EDIGEOE1.THF"));
+}
+
+TEST_F(Install, CacheServerFindsItsLanguageFileAndCatalogueBesideItself) {
+  // Without a window, on a service that no services file knows: the start fails after the
+  // language file was loaded, with the catalogue's text for the unknown service.
+  std::ofstream(work_ / "services").close();
+  const Ran ran = RunIn(Bin("tv_cache"), {"/s", "nosuch"}, work_,
+                        {{"NORVA_SERVICES_FILE", (work_ / "services").string()}, {"TMPDIR", work_.string()}});
+  EXPECT_EQ(ran.status, 1) << Shown(ran);
+  EXPECT_EQ(ran.err.find("tv_cacheFR.res"), std::string::npos) << Shown(ran);
+  EXPECT_NE(ran.err.find("Service d'\xe9" "coute <nosuch> inconnu."), std::string::npos) << Shown(ran);
 }
 
 TEST_F(Install, ManualPagesRender) {
