@@ -13,7 +13,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tv_cache [/s SERVICE] [/l LANGUAGE] [/t SECONDS] [/i SECONDS] [/b BASE] [/u USER] [/p PASSWORD]\n"
+    "usage: tv_cache [/s SERVICE] [/l LANGUAGE] [/t SECONDS] [/i SECONDS]\n"
+    "                [/b BASE] [/u USER] [/p PASSWORD]\n"
     "The cache server: listens on the TCP service and relays each client's login to the upstream\n"
     "it names. A switch may start with / or -; the value of any other letter is dropped, and a\n"
     "time that is not whole seconds is refused (status 2).\n"
