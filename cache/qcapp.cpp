@@ -8,12 +8,12 @@
 #include "cache/qcmeslist.h"
 #include "cache/qcparams.h"
 #include "cache/qcres.h"
+#include "platform/admdir.h"
 
 bool QCLoadLanguage(std::string& failure) {
   const QCLanguageFile file = QCLanguageFileFor(QCParams::GetLanguage());
-  const char* adm = std::getenv("TAVO_ADM");
-  const std::string path = adm != nullptr ? std::string(adm) + "/" + file.name : file.name;
-  if (QCResLoad(path)) return true;
+  // Without TAVO_ADM the language file has always been looked for in the working directory.
+  if (QCResLoad(AdmFile(file.name, AdmFallback::kWorkingDirectory))) return true;
   failure = file.failure;
   return false;
 }
@@ -25,8 +25,8 @@ QCCacheCore::~QCCacheCore() { Stop(); }
 
 int QCCacheCore::StartServer() {
   if (server_) return server_->Bound() == 1 && server_->State() == QCThread::kRunning ? 1 : 0;
-  const char* adm = std::getenv("TAVO_ADM");
-  const std::string catalogue = adm != nullptr ? std::string(adm) + "/TavoCache.mes" : std::string();
+  // No catalogue at all is allowed: its messages then show their default text.
+  const std::string catalogue = AdmFile("TavoCache.mes", AdmFallback::kInstalledOnly);
   const std::string directory = QCFileLogDirectory();
   const int failure = directory.empty() ? errno : fileBuf_.Open(directory);
   QCMes::Init(catalogue.c_str(), "QC", &windowLog_, fileBuf_.IsOpen() ? &fileLog_ : nullptr);

@@ -13,8 +13,9 @@
 #include "cache/qclogbuf.h"
 #include "cache/qcserver.h"
 
-// Loads the resource file of the settings' language from the TAVO_ADM directory (the working
-// directory when it is unset): true, or false with the text to show before the program ends.
+// Loads the resource file of the settings' language from the administration directory (the
+// working directory first when TAVO_ADM is unset): true, or false with the text to show before
+// the program ends.
 bool QCLoadLanguage(std::string& failure);
 
 class QCCacheCore {
@@ -26,7 +27,7 @@ class QCCacheCore {
   QCCacheCore& operator=(const QCCacheCore&) = delete;
 
   // Opens the file log (a failure is logged, and the server runs without it) and the catalogue
-  // ("TavoCache.mes" in TAVO_ADM), creates the server on the settings' service and waits until
+  // ("TavoCache.mes" in the administration directory), creates the server on the settings' service and waits until
   // its thread runs: 1 when it runs and its socket is bound, else 0 (the reason is logged).
   int StartServer();
   // "TAVO-Norva Cache (service : <service>)".

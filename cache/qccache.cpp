@@ -10,6 +10,7 @@
 #include "cache/qcobjkinds.h"
 #include "cache/qcparam.h"
 #include "cache/qctable.h"
+#include "platform/admdir.h"
 
 namespace {
 
@@ -315,11 +316,11 @@ void QCCache::KeepObject(QCObject* object) {
 void QCCache::ForgetObject(QCObject* object) { kept_.RemoveId(object); }
 
 void QCCache::ReadParams(const std::string& service) {
-  const char* adm = std::getenv("TAVO_ADM");
-  const std::string path = QCParamFile::PathFor(adm, service);
+  const std::string adm = AdmDir();
+  const std::string path = QCParamFile::PathFor(adm.c_str(), service);
   QCParamFile file;
   if (path.empty() || file.Read(path) != 0) {
-    const std::string shown = path.empty() ? std::string(adm != nullptr ? adm : "") + "/" + service + ".qcp" : path;
+    const std::string shown = path.empty() ? adm + "/" + service + ".qcp" : path;
     QCMes(kQCMesInformation, kQCMesParamFile, shown).Log();
     return;
   }

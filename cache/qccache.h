@@ -147,7 +147,8 @@ class QCCache {
   void KeepObject(QCObject* object);
   void ForgetObject(QCObject* object);
   const QCObjList& Kept() const { return kept_; }
-  // Reads "<TAVO_ADM>/<service>.qcp" and applies it; logs 26022 when it cannot be read.
+  // Reads "<service>.qcp" of the administration directory and applies it; logs 26022 when it
+  // cannot be read.
   void ReadParams(const std::string& service);
 
  private:

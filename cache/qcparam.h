@@ -1,6 +1,6 @@
-// The parameter file of an upstream base, "<TAVO_ADM>/<service>.qcp": words separated by blanks,
-// tabs and line ends; keywords (any case) with decimal integer arguments set the pave option of
-// a class range and the retention bounds of request codes. Reads and parses only: applying the
+// The parameter file of an upstream base, "<service>.qcp" in the administration directory: words
+// separated by blanks, tabs and line ends; keywords (any case) with decimal integer arguments set
+// the pave option of a class range and the retention bounds of request codes. Reads and parses only: applying the
 // settings is the cache's. Never creates the file, never opens a path the service text could
 // lead out of the directory.
 #pragma once
@@ -20,7 +20,7 @@ class QCParamFile {
     int bound;
   };
 
-  // The file's path, or "" when none can be built: TAVO_ADM unset or empty, or a service text
+  // The file's path, or "" when none can be built: no directory (null or empty), or a service text
   // that is empty, ".", "..", or holds a "/".
   static std::string PathFor(const char* adm, const std::string& service);
 

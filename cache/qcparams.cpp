@@ -15,12 +15,16 @@ struct ParamsState {
   int idleTimeout = 0;
 } g;
 
-// Whole seconds from lowest on; the setting keeps its value when the text is anything else.
-void SetSeconds(int& setting, const std::string& value, int lowest) {
+// Whole seconds from lowest on; false (the setting kept) when the text is anything else.
+bool SetSeconds(int& setting, const std::string& value, int lowest) {
   int seconds = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-  if (ec == std::errc() && end == value.data() + value.size() && seconds >= lowest) setting = seconds;
+  if (ec != std::errc() || end != value.data() + value.size() || seconds < lowest) return false;
+  setting = seconds;
+  return true;
 }
+
+bool IsTimeLetter(char letter) { return letter == 't' || letter == 'i'; }
 
 }  // namespace
 
@@ -32,7 +36,7 @@ std::string QCParams::GetPassword() { return g.password; }
 int QCParams::GetLoginTimeout() { return g.loginTimeout; }
 int QCParams::GetIdleTimeout() { return g.idleTimeout; }
 
-void QCParams::Set(char letter, const std::string& value) {
+bool QCParams::Set(char letter, const std::string& value) {
   switch (letter) {
     case 's':
       g.service = value;
@@ -51,14 +55,13 @@ void QCParams::Set(char letter, const std::string& value) {
       for (char& c : g.language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       break;
     case 't':
-      SetSeconds(g.loginTimeout, value, 1);
-      break;
+      return SetSeconds(g.loginTimeout, value, 1);
     case 'i':
-      SetSeconds(g.idleTimeout, value, 0);
-      break;
+      return SetSeconds(g.idleTimeout, value, 0);
     default:
       break;
   }
+  return true;
 }
 
 void QCParams::Reset() { g = ParamsState(); }
@@ -73,7 +76,7 @@ void QCCommandLineInfo::ParseParam(const char* parameter) {
     pending_ = parameter[0];
     return;
   }
-  QCParams::Set(pending_, parameter);
+  if (!QCParams::Set(pending_, parameter)) refused_ = true;
   pending_ = 0;
 }
 
@@ -83,4 +86,5 @@ void QCCommandLineInfo::ParseCommandLine(int argc, const char* const* argv) {
     if (parameter[0] == '/' || parameter[0] == '-') ++parameter;
     ParseParam(parameter);
   }
+  if (IsTimeLetter(pending_)) refused_ = true;
 }

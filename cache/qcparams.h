@@ -20,9 +20,9 @@ class QCParams {
   static int GetIdleTimeout();
 
   // Stores a value for a switch letter ("s", "b", "u", "p", "l"; the language upper-cased; "t"
-  // and "i" whole seconds, "t" at least 1, "i" at least 0, any other value dropped); any other
-  // letter is dropped.
-  static void Set(char letter, const std::string& value);
+  // and "i" whole seconds, "t" at least 1, "i" at least 0); any other letter is dropped. False
+  // when a value of "t" or "i" is refused (the setting keeps its value).
+  static bool Set(char letter, const std::string& value);
   // Back to the defaults: "tavocache", "test7", "system", no password, "FR", 30 s, never.
   static void Reset();
 };
@@ -42,7 +42,11 @@ class QCCommandLineInfo {
   void ParseParam(const char* parameter);
   // Every argument after the program name, each without a leading "/" or "-".
   void ParseCommandLine(int argc, const char* const* argv);
+  // True when "t" or "i" was given a value that is not its whole seconds, or none at the end: the
+  // program refuses such a command line (the other letters keep their lenient reading).
+  bool Refused() const { return refused_; }
 
  private:
   char pending_ = 0;
+  bool refused_ = false;
 };

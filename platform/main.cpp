@@ -4,9 +4,13 @@
 // come from the service's entry (its first alias names the host), as the cache server finds
 // them. -a lists an account that may log in. Refused and failed connections are told on standard
 // error. Runs until SIGTERM or SIGINT.
+#include "platform/progcli.h"
+#include "platform/services.h"
 #include "platform/upserver.h"
 #include "platform/upstore.h"
 #include "platform/upwire.h"
+
+#include <sys/stat.h>
 
 #include <charconv>
 #include <csignal>
@@ -16,16 +20,31 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: nv_upstream -b BASE [-c] (-p PORT [-h HOST] | -s SERVICE [-f SERVICES_FILE]) [-a ACCOUNT]...\n");
-  return 2;
+constexpr const char* kUsage =
+    "usage: nv_upstream -b BASE [-c] (-p PORT [-h HOST] | -s SERVICE [-f SERVICES_FILE]) [-a ACCOUNT]...\n"
+    "Serves an SQLite base as the upstream object server of tv_cache until SIGTERM or SIGINT.\n"
+    "  -b BASE     the base, which must exist unless -c is given\n"
+    "  -c          create the base (with its tables) when it is missing\n"
+    "  -p PORT     listen on this TCP port (0: a free port, printed once listening)\n"
+    "  -h HOST     the address to listen on with -p (default 127.0.0.1)\n"
+    "  -s SERVICE  listen where tv_cache looks for the service: its port, on the host that\n"
+    "              the entry's first alias names\n"
+    "  -f FILE     the services file for -s (default $NORVA_SERVICES_FILE, else /etc/services)\n"
+    "  -a ACCOUNT  an account that may log in (the option may be repeated)\n";
+
+int Usage() { return CliRefuse(kUsage); }
+
+// A missing base is refused here, by name, before SQLite could make anything of the path.
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string base, service, servicesFile = "/etc/services", host = "127.0.0.1";
+  if (const int answered = CliAnswer(argc, argv, "nv_upstream", kUsage); answered >= 0) return answered;
+  std::string base, service, servicesFile = ServicesDefaultFile(), host = "127.0.0.1";
   int port = -1;
   std::vector<std::string> accounts;
   bool create = false;
@@ -49,6 +68,10 @@ int main(int argc, char** argv) {
     else return Usage();
   }
   if (base.empty() || (port < 0) == service.empty()) return Usage();
+  if (!create && !Exists(base)) {
+    std::fprintf(stderr, "nv_upstream: no base %s (-c creates it)\n", base.c_str());
+    return 1;
+  }
   if (!service.empty()) {
     UpService entry;
     if (UpServiceLookup(servicesFile, service, entry) || entry.host.empty()) {

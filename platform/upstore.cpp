@@ -107,11 +107,19 @@ UpWords Now() {
 
 UpId ToId(std::int64_t v) { return static_cast<UpId>(v); }
 
+// Debian's SQLite reads a name starting "file:" as a URI, which may point at another file or
+// carry options, and takes "" and ":memory:" for bases that live nowhere: a base path is always
+// the name of a file.
+std::string PlainFileName(const std::string& path) {
+  if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return "./" + path;
+  return path;
+}
+
 }  // namespace
 
 UpStore::UpStore(const std::string& path, UpOpen mode) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(PlainFileName(path).c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "cannot open";
     sqlite3_close(db_);
     throw UpStoreError(path + ": " + why);

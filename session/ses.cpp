@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "objbase/db.h"
+#include "platform/admdir.h"
 #include "session/msg.h"
 #include "session/sesfatal.h"
 #include "session/sesmsgs.h"
@@ -58,6 +59,17 @@ void Console(std::string_view line) {
 void FailedStart() {
   Console(">>>>> Initialisation de la session impossible !");
   Console(">>>>> Execution du traducteur annulee !");
+}
+
+// The reason for a refused command line goes only into the log, as it always has; a terminal is
+// told where to look (a lost error stream changes nothing of the run's answer).
+void TellWhereRefused(const char* program) {
+  std::string name = program != nullptr && program[0] != '\0' ? program : "nvt_edigeo";
+  name.erase(0, name.rfind('/') + 1);
+  char cwd[4096];
+  const std::string where = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + kInitLog : kInitLog;
+  WriteAll(STDERR_FILENO, name + ": command line refused: the reason is written in " + where + " (" + name +
+                              " --help gives the usage)\n");
 }
 
 int CreateLog(const std::string& name) {
@@ -140,11 +152,6 @@ void SesBanner(const char* program, const char* title, const char* version) {
   Console(rule);
   for (const char* line : {program, title, "Norva/NT.", version}) Console(indent + line);
   Console(rule);
-}
-
-const char* SesAdminDir() {
-  const char* dir = std::getenv("TAVO_ADM");
-  return dir != nullptr && dir[0] != '\0' ? dir : nullptr;
 }
 
 int SesCheckFile(const char* path) {
@@ -243,8 +250,8 @@ int SesStart(int argc, char** argv, const char* version) {
   SesInstallSignals();
   g.start = std::time(nullptr);
 
-  const char* adm = SesAdminDir();
-  std::string path = adm != nullptr ? std::string(adm) + "/" + kCatalogueName : kCatalogueName;
+  // Without TAVO_ADM the translator has always read its catalogue from the working directory.
+  const std::string path = AdmFile(kCatalogueName, AdmFallback::kWorkingDirectory);
   g.catalogue = MsgOpenCatalogue(path.c_str());
   if (g.catalogue < 0) {
     Console(">>>>> Impossible d'ouvrir le fichier de messages <NorvaTraducteur.MES> !");
@@ -266,6 +273,7 @@ int SesStart(int argc, char** argv, const char* version) {
     CloseCatalogue();
     CloseLog(g.errorLog, true);
     FailedStart();
+    TellWhereRefused(argc > 0 ? argv[0] : nullptr);
     return -1;
   }
   const SessionArgs& a = SesArgs();

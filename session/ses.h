@@ -47,6 +47,8 @@ struct SesText {
 
 // Program frame.
 void SesBanner(const char* program, const char* title, const char* version);
+// 0 when ready, -1 when the session could not start; a refused command line is also told on
+// standard error, with the path of init_echange.err that holds the reason.
 int SesStart(int argc, char** argv, const char* version);
 int SesEnd(int flag);
 int SesParseCommandLine(int argc, char** argv);
@@ -94,4 +96,3 @@ void SesFreeTables();
 const std::string& SesTempBaseName();
 
 int SesCheckFile(const char* path);
-const char* SesAdminDir();

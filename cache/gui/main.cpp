@@ -6,9 +6,36 @@
 
 #include "cache/gui/qccacheapp.h"
 #include "cache/qcheadless.h"
+#include "cache/qcparams.h"
 #include "cache/qcservices.h"
+#include "platform/progcli.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tv_cache [/s SERVICE] [/l LANGUAGE] [/t SECONDS] [/i SECONDS]\n"
+    "                [/b BASE] [/u USER] [/p PASSWORD]\n"
+    "The cache server: listens on the TCP service and relays each client's login to the upstream\n"
+    "it names. A switch may start with / or -; the value of any other letter is dropped, and a\n"
+    "time that is not whole seconds is refused (status 2).\n"
+    "  /s SERVICE  the service to listen on (/etc/services, or $NORVA_SERVICES_FILE)\n"
+    "  /l en       English texts (any other language: French)\n"
+    "  /t SECONDS  close a connection not logged in within this time (default 30, at least 1)\n"
+    "  /i SECONDS  close a logged-in session silent for this long (default 0: never)\n"
+    "  /b /u /p    accepted and unused\n"
+    "Without a display (or with QT_QPA_PLATFORM=offscreen) it runs without a window and logs to\n"
+    "standard error; SIGTERM or SIGINT stops it.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // Before any window system is touched: the answer needs none.
+  if (const int answered = CliAnswer(argc, argv, "tv_cache", kUsage); answered >= 0) return answered;
+  // Times that are not whole seconds are refused rather than replaced by the defaults. The
+  // settings read here are read again, from the start, by the program below.
+  QCCommandLineInfo line;
+  line.ParseCommandLine(argc, argv);
+  if (line.Refused()) return CliRefuse(kUsage);
   // Taken before QApplication, which removes the options it knows from argv.
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const char* services = std::getenv("NORVA_SERVICES_FILE"); services != nullptr && services[0] != '\0')

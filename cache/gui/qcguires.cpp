@@ -2,17 +2,11 @@
 
 #include <QPixmap>
 
-#include <cstdlib>
-
 #include "cache/qcres.h"
+#include "platform/admdir.h"
 
-std::string QCGuiResPath(const std::string& file) {
-  const char* dir = std::getenv("TAVO_ADM");
-  if (dir == nullptr || dir[0] == '\0') return file;
-  std::string path(dir);
-  if (path.back() != '/') path += '/';
-  return path + file;
-}
+// Without TAVO_ADM the window program has always looked in the working directory first.
+std::string QCGuiResPath(const std::string& file) { return AdmFile(file, AdmFallback::kWorkingDirectory); }
 
 QString QCGuiText(int number) {
   const std::string text = QCResString(number);

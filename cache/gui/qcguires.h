@@ -25,7 +25,8 @@ inline constexpr int kQCGuiAboutText = 1008;
 // The program's own title (not a language string): message boxes and the about dialog.
 inline constexpr const char* kQCGuiAppTitle = "TAVO-Norva Cache";
 
-// The file in the directory named by TAVO_ADM, or in the working directory when it is unset.
+// The file in the administration directory, looked for in the working directory first when
+// TAVO_ADM is unset.
 std::string QCGuiResPath(const std::string& file);
 QString QCGuiText(int number);
 QIcon QCGuiIcon(int number);

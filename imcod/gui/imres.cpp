@@ -1,10 +1,10 @@
 #include "imcod/gui/imres.h"
 
+#include "platform/admdir.h"
 #include "platform/resfile.h"
 
 #include <QFile>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -40,13 +40,8 @@ ImResLanguage ImResChoose(const std::vector<std::string>& args) {
   return {"NvImCod_FR.res", "Impossible de charger le fichier NvImCod_FR.res"};
 }
 
-std::string ImResPath(const std::string& file) {
-  const char* dir = std::getenv("TAVO_ADM");
-  if (dir == nullptr || dir[0] == '\0') return file;
-  std::string path(dir);
-  if (path.back() != '/') path += '/';
-  return path + file;
-}
+// Without TAVO_ADM the image tool has always looked in the working directory first.
+std::string ImResPath(const std::string& file) { return AdmFile(file, AdmFallback::kWorkingDirectory); }
 
 bool ImResLoad(const std::string& path) {
   g.strings.clear();

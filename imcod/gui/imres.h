@@ -31,7 +31,8 @@ struct ImResLanguage {
 
 // English for exactly the two arguments "-l" and "EN" (any case); French otherwise.
 ImResLanguage ImResChoose(const std::vector<std::string>& args);
-// The file in the directory named by TAVO_ADM, or in the working directory when it is unset.
+// The file in the administration directory, looked for in the working directory first when
+// TAVO_ADM is unset.
 std::string ImResPath(const std::string& file);
 // Replaces the loaded strings; false (nothing loaded) when the file cannot be read or holds a
 // line that is not "number<TAB>text".

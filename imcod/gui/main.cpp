@@ -4,8 +4,21 @@
 #include <vector>
 
 #include "imcod/gui/nvimcod.h"
+#include "platform/progcli.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: NvImCod [-l EN]\n"
+    "The image tiling tool: converts a TIFF image into a tiled, multi-resolution TIFF through its\n"
+    "dialog. Exactly the two arguments -l EN (any case) give English texts; any other command\n"
+    "line gives French ones.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // Before QApplication, which needs a display: the answer does not.
+  if (const int answered = CliAnswer(argc, argv, "NvImCod", kUsage); answered >= 0) return answered;
   // Taken before QApplication, which removes the options it knows from argv.
   const std::vector<std::string> args(argv + 1, argv + argc);
   QApplication app(argc, argv);

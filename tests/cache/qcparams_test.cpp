@@ -47,6 +47,37 @@ TEST(CacheSettings, CommandLineFillsTheRecordLetterByLetter) {
   QCParams::Reset();
 }
 
+TEST(CacheSettings, TimesThatAreNotWholeSecondsAreRefused) {
+  const struct {
+    std::vector<const char*> args;
+    bool refused;
+    int login;
+    int idle;
+  } cases[] = {
+      {{"/t", "5", "/i", "0"}, false, 5, 0},
+      {{"-i", "120"}, false, 30, 120},
+      {{"/t", "0"}, true, 30, 0},
+      {{"/t", "abc"}, true, 30, 0},
+      {{"/i", "12s"}, true, 30, 0},
+      {{"/i", "99999999999"}, true, 30, 0},
+      {{"/s", "cache2", "/t"}, true, 30, 0},
+      {{"/i"}, true, 30, 0},
+      // The other letters keep their lenient reading.
+      {{"/x", "y", "/s"}, false, 30, 0},
+  };
+  for (const auto& c : cases) {
+    QCParams::Reset();
+    std::vector<const char*> argv = c.args;
+    argv.insert(argv.begin(), "tv_cache");
+    QCCommandLineInfo info;
+    info.ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(info.Refused(), c.refused) << c.args.back();
+    EXPECT_EQ(QCParams::GetLoginTimeout(), c.login) << c.args.back();
+    EXPECT_EQ(QCParams::GetIdleTimeout(), c.idle) << c.args.back();
+  }
+  QCParams::Reset();
+}
+
 TEST(CacheSettings, LanguageChoosesTheResourceFile) {
   EXPECT_EQ(QCLanguageFileFor("EN").name, "tv_cacheEN.res");
   EXPECT_EQ(QCLanguageFileFor("EN").failure, "Unable to load file tv_cacheEN.res");

@@ -32,12 +32,14 @@ struct Child {
   int out = -1;  // its standard output
 };
 
-Child Launch(const std::vector<std::string>& args) {
+// withErrors: its standard error goes into the same pipe.
+Child Launch(const std::vector<std::string>& args, bool withErrors = false) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(pipeFds[1], 1);
+    if (withErrors) dup2(pipeFds[1], 2);
     close(pipeFds[0]);
     close(pipeFds[1]);
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
@@ -132,11 +134,18 @@ TEST(NvUpstream, MissingBaseIsAnErrorUnlessCreationIsAsked) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string base = (dir / "new.sqlite").string();
-  Child refused = Launch({"-b", base, "-p", "0"});
+  Child refused = Launch({"-b", base, "-p", "0"}, true);
   ASSERT_GT(refused.pid, 0);
   EXPECT_EQ(WaitExit(refused.pid), 1);
+  EXPECT_EQ(ReadLine(refused.out), "nv_upstream: no base " + base + " (-c creates it)");
   close(refused.out);
-  EXPECT_FALSE(fs::exists(base));
+  // A name that SQLite would read as a URI is a file's name like any other: this one lies in a
+  // folder "file:" that does not exist, and nothing may appear where the URI points.
+  Child uri = Launch({"-b", "file:" + base + "?mode=rwc", "-c", "-p", "0"});
+  ASSERT_GT(uri.pid, 0);
+  EXPECT_EQ(WaitExit(uri.pid), 1);
+  close(uri.out);
+  EXPECT_TRUE(fs::is_empty(dir));
 
   Child made = Launch({"-b", base, "-c", "-p", "0", "-a", "alice"});
   ASSERT_GT(made.pid, 0);

@@ -1,5 +1,6 @@
 // nvt_edigeo's command line, run in a scratch directory: rejected lines give the banner and the
-// failed-start console lines, status 255 and their "AR" messages in init_echange.err; accepted
+// failed-start console lines, status 255 and their "AR" messages in init_echange.err, with a line
+// on standard error naming that file; accepted
 // lines reach the translation with the values the session parsed.
 #include "tests/translator/nvt_run.h"
 
@@ -95,6 +96,11 @@ TEST_F(CommandLine, RejectedLinesReportTheirArMessages) {
     for (const auto& [number, params] : c.messages) expected.push_back(Message("AR", number, params));
     expected.push_back(Message("AR", 13));
     EXPECT_EQ(Log("init_echange.err"), expected);
+    // The terminal is told where the reason went.
+    const std::string log = (nvt::fs::canonical(dir_) / "init_echange.err").string();
+    EXPECT_EQ(nvt::Lines(root_ / "console.err"),
+              std::vector<std::string>{"nvt_edigeo: command line refused: the reason is written in " + log +
+                                       " (nvt_edigeo --help gives the usage)"});
     EXPECT_FALSE(nvt::fs::exists(dir_ / "E1_echange.err"));
     EXPECT_FALSE(nvt::fs::exists(dir_ / "E1_echange.res"));
   }
