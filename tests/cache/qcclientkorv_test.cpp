@@ -24,10 +24,10 @@
 #include "cache/qcmeslist.h"
 #include "cache/qcservices.h"
 #include "log_capture.h"
-#include "platform/upserver.h"
+#include "platform/upstream/upserver.h"
 #include "../platform/up_recording.h"
-#include "platform/upstore.h"
-#include "platform/upwire.h"
+#include "platform/upstream/upstore.h"
+#include "platform/upstream/upwire.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/upwire.h"
+#include "platform/upstream/upwire.h"
 
 #include "platform/services.h"
 
