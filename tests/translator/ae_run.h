@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "session/msg.h"
+#include "platform/platform.h"
 #include "session/par.h"
 #include "session/ses.h"
 

@@ -18,7 +18,7 @@
 #include "edigeo/edisyntax.h"
 #include "edigeo/mtfl.h"
 #include "objbase/db.h"
-#include "session/msg.h"
+#include "platform/platform.h"
 #include "session/par.h"
 #include "session/ses.h"
 #include "translator/eafile.h"

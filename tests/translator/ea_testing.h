@@ -16,7 +16,7 @@
 
 #include "edigeo/edisyntax.h"
 #include "edigeo/mtfl.h"
-#include "session/msg.h"
+#include "platform/platform.h"
 #include "session/par.h"
 #include "session/ses.h"
 #include "tests/edigeo/mtfl_testing.h"

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "session/msg.h"
+#include "platform/platform.h"
 #include "session/ses.h"
 
 namespace nvt {

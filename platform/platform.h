@@ -1,0 +1,8 @@
+// The readers that several subsystems share, as their callers see them: message catalogues,
+// language resource files and the services database. Each reads its file when asked and gives a
+// failure back as a result, never on a stream. This library depends on nothing else of ours.
+#pragma once
+
+#include "platform/msg.h"
+#include "platform/resfile.h"
+#include "platform/services.h"
