@@ -13,7 +13,7 @@
 //              interleaved, three rounds, at the delay of --delay-ms: requests/s and the ratio
 // Options: --delay-ms D (0), --tv PATH, --up PATH, --adm DIR (defaults: this build's programs).
 // Run it from a scratch directory: the two servers' logs go to bench_cache_load.*.log there.
-#include "platform/upstream/upstore.h"
+#include "platform/upstream/upstream.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "edigeo/edicodes.h"
+#include "edigeo/edigeo.h"
 #include "session/parindex.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Check of the GENERAL values against each other, the character sets and the reference systems.
-#include "edigeo/edicodes.h"
+#include "edigeo/edigeo.h"
 #include "session/parbuild.h"
 #include "session/parcheck.h"
 

@@ -1,8 +1,6 @@
 // nvt_edigeo: one translation between a FED lot and an EDIGeO exchange, framed by the session.
-#include "session/par.h"
-#include "session/ses.h"
-#include "translator/ae.h"
-#include "translator/ea.h"
+#include "session/session.h"
+#include "translator/translator.h"
 
 namespace {
 constexpr const char* kProgram = "nvt_edigeo";

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cache/cache.h"
 #include "cache/gui/qccacheapp.h"
-#include "cache/qcheadless.h"
-#include "cache/qcservices.h"
 
 int main(int argc, char** argv) {
   // Taken before QApplication, which removes the options it knows from argv.

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "cache/qcres.h"
+#include "cache/cache.h"
 
 std::string QCGuiResPath(const std::string& file) {
   const char* dir = std::getenv("TAVO_ADM");

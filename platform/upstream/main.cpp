@@ -4,9 +4,7 @@
 // come from the service's entry (its first alias names the host), as the cache server finds
 // them. -a lists an account that may log in. Refused and failed connections are told on standard
 // error. Runs until SIGTERM or SIGINT.
-#include "platform/upstream/upserver.h"
-#include "platform/upstream/upstore.h"
-#include "platform/upstream/upwire.h"
+#include "platform/upstream/upstream.h"
 
 #include <charconv>
 #include <csignal>

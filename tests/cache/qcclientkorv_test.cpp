@@ -24,10 +24,8 @@
 #include "cache/qcmeslist.h"
 #include "cache/qcservices.h"
 #include "log_capture.h"
-#include "platform/upstream/upserver.h"
+#include "platform/upstream/upstream.h"
 #include "../platform/up_recording.h"
-#include "platform/upstream/upstore.h"
-#include "platform/upstream/upwire.h"
 
 namespace {
 

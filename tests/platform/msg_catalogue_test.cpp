@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "platform/platform.h"
+#include "platform/msg.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "session/ses.h"
+#include "session/session.h"
 
 class AeLogged : public ::testing::Test {
  protected:

@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "session/par.h"
-#include "session/ses.h"
+#include "session/session.h"
 
 namespace aetest {
 

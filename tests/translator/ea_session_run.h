@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "session/ses.h"
+#include "session/session.h"
 
 namespace splittest {
 
