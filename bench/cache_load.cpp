@@ -13,7 +13,7 @@
 //              interleaved, three rounds, at the delay of --delay-ms: requests/s and the ratio
 // Options: --delay-ms D (0), --tv PATH, --up PATH, --adm DIR (defaults: this build's programs).
 // Run it from a scratch directory: the two servers' logs go to bench_cache_load.*.log there.
-#include "platform/upstore.h"
+#include "platform/upstream/upstream.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -58,7 +58,7 @@ struct Options {
   long bad = 10000;
   int delayMs = 0;
   std::string tv = NORVA_BINARY_DIR "/cache/gui/tv_cache";
-  std::string up = NORVA_BINARY_DIR "/platform/nv_upstream";
+  std::string up = NORVA_BINARY_DIR "/platform/upstream/nv_upstream";
   std::string adm = NORVA_SOURCE_DIR "/adm";
 };
 

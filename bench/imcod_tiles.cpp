@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "imcod/convert.h"
+#include "imcod/imcod.h"
 
 namespace {
 

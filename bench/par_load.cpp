@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "session/par.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "tests/session/par_scale.h"
 
 namespace {

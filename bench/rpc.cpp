@@ -23,7 +23,7 @@
 
 #include "rpc_bench_client.h"
 #include "rpc_bench_server.h"
-#include "zelrpc/runtime/svcdispatcher.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #if NORVA_BENCH_ONC
 #include <arpa/inet.h>

@@ -8,7 +8,7 @@
 #include "cache/qcmeslist.h"
 #include "cache/qcparams.h"
 #include "cache/qcres.h"
-#include "platform/admdir.h"
+#include "platform/platform.h"
 
 bool QCLoadLanguage(std::string& failure) {
   const QCLanguageFile file = QCLanguageFileFor(QCParams::GetLanguage());

@@ -10,7 +10,7 @@
 #include "cache/qcobjkinds.h"
 #include "cache/qcparam.h"
 #include "cache/qctable.h"
-#include "platform/admdir.h"
+#include "platform/platform.h"
 
 namespace {
 

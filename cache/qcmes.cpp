@@ -11,7 +11,7 @@
 #include "cache/qcmeslist.h"
 #include "cache/qcmsg.h"
 #include "cache/qcres.h"
-#include "session/msg.h"
+#include "platform/platform.h"
 
 namespace {
 

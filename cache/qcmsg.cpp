@@ -4,7 +4,7 @@
 #include <span>
 
 #include "cache/qcmsgcodes.h"
-#include "session/msg.h"
+#include "platform/platform.h"
 
 namespace {
 

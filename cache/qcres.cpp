@@ -1,6 +1,6 @@
 #include "cache/qcres.h"
 
-#include "platform/resfile.h"
+#include "platform/platform.h"
 
 #include <map>
 

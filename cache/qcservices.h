@@ -4,7 +4,7 @@
 // look-up; nothing is cached and nothing is logged here.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/platform.h"
 
 #include <netinet/in.h>
 

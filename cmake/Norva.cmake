@@ -28,30 +28,30 @@ function(norva_test_dir subsystem)
   endforeach()
 endfunction()
 
-# norva_library(<target> [deps...])
+# norva_library(<target> [PRIVATE deps...] [PUBLIC deps...])
 # The library of the calling subsystem folder: every *.cpp file in it but a program's main.cpp,
-# which the folder adds itself. Dependencies that do not
-# exist yet (a subsystem still to be written) are skipped.
+# which the folder adds itself. A dependency is PRIVATE, and a library's users do not see it,
+# unless PUBLIC says that the library's headers expose its types; a list without a keyword is
+# PRIVATE.
 function(norva_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${target} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  foreach(dep ${ARGN})
-    if(TARGET ${dep})
-      target_link_libraries(${target} PUBLIC ${dep})
-    endif()
-  endforeach()
+  if(ARGN)
+    target_link_libraries(${target} PRIVATE ${ARGN})
+  endif()
 endfunction()
 
-# norva_gui(<library> <program> [core libraries...])
+# norva_gui(<library> <program> <core library> [PRIVATE deps...])
 # The windowing part of a program, in the gui/ folder beside its core: every *.cpp there but
-# main.cpp becomes <library> (Qt widgets, moc run automatically), and main.cpp the program.
-function(norva_gui library program)
+# main.cpp becomes <library> (Qt widgets, moc run automatically), and main.cpp the program. The
+# windows' headers show the core's types and Qt's, so both are PUBLIC.
+function(norva_gui library program core)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(${library} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   set_target_properties(${library} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${library} PUBLIC ${ARGN} Qt6::Widgets)
+  target_link_libraries(${library} PUBLIC ${core} Qt6::Widgets ${ARGN})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     add_executable(${program} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${program} PRIVATE ${library})

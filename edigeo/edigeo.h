@@ -1,9 +1,13 @@
-// The EDIGeO exchange builder as its callers see it: the exchange and its lot, the subsets
-// and their descriptors, the range checks. Each call returns 1 when done and 0 when refused
-// or failed, after a numbered "XXX_EDI" diagnostic on the standard error stream.
+// The EDIGeO library as its callers see it: the exchange builder (the exchange and its lot, the
+// subsets and their descriptors, the vector subsets, the range checks), the metafile layer that
+// reads an exchange back (mtfl.h) and the code lists (edicodes.h). Builder and metafile calls
+// return 1 when done and 0 when refused or failed, after a numbered diagnostic on the standard
+// error stream; the code-list checks print nothing.
 #pragma once
 
 #include "edigeo/edicheck.h"
 #include "edigeo/edicodes.h"   // units and reference systems
 #include "edigeo/ediexchange.h"
 #include "edigeo/edisyntax.h"  // EdiCharset, EdiBlockType
+#include "edigeo/edivec.h"
+#include "edigeo/mtfl.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/fedread.h"
+#include "session/session.h"
 
 namespace {
 

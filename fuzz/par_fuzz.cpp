@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "session/par.h"
+#include "session/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int fd = memfd_create("par_fuzz", 0);

@@ -17,15 +17,15 @@ flags="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 
 # The libraries each target links, most dependent first.
 case "$target" in
-  par | fed) libraries=(session/norva_session edigeo/norva_edigeo objbase/norva_objbase) ;;
+  par | fed) libraries=(session/norva_session edigeo/norva_edigeo objbase/norva_objbase
+    platform/norva_platform) ;;
   tiff) libraries=(imcod/norva_imcod) ;;
   base) libraries=(objbase/norva_objbase) ;;
   idl) libraries=(zelrpc/compiler/norva_zelrpc_compiler zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform) ;;
-  qcp) libraries=(cache/norva_cache session/norva_session edigeo/norva_edigeo objbase/norva_objbase
-    platform/norva_platform) ;;
+  qcp) libraries=(cache/norva_cache platform/norva_platform) ;;
   words)
-    libraries=(cache/norva_cache session/norva_session edigeo/norva_edigeo objbase/norva_objbase
-      zelrpc/daemon/norva_zelrpc_daemon zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform)
+    libraries=(cache/norva_cache zelrpc/daemon/norva_zelrpc_daemon
+      zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform)
     ;;
   *)
     echo "unknown fuzz target: $target" >&2

@@ -16,8 +16,7 @@
 #include "cache/qcinterface.h"
 #include "cache/qcsocket.h"
 #include "zelrpc/daemon/hubwire.h"
-#include "zelrpc/runtime/svcseq.h"
-#include "zelrpc/runtime/svcserver.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 namespace {
 

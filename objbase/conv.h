@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-// Language of the weekday in date texts: 0 French, 1 English. Owned by the message catalogue,
-// which sets it; French until then.
+// Language of the weekday in date texts: 0 French (the translator's only language), 1 English.
 extern int DateLanguageIndex;
 
 // Byte order.

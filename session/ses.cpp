@@ -15,8 +15,7 @@
 #include <unistd.h>
 
 #include "objbase/db.h"
-#include "platform/admdir.h"
-#include "session/msg.h"
+#include "platform/platform.h"
 #include "session/sesfatal.h"
 #include "session/sesmsgs.h"
 

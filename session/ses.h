@@ -3,7 +3,7 @@
 // end reports, the temporary files of the run and the fatal-condition handling.
 // Log writers return what they wrote; a log line that cannot be written never returns: it ends
 // the run through the disk-error condition (exit status 255). Nothing here parses the catalogue
-// itself (session/msg.h does) or knows the drivers' tables (they register their clean-up here).
+// itself (platform/msg.h does) or knows the drivers' tables (they register their clean-up here).
 #pragma once
 
 #include <array>

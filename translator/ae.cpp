@@ -8,10 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "session/par.h"
-#include "edigeo/edisyntax.h"
-#include "edigeo/mtfl.h"
-#include "session/ses.h"
+#include "session/session.h"
+#include "edigeo/edigeo.h"
 #include "translator/aeschema.h"
 #include "translator/aestate.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "edigeo/edigeo.h"
-#include "session/fedread.h"
+#include "session/session.h"
 #include "translator/aestate.h"
 
 // One element under construction, released on every path; the builder empties it once written.

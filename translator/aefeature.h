@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "edigeo/edigeo.h"
-#include "session/fedread.h"
-#include "session/par.h"
+#include "session/session.h"
 #include "translator/aeid.h"
 
 // The record handlers of the reading stage.

@@ -8,7 +8,7 @@
 #include <deque>
 #include <new>
 
-#include "session/ut.h"
+#include "session/session.h"
 
 namespace {
 

@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "session/par.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "translator/aeelement.h"
 #include "translator/aefeature.h"
 #include "translator/aeid.h"

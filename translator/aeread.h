@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "session/fedread.h"
+#include "session/session.h"
 #include "translator/aestate.h"
 
 // Open and close the i-th topology file (1 to NB_SE_TOPO) through the FED reader: 0 or -1.

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "edigeo/edigeo.h"
-#include "session/fedread.h"
-#include "session/par.h"
+#include "session/session.h"
 #include "translator/aeid.h"
 
 // The EQUIV_CO item of a product component, null when none.

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <new>
 
-#include "session/parbuild.h"
+#include "session/session.h"
 #include "translator/aestate.h"
 
 namespace {

@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "edigeo/edigeo.h"
-#include "edigeo/edivec.h"
-#include "session/fedread.h"
-#include "session/par.h"
+#include "session/session.h"
 
 // One text label of an object, collected while its feature is built.
 struct AeTextLabelEntry {

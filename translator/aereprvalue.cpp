@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/par.h"
-#include "session/parbuild.h"
+#include "session/session.h"
 #include "translator/aerepr.h"
 #include "translator/aestate.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "edigeo/edigeo.h"
-#include "session/par.h"
+#include "session/session.h"
 
 int AeBuildSchema(EdiDicSubset* dic, EdiScdSubset* scd, EdiQalSubset* qal);
 

@@ -3,7 +3,7 @@
 // through but left something out says how much, and does not count as a success.
 #include "translator/ea.h"
 
-#include "session/ses.h"
+#include "session/session.h"
 #include "translator/ae.h"
 #include "translator/eadesc.h"
 #include "translator/eascd.h"

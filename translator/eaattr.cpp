@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "objbase/db.h"
-#include "session/fedwrite.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"

@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "session/fed.h"
-#include "session/par.h"
+#include "session/session.h"
 
 // Writes the object's attribute values into the current record; reference and dimension give
 // the position of texts without placement. orientation: the record's orientation text, which

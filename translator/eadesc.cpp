@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "edigeo/edisyntax.h"
-#include "session/par.h"
-#include "session/ses.h"
-#include "session/ut.h"
+#include "edigeo/edigeo.h"
+#include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/eareader.h"
 #include "translator/eastate.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "edigeo/mtfl.h"
+#include "edigeo/edigeo.h"
 
 inline constexpr int kEaOpenRead = 1;
 inline constexpr int kEaOpenWrite = 2;

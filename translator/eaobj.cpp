@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "objbase/db.h"
-#include "session/fedwrite.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "translator/eaattr.h"
 #include "translator/eastate.h"
 #include "translator/eatemp.h"

@@ -3,8 +3,8 @@
 
 #include <charconv>
 
-#include "edigeo/edisyntax.h"
-#include "session/ses.h"
+#include "edigeo/edigeo.h"
+#include "session/session.h"
 #include "translator/eafile.h"
 
 EaBlock::~EaBlock() {

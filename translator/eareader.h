@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "edigeo/mtfl.h"
-#include "session/ses.h"
+#include "edigeo/edigeo.h"
+#include "session/session.h"
 
 // The current block of an EaReader.
 struct EaBlock {

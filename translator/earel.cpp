@@ -6,8 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "session/fedwrite.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "translator/eaattr.h"
 #include "translator/eafile.h"
 #include "translator/easplit.h"

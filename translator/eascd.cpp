@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "edigeo/edisyntax.h"
-#include "session/par.h"
-#include "session/ses.h"
+#include "edigeo/edigeo.h"
+#include "session/session.h"
 #include "translator/eareader.h"
 #include "translator/eastate.h"
 

@@ -17,10 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "edigeo/edisyntax.h"
-#include "edigeo/mtfl.h"
+#include "edigeo/edigeo.h"
 #include "objbase/db.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/eastate.h"
 #include "translator/eawork.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "session/ses.h"
+#include "session/session.h"
 
 namespace {
 

@@ -8,10 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "edigeo/edisyntax.h"
+#include "edigeo/edigeo.h"
 #include "objbase/db.h"
-#include "session/par.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "edigeo/mtfl.h"
-#include "session/fed.h"
+#include "edigeo/edigeo.h"
+#include "session/session.h"
 #include "translator/geom.h"
 
 // z of a two-dimensional point: never written.

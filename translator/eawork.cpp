@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "objbase/db.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "translator/eastate.h"
 
 namespace {

@@ -7,9 +7,7 @@
 #include <new>
 
 #include "objbase/db.h"
-#include "session/fedwrite.h"
-#include "session/ses.h"
-#include "session/ut.h"
+#include "session/session.h"
 #include "translator/eaattr.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"

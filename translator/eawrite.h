@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "session/par.h"
+#include "session/session.h"
 
 int EaWriteFed();
 // Each writes "TX" 16, 17 or 18 with its count when it succeeds.

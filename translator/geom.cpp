@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "session/ses.h"
+#include "session/session.h"
 
 namespace {
 

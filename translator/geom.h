@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "session/fed.h"
-#include "session/fedread.h"
+#include "session/session.h"
 
 // One arc of a face boundary.
 struct GeomArc {

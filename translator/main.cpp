@@ -1,9 +1,7 @@
 // nvt_edigeo: one translation between a FED lot and an EDIGeO exchange, framed by the session.
-#include "platform/progcli.h"
-#include "session/par.h"
-#include "session/ses.h"
-#include "translator/ae.h"
-#include "translator/ea.h"
+#include "platform/platform.h"
+#include "session/session.h"
+#include "translator/translator.h"
 
 namespace {
 constexpr const char* kProgram = "nvt_edigeo";

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "cache/cache.h"
 #include "cache/gui/qccacheapp.h"
-#include "cache/qcheadless.h"
-#include "cache/qcparams.h"
-#include "cache/qcservices.h"
-#include "platform/progcli.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -5,10 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "cache/cache.h"
 #include "cache/gui/qcguires.h"
-#include "cache/qcparams.h"
-#include "cache/qcres.h"
-#include "cache/qcstopsignal.h"
 
 namespace {
 

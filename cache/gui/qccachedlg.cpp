@@ -11,9 +11,9 @@
 
 #include <string>
 
+#include "cache/cache.h"
 #include "cache/gui/qcaboutdlg.h"
 #include "cache/gui/qcguires.h"
-#include "cache/qcres.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "cache/qcapp.h"
+#include "cache/cache.h"
 
 class QPlainTextEdit;
 

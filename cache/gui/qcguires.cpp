@@ -2,8 +2,8 @@
 
 #include <QPixmap>
 
-#include "cache/qcres.h"
-#include "platform/admdir.h"
+#include "cache/cache.h"
+#include "platform/platform.h"
 
 // Without TAVO_ADM the window program has always looked in the working directory first.
 std::string QCGuiResPath(const std::string& file) { return AdmFile(file, AdmFallback::kWorkingDirectory); }

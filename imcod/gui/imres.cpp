@@ -1,7 +1,6 @@
 #include "imcod/gui/imres.h"
 
-#include "platform/admdir.h"
-#include "platform/resfile.h"
+#include "platform/platform.h"
 
 #include <QFile>
 

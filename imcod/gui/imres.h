@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "imcod/converr.h"
+#include "imcod/imcod.h"
 
 inline constexpr int kImResFailed = 1;
 inline constexpr int kImResOutOfMemory = 2;  // one "%d": the size in kilobytes

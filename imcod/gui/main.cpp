@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "imcod/gui/nvimcod.h"
-#include "platform/progcli.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "imcod/convertworker.h"
 #include "imcod/gui/imbox.h"
 #include "imcod/gui/imres.h"
 #include "imcod/gui/progressdlg.h"
+#include "imcod/imcod.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <chrono>
 #include <thread>
 
-#include "imcod/convertworker.h"
 #include "imcod/gui/imbox.h"
 #include "imcod/gui/imres.h"
+#include "imcod/imcod.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "imcod/convert.h"
+#include "imcod/imcod.h"
 
 class QProgressBar;
 class QPushButton;

@@ -24,10 +24,8 @@
 #include "cache/qcmeslist.h"
 #include "cache/qcservices.h"
 #include "log_capture.h"
-#include "platform/upserver.h"
+#include "platform/upstream/upstream.h"
 #include "../platform/up_recording.h"
-#include "platform/upstore.h"
-#include "platform/upwire.h"
 
 namespace {
 

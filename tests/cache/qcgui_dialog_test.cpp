@@ -20,7 +20,7 @@
 #include "cache/qcparams.h"
 #include "cache/qcres.h"
 #include "qcguitest.h"
-#include "session/msg.h"
+#include "platform/platform.h"
 
 using qcguitest::Connects;
 using qcguitest::kWaitMs;

@@ -15,7 +15,7 @@
 #include "cache/qcmsg.h"
 #include "cache/qcres.h"
 #include "log_capture.h"
-#include "session/msg.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -28,9 +28,8 @@
 #include "cache/qcserver.h"
 #include "cache/qcservices.h"
 #include "log_capture.h"
-#include "platform/upserver.h"
+#include "platform/upstream/upstream.h"
 #include "../platform/up_recording.h"
-#include "platform/upstore.h"
 
 namespace cachetest {
 

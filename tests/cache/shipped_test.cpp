@@ -12,7 +12,7 @@
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
 #include "cache/qcres.h"
-#include "session/msg.h"
+#include "platform/platform.h"
 
 namespace {
 

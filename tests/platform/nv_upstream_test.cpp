@@ -1,7 +1,7 @@
 // The nv_upstream program: its command line, a service found in a services file, a login and a
 // request served, and a clean stop on SIGTERM. Every wait is bounded.
-#include "platform/upstore.h"
-#include "platform/upwire.h"
+#include "platform/upstream/upstore.h"
+#include "platform/upstream/upwire.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kProgram = std::string(NORVA_BINARY_DIR) + "/platform/nv_upstream";
+const std::string kProgram = std::string(NORVA_BINARY_DIR) + "/platform/upstream/nv_upstream";
 
 struct Child {
   pid_t pid = -1;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/upserver.h"
+#include "platform/upstream/upserver.h"
 
 struct UpRecord {
   std::mutex mutex;

@@ -1,7 +1,7 @@
-#include "platform/upserver.h"
+#include "platform/upstream/upserver.h"
 #include "up_recording.h"
-#include "platform/upstore.h"
-#include "platform/upwire.h"
+#include "platform/upstream/upstore.h"
+#include "platform/upstream/upwire.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

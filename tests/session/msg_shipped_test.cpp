@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "session/msg.h"
+#include "platform/platform.h"
 #include "session/ses.h"
 #include "session/sesmsgs.h"
 

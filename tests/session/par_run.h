@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "session/msg.h"
+#include "platform/platform.h"
 #include "session/par.h"
 #include "session/ses.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "session/msg.h"
+#include "platform/platform.h"
 #include "session/ses.h"
 
 namespace {

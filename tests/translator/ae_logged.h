@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "session/msg.h"
-#include "session/ses.h"
+#include "platform/platform.h"
+#include "session/session.h"
 
 class AeLogged : public ::testing::Test {
  protected:

@@ -17,9 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "session/msg.h"
-#include "session/par.h"
-#include "session/ses.h"
+#include "platform/platform.h"
+#include "session/session.h"
 
 namespace aetest {
 

@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "session/par.h"
-#include "session/ses.h"
+#include "session/session.h"
 #include "tests/edigeo/mtfl_testing.h"
 #include "tests/translator/nvt_run.h"
 #include "translator/ae.h"

@@ -15,12 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "edigeo/edisyntax.h"
-#include "edigeo/mtfl.h"
+#include "edigeo/edigeo.h"
 #include "objbase/db.h"
-#include "session/msg.h"
-#include "session/par.h"
-#include "session/ses.h"
+#include "platform/platform.h"
+#include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/eastate.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "session/msg.h"
-#include "session/ses.h"
+#include "platform/platform.h"
+#include "session/session.h"
 
 namespace splittest {
 

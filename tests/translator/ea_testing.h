@@ -14,11 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "edigeo/edisyntax.h"
-#include "edigeo/mtfl.h"
-#include "session/msg.h"
-#include "session/par.h"
-#include "session/ses.h"
+#include "edigeo/edigeo.h"
+#include "platform/platform.h"
+#include "session/session.h"
 #include "tests/edigeo/mtfl_testing.h"
 
 namespace eatest {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "eawrite_fixture.h"
-#include "session/fedwrite.h"
+#include "session/session.h"
 
 namespace {
 

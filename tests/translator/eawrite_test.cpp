@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "eawrite_fixture.h"
-#include "session/fedwrite.h"
+#include "session/session.h"
 #include "translator/easplit.h"
 #include "translator/eatemp.h"
 

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "session/fedread.h"
+#include "session/session.h"
 
 namespace fedlot {
 

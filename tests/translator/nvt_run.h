@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "session/msg.h"
-#include "session/ses.h"
+#include "platform/platform.h"
+#include "session/session.h"
 
 namespace nvt {
 

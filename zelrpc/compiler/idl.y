@@ -26,7 +26,7 @@ class TypeRef;
 
 #include <algorithm>
 
-#include "zelrpc/runtime/svcserver.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 void zelyyerror(const char* message);
 

@@ -1,5 +1,5 @@
 // zelrpcc: the interface compiler of the socket RPC framework.
-#include "platform/progcli.h"
+#include "platform/platform.h"
 #include "zelrpc/compiler/driver.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // it owns every declaration it holds and never writes output beyond a type's own spelling.
 #pragma once
 
-#include "zelrpc/runtime/list.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <cstdio>
 #include <memory>

@@ -9,8 +9,7 @@
 #include "zelrpc/daemon/hublink.h"
 #include "zelrpc/daemon/hubtable.h"
 #include "zelrpc/daemon/hubwire.h"
-#include "zelrpc/runtime/svcclient.h"
-#include "zelrpc/runtime/svcserver.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <list>
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "zelrpc/daemon/connectiond.h"
 #include "zelrpc/daemon/hubsettings.h"
-#include "zelrpc/runtime/svcdispatcher.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <condition_variable>
 #include <memory>

@@ -5,8 +5,7 @@
 // Messages go through HubLog. Nothing here knows the daemon protocol.
 #pragma once
 
-#include "zelrpc/runtime/svcclient.h"
-#include "zelrpc/runtime/svcserver.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <cstdint>
 #include <string>

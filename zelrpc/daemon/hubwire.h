@@ -5,7 +5,7 @@
 #pragma once
 
 #include "zelrpc/daemon/hubtable.h"
-#include "zelrpc/runtime/svcsocket.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <vector>
 

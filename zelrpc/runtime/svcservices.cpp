@@ -1,7 +1,7 @@
 // Services database look-up.
 #include "zelrpc/runtime/svcservices.h"
 
-#include "platform/services.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -13,10 +13,8 @@
 #include <string>
 
 #include "objbase/db.h"
-#include "session/par.h"
-#include "session/ses.h"
-#include "translator/ae.h"
-#include "translator/ea.h"
+#include "session/session.h"
+#include "translator/translator.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // daemon (startRequested) and locks the four controls for good. Opens no socket itself.
 #pragma once
 
-#include "zelrpc/daemon/hubsettings.h"
+#include "zelrpc/daemon/hub.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "zelrpc/daemon/gui/hublistalltab.h"
 
 #include "zelrpc/daemon/gui/hublistpage.h"
-#include "zelrpc/daemon/hubdaemon.h"
+#include "zelrpc/daemon/hub.h"
 
 #include <functional>
 #include <mutex>

@@ -4,8 +4,7 @@
 // running when the tab goes (a master slow to answer) is let go rather than waited for.
 #pragma once
 
-#include "zelrpc/daemon/hubhosts.h"
-#include "zelrpc/daemon/hubtable.h"
+#include "zelrpc/daemon/hub.h"
 
 #include <QObject>
 

@@ -1,8 +1,6 @@
 #include "zelrpc/daemon/gui/hubprogram.h"
 
-#include "zelrpc/daemon/hubheadless.h"
-#include "zelrpc/daemon/hublog.h"
-#include "zelrpc/daemon/hubsignals.h"
+#include "zelrpc/daemon/hub.h"
 
 #include <QApplication>
 #include <QEventLoop>

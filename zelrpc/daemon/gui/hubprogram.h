@@ -6,7 +6,7 @@
 #pragma once
 
 #include "zelrpc/daemon/gui/hubwindow.h"
-#include "zelrpc/daemon/hubsettings.h"
+#include "zelrpc/daemon/hub.h"
 
 // The exit code: 0, or 1 when the daemon could not start (or "-stop" had no port). Creates the
 // application object unless one exists already; none at all without a window.

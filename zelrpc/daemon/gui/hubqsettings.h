@@ -4,7 +4,7 @@
 // what the values mean.
 #pragma once
 
-#include "zelrpc/daemon/hubsettings.h"
+#include "zelrpc/daemon/hub.h"
 
 #include <QSettings>
 

@@ -5,8 +5,7 @@
 // the application.
 #pragma once
 
-#include "zelrpc/daemon/hubdaemon.h"
-#include "zelrpc/daemon/hubsettings.h"
+#include "zelrpc/daemon/hub.h"
 
 #include <QWidget>
 

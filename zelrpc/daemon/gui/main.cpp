@@ -1,4 +1,4 @@
-#include "platform/progcli.h"
+#include "platform/platform.h"
 #include "zelrpc/daemon/gui/hubprogram.h"
 #include "zelrpc/daemon/gui/hubqsettings.h"
 

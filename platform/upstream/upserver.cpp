@@ -1,7 +1,7 @@
-#include "platform/upserver.h"
+#include "platform/upstream/upserver.h"
 
-#include "platform/upsession.h"
-#include "platform/upstore.h"
+#include "platform/upstream/upsession.h"
+#include "platform/upstream/upstore.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

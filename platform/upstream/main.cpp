@@ -4,11 +4,8 @@
 // come from the service's entry (its first alias names the host), as the cache server finds
 // them. -a lists an account that may log in. Refused and failed connections are told on standard
 // error. Runs until SIGTERM or SIGINT.
-#include "platform/progcli.h"
-#include "platform/services.h"
-#include "platform/upserver.h"
-#include "platform/upstore.h"
-#include "platform/upwire.h"
+#include "platform/platform.h"
+#include "platform/upstream/upstream.h"
 
 #include <sys/stat.h>
 

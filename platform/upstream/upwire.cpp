@@ -1,6 +1,6 @@
-#include "platform/upwire.h"
+#include "platform/upstream/upwire.h"
 
-#include "platform/services.h"
+#include "platform/platform.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "platform/upstore.h"
+#include "platform/upstream/upstore.h"
 
 #include <sqlite3.h>
 

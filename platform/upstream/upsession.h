@@ -5,7 +5,7 @@
 // cannot serve gets an error answer (request code kept, -1 in the last word), never a crash.
 #pragma once
 
-#include "platform/upstore.h"
+#include "platform/upstream/upstore.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "platform/upsession.h"
+#include "platform/upstream/upsession.h"
 
-#include "platform/upwire.h"
+#include "platform/upstream/upwire.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "session/msg.h"
+#include "platform/msg.h"
 
 namespace {
 
@@ -150,6 +151,27 @@ TEST_F(MsgCatalogue, NumberPlaceholdersUseTheCForm) {
   EXPECT_EQ(MsgFormatText(c, 1, 1, " ", {7}, {}, {}, {}), "n=7.");
   EXPECT_EQ(MsgFormatText(c, 1, 2, " ", {}, {}, {}, {"T"}), " ici T fin");
   EXPECT_EQ(MsgFormatText(c, 1, 1, " ", {}, {}, {}, {}), "n=");
+}
+
+// $D$ writes the object base's fixed-point field: twelve characters, five decimals once the
+// integer part is long, stars when the number does not fit its 30 characters.
+TEST_F(MsgCatalogue, DoublePlaceholderTakesTheFixedPointField) {
+  int c = Open("$set 1\n1 <$D$>\n");
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const Case cases[] = {{0.0, "<0.0000000000>"},
+                        {2.25, "<2.2500000000>"},
+                        {-0.5, "<-0.500000000>"},
+                        {123456.0, "<123456.00000>"},
+                        {1234567.5, "<1234567.50000>"},
+                        {-1234567.5, "<-1234567.50000>"},
+                        {1e13, "<10000000000000.00000>"},
+                        {1e14, "<********************>"},
+                        {std::nan(""), "<********************>"}};
+  for (const Case& k : cases)
+    EXPECT_EQ(MsgFormatText(c, 1, 1, " ", {}, {}, {k.value}, {}), k.expected) << k.value;
 }
 
 TEST_F(MsgCatalogue, LongFormattedTextIsWhole) {

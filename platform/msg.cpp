@@ -1,14 +1,13 @@
 // Message catalogue reader. A catalogue line is read whole, LF or CR LF, however long.
-#include "session/msg.h"
+#include "platform/msg.h"
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "objbase/conv.h"
 
 namespace {
 
@@ -102,13 +101,21 @@ void AppendReal(std::string& out, float value) {
   if (r.ec == std::errc()) out.append(buffer, r.ptr);
 }
 
+// The fixed-point text of the object base's number fields: 15 decimals cut to twelve
+// characters, or to five decimals from seven integer digits (sign included); a number too wide
+// for the 30-character field, or not finite, is twenty stars.
 void AppendDouble(std::string& out, double value) {
-  char buffer[256];
-  int length = 0;
-  DoubleToText(value, buffer, static_cast<int>(sizeof buffer) - 1, length);
-  if (length < 0) length = 0;
-  if (length > static_cast<int>(sizeof buffer) - 1) length = sizeof buffer - 1;
-  out.append(buffer, static_cast<std::size_t>(length));
+  constexpr std::size_t kField = 30;
+  char digits[64];
+  auto [end, ec] = std::isfinite(value) ? std::to_chars(digits, digits + sizeof digits, value,
+                                                        std::chars_format::fixed, 15)
+                                        : std::to_chars_result{digits, std::errc::invalid_argument};
+  auto n = static_cast<std::size_t>(end - digits);
+  if (ec != std::errc() || n > kField) {
+    out.append(20, '*');
+    return;
+  }
+  out.append(digits, n <= 22 ? 12 : n - 10);
 }
 
 bool Usable(int catalogue) {
@@ -118,8 +125,6 @@ bool Usable(int catalogue) {
 }  // namespace
 
 void MsgInitTable() {
-  // The object base's date texts name the weekday in the catalogue's language.
-  DateLanguageIndex = MsgLanguageIndexF();
   for (MsgSlot& slot : g.slots) slot.entries = -1;
   g.open = 0;
   g.initialised = true;
