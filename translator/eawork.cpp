@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "objbase/db.h"
 #include "session/ses.h"
@@ -28,15 +28,56 @@ constexpr int kUserWordsMax = 20;
 // Relations are read this many at a time.
 constexpr int kRelationPage = 1024;
 
+// A set of object pairs, open addressing in one array (pair 0 marks a free slot: objects are
+// numbered from 1), at most half full: 16 to 32 bytes a pair, where a node-based set takes
+// about 40, and one of these is kept for every link of the run.
+class PairSet {
+ public:
+  bool contains(uint64_t key) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == key) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+  void insert(uint64_t key) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    if (Place(slots_, key)) ++count_;
+  }
+
+ private:
+  std::size_t Home(uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & (slots_.size() - 1);
+  }
+  bool Place(std::vector<uint64_t>& slots, uint64_t key) const {
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots.size() - 1)) {
+      if (slots[i] == key) return false;
+      if (slots[i] == 0) {
+        slots[i] = key;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<uint64_t> old(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+    old.swap(slots_);
+    for (uint64_t key : old)
+      if (key != 0) Place(slots_, key);
+  }
+
+  std::vector<uint64_t> slots_;
+  std::size_t count_ = 0;
+};
+
 // The links made by this run, both ways, so that "already related" needs no walk over an
 // object's relations, however many it has: only this run links the objects it names.
 struct WorkState {
-  std::unordered_set<uint64_t> linked;
+  PairSet linked;
   bool releaseRegistered = false;
 } g;
 
 void ForgetLinks() {
-  g.linked = {};
+  g.linked = PairSet{};
   g.releaseRegistered = false;
 }
 
