@@ -77,17 +77,19 @@ void CoordinateRepr(EaValues& out, const ParDonnee& target, const std::string& t
   EndRepr(out, about);
 }
 
-// A value as a FED text; each change is a notice, kept in notices when given.
-std::string Mended(const std::string& owner, const std::string& value,
-                   std::vector<std::pair<int, std::vector<std::string>>>* notices) {
+// A value as a FED text; each change is a notice naming the owner, kept in notices. The owner's
+// name is asked for only when a notice needs it: most values need none.
+template <typename Owner>
+std::string Mended(const Owner& owner, const std::string& value,
+                   std::vector<std::pair<int, std::vector<std::string>>>& notices) {
   std::string text = value;
   if (text.find_first_of(",;") != std::string::npos) {
     std::replace_if(text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
-    if (notices != nullptr) notices->push_back({5, {owner, value}});
+    notices.push_back({5, {owner(), value}});
   }
   if (text.size() > kMaxText) {
     text.resize(kMaxText);
-    if (notices != nullptr) notices->push_back({6, {owner, value}});
+    notices.push_back({6, {owner(), value}});
   }
   return text;
 }
@@ -106,10 +108,12 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
     return false;
   }
   ParDonnee& data = *corr->data;
-  char ownerBuffer[81] = {};
-  const std::string owner = DbGetName(object, ownerBuffer) == 0 ? ownerBuffer : NoText(object);
+  auto owner = [object] {
+    char buffer[81] = {};
+    return DbGetName(object, buffer) == 0 ? std::string(buffer) : NoText(object);
+  };
   if (item.compo != nullptr && data.name == item.compo->designated)
-    out.steps.push_back({EaValues::Kind::Field, "NOM_OBJET", Mended(owner, value, &out.notices),
+    out.steps.push_back({EaValues::Kind::Field, "NOM_OBJET", Mended(owner, value, out.notices),
                          -341, data.name});
   std::string type = data.kind == "GRP" || corr->targetKind == "TGP"   ? "TL"
                      : data.kind == "GRC" || corr->targetKind == "TGC" ? "CT"
@@ -145,7 +149,7 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
   if (ParIsAbsent(corr->composed) && scd != nullptr) {
     if (const std::string* label = EaPrecodedLabel(scd->dicKey, value)) text = *label;
   }
-  text = Mended(owner, text, &out.notices);
+  text = Mended(owner, text, out.notices);
   Repr(out, type, data.name);
   ReprField(out, "LABEL", data.name, data.name);
   ReprField(out, "TEXTE", text, data.name);
@@ -173,7 +177,7 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
 
 std::string EaFedText(const std::string& owner, const std::string& value) {
   std::vector<std::pair<int, std::vector<std::string>>> notices;
-  std::string text = Mended(owner, value, &notices);
+  std::string text = Mended([&owner] { return owner; }, value, notices);
   for (const auto& [number, texts] : notices) SesLogError("NT", number, texts);
   return text;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,15 +71,26 @@ class PairSet {
 };
 
 // The links made by this run, both ways, so that "already related" needs no walk over an
-// object's relations, however many it has: only this run links the objects it names.
+// object's relations, however many it has: only this run links the objects it names. And the
+// schema definitions by SCD key, which every object of the VEC files names: as many as the
+// SCD file has keys.
 struct WorkState {
   PairSet linked;
+  std::unordered_map<std::string, int> schemas;
   bool releaseRegistered = false;
 } g;
 
-void ForgetLinks() {
+void Forget() {
   g.linked = PairSet{};
+  g.schemas = {};
   g.releaseRegistered = false;
+}
+
+// The run's memory goes when the session releases its tables.
+void Register() {
+  if (g.releaseRegistered) return;
+  SesAddTableRelease(Forget);
+  g.releaseRegistered = true;
 }
 
 uint64_t Pair(int a, int b) {
@@ -142,10 +154,7 @@ std::string Numbered(int object) { return "No " + std::to_string(object); }
 // caller's code names.
 int LinkOnce(int a, EaLinkKind kind, int b, SesErrorCode linkCode,
              const std::vector<SesText>& linkTexts) {
-  if (!g.releaseRegistered) {
-    SesAddTableRelease(ForgetLinks);
-    g.releaseRegistered = true;
-  }
+  Register();
   if (g.linked.contains(Pair(a, b))) return 0;
   if (DbLink(a, kind, b) != 0) {
     SesReportError(linkCode, linkTexts);
@@ -247,8 +256,15 @@ bool EaUnpackAttributes(std::span<const int> words, EaAttributes& attributes) {
 
 int EaEnterObject(const std::string& scdKey, const std::string& name,
                   const EaAttributes& attributes) {
-  int schema = 0, object = 0;
-  if (int r = EaFindOrCreate(scdKey.c_str(), EaClassSchema, &schema); r != 0) return r;
+  Register();
+  int object = 0;
+  auto known = g.schemas.find(scdKey);
+  if (known == g.schemas.end()) {
+    int schema = 0;
+    if (int r = EaFindOrCreate(scdKey.c_str(), EaClassSchema, &schema); r != 0) return r;
+    known = g.schemas.emplace(scdKey, schema).first;
+  }
+  const int schema = known->second;
   std::vector<int> data;
   if (!attributes.empty()) data = EaPackAttributes(attributes);
   if (int r = EaFindOrPlaceholder(name.c_str(), EaClassPlaceholder, &object); r != 0) return r;
