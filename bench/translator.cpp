@@ -3,10 +3,11 @@
 // FED to EDIGeO (AE) against "ogr2ogr -f GPKG" converting the exchange AE wrote, EDIGeO to FED
 // (EA) against "ogr2ogr -f CSV" reading that same exchange. The four runs of a repetition are
 // interleaved; each is a process of its own, timed by the wall clock and measured by its CPU
-// time and peak resident memory (getrusage of the child). Prints every run, the medians, the
-// ratios to GDAL (wall clock, and CPU time, which tells a busy machine apart), the growth of
-// the time from one size to the next, and checks each lot's round trip FED -> EDIGeO -> FED
-// under the comparison of tests/translator/fedlot_view.h.
+// time and peak resident memory (getrusage of the child, which counts the few megabytes of
+// this process it was forked from). Prints every run, the medians, the ratios to GDAL (wall
+// clock, and CPU time, which tells a busy machine apart), the growth of the time from one size
+// to the next, and checks each lot's round trip FED -> EDIGeO -> FED under the comparison of
+// tests/translator/fedlot_view.h.
 // Exit status 1 when a run fails or a round trip differs, 2 when a figure is past its bound:
 // EA at most 1.0 and AE at most 0.5 times GDAL from 20,000 parcels up, at 100,000 parcels AE
 // under 32 MB and EA under 100 MB, time growing at most 5.5 times from 20,000 to 100,000.
@@ -117,6 +118,22 @@ bool RoundTripHolds(const fs::path& dir, int parcels) {
   return differences.empty() && after.badRecords == 0;
 }
 
+// RoundTripHolds in a child process: the views of a large lot take memory that this process
+// would keep, and a child forked from it (before its exec) would count that memory as its own
+// peak.
+bool RoundTripHoldsApart(const fs::path& dir, int parcels) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const bool holds = RoundTripHolds(dir, parcels);
+    std::fflush(stdout);
+    _exit(holds ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,7 +222,7 @@ int main(int argc, char** argv) {
       within = within && fits;
     }
     medians[parcels] = {Median(ae.seconds), Median(ea.seconds)};
-    failed = !RoundTripHolds(dir, parcels);
+    failed = !RoundTripHoldsApart(dir, parcels);
     if (failed) break;
     fs::remove_all(dir);
   }
