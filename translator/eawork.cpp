@@ -30,8 +30,8 @@ constexpr int kUserWordsMax = 20;
 constexpr int kRelationPage = 1024;
 
 // A set of object pairs, open addressing in one array (pair 0 marks a free slot: objects are
-// numbered from 1), at most half full: 16 to 32 bytes a pair, where a node-based set takes
-// about 40, and one of these is kept for every link of the run.
+// numbered from 1), at most three quarters full: 11 to 21 bytes a pair, where a node-based set
+// takes about 40, and one of these is kept for every link of the run.
 class PairSet {
  public:
   bool contains(uint64_t key) const {
@@ -42,7 +42,7 @@ class PairSet {
     }
   }
   void insert(uint64_t key) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
     if (Place(slots_, key)) ++count_;
   }
 
