@@ -208,13 +208,13 @@ int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view
       --at;
       if (MtflSeekBlock(metafile, at->second) != 1 || MtflReadBlock(metafile, block) != 1)
         return -1;
-      if (IsBlock(block, type, id)) {
-        if (MtflAtEnd(metafile) == 1 && MtflRewind(metafile) != 1) {
-          MtflBlockDestroy(block);
-          return -1;
-        }
-        return 0;
+      // A read that reached the end leaves the file to be rewound before it seeks again.
+      const bool found = IsBlock(block, type, id);
+      if (MtflAtEnd(metafile) == 1 && MtflRewind(metafile) != 1) {
+        MtflBlockDestroy(block);
+        return -1;
       }
+      if (found) return 0;
       MtflBlockDestroy(block);
     }
   }
