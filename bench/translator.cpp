@@ -158,7 +158,11 @@ int main(int argc, char** argv) {
   if (!gdal) std::printf("ogr2ogr (gdal-bin) not installed: GDAL's side skipped, no ratios\n");
 
   bool failed = false, within = true;
-  std::map<int, std::pair<double, double>> medians;  // parcels -> AE, EA median seconds
+  // parcels -> AE and EA median seconds, elapsed and CPU
+  struct Medians {
+    double ae, ea, aeCpu, eaCpu;
+  };
+  std::map<int, Medians> medians;
   for (const int parcels : sizes) {
     const fs::path dir = fs::absolute("bench_translator_" + std::to_string(parcels));
     fs::remove_all(dir);
@@ -221,7 +225,8 @@ int main(int argc, char** argv) {
                   ea.peakKb, kEaPeakKb, fits ? "" : ": PAST BOUND");
       within = within && fits;
     }
-    medians[parcels] = {Median(ae.seconds), Median(ea.seconds)};
+    medians[parcels] = {Median(ae.seconds), Median(ea.seconds), Median(ae.cpuSeconds),
+                        Median(ea.cpuSeconds)};
     failed = !RoundTripHoldsApart(dir, parcels);
     if (failed) break;
     fs::remove_all(dir);
@@ -229,9 +234,10 @@ int main(int argc, char** argv) {
   for (auto it = medians.begin(); it != medians.end() && std::next(it) != medians.end(); ++it) {
     const auto& [from, a] = *it;
     const auto& [to, b] = *std::next(it);
-    const double aeGrowth = b.first / a.first, eaGrowth = b.second / a.second;
-    std::printf("growth %d -> %d parcels (x%.1f): AE x%.2f, EA x%.2f\n", from, to,
-                static_cast<double>(to) / from, aeGrowth, eaGrowth);
+    const double aeGrowth = b.ae / a.ae, eaGrowth = b.ea / a.ea;
+    std::printf("growth %d -> %d parcels (x%.1f): AE x%.2f (CPU x%.2f), EA x%.2f (CPU x%.2f)\n",
+                from, to, static_cast<double>(to) / from, aeGrowth, b.aeCpu / a.aeCpu, eaGrowth,
+                b.eaCpu / a.eaCpu);
     if (from == kRatioFrom && to == kMemoryAt) {
       const bool fits = aeGrowth <= kGrowthBound && eaGrowth <= kGrowthBound;
       std::printf("  bound x%.1f%s\n", kGrowthBound, fits ? "" : ": PAST BOUND");
