@@ -69,7 +69,7 @@ struct Steps {
 
 int Build(const char* code, char nature, char format, int charset, const char* value,
           const Steps& steps, MtflBlock* block) {
-  std::string quoted = MtflQuote(value, std::strlen(value));
+  const std::size_t length = std::strlen(value);
   MtflField field{};
   if (!MtflFieldCreate(code, &field)) return Fail(steps.create, Code(code));
   int failed = 0;
@@ -79,13 +79,13 @@ int Build(const char* code, char nature, char format, int charset, const char* v
     failed = steps.format;
   else if (charset != 0 && !MtflFieldSetCharset(charset, &field))
     failed = steps.charset;
-  else if (HasLineEnd(value) || !MtflFieldSetValue(std::strlen(value), value, &field))
+  else if (HasLineEnd(value) || !MtflFieldSetValue(length, value, &field))
     failed = steps.value;
   else if (!MtflBlockAddField(&field, block))
     failed = steps.append;
   if (failed == 0) return 1;
   MtflFieldDestroy(&field);
-  if (failed == steps.value) return Fail(failed, Code(code), quoted.c_str());
+  if (failed == steps.value) return Fail(failed, Code(code), MtflQuote(value, length).c_str());
   return Fail(failed, Code(code));
 }
 

@@ -1,7 +1,8 @@
 // FED identifier table of the FED to EDIGeO direction: one AeIdEntry per FED object number (the
 // number's text is the key), saying which topology set and faces represent the object, which
-// product component it belongs to and whether it was translated. Lives on the process-wide
-// string table (UtTable*) from AeIdTableCreate to AeIdTableDestroy. Logs nothing; results are
+// product component it belongs to and whether it was translated. Lives from AeIdTableCreate to
+// AeIdTableDestroy, plain numbers in memory of its own, other keys on the process-wide string
+// table (UtTable*). Logs nothing; results are
 // 0 or -1 unless said otherwise. The face lists stay the caller's: the table never frees them.
 #pragma once
 

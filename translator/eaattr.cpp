@@ -38,63 +38,82 @@ bool LeadingNumber(const std::string& text, double& value) {
   return end != begin;
 }
 
-// ORI_SYMB: tenths of a degree, the decimal point replaced by the digit after it.
-int Orientation(const std::string& value, std::string& orientation) {
+// ORI_SYMB: tenths of a degree, the decimal point replaced by the digit after it. An
+// unreadable value is a refused step.
+bool Orientation(const std::string& value, std::string& orientation, EaValues& out) {
   double number = 0;
   if (!LeadingNumber(value, number) || !(number < 2147483647.0)) {
-    SesReportError(-336, {value});
-    return -336;
+    out.steps.push_back({EaValues::Kind::Refused, {}, value, -336, value});
+    return false;
   }
   std::size_t point = value.find('.');
   orientation = point == std::string::npos
                     ? value
                     : value.substr(0, point) + value.substr(point + 1, 1);
-  return 0;
+  return true;
 }
 
-bool SetRepr(const char* keyword, const std::string& value) {
-  return FedSetReprField(keyword, value) == 0;
+void Repr(EaValues& out, const std::string& type, const std::string& about) {
+  out.steps.push_back({EaValues::Kind::Repr, type, {}, -342, about});
+}
+
+void ReprField(EaValues& out, const char* keyword, const std::string& value,
+               const std::string& about) {
+  out.steps.push_back({EaValues::Kind::ReprField, keyword, value, -342, about});
+}
+
+void EndRepr(EaValues& out, const std::string& about) {
+  out.steps.push_back({EaValues::Kind::EndRepr, {}, {}, -342, about});
 }
 
 // One "NG" representation holding a coordinate of a text placement.
-bool CoordinateRepr(const ParDonnee& target, const std::string& text) {
-  return FedBeginRepr("NG") == 0 && SetRepr("LABEL", target.name) && SetRepr("TEXTE", text) &&
-         SetRepr("NBC", std::to_string(text.size())) && FedEndRepr() == 0;
+void CoordinateRepr(EaValues& out, const ParDonnee& target, const std::string& text,
+                    const std::string& about) {
+  Repr(out, "NG", about);
+  ReprField(out, "LABEL", target.name, about);
+  ReprField(out, "TEXTE", text, about);
+  ReprField(out, "NBC", std::to_string(text.size()), about);
+  EndRepr(out, about);
 }
 
-// A value as a FED text, the change told only when told is set.
-std::string Mended(const std::string& owner, const std::string& value, bool told) {
+// A value as a FED text; each change is a notice naming the owner, kept in notices. The owner's
+// name is asked for only when a notice needs it: most values need none.
+template <typename Owner>
+std::string Mended(const Owner& owner, const std::string& value,
+                   std::vector<std::pair<int, std::vector<std::string>>>& notices) {
   std::string text = value;
   if (text.find_first_of(",;") != std::string::npos) {
     std::replace_if(text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
-    if (told) SesLogError("NT", 5, {owner, value});
+    notices.push_back({5, {owner(), value}});
   }
   if (text.size() > kMaxText) {
     text.resize(kMaxText);
-    if (told) SesLogError("NT", 6, {owner, value});
+    notices.push_back({6, {owner(), value}});
   }
   return text;
 }
 
-int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::string& value,
-               const FedPoint& reference, int dimension, const std::string& orientation,
-               bool trial) {
+// The steps of one value; false once a step is refused or a failure reported (result then
+// holds kSesReported).
+bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const std::string& value,
+                  const FedPoint& reference, int dimension, const std::string& orientation,
+                  EaValues& out, int& result) {
   const EaScdEntry* scd = EaScdFind(key);
   std::string_view attrName = EaKeyField(key, 4);
   auto corr = std::find_if(item.attrs.begin(), item.attrs.end(),
                            [&](const ParEquivCoAttr& a) { return a.attrName == attrName; });
   if (corr == item.attrs.end() || corr->data == nullptr) {
-    SesReportError(-335, {key});
-    return -335;
+    out.steps.push_back({EaValues::Kind::Refused, {}, key, -335, key});
+    return false;
   }
   ParDonnee& data = *corr->data;
-  char ownerBuffer[81] = {};
-  const std::string owner = DbGetName(object, ownerBuffer) == 0 ? ownerBuffer : NoText(object);
-  if (item.compo != nullptr && data.name == item.compo->designated &&
-      FedSetField("NOM_OBJET", Mended(owner, value, !trial)) != 0) {
-    SesReportError(-341, {data.name});
-    return -341;
-  }
+  auto owner = [object] {
+    char buffer[81] = {};
+    return DbGetName(object, buffer) == 0 ? std::string(buffer) : NoText(object);
+  };
+  if (item.compo != nullptr && data.name == item.compo->designated)
+    out.steps.push_back({EaValues::Kind::Field, "NOM_OBJET", Mended(owner, value, out.notices),
+                         -341, data.name});
   std::string type = data.kind == "GRP" || corr->targetKind == "TGP"   ? "TL"
                      : data.kind == "GRC" || corr->targetKind == "TGC" ? "CT"
                                                                          : "NG";
@@ -104,12 +123,14 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
   int dim = dimension;
   bool targets = corr->targets[0] != nullptr && corr->targets[1] != nullptr &&
                  corr->targets[2] != nullptr;
-  bool failed = false;
   if (type == "TL" || (type == "NG" && targets)) {
     std::string px, py, pz, po;
     int pd = 2;
     int found = EaTextPlacement(object, key, px, py, pz, po, pd);
-    if (found < 0) return found;
+    if (found < 0) {
+      result = found;
+      return false;
+    }
     if (type == "TL") {
       if (found == 0) {
         x = px, y = py, z = pz, reprOrientation = po, dim = pd;
@@ -118,48 +139,51 @@ int WriteValue(int object, ParEquivCo& item, const std::string& key, const std::
       }
       if (dim == 3) type = "TL3D";
     } else if (found == 0) {
-      failed = !CoordinateRepr(*corr->targets[0], px) || !CoordinateRepr(*corr->targets[1], py) ||
-               (pd == 3 && !CoordinateRepr(*corr->targets[2], pz));
+      CoordinateRepr(out, *corr->targets[0], px, data.name);
+      CoordinateRepr(out, *corr->targets[1], py, data.name);
+      if (pd == 3) CoordinateRepr(out, *corr->targets[2], pz, data.name);
     }
   }
   std::string text = value;
   if (ParIsAbsent(corr->composed) && scd != nullptr) {
     if (const std::string* label = EaPrecodedLabel(scd->dicKey, value)) text = *label;
   }
-  text = Mended(owner, text, !trial);
-  if (!failed) {
-    failed = FedBeginRepr(type) != 0 || !SetRepr("LABEL", data.name) || !SetRepr("TEXTE", text) ||
-             !SetRepr("NBC", std::to_string(text.size()));
+  text = Mended(owner, text, out.notices);
+  Repr(out, type, data.name);
+  ReprField(out, "LABEL", data.name, data.name);
+  ReprField(out, "TEXTE", text, data.name);
+  ReprField(out, "NBC", std::to_string(text.size()), data.name);
+  if (type != "NG") {
+    ReprField(out, "TAILLE_CAR", data.tcar, data.name);
+    ReprField(out, "OUTIL_TRAIT", data.second, data.name);
+    ReprField(out, "ORIENTATION", reprOrientation, data.name);
   }
-  if (!failed && type != "NG") {
-    failed = !SetRepr("TAILLE_CAR", data.tcar) || !SetRepr("OUTIL_TRAIT", data.second) ||
-             !SetRepr("ORIENTATION", reprOrientation);
+  if (type == "CT")
+    ReprField(out, "CHAMP_TEXTE",
+              ParIsAbsent(corr->targetNumber) ? data.first : corr->targetNumber, data.name);
+  if (type == "TL" || type == "TL3D") {
+    ReprField(out, "CO_X", x, data.name);
+    ReprField(out, "CO_Y", y, data.name);
+    if (type == "TL3D") ReprField(out, "CO_Z", z, data.name);
   }
-  if (!failed && type == "CT") {
-    failed = !SetRepr("CHAMP_TEXTE",
-                      ParIsAbsent(corr->targetNumber) ? data.first : corr->targetNumber);
-  }
-  if (!failed && (type == "TL" || type == "TL3D")) {
-    failed = !SetRepr("CO_X", x) || !SetRepr("CO_Y", y) || (type == "TL3D" && !SetRepr("CO_Z", z));
-  }
-  if (failed || FedEndRepr() != 0) {
-    SesReportError(-342, {data.name});
-    return -342;
-  }
-  if (trial) return 0;
-  ++data.mark;
-  if (corr->attribute != nullptr) ++corr->attribute->mark;
-  return 0;
+  EndRepr(out, data.name);
+  out.marks.push_back(&data.mark);
+  if (corr->attribute != nullptr) out.marks.push_back(&corr->attribute->mark);
+  return true;
 }
 
 }  // namespace
 
 std::string EaFedText(const std::string& owner, const std::string& value) {
-  return Mended(owner, value, true);
+  std::vector<std::pair<int, std::vector<std::string>>> notices;
+  std::string text = Mended([&owner] { return owner; }, value, notices);
+  for (const auto& [number, texts] : notices) SesLogError("NT", number, texts);
+  return text;
 }
 
-int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
-                      std::string& orientation, bool trial) {
+int EaComputeAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
+                        std::string& orientation, EaValues& values) {
+  values = EaValues{};
   int attrs[kUserWords] = {};
   if (DbGetAttrs(object, attrs) != 0) {
     SesReportError(-823, {NoText(object)});
@@ -176,17 +200,52 @@ int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, i
       SesReportError(-824, {NoText(object)});
       return kSesReported;
     }
+    for (const auto& [key, value] : pairs) {
+      int result = 0;
+      const bool more = EaScdFind(key) != nullptr
+                            ? ComputeValue(object, item, key, value, reference, dimension,
+                                           orientation, values, result)
+                            : Orientation(value, orientation, values);
+      if (result != 0) return result;
+      if (!more) break;
+    }
   } catch (const std::bad_alloc&) {
     SesReportError(kSesNoMemory);
     return kSesReported;
   }
-  for (const auto& [key, value] : pairs) {
-    int result = EaScdFind(key) != nullptr
-                     ? WriteValue(object, item, key, value, reference, dimension, orientation,
-                                  trial)
-                     : Orientation(value, orientation);
-    if (result != 0) return result;
+  return 0;
+}
+
+int EaSetValues(const EaValues& values) {
+  for (const EaValues::Step& step : values.steps) {
+    bool done = false;
+    switch (step.kind) {
+      case EaValues::Kind::Field: done = FedSetField(step.keyword, step.value) == 0; break;
+      case EaValues::Kind::Repr: done = FedBeginRepr(step.keyword) == 0; break;
+      case EaValues::Kind::ReprField: done = FedSetReprField(step.keyword, step.value) == 0; break;
+      case EaValues::Kind::EndRepr: done = FedEndRepr() == 0; break;
+      case EaValues::Kind::Refused: break;
+    }
+    if (!done) {
+      SesReportError(step.code, {step.about});
+      return step.code;
+    }
   }
+  return 0;
+}
+
+void EaCountValues(const EaValues& values) {
+  for (const auto& [number, texts] : values.notices) SesLogError("NT", number, texts);
+  for (int* mark : values.marks) ++*mark;
+}
+
+int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
+                      std::string& orientation) {
+  EaValues values;
+  if (int r = EaComputeAttributes(object, item, reference, dimension, orientation, values); r != 0)
+    return r;
+  if (int r = EaSetValues(values); r != 0) return r;
+  EaCountValues(values);
   return 0;
 }
 

@@ -5,17 +5,41 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "session/session.h"
 
-// Writes the object's attribute values into the current record; reference and dimension give
-// the position of texts without placement. orientation: the record's orientation text, which
-// an ORI_SYMB value replaces (in tenths of a degree). 0, or -335, -336, -341, -342 or -9999.
-// A trial sets the same fields, so that a record can be tried and discarded before any record
-// of its object is written, but counts no use of the parameter items and tells no notice: the
-// write that follows does both.
+// What an object's attribute values give one record, worked out once: the fields and
+// representations to set, in order, the notices to tell and the parameter items to count once
+// the record is written. A value refused while working them out (-335, -336) is a step too, so
+// that the record fails at the same place whichever way it is set.
+struct EaValues {
+  enum class Kind { Field, Repr, ReprField, EndRepr, Refused };
+  struct Step {
+    Kind kind;
+    std::string keyword, value;  // Refused: value is the report's text
+    int code;                    // reported with the text of `about` when the step fails
+    std::string about;
+  };
+  std::vector<Step> steps;
+  std::vector<std::pair<int, std::vector<std::string>>> notices;  // "NT" number, texts
+  std::vector<int*> marks;
+};
+
+// Works out the object's attribute values for a record; reference and dimension give the
+// position of texts without placement. orientation: the record's orientation text, which an
+// ORI_SYMB value replaces (in tenths of a degree). 0, or -9999 once reported.
+int EaComputeAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
+                        std::string& orientation, EaValues& values);
+// Sets the values into the current record: 0, or -335, -336, -341 or -342 reported. Setting
+// them tells no notice and counts nothing, so that a record can be tried and discarded.
+int EaSetValues(const EaValues& values);
+// Tells the values' notices and counts their parameter items: once, when the record is written.
+void EaCountValues(const EaValues& values);
+// All three: the values of a record written once, without a trial.
 int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
-                      std::string& orientation, bool trial = false);
+                      std::string& orientation);
 
 // A value as a FED text of the owner (an object's or a link block's name): each "," and ";",
 // which would end the field, becomes a blank, and a text past 72 characters is cut; each change

@@ -25,8 +25,6 @@ constexpr int kRing = 510;
 constexpr int kConnector = 500;
 // An object that cannot be written was reported and is left out; the stage goes on.
 constexpr int kLeftOut = 1;
-// Results of EaWriteAttributes that concern the object's values only.
-constexpr int kValueFailures[] = {-335, -336, -341, -342};
 
 int Report(int code, std::vector<SesText> texts) {
   SesReportError(code, texts);
@@ -349,32 +347,34 @@ bool SetSymbolPoint(const FedPoint& node, bool is3D) {
          (!is3D || FedSetField("CO_IP_Z", std::to_string(node.z)) == 0);
 }
 
-// Every record's symbol point, values and orientation are set into a record that is then
-// discarded, before any is numbered: what FED refuses in any record, not only the first, leaves
-// the object out whole. The number reported is the one the record would have had.
-int TryRecords(Object& o, const char* type, const std::vector<Planned>& plan, int dimension) {
+// Every record's values are worked out once, and its symbol point, values and orientation set
+// into a record that is then discarded, before any is numbered: what FED refuses in any record,
+// not only the first, leaves the object out whole. The number reported is the one the record
+// would have had.
+int TryRecords(Object& o, const char* type, const std::vector<Planned>& plan, int dimension,
+               std::vector<EaValues>& values, std::vector<std::string>& orientations) {
   const bool symbol = o.item->compo->kind == "SYM";
   const bool symbol3D = o.geometry.nodeDimension == 3;
   const long next = std::stol(EaNumberNext());
+  values.assign(plan.size(), EaValues{});
+  orientations.assign(plan.size(), "0");
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const Planned& record = plan[i];
     const std::string number = std::to_string(next + static_cast<long>(i));
+    std::string& orientation = orientations[i];
+    if (EaComputeAttributes(o.id, *o.item, record.reference, dimension, orientation, values[i]) !=
+        0) {
+      SesReportError(-345, {number});
+      return kSesReported;
+    }
     if (FedBeginRecord(type) != 0) return Report(-344, {o.name});
     int refused = 0;
-    std::string orientation = "0";
     if (symbol && !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)],
                                   symbol3D)) {
       refused = Report(-350, {number});
-    } else if (int values = EaWriteAttributes(o.id, *o.item, record.reference, dimension,
-                                              orientation, true);
-               values != 0) {
+    } else if (int set = EaSetValues(values[i]); set != 0) {
       SesReportError(-345, {number});
-      refused = values;
-      if (std::find(std::begin(kValueFailures), std::end(kValueFailures), values) ==
-          std::end(kValueFailures)) {
-        FedResetRecord();
-        return kSesReported;
-      }
+      refused = set;
     } else if (symbol && FedSetField("ORIENTATION", orientation) != 0) {
       refused = Report(-351, {number});
     }
@@ -400,20 +400,24 @@ int WriteRecords(Object& o, const char* type, const std::vector<Planned>& plan, 
   const bool symbol = o.item->compo->kind == "SYM";
   const bool symbol3D = o.geometry.nodeDimension == 3;
   const int dimension = symbol ? (symbol3D ? 3 : 2) : (o.is3D ? 3 : 2);
-  if (int tried = TryRecords(o, type, plan, dimension); tried != 0) return tried;
-  for (const Planned& record : plan) {
+  std::vector<EaValues> values;
+  std::vector<std::string> orientations;
+  if (int tried = TryRecords(o, type, plan, dimension, values, orientations); tried != 0)
+    return tried;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const Planned& record = plan[i];
     const std::string number = EaNumberNext();
     if (FedBeginRecord(type) != 0) return Report(-344, {nonGraphic ? record.key : o.name});
     if (EaWriteHeader(number, compo) != 0) return kSesReported;
-    std::string orientation = "0";
     if (symbol && !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)],
                                   symbol3D))
       return Report(-350, {number});
-    if (EaWriteAttributes(o.id, *o.item, record.reference, dimension, orientation) != 0)
-      return Report(-345, {number});
-    if (symbol && FedSetField("ORIENTATION", orientation) != 0) return Report(-351, {number});
+    if (EaSetValues(values[i]) != 0) return Report(-345, {number});
+    if (symbol && FedSetField("ORIENTATION", orientations[i]) != 0)
+      return Report(-351, {number});
     if (WriteSections(number, o.is3D, record.sections) != 0) return kSesReported;
     if (FedWriteRecord() != 0) return Report(-349, {number});
+    EaCountValues(values[i]);
     std::string given;
     if (EaNumberNew(record.key, given) != 0 || given != number) return Report(-337, {record.key});
     ++compo.mark;

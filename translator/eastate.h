@@ -25,7 +25,6 @@ enum EaWorkClass : int {
   EaClassText = 6,         // text placements
   EaClassPrimitive = 7,    // nodes, arcs and faces named by "IDB" and "IDR" links
   EaClassSchema = 8,       // one per SCD key that a VEC object points to
-  EaClassLocator = 9,      // block locators of the temporary metafiles
 };
 
 // Relation kinds of the work base (relations are symmetric).

@@ -1,29 +1,35 @@
-// Read-back of the temporary metafiles. A block locator is an object of the work base named by
-// the metafile's handle, block type and identifier, whose first user word is the block's
-// position minus 1: what the metafile layer needs to seek back to it.
+// Read-back of the temporary metafiles. Each open file has an index of its blocks in memory:
+// a 64-bit hash of the block's type and identifier with the block's position minus 1, what the
+// metafile layer needs to seek back to it; 16 bytes a block, sorted once the file is indexed.
+// A block found through the index is checked against the type and identifier asked for, so a
+// hash shared by two blocks costs a read, never a wrong block.
 #include "translator/eatemp.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "edigeo/edigeo.h"
-#include "objbase/db.h"
 #include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"
-#include "translator/eawork.h"
 
 namespace {
 
 constexpr std::size_t kMaxSlots = 20;
-constexpr int kUserWords = 10;
+
+// (hash of type and identifier, position - 1), in the order the blocks were met until sorted.
+using BlockIndex = std::vector<std::pair<uint64_t, long>>;
 
 struct Slot {
   std::string name;
   MtflHandle metafile = 0;
+  BlockIndex index;
 };
 
 struct {
@@ -31,15 +37,24 @@ struct {
   bool noted[4] = {false, false, false, false};
 } g;
 
-std::string LocatorName(MtflHandle metafile, const char* type, std::string_view id) {
+std::string LocatorName(MtflHandle metafile, std::string_view type, std::string_view id) {
   std::string name = std::to_string(metafile);
   name += type;
   name += id;
   return name;
 }
 
-// Every block of a freshly opened metafile gets its locator; the file is then rewound.
-bool IndexBlocks(MtflHandle metafile) {
+uint64_t BlockHash(std::string_view type, std::string_view id) {
+  std::string key(type);
+  key.push_back(';');
+  key += id;
+  return std::hash<std::string>{}(key);
+}
+
+// Every block of a freshly opened metafile enters the index; the file is then rewound. Blocks
+// of one hash keep their file order: the last of a repeated identifier is the one found.
+bool IndexBlocks(MtflHandle metafile, BlockIndex& index) {
+  index.clear();
   while (MtflAtEnd(metafile) == 0) {
     MtflBlock block{};
     int type = 0;
@@ -50,17 +65,21 @@ bool IndexBlocks(MtflHandle metafile) {
     MtflBlockPosition(&block, &position);
     MtflBlockDestroy(&block);
     const char* typeName = EdiBlockTypeName(type);
-    std::string name = LocatorName(metafile, typeName != nullptr ? typeName : "", id);
-    int locator = 0;
-    if (EaFindOrCreate(name.c_str(), EaClassLocator, &locator) != 0) return false;
-    int words[kUserWords] = {};
-    words[0] = static_cast<int>(position - 1);
-    if (DbPutAttrs(locator, words) != 0) {
-      SesReportError(-820, {name});
-      return false;
-    }
+    index.emplace_back(BlockHash(typeName != nullptr ? typeName : "", id), position - 1);
   }
+  std::stable_sort(index.begin(), index.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  index.shrink_to_fit();
   return MtflRewind(metafile) == 1;
+}
+
+// Whether the block read is the one of that type and identifier.
+bool IsBlock(const MtflBlock* block, std::string_view type, std::string_view id) {
+  int number = 0;
+  const char* blockId = nullptr;
+  if (MtflBlockType(block, &number) != 1 || MtflBlockId(block, &blockId) != 1) return false;
+  const char* typeName = EdiBlockTypeName(number);
+  return typeName != nullptr && type == typeName && blockId != nullptr && id == blockId;
 }
 
 // The decimals of a C value: the most digits after a separator among its coordinates, trailing
@@ -164,31 +183,42 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
   MtflHandle opened = 0;
   int charset = 0;
   if (EaFileOpen(file, kEaOpenRead, &opened, &charset) != 0) return -1;
-  if (!IndexBlocks(opened)) {
+  BlockIndex index;
+  if (!IndexBlocks(opened, index)) {
     EaFileClose(opened);
     return -1;
   }
-  g.slots.push_back({file, opened});
+  g.slots.push_back({file, opened, std::move(index)});
   metafile = opened;
   return 0;
 }
 
 int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view id,
                     MtflBlock* block) {
-  std::string name = LocatorName(metafile, std::string(type).c_str(), id);
-  int locator = 0;
-  int words[kUserWords] = {};
-  if (DbFindByName(name.c_str(), &locator) != 0 || locator == 0 ||
-      DbGetAttrs(locator, words) != 0) {
-    SesReportError(-820, {name});
-    return kSesReported;
+  const Slot* slot = nullptr;
+  for (const Slot& s : g.slots)
+    if (s.metafile == metafile) slot = &s;
+  if (slot != nullptr) {
+    const uint64_t hash = BlockHash(type, id);
+    const auto [first, last] = std::equal_range(
+        slot->index.begin(), slot->index.end(), std::pair<uint64_t, long>{hash, 0},
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto at = last; at != first;) {
+      --at;
+      if (MtflSeekBlock(metafile, at->second) != 1 || MtflReadBlock(metafile, block) != 1)
+        return -1;
+      // A read that reached the end leaves the file to be rewound before it seeks again.
+      const bool found = IsBlock(block, type, id);
+      if (MtflAtEnd(metafile) == 1 && MtflRewind(metafile) != 1) {
+        MtflBlockDestroy(block);
+        return -1;
+      }
+      if (found) return 0;
+      MtflBlockDestroy(block);
+    }
   }
-  if (MtflSeekBlock(metafile, words[0]) != 1 || MtflReadBlock(metafile, block) != 1) return -1;
-  if (MtflAtEnd(metafile) == 1 && MtflRewind(metafile) != 1) {
-    MtflBlockDestroy(block);
-    return -1;
-  }
-  return 0;
+  SesReportError(-820, {LocatorName(metafile, type, id)});
+  return kSesReported;
 }
 
 int EaScaleCoordinates(int xyFactor, int zFactor, std::string_view cValue, int32_t& x,

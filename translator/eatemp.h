@@ -1,6 +1,6 @@
 // Read-back of the temporary metafiles of the EDIGeO to FED output stage (EaTempSlots): at most
-// 20 open at once, every block of a file indexed by a locator object of the work base when the
-// file is opened, so that a block is found again by its reference. Also the scaling of EDIGeO
+// 20 open at once, every block of a file indexed in memory when the file is opened, so that a
+// block is found again by its reference. Also the scaling of EDIGeO
 // coordinates to FED integers and the arcs and nodes taken out of the blocks read.
 // Failures return -1 for the caller to report, or -9999 once this module has reported.
 #pragma once
@@ -33,8 +33,8 @@ int EaTempCloseAll();
 int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafile);
 
 // Reads the block of that type and identifier (a text placement kept in ".ECR" is of type
-// "FEA") into *block, which the caller destroys: 0; -9999 after "ER" 820 for a missing
-// locator; -1 when the block cannot be read.
+// "FEA") into *block, which the caller destroys: 0; -9999 after "ER" 820 for a block the
+// file's index does not hold; -1 when the block cannot be read.
 int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view id,
                     MtflBlock* block);
 

@@ -13,8 +13,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "objbase/db.h"
 #include "session/session.h"
@@ -28,16 +29,68 @@ constexpr int kUserWordsMax = 20;
 // Relations are read this many at a time.
 constexpr int kRelationPage = 1024;
 
+// A set of object pairs, open addressing in one array (pair 0 marks a free slot: objects are
+// numbered from 1), at most three quarters full: 11 to 21 bytes a pair, where a node-based set
+// takes about 40, and one of these is kept for every link of the run.
+class PairSet {
+ public:
+  bool contains(uint64_t key) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == key) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+  void insert(uint64_t key) {
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+    if (Place(slots_, key)) ++count_;
+  }
+
+ private:
+  std::size_t Home(uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 17) & (slots_.size() - 1);
+  }
+  bool Place(std::vector<uint64_t>& slots, uint64_t key) const {
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots.size() - 1)) {
+      if (slots[i] == key) return false;
+      if (slots[i] == 0) {
+        slots[i] = key;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<uint64_t> old(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+    old.swap(slots_);
+    for (uint64_t key : old)
+      if (key != 0) Place(slots_, key);
+  }
+
+  std::vector<uint64_t> slots_;
+  std::size_t count_ = 0;
+};
+
 // The links made by this run, both ways, so that "already related" needs no walk over an
-// object's relations, however many it has: only this run links the objects it names.
+// object's relations, however many it has: only this run links the objects it names. And the
+// schema definitions by SCD key, which every object of the VEC files names: as many as the
+// SCD file has keys.
 struct WorkState {
-  std::unordered_set<uint64_t> linked;
+  PairSet linked;
+  std::unordered_map<std::string, int> schemas;
   bool releaseRegistered = false;
 } g;
 
-void ForgetLinks() {
-  g.linked = {};
+void Forget() {
+  g.linked = PairSet{};
+  g.schemas = {};
   g.releaseRegistered = false;
+}
+
+// The run's memory goes when the session releases its tables.
+void Register() {
+  if (g.releaseRegistered) return;
+  SesAddTableRelease(Forget);
+  g.releaseRegistered = true;
 }
 
 uint64_t Pair(int a, int b) {
@@ -101,10 +154,7 @@ std::string Numbered(int object) { return "No " + std::to_string(object); }
 // caller's code names.
 int LinkOnce(int a, EaLinkKind kind, int b, SesErrorCode linkCode,
              const std::vector<SesText>& linkTexts) {
-  if (!g.releaseRegistered) {
-    SesAddTableRelease(ForgetLinks);
-    g.releaseRegistered = true;
-  }
+  Register();
   if (g.linked.contains(Pair(a, b))) return 0;
   if (DbLink(a, kind, b) != 0) {
     SesReportError(linkCode, linkTexts);
@@ -206,8 +256,15 @@ bool EaUnpackAttributes(std::span<const int> words, EaAttributes& attributes) {
 
 int EaEnterObject(const std::string& scdKey, const std::string& name,
                   const EaAttributes& attributes) {
-  int schema = 0, object = 0;
-  if (int r = EaFindOrCreate(scdKey.c_str(), EaClassSchema, &schema); r != 0) return r;
+  Register();
+  int object = 0;
+  auto known = g.schemas.find(scdKey);
+  if (known == g.schemas.end()) {
+    int schema = 0;
+    if (int r = EaFindOrCreate(scdKey.c_str(), EaClassSchema, &schema); r != 0) return r;
+    known = g.schemas.emplace(scdKey, schema).first;
+  }
+  const int schema = known->second;
   std::vector<int> data;
   if (!attributes.empty()) data = EaPackAttributes(attributes);
   if (int r = EaFindOrPlaceholder(name.c_str(), EaClassPlaceholder, &object); r != 0) return r;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "translator/aeid.h"
 
@@ -97,6 +98,29 @@ TEST_F(AeIdTable, ManyEntriesStayReachable) {
     ASSERT_EQ(AeIdTableGet(std::to_string(i).c_str(), &entry), 0);
     EXPECT_EQ(entry.count, i);
   }
+}
+
+// Numbers far apart, written with leading zeros or too large for the number index are kept
+// apart and found again, each with its own entry.
+TEST_F(AeIdTable, ScatteredAndUnusualNumbersAreEachTheirOwnKey) {
+  std::vector<std::string> keys = {"7", "007", "0", "16777215", "16777216", "99999999999", "7a"};
+  for (int i = 1; i <= 3000; ++i) keys.push_back(std::to_string(i * 65537));
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    ASSERT_EQ(AeIdTableAdd(keys[i].c_str(), 1, static_cast<int>(i), nullptr), 0) << keys[i];
+  ASSERT_EQ(AeIdTableAddDone("196611", "LAST"), 0);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    AeIdEntry entry;
+    ASSERT_EQ(AeIdTableGet(keys[i].c_str(), &entry), 0) << keys[i];
+    if (keys[i] == "196611") {
+      EXPECT_STREQ(entry.classCode, "LAST");
+      EXPECT_EQ(entry.done, '1');
+    } else {
+      EXPECT_EQ(entry.count, static_cast<int>(i)) << keys[i];
+    }
+  }
+  AeIdEntry entry;
+  EXPECT_EQ(AeIdTableGet("65536", &entry), -1);
+  EXPECT_EQ(AeIdTableGet("70", &entry), -1);
 }
 
 TEST(AeIdTableLife, DestroyedTableFindsNothing) {

@@ -21,6 +21,7 @@
 #include "translator/eascd.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"
+#include "translator/eatemp.h"
 #include "translator/eawork.h"
 
 namespace {
@@ -399,6 +400,43 @@ TEST(EaSplitVec, FailuresAreReportedOnceAndFailTheStage) {
     EXPECT_EQ(run.leftFiles.count("LOT001S1.PAR"), 0u) << c.what;
     EXPECT_EQ(run.leftFiles.count("LOT001S1.LNK"), c.foreignLnk ? 1u : 0u) << c.what;
   }
+}
+
+// The output stage finds a block of a temporary metafile again by its type and identifier: the
+// last of an identifier written twice, never a block of another type with the same identifier,
+// in any order; one the file does not hold is "ER" 820.
+TEST(EaTemp, BlocksAreFoundByTypeAndIdentifierTheLastOfARepeatedOne) {
+  auto run = RunInSession([](std::ostream& seen) {
+    EaTheState().vecFiles.push_back({"G;S1", "LOT001S1.VEC", 0});
+    auto node = [](const std::string& id, const std::string& text) {
+      return Block{EdiBlockPNO, id, {{"SCP", 'P', Scd("PNO;NOEUD")}, {"ATV", 'T', text}}};
+    };
+    if (!WriteMetafile("LOT001S1.PNO",
+                       {node("n1", "first"), node("n2", "second"),
+                        Block{EdiBlockFEA, "n2", {{"ATV", 'T', "feature"}}},
+                        node("n1", "last"), node("n3", "third")}))
+      seen << "fixture not written\n";
+    std::string file;
+    MtflHandle metafile = 0;
+    seen << "file " << EaTempFile("G;S1;PNO;n1", file, metafile) << ' ' << file << '\n';
+    for (const char* id : {"n3", "n1", "n2", "n1", "n9"}) {
+      MtflBlock block{};
+      const int read = EaTempReadBlock(metafile, "PNO", id, &block);
+      std::string value = "none";
+      std::size_t length = 0;
+      if (read == 0) {
+        EaGetFieldByName(&block, "ATV", &value, &length);
+        MtflBlockDestroy(&block);
+      }
+      seen << id << ' ' << read << ' ' << value << '\n';
+    }
+    EaTempCloseAll();
+  });
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.seen, (std::vector<std::string>{"file 0 LOT001S1.PNO", "n3 0 third", "n1 0 last",
+                                                "n2 0 second", "n1 0 last", "n9 -9999 none"}));
+  ASSERT_EQ(run.errors.size(), 1u);
+  EXPECT_NE(run.errors[0].find("PNOn9"), std::string::npos) << run.errors[0];
 }
 
 TEST(EaSplitVec, TemporaryNameReplacesEverythingFromTheFirstPoint) {

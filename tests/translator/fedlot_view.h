@@ -137,7 +137,11 @@ inline View Read(const fs::path& base) {
   if (FedOpenInput((base.string() + ".RLT").c_str()) != 0) return v;
   auto name = [&](int32_t number) {
     auto it = keys.find(number);
-    return it != keys.end() ? it->second : "?" + std::to_string(number);
+    if (it != keys.end()) return it->second;
+    // Built in place: g++ 12 warns wrongly (-Wrestrict) on "?" + std::to_string(...) at -O2.
+    std::string unknown = std::to_string(number);
+    unknown.insert(unknown.begin(), '?');
+    return unknown;
   };
   for (int status; (status = FedNextRecord(&record, &kind)) != kFedEndOfInput;) {
     if (status != kFedRecordRead) {

@@ -1,0 +1,250 @@
+// Runs nvt_edigeo both ways on generated FED lots (scripts/fedlot.py: 1,000, 20,000 and
+// 100,000 parcels by default) against GDAL doing the same work where ogr2ogr is installed:
+// FED to EDIGeO (AE) against "ogr2ogr -f GPKG" converting the exchange AE wrote, EDIGeO to FED
+// (EA) against "ogr2ogr -f CSV" reading that same exchange. The four runs of a repetition are
+// interleaved; each is a process of its own, timed by the wall clock and measured by its CPU
+// time and peak resident memory (getrusage of the child, which counts the few megabytes of
+// this process it was forked from). Prints every run, the medians, the ratios to GDAL (wall
+// clock, and CPU time, which tells a busy machine apart), the growth of the time from one size
+// to the next, and checks each lot's round trip FED -> EDIGeO -> FED under the comparison of
+// tests/translator/fedlot_view.h.
+// Exit status 1 when a run fails or a round trip differs, 2 when a figure is past its bound:
+// EA at most 1.0 and AE at most 0.5 times GDAL from 20,000 parcels up, at 100,000 parcels AE
+// under 32 MB and EA under 100 MB, time growing at most 5.5 times from 20,000 to 100,000.
+//
+//   bench_translator [-r REPETITIONS] [PARCELS ...]   (run from a scratch directory)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/translator/fedlot_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kEaBound = 1.0;
+constexpr double kAeBound = 0.5;
+constexpr int kRatioFrom = 20000;  // smaller lots are dominated by start-up costs
+constexpr int kMemoryAt = 100000;
+constexpr long kAePeakKb = 32 * 1024;
+constexpr long kEaPeakKb = 100 * 1024;
+constexpr double kGrowthBound = 5.5;
+
+struct Run {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  long peakKb = 0;
+  bool ok = false;
+};
+
+// Runs args in dir in a child process, its standard output discarded.
+Run Measure(const fs::path& dir, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(stdout);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout)) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  Run run;
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakKb = usage.ru_maxrss;
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Contender {
+  const char* name;
+  std::vector<std::string> command;
+  std::vector<double> seconds, cpuSeconds;
+  long peakKb = 0;
+};
+
+// Everything a run leaves in the lot's directory, the generated lot excepted.
+void Clean(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "lot.ASC" && name != "lot.RLT" && name != "lot.par" && name != "lotp.par")
+      fs::remove_all(entry.path());
+  }
+}
+
+// The EDIGeO side's files, before AE writes them again.
+void CleanExchange(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("LOT001") || name == "EDIGEOE1.THF") fs::remove(entry.path());
+  }
+}
+
+bool RoundTripHolds(const fs::path& dir, int parcels) {
+  const fedlot::View before = fedlot::Read(dir / "lot");
+  const fedlot::View after = fedlot::Read(dir / "back");
+  if (!before.read || !after.read) {
+    std::printf("round trip, %d parcels: cannot read lot or back\n", parcels);
+    return false;
+  }
+  const std::vector<std::string> differences = fedlot::Differences(before, after);
+  std::printf("round trip, %d parcels: %zu objects, %zu relations, %d unreadable records, "
+              "%zu differences\n",
+              parcels, before.objects.size(), before.relations.size(), after.badRecords,
+              differences.size());
+  for (std::size_t i = 0; i < differences.size() && i < 10; ++i)
+    std::printf("  %s\n", differences[i].c_str());
+  return differences.empty() && after.badRecords == 0;
+}
+
+// RoundTripHolds in a child process: the views of a large lot take memory that this process
+// would keep, and a child forked from it (before its exec) would count that memory as its own
+// peak.
+bool RoundTripHoldsApart(const fs::path& dir, int parcels) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const bool holds = RoundTripHolds(dir, parcels);
+    std::fflush(stdout);
+    _exit(holds ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int repetitions = 3;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "-r" && i + 1 < argc) repetitions = std::max(1, std::atoi(argv[++i]));
+    else if (std::atoi(a.c_str()) > 0) sizes.push_back(std::atoi(a.c_str()));
+    else {
+      std::fprintf(stderr, "usage: bench_translator [-r REPETITIONS] [PARCELS ...]\n");
+      return 1;
+    }
+  }
+  if (sizes.empty()) sizes = {1000, 20000, 100000};
+  setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 0);
+  const bool gdal = std::system("command -v ogr2ogr >/dev/null 2>&1") == 0;
+  double load[1] = {0};
+  getloadavg(load, 1);
+  std::printf("%d repetitions, %ld processors, load average %.1f\n", repetitions,
+              sysconf(_SC_NPROCESSORS_ONLN), load[0]);
+  if (!gdal) std::printf("ogr2ogr (gdal-bin) not installed: GDAL's side skipped, no ratios\n");
+
+  bool failed = false, within = true;
+  // parcels -> AE and EA median seconds, elapsed and CPU
+  struct Medians {
+    double ae, ea, aeCpu, eaCpu;
+  };
+  std::map<int, Medians> medians;
+  for (const int parcels : sizes) {
+    const fs::path dir = fs::absolute("bench_translator_" + std::to_string(parcels));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::fflush(stdout);
+    if (!fedlot::Generate(dir, parcels)) {
+      std::fprintf(stderr, "cannot generate a lot of %d parcels in %s\n", parcels, dir.c_str());
+      return 1;
+    }
+    const std::vector<std::string> run = {NVT_EDIGEO, "-e", "E1", "-l", "LOT001", "-p", "lot"};
+    auto with = [&](std::vector<std::string> tail) {
+      std::vector<std::string> c = run;
+      c.insert(c.end(), tail.begin(), tail.end());
+      return c;
+    };
+    Contender ae{"AE", with({"-s", "AE", "-a", "lot"}), {}, {}, 0};
+    Contender gpkg{"GPKG", {"ogr2ogr", "-f", "GPKG", "gdal.gpkg", "EDIGEOE1.THF"}, {}, {}, 0};
+    Contender ea{"EA", with({"-s", "EA", "-a", "back"}), {}, {}, 0};
+    Contender csv{"CSV", {"ogr2ogr", "-f", "CSV", "gdal_csv", "EDIGEOE1.THF"}, {}, {}, 0};
+    std::vector<Contender*> order = {&ae, &gpkg, &ea, &csv};
+    if (!gdal) order = {&ae, &ea};
+    std::printf("\n%d parcels\n%-5s %4s %10s %12s %10s\n", parcels, "run", "rep", "seconds",
+                "CPU seconds", "peak KB");
+    for (int r = 1; r <= repetitions && !failed; ++r) {
+      Clean(dir);
+      for (Contender* c : order) {
+        if (c == &ae) CleanExchange(dir);
+        const Run m = Measure(dir, c->command);
+        if (!m.ok) {
+          std::printf("%-5s %4d failed (see the logs in %s)\n", c->name, r, dir.c_str());
+          failed = true;
+          break;
+        }
+        c->seconds.push_back(m.seconds);
+        c->cpuSeconds.push_back(m.cpuSeconds);
+        c->peakKb = std::max(c->peakKb, m.peakKb);
+        std::printf("%-5s %4d %10.3f %12.3f %10ld\n", c->name, r, m.seconds, m.cpuSeconds,
+                    m.peakKb);
+      }
+    }
+    if (failed) break;
+    for (const Contender* c : order)
+      std::printf("median %-4s %9.3f s, CPU %9.3f s, peak %ld KB\n", c->name, Median(c->seconds),
+                  Median(c->cpuSeconds), c->peakKb);
+    const bool bounded = parcels >= kRatioFrom;
+    if (gdal) {
+      const double aeRatio = Median(ae.seconds) / Median(gpkg.seconds);
+      const double eaRatio = Median(ea.seconds) / Median(csv.seconds);
+      std::printf("AE/GPKG %.2f (CPU %.2f)%s\n", aeRatio,
+                  Median(ae.cpuSeconds) / Median(gpkg.cpuSeconds),
+                  bounded ? (aeRatio <= kAeBound ? ", within 0.5" : ", PAST 0.5") : "");
+      std::printf("EA/CSV  %.2f (CPU %.2f)%s\n", eaRatio,
+                  Median(ea.cpuSeconds) / Median(csv.cpuSeconds),
+                  bounded ? (eaRatio <= kEaBound ? ", within 1.0" : ", PAST 1.0") : "");
+      if (bounded) within = within && aeRatio <= kAeBound && eaRatio <= kEaBound;
+    }
+    if (parcels == kMemoryAt) {
+      const bool fits = ae.peakKb < kAePeakKb && ea.peakKb < kEaPeakKb;
+      std::printf("peak AE %ld KB (bound %ld), EA %ld KB (bound %ld)%s\n", ae.peakKb, kAePeakKb,
+                  ea.peakKb, kEaPeakKb, fits ? "" : ": PAST BOUND");
+      within = within && fits;
+    }
+    medians[parcels] = {Median(ae.seconds), Median(ea.seconds), Median(ae.cpuSeconds),
+                        Median(ea.cpuSeconds)};
+    failed = !RoundTripHoldsApart(dir, parcels);
+    if (failed) break;
+    fs::remove_all(dir);
+  }
+  for (auto it = medians.begin(); it != medians.end() && std::next(it) != medians.end(); ++it) {
+    const auto& [from, a] = *it;
+    const auto& [to, b] = *std::next(it);
+    const double aeGrowth = b.ae / a.ae, eaGrowth = b.ea / a.ea;
+    std::printf("growth %d -> %d parcels (x%.1f): AE x%.2f (CPU x%.2f), EA x%.2f (CPU x%.2f)\n",
+                from, to, static_cast<double>(to) / from, aeGrowth, b.aeCpu / a.aeCpu, eaGrowth,
+                b.eaCpu / a.eaCpu);
+    if (from == kRatioFrom && to == kMemoryAt) {
+      const bool fits = aeGrowth <= kGrowthBound && eaGrowth <= kGrowthBound;
+      std::printf("  bound x%.1f%s\n", kGrowthBound, fits ? "" : ": PAST BOUND");
+      within = within && fits;
+    }
+  }
+  if (failed) return 1;
+  std::printf("%s\n", within ? "within bounds" : "OUT OF BOUNDS");
+  return within ? 0 : 2;
+}
