@@ -18,7 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double MicrosPerOp(Clock::time_point start, std::size_t n) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / static_cast<double>(n);
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+         static_cast<double>(n);
 }
 
 struct Value : QCMapped {};
@@ -43,7 +44,8 @@ void RunStd(const char* name, const std::vector<std::uint32_t>& ids, Value* v) {
   t = Clock::now();
   for (std::uint32_t id : ids) map.erase(id);
   const double remove = MicrosPerOp(t, ids.size());
-  std::printf("  %-14s insert %.3f  find %.3f  remove %.3f us/op (%zu found)\n", name, insert, find, remove, found);
+  std::printf("  %-14s insert %.3f  find %.3f  remove %.3f us/op (%zu found)\n", name, insert, find,
+              remove, found);
 }
 
 void Run(const char* shape, const std::vector<std::uint32_t>& ids) {
@@ -68,8 +70,10 @@ void Run(const char* shape, const std::vector<std::uint32_t>& ids) {
     t = Clock::now();
     for (std::uint32_t id : ids) map.Remove(id);
     const double remove = MicrosPerOp(t, ids.size());
-    std::printf("  %-14s insert %.3f  find %.3f  walk %.3f  remove %.3f us/op (%zu found, %zu walked, deepest %d levels)\n",
-                "QCIdMap", insert, find, walk, remove, found, walked, depth);
+    std::printf(
+        "  %-14s insert %.3f  find %.3f  walk %.3f  remove %.3f us/op (%zu found, %zu walked, "
+        "deepest %d levels)\n",
+        "QCIdMap", insert, find, walk, remove, found, walked, depth);
   }
   RunStd<std::unordered_map<std::uint32_t, Value*>>("unordered_map", ids, &v);
   RunStd<std::map<std::uint32_t, Value*>>("map", ids, &v);

@@ -127,13 +127,16 @@ class Conn {
     std::memcpy(reinterpret_cast<char*>(w.data()) + 112, "bench", 5);
     std::memcpy(reinterpret_cast<char*>(w.data()) + 176, "bench", 5);
     for (int32_t& x : w) x = static_cast<int32_t>(htonl(static_cast<uint32_t>(x)));
-    if (fd_ < 0 || !SendAll(fd_, w.data(), w.size() * 4) || !RecvAll(fd_, w.data(), w.size() * 4)) return false;
+    if (fd_ < 0 || !SendAll(fd_, w.data(), w.size() * 4) || !RecvAll(fd_, w.data(), w.size() * 4))
+      return false;
     return ntohl(static_cast<uint32_t>(w[4])) != 0;
   }
   // The framed reply, or empty when the connection failed.
   Words Call(const Words& request) {
     Words reply(2);
-    if (fd_ < 0 || !SendAll(fd_, request.data(), request.size() * 4) || !RecvAll(fd_, reply.data(), 8)) return {};
+    if (fd_ < 0 || !SendAll(fd_, request.data(), request.size() * 4) ||
+        !RecvAll(fd_, reply.data(), 8))
+      return {};
     if (reply[1] > 2 && reply[1] <= 16384) {
       reply.resize(static_cast<std::size_t>(reply[1]));
       if (!RecvAll(fd_, reply.data() + 2, (reply.size() - 2) * 4)) return {};
@@ -151,7 +154,9 @@ const Words kRead = {32, 6, static_cast<int32_t>(kObject), 1, 100, 0};
 
 // The cache's reply ends with one more word (0) than the upstream's answer.
 bool ReadIsRight(const Words& reply) {
-  if (reply.size() < kValues.size() + 6 || reply[0] != 4 || reply[5] != static_cast<int32_t>(kValues.size())) return false;
+  if (reply.size() < kValues.size() + 6 || reply[0] != 4 ||
+      reply[5] != static_cast<int32_t>(kValues.size()))
+    return false;
   return std::equal(kValues.begin(), kValues.end(), reply.begin() + 6);
 }
 
@@ -209,8 +214,8 @@ class DelayRelay {
 };
 
 // The program with its standard output and error appended to the log file.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
-            const std::string& log) {
+pid_t Spawn(const std::vector<std::string>& args,
+            const std::vector<std::pair<std::string, std::string>>& env, const std::string& log) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -251,7 +256,8 @@ struct Site {
       s.SetSettingText("base_name", "BENCH");
       s.AddClassRange(1, 1, 1);
       s.AddClassRange(2, 2, 4);
-      for (int slot = 0; slot < 5; ++slot) s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
+      for (int slot = 0; slot < 5; ++slot)
+        s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
       // The object's type is class number 2, whose class object the cache needs.
       s.AddObject(0x00300001u, UpTypeClass, std::string(17, '_') + "ROUTE");
       s.SetClassNumber(0x00300001u, 2);
@@ -259,7 +265,8 @@ struct Site {
       s.Commit();
     }
     upPort = FreePort();
-    upstream = Spawn({o.up, "-b", base, "-p", std::to_string(upPort), "-a", "bench"}, {}, LogFile("nv_upstream"));
+    upstream = Spawn({o.up, "-b", base, "-p", std::to_string(upPort), "-a", "bench"}, {},
+                     LogFile("nv_upstream"));
     if (!WaitListening(upPort)) return false;
     int reached = upPort;
     if (o.delayMs > 0) {
@@ -270,7 +277,9 @@ struct Site {
     std::ofstream(dir / "services") << "benchup " << reached << "/tcp 127.0.0.1\n"
                                     << "benchcache " << cachePort << "/tcp 127.0.0.1\n";
     cache = Spawn({o.tv, "/s", "benchcache"},
-                  {{"QT_QPA_PLATFORM", "offscreen"}, {"TAVO_ADM", o.adm}, {"TMPDIR", dir.string()},
+                  {{"QT_QPA_PLATFORM", "offscreen"},
+                   {"TAVO_ADM", o.adm},
+                   {"TMPDIR", dir.string()},
                    {"NORVA_SERVICES_FILE", (dir / "services").string()}},
                   LogFile("tv_cache"));
     return WaitListening(cachePort);
@@ -335,8 +344,10 @@ void RunReaders(int port, const std::string& service, int clients, double second
       const Clock::time_point t0 = Clock::now();
       Conn conn(port);
       const bool in = conn.Login(service);
-      const long us = static_cast<long>(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-      for (long seen = slowestLoginUs; us > seen && !slowestLoginUs.compare_exchange_weak(seen, us);) {
+      const long us =
+          static_cast<long>(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      for (long seen = slowestLoginUs;
+           us > seen && !slowestLoginUs.compare_exchange_weak(seen, us);) {
       }
       ++ready;
       while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -358,7 +369,8 @@ void RunReaders(int port, const std::string& service, int clients, double second
       tally.Add(latency, done, errors);
     });
   while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  end = Clock::now() +
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   go = true;
   for (std::thread& t : threads) t.join();
   tally.slowestLoginMs = static_cast<double>(slowestLoginUs) / 1000;
@@ -373,7 +385,8 @@ double Percentile(std::vector<double>& v, double p) {
 void ShowWrong(const Tally& t) {
   if (t.firstWrong.empty()) return;
   std::printf("first wrong reply (-1 alone: none came):");
-  for (std::size_t i = 0; i < t.firstWrong.size() && i < 24; ++i) std::printf(" %d", t.firstWrong[i]);
+  for (std::size_t i = 0; i < t.firstWrong.size() && i < 24; ++i)
+    std::printf(" %d", t.firstWrong[i]);
   std::printf("\n");
 }
 
@@ -393,12 +406,16 @@ int Load(const Options& o, Site& site) {
   running = false;
   sampler.join();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // ended sessions are reaped
-  std::printf("load: %d clients, %.0f s, delay %d ms: %.0f requests/s, latency us p50 %.1f p90 %.1f p99 %.1f max %.1f, "
-              "errors %ld, slowest login %.0f ms; server peak VmRSS %ld kB and %ld threads, after the clients left "
-              "VmRSS %ld kB and %ld threads\n",
-              o.clients, o.seconds, o.delayMs, static_cast<double>(t.requests) / o.seconds, Percentile(t.latencyUs, 0.5),
-              Percentile(t.latencyUs, 0.9), Percentile(t.latencyUs, 0.99), Percentile(t.latencyUs, 1.0), t.errors,
-              t.slowestLoginMs, peakRss, peakThreads, StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "Threads"));
+  std::printf(
+      "load: %d clients, %.0f s, delay %d ms: %.0f requests/s, latency us p50 %.1f p90 %.1f p99 "
+      "%.1f max %.1f, "
+      "errors %ld, slowest login %.0f ms; server peak VmRSS %ld kB and %ld threads, after the "
+      "clients left "
+      "VmRSS %ld kB and %ld threads\n",
+      o.clients, o.seconds, o.delayMs, static_cast<double>(t.requests) / o.seconds,
+      Percentile(t.latencyUs, 0.5), Percentile(t.latencyUs, 0.9), Percentile(t.latencyUs, 0.99),
+      Percentile(t.latencyUs, 1.0), t.errors, t.slowestLoginMs, peakRss, peakThreads,
+      StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "Threads"));
   ShowWrong(t);
   return t.errors == 0 ? 0 : 1;
 }
@@ -420,9 +437,9 @@ int Soak(const Options& o, Site& site) {
   };
   const auto report = [&](long done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // ended sessions are reaped
-    std::printf("soak: %ld sessions, server VmRSS %ld kB, VmSize %ld kB, threads %ld, failed %ld\n", done,
-                StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "VmSize"), StatusOf(site.cache, "Threads"),
-                failed.load());
+    std::printf("soak: %ld sessions, server VmRSS %ld kB, VmSize %ld kB, threads %ld, failed %ld\n",
+                done, StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "VmSize"),
+                StatusOf(site.cache, "Threads"), failed.load());
     std::fflush(stdout);
   };
   const Clock::time_point t0 = Clock::now();
@@ -433,18 +450,22 @@ int Soak(const Options& o, Site& site) {
     loop(until);
     report(until);
   }
-  std::printf("soak: %.0f sessions/s\n", static_cast<double>(o.sessions) / std::chrono::duration<double>(Clock::now() - t0).count());
+  std::printf(
+      "soak: %.0f sessions/s\n",
+      static_cast<double>(o.sessions) / std::chrono::duration<double>(Clock::now() - t0).count());
   return failed == 0 ? 0 : 1;
 }
 
 int Malformed(const Options& o, Site& site) {
   const int32_t id = static_cast<int32_t>(kObject);
+  // clang-format off
   const std::vector<Words> bad = {
       {1, 7, id, INT32_MAX, 1, 2, 0},  {1, 7, id, -5, 1, 2, 0},      {1, 7, id, 10, 1, 2, 0},
       {4, 6, id, 9, 0x41424344, 0},    {10, 6, id, -5, 1, 2},         {27, 6, INT32_MAX, 0, 0, 0},
       {32, 6, id, 1, -5, 0},           {95, 4, 32, 0},                {999, 3, 0},
       {30, 3, 0x00777777},             {0, 0},                        {38, 1},
   };
+  // clang-format on
   std::atomic<bool> done{false};
   std::atomic<long> sent{0}, reconnects{0};
   std::thread attacker([&] {
@@ -480,10 +501,12 @@ int Malformed(const Options& o, Site& site) {
     });
   attacker.join();
   for (std::thread& g : good) g.join();
-  std::printf("malformed: %ld malformed messages (%ld new connections after a hang-up) from one client; %d well-formed "
-              "clients: %ld replies, %ld wrong; server VmRSS %ld kB, threads %ld\n",
-              sent.load(), reconnects.load(), o.clients, t.requests, t.errors, StatusOf(site.cache, "VmRSS"),
-              StatusOf(site.cache, "Threads"));
+  std::printf(
+      "malformed: %ld malformed messages (%ld new connections after a hang-up) from one client; %d "
+      "well-formed "
+      "clients: %ld replies, %ld wrong; server VmRSS %ld kB, threads %ld\n",
+      sent.load(), reconnects.load(), o.clients, t.requests, t.errors,
+      StatusOf(site.cache, "VmRSS"), StatusOf(site.cache, "Threads"));
   return t.errors == 0 ? 0 : 1;
 }
 
@@ -494,22 +517,29 @@ int Speedup(const Options& o, Site& site) {
     Tally viaCache, direct;
     RunReaders(site.cachePort, "benchup", o.clients, o.seconds, viaCache);
     RunReaders(site.UpstreamPort(), "benchup", o.clients, o.seconds, direct);
-    const double c = static_cast<double>(viaCache.requests) / o.seconds, d = static_cast<double>(direct.requests) / o.seconds;
+    const double c = static_cast<double>(viaCache.requests) / o.seconds,
+                 d = static_cast<double>(direct.requests) / o.seconds;
     cacheSum += c;
     directSum += d;
     errors += viaCache.errors + direct.errors;
-    std::printf("speedup round %d: delay %d ms, %d clients: cache %.0f requests/s (p50 %.1f us), direct %.0f requests/s "
-                "(p50 %.1f us), ratio %.1f\n",
-                round, o.delayMs, o.clients, c, Percentile(viaCache.latencyUs, 0.5), d, Percentile(direct.latencyUs, 0.5), c / d);
+    std::printf(
+        "speedup round %d: delay %d ms, %d clients: cache %.0f requests/s (p50 %.1f us), direct "
+        "%.0f requests/s "
+        "(p50 %.1f us), ratio %.1f\n",
+        round, o.delayMs, o.clients, c, Percentile(viaCache.latencyUs, 0.5), d,
+        Percentile(direct.latencyUs, 0.5), c / d);
     std::fflush(stdout);
   }
-  std::printf("speedup: delay %d ms, %d clients: mean ratio %.1f, errors %ld\n", o.delayMs, o.clients, cacheSum / directSum, errors);
+  std::printf("speedup: delay %d ms, %d clients: mean ratio %.1f, errors %ld\n", o.delayMs,
+              o.clients, cacheSum / directSum, errors);
   return errors == 0 ? 0 : 1;
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_cache_load load|soak|malformed|speedup [--clients N] [--seconds S] [--sessions N] "
-                       "[--bad N] [--delay-ms D] [--tv PATH] [--up PATH] [--adm DIR]\n");
+  std::fprintf(stderr,
+               "usage: bench_cache_load load|soak|malformed|speedup [--clients N] [--seconds S] "
+               "[--sessions N] "
+               "[--bad N] [--delay-ms D] [--tv PATH] [--up PATH] [--adm DIR]\n");
   return 2;
 }
 
@@ -522,24 +552,34 @@ int main(int argc, char** argv) {
   o.mode = argv[1];
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string k = argv[i], v = argv[i + 1];
-    if (k == "--clients") o.clients = std::atoi(v.c_str());
-    else if (k == "--seconds") o.seconds = std::atof(v.c_str());
-    else if (k == "--sessions") o.sessions = std::atol(v.c_str());
-    else if (k == "--bad") o.bad = std::atol(v.c_str());
-    else if (k == "--delay-ms") o.delayMs = std::atoi(v.c_str());
-    else if (k == "--tv") o.tv = v;
-    else if (k == "--up") o.up = v;
-    else if (k == "--adm") o.adm = v;
-    else return Usage();
+    if (k == "--clients")
+      o.clients = std::atoi(v.c_str());
+    else if (k == "--seconds")
+      o.seconds = std::atof(v.c_str());
+    else if (k == "--sessions")
+      o.sessions = std::atol(v.c_str());
+    else if (k == "--bad")
+      o.bad = std::atol(v.c_str());
+    else if (k == "--delay-ms")
+      o.delayMs = std::atoi(v.c_str());
+    else if (k == "--tv")
+      o.tv = v;
+    else if (k == "--up")
+      o.up = v;
+    else if (k == "--adm")
+      o.adm = v;
+    else
+      return Usage();
   }
   if (o.clients < 1 || o.seconds <= 0) return Usage();
   Site site;
   if (!site.Start(o)) {
-    std::fprintf(stderr, "bench_cache_load: the servers did not start (%s, %s)\n", o.tv.c_str(), o.up.c_str());
+    std::fprintf(stderr, "bench_cache_load: the servers did not start (%s, %s)\n", o.tv.c_str(),
+                 o.up.c_str());
     return 1;
   }
-  std::printf("nproc %u; cache server pid %d, VmRSS %ld kB at start\n", std::thread::hardware_concurrency(), site.cache,
-              StatusOf(site.cache, "VmRSS"));
+  std::printf("nproc %u; cache server pid %d, VmRSS %ld kB at start\n",
+              std::thread::hardware_concurrency(), site.cache, StatusOf(site.cache, "VmRSS"));
   if (o.mode == "load") return Load(o, site);
   if (o.mode == "soak") return Soak(o, site);
   if (o.mode == "malformed") return Malformed(o, site);

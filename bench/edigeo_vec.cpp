@@ -59,8 +59,8 @@ bool WriteFace(int f, EdiVecSubset* vec) {
   const double y0 = 120000.0 + (f / 200) * 100.0;
   const std::string face = "F_" + std::to_string(f);
   for (int a = 0; a < kArcsPerFace; ++a) {
-    if (!Element("A_" + std::to_string(f) + "_" + std::to_string(a), EdiElementPAR,
-                 "ID_S_PRI_ARC", EdiBlockPGE, &e))
+    if (!Element("A_" + std::to_string(f) + "_" + std::to_string(a), EdiElementPAR, "ID_S_PRI_ARC",
+                 EdiBlockPGE, &e))
       return false;
     for (int p = 0; p < kPointsPerArc; ++p) {
       const EdiPoint point{x0 + a * 10.0 + p * 2.5, y0 + p * 1.25, 0.0};

@@ -108,8 +108,8 @@ int main() {
     }
     const double bareSeconds = Seconds(start);
 
-    std::printf("FED base: %d objects, %.1f MB, records read %ld (bad %ld), points %ld\n",
-                kObjects, megabytes, records, bad, points);
+    std::printf("FED base: %d objects, %.1f MB, records read %ld (bad %ld), points %ld\n", kObjects,
+                megabytes, records, bad, points);
     std::printf("reader        : %8.3f s  %10.0f records/s  %7.1f MB/s\n", readerSeconds,
                 records / readerSeconds, megabytes / readerSeconds);
     std::printf("bare scanner  : %8.3f s  %10.0f records/s  %7.1f MB/s  (%ld tokens)\n",

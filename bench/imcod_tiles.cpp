@@ -62,7 +62,8 @@ bool WriteSource(const std::string& path, int side) {
     for (int r = y; r < y + rows; ++r)
       for (int x = 0; x < side; ++x)
         for (int c = 0; c < 3; ++c) strip.push_back(Sample(x, r, c));
-    out.write(reinterpret_cast<const char*>(strip.data()), static_cast<std::streamsize>(strip.size()));
+    out.write(reinterpret_cast<const char*>(strip.data()),
+              static_cast<std::streamsize>(strip.size()));
     offsets.push_back(static_cast<std::uint32_t>(at));
     counts.push_back(static_cast<std::uint32_t>(rows * row));
     at += strip.size();
@@ -81,9 +82,15 @@ bool WriteSource(const std::string& path, int side) {
     std::uint16_t tag, type;
     std::uint32_t count, value;
   };
-  const std::vector<E> entries = {{256, 4, 1, s},      {257, 4, 1, s},      {258, 3, 3, bitsAt},
-                                  {259, 3, 1, 1},      {262, 3, 1, 2},      {273, 4, strips, offsetsAt},
-                                  {277, 3, 1, 3},      {278, 4, 1, kRowsPerStrip}, {279, 4, strips, countsAt},
+  const std::vector<E> entries = {{256, 4, 1, s},
+                                  {257, 4, 1, s},
+                                  {258, 3, 3, bitsAt},
+                                  {259, 3, 1, 1},
+                                  {262, 3, 1, 2},
+                                  {273, 4, strips, offsetsAt},
+                                  {277, 3, 1, 3},
+                                  {278, 4, 1, kRowsPerStrip},
+                                  {279, 4, strips, countsAt},
                                   {284, 3, 1, 1}};
   Put16(f, static_cast<std::uint32_t>(entries.size()));
   for (const E& e : entries) {
@@ -95,8 +102,9 @@ bool WriteSource(const std::string& path, int side) {
   Put32(f, 0);
   out.write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
   out.seekp(4);
-  const std::uint8_t first[4] = {static_cast<std::uint8_t>(ifd), static_cast<std::uint8_t>(ifd >> 8),
-                                 static_cast<std::uint8_t>(ifd >> 16), static_cast<std::uint8_t>(ifd >> 24)};
+  const std::uint8_t first[4] = {
+      static_cast<std::uint8_t>(ifd), static_cast<std::uint8_t>(ifd >> 8),
+      static_cast<std::uint8_t>(ifd >> 16), static_cast<std::uint8_t>(ifd >> 24)};
   out.write(reinterpret_cast<const char*>(first), sizeof first);
   return out.good();
 }
@@ -170,16 +178,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", source.c_str());
     return 1;
   }
-  std::vector<Contender> all = {{"NvImCod", {"/proc/self/exe", "--convert", source, output}, {}, {}, 0}};
-  if (Installed("tiffcp")) all.push_back({"tiffcp", {"tiffcp", "-c", "lzw:2", source, output}, {}, {}, 0});
+  std::vector<Contender> all = {
+      {"NvImCod", {"/proc/self/exe", "--convert", source, output}, {}, {}, 0}};
+  if (Installed("tiffcp"))
+    all.push_back({"tiffcp", {"tiffcp", "-c", "lzw:2", source, output}, {}, {}, 0});
   if (Installed("vips")) {
-    all.push_back({"vips", {"vips", "tiffsave", source, output, "--tile", "--pyramid", "--compression", "lzw"}, {}, {}, 0});
+    all.push_back(
+        {"vips",
+         {"vips", "tiffsave", source, output, "--tile", "--pyramid", "--compression", "lzw"},
+         {},
+         {},
+         0});
   }
   double load[1] = {0};
   getloadavg(load, 1);
   std::printf("%dx%d RGB, %d runs, %ld processors, load average %.1f\n", side, side, runs,
               sysconf(_SC_NPROCESSORS_ONLN), load[0]);
-  std::printf("%-8s %4s %10s %12s %12s %14s\n", "tool", "run", "seconds", "CPU seconds", "peak KB", "output bytes");
+  std::printf("%-8s %4s %10s %12s %12s %14s\n", "tool", "run", "seconds", "CPU seconds", "peak KB",
+              "output bytes");
   for (int r = 1; r <= runs; ++r) {
     for (Contender& c : all) {
       std::filesystem::remove(output);
@@ -192,7 +208,8 @@ int main(int argc, char** argv) {
       c.seconds.push_back(run.seconds);
       c.cpuSeconds.push_back(run.cpuSeconds);
       c.peakKb = std::max(c.peakKb, run.peakKb);
-      std::printf("%-8s %4d %10.3f %12.3f %12ld %14ju\n", c.name.c_str(), r, run.seconds, run.cpuSeconds, run.peakKb,
+      std::printf("%-8s %4d %10.3f %12.3f %12ld %14ju\n", c.name.c_str(), r, run.seconds,
+                  run.cpuSeconds, run.peakKb,
                   static_cast<std::uintmax_t>(std::filesystem::file_size(output)));
     }
   }
@@ -201,16 +218,19 @@ int main(int argc, char** argv) {
 
   bool within = all[0].peakKb < kPeakBoundKb;
   const double ours = Median(all[0].seconds);
-  std::printf("median NvImCod %.3f s, peak %ld KB (bound %ld KB)\n", ours, all[0].peakKb, kPeakBoundKb);
+  std::printf("median NvImCod %.3f s, peak %ld KB (bound %ld KB)\n", ours, all[0].peakKb,
+              kPeakBoundKb);
   for (std::size_t i = 1; i < all.size(); ++i) {
     const double ratio = ours / Median(all[i].seconds);
     const double bound = all[i].name == "tiffcp" ? kTiffcpBound : kVipsBound;
     within = within && ratio <= bound;
-    std::printf("median %-7s %.3f s, peak %ld KB; ratio NvImCod/%s %.2f (bound %.1f), of CPU time %.2f\n",
-                all[i].name.c_str(), Median(all[i].seconds), all[i].peakKb, all[i].name.c_str(), ratio, bound,
-                Median(all[0].cpuSeconds) / Median(all[i].cpuSeconds));
+    std::printf(
+        "median %-7s %.3f s, peak %ld KB; ratio NvImCod/%s %.2f (bound %.1f), of CPU time %.2f\n",
+        all[i].name.c_str(), Median(all[i].seconds), all[i].peakKb, all[i].name.c_str(), ratio,
+        bound, Median(all[0].cpuSeconds) / Median(all[i].cpuSeconds));
   }
-  if (all.size() < 3) std::printf("tiffcp (libtiff-tools) or vips (libvips-tools) not installed: no ratio to it\n");
+  if (all.size() < 3)
+    std::printf("tiffcp (libtiff-tools) or vips (libvips-tools) not installed: no ratio to it\n");
   std::printf("%s\n", within ? "within bounds" : "OUT OF BOUNDS");
   return within ? 0 : 2;
 }

@@ -115,10 +115,12 @@ class OncCaller : public Caller {
     timeval limit{30, 0};
     // xdr_void takes no arguments; ONC RPC calls it through the general filter type.
     auto none = reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_void));
-    if (text_.empty()) return clnt_call(client_, NULLPROC, none, nullptr, none, nullptr, limit) == RPC_SUCCESS;
+    if (text_.empty())
+      return clnt_call(client_, NULLPROC, none, nullptr, none, nullptr, limit) == RPC_SUCCESS;
     onc_text in = text_.data();
     onc_text out = nullptr;
-    bool ok = onc_echo_1(&in, &out, client_) == RPC_SUCCESS && out && std::strlen(out) == text_.size();
+    bool ok =
+        onc_echo_1(&in, &out, client_) == RPC_SUCCESS && out && std::strlen(out) == text_.size();
     xdr_free(reinterpret_cast<xdrproc_t>(xdr_onc_text), reinterpret_cast<char*>(&out));
     return ok;
   }
@@ -163,7 +165,8 @@ Child Start(void (*serve)(int)) {
     serve(fds[1]);
   }
   close(fds[1]);
-  if (child.pid > 0 && read(fds[0], &child.port, sizeof child.port) != sizeof child.port) child.port = 0;
+  if (child.pid > 0 && read(fds[0], &child.port, sizeof child.port) != sizeof child.port)
+    child.port = 0;
   close(fds[0]);
   return child;
 }
@@ -253,8 +256,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Scenario scenarios[] = {
-      {"null call, 1 client", 0, 1, 0},     {"1 KB echo, 1 client", 1024, 1, 0},
-      {"null call, 16 clients", 0, 16, 0},  {"1 KB echo, 16 clients", 1024, 16, 0},
+      {"null call, 1 client", 0, 1, 0},         {"1 KB echo, 1 client", 1024, 1, 0},
+      {"null call, 16 clients", 0, 16, 0},      {"1 KB echo, 16 clients", 1024, 16, 0},
       {"64 MB echo, 1 client", kBigSize, 1, 2},
   };
   std::printf("%d repetitions, %u cores\n", repetitions, std::thread::hardware_concurrency());
@@ -264,11 +267,13 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repetitions; ++r) {
       Rate ours, theirs;
       auto runZel = [&] {
-        ours = Measure([&] { return std::make_unique<ZelCaller>(zel.port, s.payload); }, s.clients, s.calls);
+        ours = Measure([&] { return std::make_unique<ZelCaller>(zel.port, s.payload); }, s.clients,
+                       s.calls);
       };
 #if NORVA_BENCH_ONC
       auto runOnc = [&] {
-        theirs = Measure([&] { return std::make_unique<OncCaller>(onc.port, s.payload); }, s.clients, s.calls);
+        theirs = Measure([&] { return std::make_unique<OncCaller>(onc.port, s.payload); },
+                         s.clients, s.calls);
       };
       if (r % 2 == 0) {
         runZel();
@@ -294,7 +299,8 @@ int main(int argc, char** argv) {
       }
       std::printf("\n");
     }
-    if (!ratios.empty()) std::printf("%-24s median ratio zelrpc/onc %.2f\n", s.name, Median(ratios));
+    if (!ratios.empty())
+      std::printf("%-24s median ratio zelrpc/onc %.2f\n", s.name, Median(ratios));
   }
   Stop(zel);
   Stop(onc);

@@ -109,10 +109,11 @@ bool RoundTripHolds(const fs::path& dir, int parcels) {
     return false;
   }
   const std::vector<std::string> differences = fedlot::Differences(before, after);
-  std::printf("round trip, %d parcels: %zu objects, %zu relations, %d unreadable records, "
-              "%zu differences\n",
-              parcels, before.objects.size(), before.relations.size(), after.badRecords,
-              differences.size());
+  std::printf(
+      "round trip, %d parcels: %zu objects, %zu relations, %d unreadable records, "
+      "%zu differences\n",
+      parcels, before.objects.size(), before.relations.size(), after.badRecords,
+      differences.size());
   for (std::size_t i = 0; i < differences.size() && i < 10; ++i)
     std::printf("  %s\n", differences[i].c_str());
   return differences.empty() && after.badRecords == 0;
@@ -141,8 +142,10 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "-r" && i + 1 < argc) repetitions = std::max(1, std::atoi(argv[++i]));
-    else if (std::atoi(a.c_str()) > 0) sizes.push_back(std::atoi(a.c_str()));
+    if (a == "-r" && i + 1 < argc)
+      repetitions = std::max(1, std::atoi(argv[++i]));
+    else if (std::atoi(a.c_str()) > 0)
+      sizes.push_back(std::atoi(a.c_str()));
     else {
       std::fprintf(stderr, "usage: bench_translator [-r REPETITIONS] [PARCELS ...]\n");
       return 1;

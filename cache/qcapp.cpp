@@ -31,18 +31,22 @@ int QCCacheCore::StartServer() {
   const int failure = directory.empty() ? errno : fileBuf_.Open(directory);
   QCMes::Init(catalogue.c_str(), "QC", &windowLog_, fileBuf_.IsOpen() ? &fileLog_ : nullptr);
   if (failure != 0) {
-    QCMes m(kQCMesError, kQCMesFileLog, directory.empty() ? std::string(kQCFileLogName) : fileBuf_.Path(), failure);
+    QCMes m(kQCMesError, kQCMesFileLog,
+            directory.empty() ? std::string(kQCFileLogName) : fileBuf_.Path(), failure);
     m.SetWhere("QCCacheCore", __LINE__);
     m.Log();
   }
-  server_ = std::make_unique<QCServer>(QCParams::GetService().c_str(), [](int socket, const QCListenPoint& self) -> QCSocket* {
-    return new QCClient(socket, self);
-  });
+  server_ = std::make_unique<QCServer>(QCParams::GetService().c_str(),
+                                       [](int socket, const QCListenPoint& self) -> QCSocket* {
+                                         return new QCClient(socket, self);
+                                       });
   const int started = server_->Start(1);
   return started == 1 && server_->Bound() == 1 ? 1 : 0;
 }
 
-std::string QCCacheCore::Title() const { return "TAVO-Norva Cache (service : " + QCParams::GetService() + ")"; }
+std::string QCCacheCore::Title() const {
+  return "TAVO-Norva Cache (service : " + QCParams::GetService() + ")";
+}
 
 void QCCacheCore::Stop() {
   if (!server_) return;

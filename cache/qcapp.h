@@ -27,8 +27,9 @@ class QCCacheCore {
   QCCacheCore& operator=(const QCCacheCore&) = delete;
 
   // Opens the file log (a failure is logged, and the server runs without it) and the catalogue
-  // ("TavoCache.mes" in the administration directory), creates the server on the settings' service and waits until
-  // its thread runs: 1 when it runs and its socket is bound, else 0 (the reason is logged).
+  // ("TavoCache.mes" in the administration directory), creates the server on the settings' service
+  // and waits until its thread runs: 1 when it runs and its socket is bound, else 0 (the reason is
+  // logged).
   int StartServer();
   // "TAVO-Norva Cache (service : <service>)".
   std::string Title() const;

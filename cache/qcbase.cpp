@@ -10,7 +10,11 @@
 // --- class ranges ---
 
 QCClassDesc::QCClassDesc(QCBase* base, int number, int32_t size, int firstSlot)
-    : base_(base), number_(number), size_(size), firstSlot_(firstSlot), window_(base->GetWindow()) {}
+    : base_(base),
+      number_(number),
+      size_(size),
+      firstSlot_(firstSlot),
+      window_(base->GetWindow()) {}
 
 QCClassDesc::~QCClassDesc() { ReleasePaves(); }
 
@@ -62,7 +66,8 @@ QCBase::~QCBase() {
 QCClassDesc* QCBase::AddRange(int number, int32_t size, int firstSlot) {
   const int k = number - 1;
   if (k < 0 || k >= RangeSlots || ranges_[static_cast<std::size_t>(k)]) return nullptr;
-  ranges_[static_cast<std::size_t>(k)] = std::make_unique<QCClassDesc>(this, number, size, firstSlot);
+  ranges_[static_cast<std::size_t>(k)] =
+      std::make_unique<QCClassDesc>(this, number, size, firstSlot);
   return ranges_[static_cast<std::size_t>(k)].get();
 }
 
@@ -81,7 +86,8 @@ QCClassDesc* QCBase::ClassRange(int k) const {
 }
 
 int QCBase::CountClasses() const {
-  return static_cast<int>(std::count_if(ranges_.begin(), ranges_.end(), [](const auto& r) { return r != nullptr; }));
+  return static_cast<int>(
+      std::count_if(ranges_.begin(), ranges_.end(), [](const auto& r) { return r != nullptr; }));
 }
 
 QCClassDesc* QCBase::RangeOfIndex(int slot) const {
@@ -117,14 +123,16 @@ void QCBase::Build() {
     QCClassDesc* range = ranges_[static_cast<std::size_t>(k)].get();
     if (range == nullptr) continue;
     QCMes::LogFile("Classe " + std::to_string(k));
-    const QCClassDesc* next = k + 1 < RangeSlots ? ranges_[static_cast<std::size_t>(k + 1)].get() : nullptr;
+    const QCClassDesc* next =
+        k + 1 < RangeSlots ? ranges_[static_cast<std::size_t>(k + 1)].get() : nullptr;
     const int end = std::min(next != nullptr ? next->FirstSlot() : count_, count_);
     for (int slot = std::max(range->FirstSlot(), 0); slot < end; ++slot)
       slotMap_.Insert(slots_[static_cast<std::size_t>(slot)], range);
     highest = std::max(highest, range->Number());
   }
 
-  const auto empty = std::find_if(ranges_.begin(), ranges_.end(), [](const auto& r) { return r == nullptr; });
+  const auto empty =
+      std::find_if(ranges_.begin(), ranges_.end(), [](const auto& r) { return r == nullptr; });
   if (empty == ranges_.end()) return;
   *empty = std::make_unique<QCClassDesc>(this, highest + 1, LastRangeSize, count_);
   QCClassDesc* last = empty->get();

@@ -74,7 +74,8 @@ int QCInterface::OnNextTableComponent(Message m) {
 }
 
 int QCInterface::OnDumpIndirection(Message m) {
-  const int n = static_cast<int>(std::clamp<int64_t>((int64_t{m[kQCMessageLength]} - 5) / 2, 0, (Size(m) - 5) / 3));
+  const int n = static_cast<int>(
+      std::clamp<int64_t>((int64_t{m[kQCMessageLength]} - 5) / 2, 0, (Size(m) - 5) / 3));
   DumpIndirection();
   // n 16-bit entries right after the names, in memory order.
   const int tableAt = 5 + 2 * n;
@@ -88,7 +89,8 @@ int QCInterface::OnDumpIndirection(Message m) {
       const QCClassObject* c = ClassObjectAt(k);
       if (c->Name() != name) continue;
       const int32_t number = c->Number();
-      if (number >= 1 && number <= n) entries[static_cast<std::size_t>(number - 1)] = static_cast<uint16_t>(i + 1);
+      if (number >= 1 && number <= n)
+        entries[static_cast<std::size_t>(number - 1)] = static_cast<uint16_t>(i + 1);
       break;
     }
   }
@@ -145,7 +147,8 @@ int QCInterface::OnGetClassIds(Message m) {
   const int end = std::max(0, count - 1);
   const int first = std::clamp(m[3], 0, end);
   const int n = std::min(kMaxSlotIds, end - first);
-  for (int i = 0; i < n; ++i) m[static_cast<std::size_t>(4 + i)] = static_cast<int32_t>(Base()->ClassIdAt(first + i));
+  for (int i = 0; i < n; ++i)
+    m[static_cast<std::size_t>(4 + i)] = static_cast<int32_t>(Base()->ClassIdAt(first + i));
   m[3] = first + n;
   m[2] = end - first - n;
   m[kQCMessageLength] = n + 4;
@@ -158,7 +161,8 @@ int QCInterface::OnGetClassSlot(Message m) {
   // A range number that names no range has no slot to read: the answer is "none".
   if (range != nullptr) {
     // Past the class slots, the slot names none.
-    const int slot = static_cast<int>(std::clamp<int64_t>(int64_t{range->FirstSlot()} + m[3] - 1, -1, INT32_MAX));
+    const int slot = static_cast<int>(
+        std::clamp<int64_t>(int64_t{range->FirstSlot()} + m[3] - 1, -1, INT32_MAX));
     id = Base()->ClassIdAt(slot);
     if (id == 0) {
       id = FetchClassSlot(m[2], m[3]);

@@ -14,7 +14,9 @@
 
 namespace {
 
-QCObject* AsObject(QCIdEntry* entry) { return entry != nullptr ? static_cast<QCObject*>(entry->value) : nullptr; }
+QCObject* AsObject(QCIdEntry* entry) {
+  return entry != nullptr ? static_cast<QCObject*>(entry->value) : nullptr;
+}
 
 std::vector<QCObject*> InMapOrder(QCIdMap& map) {
   std::vector<QCObject*> objects;
@@ -36,7 +38,9 @@ QCCache::QCCache() = default;
 
 QCCache::~QCCache() { ReleaseAll(); }
 
-void QCCache::SetUpstream(std::unique_ptr<QCClientKorv> upstream) { upstream_ = std::move(upstream); }
+void QCCache::SetUpstream(std::unique_ptr<QCClientKorv> upstream) {
+  upstream_ = std::move(upstream);
+}
 
 QCClientKorv& QCCache::Up() {
   if (!upstream_) {
@@ -238,7 +242,8 @@ void QCCache::WriteChanged(bool deletedOnes) {
 void QCCache::RebuildChangedPaves() {
   for (QCObject* object : InMapOrder(changed_))
     if (object->GetKind() == kQCPaveKind)
-      if (auto* pave = dynamic_cast<QCContainerObject*>(object); pave != nullptr) pave->RebuildRelated(true);
+      if (auto* pave = dynamic_cast<QCContainerObject*>(object); pave != nullptr)
+        pave->RebuildRelated(true);
 }
 
 void QCCache::DropChanged() {
@@ -306,7 +311,8 @@ void QCCache::SetRetention(int code, int bound) {
 }
 
 const QCObjList* QCCache::Retention(int code) const {
-  return code >= 0 && code < RetentionCodes ? retention_[static_cast<std::size_t>(code)].get() : nullptr;
+  return code >= 0 && code < RetentionCodes ? retention_[static_cast<std::size_t>(code)].get()
+                                            : nullptr;
 }
 
 void QCCache::KeepObject(QCObject* object) {

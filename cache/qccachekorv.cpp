@@ -56,7 +56,9 @@ uint32_t QCCache::NewObjectId(QCTable*) {
   return id;
 }
 
-void QCCache::FetchValues(QCObject* object) { object->SetLoaded(kQCValues, Up().GetAllValues(object->Id())); }
+void QCCache::FetchValues(QCObject* object) {
+  object->SetLoaded(kQCValues, Up().GetAllValues(object->Id()));
+}
 
 std::vector<std::string> QCCache::FetchDescription(QCObject* object) {
   const std::vector<int32_t> words = Up().GetValues(object->Id(), 1, kDescriptionWords);
@@ -65,7 +67,8 @@ std::vector<std::string> QCCache::FetchDescription(QCObject* object) {
   while (at < words.size() && texts.size() < 3) {
     const int32_t size = words[at];
     if (size < 1 || static_cast<std::size_t>(size) > words.size() - at) break;
-    texts.push_back(QCWordsText(std::span<const int32_t>(words.data() + at + 1, static_cast<std::size_t>(size - 1))));
+    texts.push_back(QCWordsText(
+        std::span<const int32_t>(words.data() + at + 1, static_cast<std::size_t>(size - 1))));
     at += static_cast<std::size_t>(size);
   }
   return texts;
@@ -153,7 +156,9 @@ void QCCache::FetchRelations(QCObject* object) {
   object->SetLoaded(kQCRelations, words);
 }
 
-void QCCache::FetchData(QCObject* object) { object->SetLoaded(kQCData, Up().GetData(object->Id())); }
+void QCCache::FetchData(QCObject* object) {
+  object->SetLoaded(kQCData, Up().GetData(object->Id()));
+}
 
 void QCCache::FetchName(QCObject* object) {
   const std::string name = Up().GetName(object->Id());
@@ -175,11 +180,17 @@ void QCCache::FetchFather(QCObject* object) {
   object->SetLoaded(kQCFather, std::span<const int32_t>(&father, 1));
 }
 
-void QCCache::FetchDate1(QCObject* object) { object->SetLoaded(kQCDate1, Up().GetDate(object->Id(), 1)); }
+void QCCache::FetchDate1(QCObject* object) {
+  object->SetLoaded(kQCDate1, Up().GetDate(object->Id(), 1));
+}
 
-void QCCache::FetchDate2(QCObject* object) { object->SetLoaded(kQCDate2, Up().GetDate(object->Id(), 2)); }
+void QCCache::FetchDate2(QCObject* object) {
+  object->SetLoaded(kQCDate2, Up().GetDate(object->Id(), 2));
+}
 
-void QCCache::StoreData(QCObject* object) { Up().SetData(object->Id(), object->Attr(kQCData).Words()); }
+void QCCache::StoreData(QCObject* object) {
+  Up().SetData(object->Id(), object->Attr(kQCData).Words());
+}
 
 void QCCache::StoreName(QCObject* object) {
   std::string previous;
@@ -192,7 +203,9 @@ void QCCache::StoreName(QCObject* object) {
 void QCCache::StoreDate1(QCObject*) {}
 void QCCache::StoreDate2(QCObject*) {}
 
-void QCCache::StoreValues(QCObject* object) { Up().SetValues(object->Id(), object->Attr(kQCValues).Words()); }
+void QCCache::StoreValues(QCObject* object) {
+  Up().SetValues(object->Id(), object->Attr(kQCValues).Words());
+}
 
 void QCCache::StoreNewValues(QCObject* object) {
   Up().Request57(object->Id());
@@ -219,7 +232,8 @@ void QCCache::StoreDetach(QCObject* object) { Up().DetachFromFather(object->Id()
 void QCCache::StoreFather(QCObject* object) {
   Up().DetachFromFather(object->Id());
   const std::span<const int32_t> father = object->Attr(kQCFather).Words();
-  if (!father.empty() && father[0] != 0) Up().AddSon(static_cast<uint32_t>(father[0]), object->Id());
+  if (!father.empty() && father[0] != 0)
+    Up().AddSon(static_cast<uint32_t>(father[0]), object->Id());
 }
 
 void QCCache::MarkWritten(QCObject* object) {
@@ -270,6 +284,7 @@ void QCCache::CheckWritable(uint32_t id) {
 }
 
 int QCCache::TestWritable(uint32_t id) {
-  if (QCObject* object = GetObject(id, false); object != nullptr && object->HasOwnChanges()) return 1;
+  if (QCObject* object = GetObject(id, false); object != nullptr && object->HasOwnChanges())
+    return 1;
   return Up().TestWritable(id, sessionNumber_) == 0 ? 1 : 0;
 }

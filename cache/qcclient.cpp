@@ -58,7 +58,8 @@ bool QCClient::WaitForInput(int ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) return false;
     pollfd p{Handle(), POLLIN, 0};
     // A stopped socket (handle 0) is reported at once by the read that follows.
@@ -74,7 +75,8 @@ int QCClient::Handshake() {
   const int limit = QCParams::GetLoginTimeout();
   const Clock::time_point end = Clock::now() + std::chrono::seconds(limit);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (!WaitForInput(static_cast<int>(std::max<long long>(left, 0)))) {
       QCMes m(kQCMesError, kQCMesLoginTimeout, Handle(), limit);
       m.SetWhere("QCClient", __LINE__);

@@ -25,7 +25,9 @@ std::string Field8(const std::string& name) {
 
 }  // namespace
 
-QCClientKorv::QCClientKorv(const char* service) : QCSocket(service, BufferWords, nullptr) { Connect(); }
+QCClientKorv::QCClientKorv(const char* service) : QCSocket(service, BufferWords, nullptr) {
+  Connect();
+}
 
 QCClientKorv::~QCClientKorv() = default;
 
@@ -64,7 +66,8 @@ void QCClientKorv::Exchange() {
 
 void QCClientKorv::Forward(std::span<int32_t> message) {
   const int n = message.size() > 1 ? message[1] : 0;
-  if (n < 1 || n > static_cast<int>(message.size()) || SetMessage(message.first(static_cast<std::size_t>(n))) != 0)
+  if (n < 1 || n > static_cast<int>(message.size()) ||
+      SetMessage(message.first(static_cast<std::size_t>(n))) != 0)
     Fail(kQCMesUpstreamSend, 0, __LINE__);
   Exchange();
   const int back = std::min<int>(MessageLength(), static_cast<int>(message.size()));
@@ -72,7 +75,8 @@ void QCClientKorv::Forward(std::span<int32_t> message) {
 }
 
 std::span<const int32_t> QCClientKorv::Answer() const {
-  return std::span<const int32_t>(Buffer(), static_cast<std::size_t>(std::clamp(MessageLength(), 0, Capacity())));
+  return std::span<const int32_t>(
+      Buffer(), static_cast<std::size_t>(std::clamp(MessageLength(), 0, Capacity())));
 }
 
 void QCClientKorv::Prepare(int32_t code, int n) {
@@ -290,7 +294,8 @@ void QCClientKorv::Request57(uint32_t id) {
   Exchange();
 }
 
-std::vector<std::pair<int32_t, uint32_t>> QCClientKorv::ListContents(uint32_t id, int& cursor, int maximum) {
+std::vector<std::pair<int32_t, uint32_t>> QCClientKorv::ListContents(uint32_t id, int& cursor,
+                                                                     int maximum) {
   Prepare(62, 5);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = cursor;
@@ -299,7 +304,8 @@ std::vector<std::pair<int32_t, uint32_t>> QCClientKorv::ListContents(uint32_t id
   const int n = std::min(At(5), maximum);
   const int held = std::min(Held(6, n), Held(6 + std::max(n, 0), n));
   std::vector<std::pair<int32_t, uint32_t>> pairs;
-  for (int i = 0; i < held; ++i) pairs.emplace_back(At(6 + n + i), static_cast<uint32_t>(At(6 + i)));
+  for (int i = 0; i < held; ++i)
+    pairs.emplace_back(At(6 + n + i), static_cast<uint32_t>(At(6 + i)));
   cursor += held;
   return pairs;
 }
@@ -337,7 +343,8 @@ std::string QCClientKorv::GetBaseName() {
   const int words = Held(3, last - 3);
   const int32_t length = std::clamp(At(last), 0, words * 4);
   std::string name;
-  UnpackString(name, std::span<const int32_t>(Buffer() + 3, static_cast<std::size_t>(words)), words, length);
+  UnpackString(name, std::span<const int32_t>(Buffer() + 3, static_cast<std::size_t>(words)), words,
+               length);
   return name;
 }
 
@@ -347,7 +354,8 @@ int32_t QCClientKorv::Request70() {
   return At(2);
 }
 
-std::vector<QCIndirection> QCClientKorv::DumpIndirection(const std::vector<std::string>& classNames) {
+std::vector<QCIndirection> QCClientKorv::DumpIndirection(
+    const std::vector<std::string>& classNames) {
   const int count = std::min<int>(static_cast<int>(classNames.size()), kIndirectionNames);
   Prepare(73, kIndirectionLength);
   Buffer()[2] = 5;
@@ -360,7 +368,8 @@ std::vector<QCIndirection> QCClientKorv::DumpIndirection(const std::vector<std::
 
   // The table's 16-bit numbers come with the halves of each word exchanged.
   std::array<int32_t, kIndirectionNames> words{};
-  for (int k = 0; k < kIndirectionNames; ++k) words[static_cast<std::size_t>(k)] = At(kIndirectionTable + k);
+  for (int k = 0; k < kIndirectionNames; ++k)
+    words[static_cast<std::size_t>(k)] = At(kIndirectionTable + k);
   SwapHalfWords(words);
   std::array<uint16_t, 2 * kIndirectionNames> table{};
   std::memcpy(table.data(), words.data(), sizeof words);
@@ -450,7 +459,8 @@ int32_t QCClientKorv::SetNameSlots(const std::array<std::string, NameSlots>& nam
   Prepare(95, 3 + 2 * NameSlots);
   Buffer()[2] = NameSlots;
   std::fill_n(Buffer() + 3, 2 * NameSlots, kBlanks);
-  for (int i = 0; i < NameSlots; ++i) PutText(3 + 2 * i, names[static_cast<std::size_t>(i)].substr(0, 8), 2);
+  for (int i = 0; i < NameSlots; ++i)
+    PutText(3 + 2 * i, names[static_cast<std::size_t>(i)].substr(0, 8), 2);
   Exchange();
   return At(MessageLength() - 1);
 }
@@ -460,7 +470,8 @@ std::vector<std::pair<int32_t, uint32_t>> QCClientKorv::Request100() {
   Exchange();
   const int c = Held(4, std::max(0, At(3)) * 2) / 2;
   std::vector<std::pair<int32_t, uint32_t>> pairs;
-  for (int i = 0; i < c; ++i) pairs.emplace_back(At(4 + 2 * i), static_cast<uint32_t>(At(5 + 2 * i)));
+  for (int i = 0; i < c; ++i)
+    pairs.emplace_back(At(4 + 2 * i), static_cast<uint32_t>(At(5 + 2 * i)));
   return pairs;
 }
 

@@ -22,9 +22,9 @@ struct QCIndirection {
 };
 
 class QCClientKorv : public QCSocket {
-public:
+ public:
   static constexpr int BufferWords = 16384;
-  static constexpr int AllValues = 16374;   // most values asked by GetAllValues
+  static constexpr int AllValues = 16374;  // most values asked by GetAllValues
   static constexpr int PairsPerMessage = 2000;
   static constexpr int NameSlots = 32;
 
@@ -103,7 +103,7 @@ public:
   int32_t GetChangedIds(int& cursor, std::vector<uint32_t>& ids);
   int32_t NameInUse(const std::string& name);  // the answer's last word: non-zero = in use
 
-private:
+ private:
   // Clears the buffer's first n words and sets words 0 and 1; n must fit the buffer.
   void Prepare(int32_t code, int n);
   void PutText(int at, const std::string& text, int words);

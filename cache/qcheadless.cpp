@@ -44,7 +44,8 @@ std::string QCDatedLine(const std::string& text) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   char stamp[32] = "";
-  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+  if (localtime_r(&now, &local) != nullptr)
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
   return stamp + text + "\n";
 }
 

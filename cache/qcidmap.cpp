@@ -4,7 +4,8 @@ namespace {
 
 // Shift of the 2-bit digit that a node of each level branches on; bits 16 to 27 pick the slot
 // and never serve as digits.
-constexpr std::array<int, QCIdMap::MaxLevel + 1> DigitShift = {0, 30, 28, 14, 12, 10, 8, 6, 4, 2, 0};
+constexpr std::array<int, QCIdMap::MaxLevel + 1> DigitShift = {0, 30, 28, 14, 12, 10,
+                                                               8, 6,  4,  2,  0};
 
 // The first entry of a slot or subtree in map order: leftmost leaf.
 const QCIdEntry* FirstEntry(const QCIdCell& cell) {

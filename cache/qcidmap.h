@@ -11,7 +11,7 @@
 
 // Anything a map can own and delete through Clear (true).
 class QCMapped {
-public:
+ public:
   virtual ~QCMapped() = default;
 };
 
@@ -38,7 +38,7 @@ struct QCIdNode {
 };
 
 class QCIdMap {
-public:
+ public:
   static constexpr int SlotCount = 4096;
   static constexpr int MaxLevel = 10;
 
@@ -61,7 +61,7 @@ public:
   // Read-only view of the structure, for walking and for checking its shape.
   const QCIdCell& SlotCell(int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
 
-private:
+ private:
   friend class QCIdMapIter;
   QCIdCell& CellOf(QCIdNode* parent, int index);
   void Split(QCIdCell& cell, QCIdNode* parent, int index, int afterLevel, const QCIdEntry& added);
@@ -73,7 +73,7 @@ private:
 
 // Visits every entry once, in map order. The map must not change while an iterator walks it.
 class QCIdMapIter {
-public:
+ public:
   explicit QCIdMapIter(QCIdMap& map) : map_(map) {}
   // Places the iterator on the first entry; false when the map is empty.
   bool Seek();
@@ -83,7 +83,7 @@ public:
   QCIdEntry* Next();
   QCIdEntry* Current();
 
-private:
+ private:
   bool FindFrom(int slot);
   bool FindInNodeFrom(QCIdNode* node, int child);
 

@@ -24,7 +24,8 @@ std::string LoginText(std::span<const int32_t> login, int at) {
   const std::size_t held = login.size() * sizeof(int32_t);
   if (static_cast<std::size_t>(at) >= held) return std::string();
   const char* bytes = reinterpret_cast<const char*>(login.data()) + at;
-  return std::string(bytes, strnlen(bytes, std::min<std::size_t>(kTextBytes, held - static_cast<std::size_t>(at))));
+  return std::string(bytes, strnlen(bytes, std::min<std::size_t>(
+                                               kTextBytes, held - static_cast<std::size_t>(at))));
 }
 
 QCObject* ObjectOf(const QCIdEntry* entry) {
@@ -37,11 +38,14 @@ QCInterface::QCInterface() = default;
 
 QCInterface::~QCInterface() = default;
 
-std::string QCInterface::LoginService(std::span<const int32_t> login) { return LoginText(login, kServiceAt); }
+std::string QCInterface::LoginService(std::span<const int32_t> login) {
+  return LoginText(login, kServiceAt);
+}
 
 int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const QCListenPoint& self) {
   // A login read short carries no texts to trust.
-  if (message.size() < static_cast<std::size_t>(kQCLoginWords) || message[kQCMessageLength] != kQCLoginWords)
+  if (message.size() < static_cast<std::size_t>(kQCLoginWords) ||
+      message[kQCMessageLength] != kQCLoginWords)
     return 1;
   SetSessionNumber(message[0]);
   for (int w : {2, 3, 4, 5, 6, 8, 9, 10, 11})
@@ -113,13 +117,15 @@ uint32_t QCInterface::FindByName(const std::string& name, int mode) {
     QCIdMapIter it(ChangedMap());
     while (const QCIdEntry* e = it.Next()) {
       std::string previous;
-      if (ObjectOf(e)->IsModified() && ObjectOf(e)->PeekName(previous) && previous == name) return e->id;
+      if (ObjectOf(e)->IsModified() && ObjectOf(e)->PeekName(previous) && previous == name)
+        return e->id;
     }
   }
   if (mode & kUpstreamName) {
     const uint32_t id = FetchIdByName(name);
     if (id == 0) return 0;
-    if (QCObject* object = FindEntry(id)) return !object->IsDeleted() && object->GetName() == name ? id : 0;
+    if (QCObject* object = FindEntry(id))
+      return !object->IsDeleted() && object->GetName() == name ? id : 0;
     return id;
   }
   return 0;

@@ -27,8 +27,8 @@ struct QCLoginRecord {
   QCString service;                 // bytes 48 on: the upstream service
   QCString text112;
   QCString text176;
-  int32_t value70 = 0;              // upstream request 70
-  int32_t value15 = 0;              // upstream request 15 (0 becomes 15)
+  int32_t value70 = 0;  // upstream request 70
+  int32_t value15 = 0;  // upstream request 15 (0 becomes 15)
 };
 
 class QCInterface : public QCCache {
@@ -59,7 +59,9 @@ class QCInterface : public QCCache {
   int SetNameSlot(const std::string& name, int slot);
   // Empties the first slot holding exactly the name: 0, or 1 when none does.
   int RemoveNameSlot(const std::string& name);
-  const std::string& NameSlot(int slot) const { return nameSlots_[static_cast<std::size_t>(slot)].str(); }
+  const std::string& NameSlot(int slot) const {
+    return nameSlots_[static_cast<std::size_t>(slot)].str();
+  }
   std::array<std::string, NameSlotCount> NameSlots() const;
 
   // Mode bits: 1 a changed object carries the name, 4 a changed object gave it up, 2 the

@@ -80,8 +80,10 @@ int QCIntKORV::OnRelayNamedIds(Message m) {
     std::string name;
     UnpackString(name, m.subspan(nameAt, 2), 2, 8);
     int16_t number = 0;
-    std::memcpy(&number, reinterpret_cast<const char*>(m.data()) + numbersAt * 4 + 2 * static_cast<std::size_t>(i),
-                sizeof number);
+    std::memcpy(
+        &number,
+        reinterpret_cast<const char*>(m.data()) + numbersAt * 4 + 2 * static_cast<std::size_t>(i),
+        sizeof number);
     if (!name.empty()) ids.insert(ids.begin(), QCNamedId{name, number});
   }
   ReplaceNamedIds(std::move(ids));

@@ -6,7 +6,9 @@ std::string QCLogAppend(const std::string& pane, const std::string& batch) {
   return pane.empty() ? text : pane + "\r\n" + text;
 }
 
-QCLogStreamBuf::QCLogStreamBuf(Sink sink) : sink_(std::move(sink)) { setp(area_, area_ + kPutArea); }
+QCLogStreamBuf::QCLogStreamBuf(Sink sink) : sink_(std::move(sink)) {
+  setp(area_, area_ + kPutArea);
+}
 
 int QCLogStreamBuf::sync() {
   std::string batch(pbase(), pptr());

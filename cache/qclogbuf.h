@@ -28,4 +28,3 @@ class QCLogStreamBuf : public std::streambuf {
   Sink sink_;
   char area_[kPutArea];
 };
-

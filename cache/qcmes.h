@@ -28,8 +28,7 @@ class QCMes {
  public:
   QCMes() = default;
   template <typename... Args>
-  QCMes(int severity, int number, const Args&... args)
-      : severity_(severity), number_(number) {
+  QCMes(int severity, int number, const Args&... args) : severity_(severity), number_(number) {
     const std::initializer_list<QCMesArg> list{QCMesArg(args)...};
     Build(std::span<const QCMesArg>(list.begin(), list.size()));
   }

@@ -8,13 +8,12 @@ int WordsFor(int characters) { return characters <= 0 ? 0 : (characters + 3) / 4
 
 }  // namespace
 
-int PackString(std::string_view text, std::span<int32_t> destination, int characters,
-               int words) {
+int PackString(std::string_view text, std::span<int32_t> destination, int characters, int words) {
   if (characters < 0) characters = 0;
   if (words <= -1) words = WordsFor(characters);
   if (static_cast<std::size_t>(words) > destination.size()) return -1;
-  const std::size_t count = std::min({static_cast<std::size_t>(characters), text.size(),
-                                      static_cast<std::size_t>(words) * 4});
+  const std::size_t count = std::min(
+      {static_cast<std::size_t>(characters), text.size(), static_cast<std::size_t>(words) * 4});
   for (int w = 0; w < words; ++w) {
     uint32_t word = 0;
     for (int b = 0; b < 4; ++b) {

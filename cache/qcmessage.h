@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int kQCMessageCode = 0;     // word of the request code or reply status
-inline constexpr int kQCMessageLength = 1;   // word of the length in words, header included
-inline constexpr int kQCMessageHeader = 2;   // header words
-inline constexpr int kQCReplyOk = 4;         // word 0 of a normal reply
-inline constexpr int kQCClientCapacity = 16384;    // words of a client or upstream connection
-inline constexpr int kQCListenerCapacity = 2048;   // words of the listening socket
+inline constexpr int kQCMessageCode = 0;          // word of the request code or reply status
+inline constexpr int kQCMessageLength = 1;        // word of the length in words, header included
+inline constexpr int kQCMessageHeader = 2;        // header words
+inline constexpr int kQCReplyOk = 4;              // word 0 of a normal reply
+inline constexpr int kQCClientCapacity = 16384;   // words of a client or upstream connection
+inline constexpr int kQCListenerCapacity = 2048;  // words of the listening socket
 inline constexpr int kQCLoginWords = 60;
 
 // Packs the first characters of the text (at most the given count) 4 to a word, the first of

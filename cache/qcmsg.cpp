@@ -28,15 +28,12 @@ int MsgOpenAndKeep(const char* path) {
 int MsgSetOfCode(const char* code, int kind) {
   if (code == nullptr) return 0;
   switch (kind) {
-    case 1:
-      return PositionIn(kMsgCodes30, code);
-    case 2:
-      return PositionIn(kMsgCodes50, code);
+    case 1: return PositionIn(kMsgCodes30, code);
+    case 2: return PositionIn(kMsgCodes50, code);
     case 3: {
       int position = PositionIn(kMsgCodes80, code);
       return position != 0 ? position : PositionIn(kMsgCodes30, code);
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }

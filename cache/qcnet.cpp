@@ -125,8 +125,9 @@ int NetReadMessage(int socket, std::span<int32_t> buffer, int& length, int maxBy
   if (r == 0) errno = ECONNRESET;
   if (r <= 0) return 1;
   length = static_cast<int>(r / 4);
-  for (int i = 0; i < length; ++i) buffer[static_cast<std::size_t>(i)] = static_cast<int32_t>(
-      ntohl(static_cast<uint32_t>(buffer[static_cast<std::size_t>(i)])));
+  for (int i = 0; i < length; ++i)
+    buffer[static_cast<std::size_t>(i)] =
+        static_cast<int32_t>(ntohl(static_cast<uint32_t>(buffer[static_cast<std::size_t>(i)])));
   return 0;
 }
 

@@ -63,7 +63,8 @@ bool QCAttr::Restore() {
 
 // --- QCObject ---
 
-QCObject::QCObject(QCCache* owner, uint32_t id, int index, bool isNew) : owner_(owner), id_(id), index_(index) {
+QCObject::QCObject(QCCache* owner, uint32_t id, int index, bool isNew)
+    : owner_(owner), id_(id), index_(index) {
   for (int i = 0; i < kQCAttrCount; ++i) {
     attrs_[static_cast<std::size_t>(i)].number = i;
     attrs_[static_cast<std::size_t>(i)].state = isNew ? kQCNew : kQCNotLoaded;
@@ -137,17 +138,20 @@ void QCObject::BeginChange(int attr) {
 void QCObject::Guard() { owner_->CheckWritable(id_); }
 
 bool QCObject::IsNew() const {
-  return std::all_of(attrs_.begin(), attrs_.end(), [](const QCAttr& a) { return a.state >= kQCNew; });
+  return std::all_of(attrs_.begin(), attrs_.end(),
+                     [](const QCAttr& a) { return a.state >= kQCNew; });
 }
 
 bool QCObject::IsModified() const {
-  return std::any_of(attrs_.begin(), attrs_.end(),
-                     [](const QCAttr& a) { return a.state != kQCNotLoaded && a.state != kQCClean; });
+  return std::any_of(attrs_.begin(), attrs_.end(), [](const QCAttr& a) {
+    return a.state != kQCNotLoaded && a.state != kQCClean;
+  });
 }
 
 bool QCObject::IsDeleted() const {
-  return std::all_of(attrs_.begin(), attrs_.end(),
-                     [](const QCAttr& a) { return a.state == kQCDeleted || a.state == kQCNewDeleted; });
+  return std::all_of(attrs_.begin(), attrs_.end(), [](const QCAttr& a) {
+    return a.state == kQCDeleted || a.state == kQCNewDeleted;
+  });
 }
 
 bool QCObject::HasOwnChanges(int attr) const {
@@ -241,7 +245,9 @@ int QCObject::GetRelation(int n, int32_t& kind, uint32_t& other) {
     const uint32_t o = static_cast<uint32_t>(words[i + 1]);
     if (o == 0) continue;
     const uint32_t uk = static_cast<uint32_t>(k);
-    if (wanted != 0 && !((uk & 0x40000000u) != 0 && (uk & 0x80000000u) == 0 && (k & 0x1FFF) == wanted)) continue;
+    if (wanted != 0 &&
+        !((uk & 0x40000000u) != 0 && (uk & 0x80000000u) == 0 && (k & 0x1FFF) == wanted))
+      continue;
     if (++seen == n) {
       kind = k;
       other = o;
@@ -390,7 +396,8 @@ void QCObject::Delete() {
   }
   for (const int32_t son : sons) {
     if (son == 0) continue;
-    if (QCObject* s = owner_->GetObject(static_cast<uint32_t>(son), true); s != nullptr && s != this) {
+    if (QCObject* s = owner_->GetObject(static_cast<uint32_t>(son), true);
+        s != nullptr && s != this) {
       s->SetFatherWord(0);
       owner_->MarkModified(s);
     }
@@ -408,7 +415,8 @@ void QCObject::Delete() {
   owner_->MarkModified(this);
 }
 
-int QCObject::ListContents(std::vector<std::pair<uint32_t, int32_t>>&, int, int, std::span<const int32_t>) {
+int QCObject::ListContents(std::vector<std::pair<uint32_t, int32_t>>&, int, int,
+                           std::span<const int32_t>) {
   return 0;
 }
 
@@ -420,7 +428,8 @@ void QCObject::CommitRelations() {
   const std::span<const int32_t> saved = a.Saved();
   for (std::size_t i = 0; i + 1 < saved.size() && i + 1 < now.size(); i += 2) {
     const uint32_t other = static_cast<uint32_t>(saved[i + 1]);
-    if (now[i + 1] == 0 && other != 0 && id_ <= other) owner_->StoreRemoveRelation(this, saved[i], other);
+    if (now[i + 1] == 0 && other != 0 && id_ <= other)
+      owner_->StoreRemoveRelation(this, saved[i], other);
   }
   for (std::size_t i = saved.size(); i + 1 < now.size(); i += 2) {
     const uint32_t other = static_cast<uint32_t>(now[i + 1]);
@@ -437,8 +446,10 @@ void QCObject::CommitAttrs() {
       case kQCNewChanged:
         switch (n) {
           case kQCValues:
-            if (a.state == kQCNewChanged) owner_->StoreNewValues(this);
-            else owner_->StoreValues(this);
+            if (a.state == kQCNewChanged)
+              owner_->StoreNewValues(this);
+            else
+              owner_->StoreValues(this);
             break;
           case kQCRelations: CommitRelations(); break;
           case kQCFather: owner_->StoreFather(this); break;
@@ -474,7 +485,8 @@ void QCObject::Validate() {
 }
 
 void QCObject::RollbackAttrs() {
-  const bool valuesTouched = Attr(kQCValues).state != kQCNotLoaded && Attr(kQCValues).state != kQCClean;
+  const bool valuesTouched =
+      Attr(kQCValues).state != kQCNotLoaded && Attr(kQCValues).state != kQCClean;
   for (QCAttr& a : attrs_) {
     switch (a.state) {
       case kQCRelationsChanged:
@@ -534,7 +546,8 @@ std::array<int32_t, 4> QCObject::Now() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, (tm.tm_sec + (tm.tm_min + tm.tm_hour * 60) * 60) / 4};
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+          (tm.tm_sec + (tm.tm_min + tm.tm_hour * 60) * 60) / 4};
 }
 
 namespace {
@@ -553,8 +566,10 @@ int DateField(const std::string& text, std::size_t from, std::size_t width) {
 }  // namespace
 
 std::array<int32_t, 4> QCObject::ParseDate(const std::string& text) {
-  const int day = DateField(text, 1, 2), month = DateField(text, 4, 2), year = DateField(text, 7, 4);
-  const int hours = DateField(text, 12, 2), minutes = DateField(text, 15, 2), seconds = DateField(text, 18, 2);
+  const int day = DateField(text, 1, 2), month = DateField(text, 4, 2),
+            year = DateField(text, 7, 4);
+  const int hours = DateField(text, 12, 2), minutes = DateField(text, 15, 2),
+            seconds = DateField(text, 18, 2);
   return {year, month, day, (seconds + (minutes + hours * 60) * 60) / 4};
 }
 
@@ -563,5 +578,6 @@ std::string QCObject::DateText(std::span<const int32_t> words) {
   std::copy_n(words.begin(), std::min<std::size_t>(4, words.size()), w);
   const int64_t seconds = static_cast<int64_t>(w[3]) * 4;
   return std::to_string(w[2]) + ":" + std::to_string(w[1]) + ":" + std::to_string(w[0]) + "," +
-         std::to_string(seconds / 3600) + ":" + std::to_string(seconds / 60 % 60) + ":" + std::to_string(seconds % 60);
+         std::to_string(seconds / 3600) + ":" + std::to_string(seconds / 60 % 60) + ":" +
+         std::to_string(seconds % 60);
 }

@@ -48,9 +48,13 @@ class QCAttr {
   int number = 0;
   int state = kQCNotLoaded;
 
-  std::span<const int32_t> Words() const { return {value_.Data(), static_cast<std::size_t>(count_)}; }
+  std::span<const int32_t> Words() const {
+    return {value_.Data(), static_cast<std::size_t>(count_)};
+  }
   std::span<int32_t> Words() { return {value_.Data(), static_cast<std::size_t>(count_)}; }
-  std::span<const int32_t> Saved() const { return {saved_.Data(), static_cast<std::size_t>(savedCount_)}; }
+  std::span<const int32_t> Saved() const {
+    return {saved_.Data(), static_cast<std::size_t>(savedCount_)};
+  }
   bool HasSaved() const { return hasSaved_; }
   int Count() const { return count_; }
 

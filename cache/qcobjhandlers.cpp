@@ -95,7 +95,8 @@ int QCInterface::OnFindByName(Message m) {
   const uint32_t id = FindByName(TextAt(m, 3, m[2]), 1 | 2);
   Retain(27, id);
   const int length = m[kQCMessageLength];
-  if (length >= 2 && length <= Size(m)) m[static_cast<std::size_t>(length - 2)] = static_cast<int32_t>(id);
+  if (length >= 2 && length <= Size(m))
+    m[static_cast<std::size_t>(length - 2)] = static_cast<int32_t>(id);
   return 0;
 }
 
@@ -220,7 +221,8 @@ int QCInterface::OnListContents(Message m) {
   if (container != nullptr) container->ListContents(pairs, std::max(FromOne(m[3]), 0), maximum, {});
   const int n = std::min(static_cast<int>(pairs.size()), maximum);
   for (int i = 0; i < n; ++i) {
-    m[static_cast<std::size_t>(6 + 2 * i)] = static_cast<int32_t>(pairs[static_cast<std::size_t>(i)].first);
+    m[static_cast<std::size_t>(6 + 2 * i)] =
+        static_cast<int32_t>(pairs[static_cast<std::size_t>(i)].first);
     m[static_cast<std::size_t>(7 + 2 * i)] = pairs[static_cast<std::size_t>(i)].second;
   }
   m[5] = n;

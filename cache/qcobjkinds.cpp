@@ -35,7 +35,8 @@ class HeldRefs {
 
 // --- members ---
 
-QCMemberObject::QCMemberObject(QCCache* owner, uint32_t id, int index, bool isNew, QCClassObject* cls)
+QCMemberObject::QCMemberObject(QCCache* owner, uint32_t id, int index, bool isNew,
+                               QCClassObject* cls)
     : QCObject(owner, id, index, isNew), class_(cls) {
   if (isNew) SetLoaded(kQCValues, NewValues());
 }
@@ -45,7 +46,9 @@ int32_t QCMemberObject::GetTypeCode() const { return class_ != nullptr ? class_-
 std::vector<int32_t> QCMemberObject::NewValues() const {
   const int32_t number = GetTypeCode();
   const int32_t low = geometryKind_ == 1 ? (headerLow_ & 0xFFFF) : geometryKind_ > 1 ? 1 : 0;
-  const uint32_t high = (static_cast<uint32_t>(number) | 0x800u | static_cast<uint32_t>(geometryKind_) * 0x1000u) << 16;
+  const uint32_t high =
+      (static_cast<uint32_t>(number) | 0x800u | static_cast<uint32_t>(geometryKind_) * 0x1000u)
+      << 16;
   return {number, 4, static_cast<int32_t>(high + static_cast<uint32_t>(low)), 4, -1};
 }
 
@@ -92,7 +95,8 @@ void QCMemberObject::SetValues(std::span<const int32_t> words) {
   QCObject::SetValues(words);
   if (hadNone && geometryKind_ > 0) {
     if (QCBase* base = Owner()->Base(); base != nullptr)
-      if (auto* root = dynamic_cast<QCRootPave*>(base->RootPave()); root != nullptr) root->Attach(this);
+      if (auto* root = dynamic_cast<QCRootPave*>(base->RootPave()); root != nullptr)
+        root->Attach(this);
   }
 }
 
@@ -110,8 +114,8 @@ void QCMemberObject::LoadDate2() { Owner()->FetchDate2(this); }
 
 // --- class objects ---
 
-QCClassObject::QCClassObject(QCCache* owner, uint32_t id, int index, bool isNew, const std::string& name,
-                             int32_t number)
+QCClassObject::QCClassObject(QCCache* owner, uint32_t id, int index, bool isNew,
+                             const std::string& name, int32_t number)
     : QCObject(owner, id, index, isNew), QCMemberTable(owner, name), number_(number) {
   owner->AddClassObject(this);
 }
@@ -130,7 +134,8 @@ void QCClassObject::SetName(const std::string& name) {
 }
 
 std::vector<int32_t> QCClassObject::DescriptionWords(const std::vector<std::string>& texts) {
-  std::vector<std::string> used(texts.begin(), texts.begin() + static_cast<long>(std::min<std::size_t>(3, texts.size())));
+  std::vector<std::string> used(
+      texts.begin(), texts.begin() + static_cast<long>(std::min<std::size_t>(3, texts.size())));
   while (used.size() < 2) used.emplace_back();
   if (used.size() == 3 && used[2].empty()) used.pop_back();
   std::vector<int32_t> words{static_cast<int32_t>(used.size())};
@@ -152,7 +157,8 @@ void QCClassObject::LoadDate2() { QCObject::Owner()->FetchDate2(this); }
 
 // --- marks ---
 
-QCMarqObject::QCMarqObject(QCCache* owner, uint32_t id, int index) : QCObject(owner, id, index, false) {
+QCMarqObject::QCMarqObject(QCCache* owner, uint32_t id, int index)
+    : QCObject(owner, id, index, false) {
   owner->AddMarq(this);
 }
 
@@ -291,20 +297,22 @@ int32_t QCContainerObject::KindWordFor(QCObject* object) {
     i1 = clampCell(i1);
     j1 = clampCell(j1);
   }
-  const uint32_t word = (outside ? 0x40000000u : 0u) | (static_cast<uint32_t>(object->GetTypeCode() & 0x3FF) << 20) |
+  const uint32_t word = (outside ? 0x40000000u : 0u) |
+                        (static_cast<uint32_t>(object->GetTypeCode() & 0x3FF) << 20) |
                         static_cast<uint32_t>(i0 << 15 | j0 << 10 | i1 << 5 | j1);
   return static_cast<int32_t>(word);
 }
 
-int QCContainerObject::ListPairs(std::vector<std::pair<uint32_t, int32_t>>& out, int first, int maximum,
-                                 bool changedOnly) {
+int QCContainerObject::ListPairs(std::vector<std::pair<uint32_t, int32_t>>& out, int first,
+                                 int maximum, bool changedOnly) {
   EnsureLoaded(kQCRelations);
   std::vector<std::pair<int32_t, uint32_t>> pairs;
   const std::span<const int32_t> words = Attr(kQCRelations).Words();
   for (std::size_t i = 0; i + 1 < words.size(); i += 2)
     if (words[i + 1] != 0) pairs.emplace_back(words[i], static_cast<uint32_t>(words[i + 1]));
   int written = 0;
-  for (std::size_t i = static_cast<std::size_t>(std::max(first, 0)); i < pairs.size() && written < maximum; ++i) {
+  for (std::size_t i = static_cast<std::size_t>(std::max(first, 0));
+       i < pairs.size() && written < maximum; ++i) {
     QCObject* o = nullptr;
     try {
       o = Owner()->GetObject(pairs[i].second, true);
@@ -329,8 +337,8 @@ QCSchemaObject::QCSchemaObject(QCCache* owner, uint32_t id, int index, bool isNe
   owner->KeepObject(this);
 }
 
-int QCSchemaObject::ListContents(std::vector<std::pair<uint32_t, int32_t>>& out, int first, int maximum,
-                                 std::span<const int32_t>) {
+int QCSchemaObject::ListContents(std::vector<std::pair<uint32_t, int32_t>>& out, int first,
+                                 int maximum, std::span<const int32_t>) {
   return ListPairs(out, first, maximum, false);
 }
 
@@ -353,8 +361,8 @@ std::array<int32_t, 4> QCPaveObject::GetEnvelope() {
   return {x, y, x + side, y + side};
 }
 
-int QCPaveObject::ListContents(std::vector<std::pair<uint32_t, int32_t>>& out, int first, int maximum,
-                               std::span<const int32_t> kinds) {
+int QCPaveObject::ListContents(std::vector<std::pair<uint32_t, int32_t>>& out, int first,
+                               int maximum, std::span<const int32_t> kinds) {
   if (range_ != nullptr) range_->RetainPave(this);
   SelectKinds(kinds);
   EnsureLoaded(kQCRelations);
@@ -373,8 +381,9 @@ int QCPaveObject::ListContents(std::vector<std::pair<uint32_t, int32_t>>& out, i
 
 void QCPaveObject::LoadValues() {
   const std::array<int32_t, 4> e = GetEnvelope();
-  const std::vector<int32_t> polygon{kQCPaveType, 16,   kPaveHeader, 16,   5,    e[0], e[0], e[2], e[2],
-                                     e[0],        e[1], e[3],        e[3], e[1], e[1], kPolygonEnd, -1};
+  const std::vector<int32_t> polygon{kQCPaveType, 16,   kPaveHeader, 16,          5,    e[0],
+                                     e[0],        e[2], e[2],        e[0],        e[1], e[3],
+                                     e[3],        e[1], e[1],        kPolygonEnd, -1};
   SetLoaded(kQCValues, polygon);
 }
 
@@ -384,7 +393,8 @@ void QCPaveObject::LoadDate2() { Owner()->FetchDate2(this); }
 
 // --- the root pave ---
 
-QCRootPave::QCRootPave(QCCache* owner, QCClassDesc* range) : QCPaveObject(owner, kQCRootId, -1, range) {}
+QCRootPave::QCRootPave(QCCache* owner, QCClassDesc* range)
+    : QCPaveObject(owner, kQCRootId, -1, range) {}
 
 int QCRootPave::ListContents(std::vector<std::pair<uint32_t, int32_t>>& out, int first, int maximum,
                              std::span<const int32_t>) {

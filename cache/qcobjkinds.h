@@ -51,7 +51,8 @@ class QCMemberObject : public QCObject {
 class QCClassObject : public QCObject, public QCMemberTable {
  public:
   // number: the class objects that existed before it, -1 for a new one.
-  QCClassObject(QCCache* owner, uint32_t id, int index, bool isNew, const std::string& name, int32_t number);
+  QCClassObject(QCCache* owner, uint32_t id, int index, bool isNew, const std::string& name,
+                int32_t number);
   ~QCClassObject() override;
 
   int GetKind() const override { return QCMemberTable::Kind(); }
@@ -130,7 +131,8 @@ class QCContainerObject : public QCObject {
   static int32_t TypeOfKindWord(int32_t kind) { return (kind >> 20) & 0x3FF; }
 
  protected:
-  int ListPairs(std::vector<std::pair<uint32_t, int32_t>>& out, int first, int maximum, bool changedOnly);
+  int ListPairs(std::vector<std::pair<uint32_t, int32_t>>& out, int first, int maximum,
+                bool changedOnly);
   void LoadRelations() override;
   void FillRelated();
 

@@ -23,7 +23,9 @@ class QCObjList {
 
   bool Contains(const QCObject* object) const;
   int Count() const { return static_cast<int>(items_.size()); }
-  QCObject* At(int n) const { return n >= 0 && n < Count() ? items_[static_cast<std::size_t>(n)] : nullptr; }
+  QCObject* At(int n) const {
+    return n >= 0 && n < Count() ? items_[static_cast<std::size_t>(n)] : nullptr;
+  }
   int Bound() const { return bound_; }
 
  private:

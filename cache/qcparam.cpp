@@ -40,7 +40,8 @@ class Words {
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     int32_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+      return std::nullopt;
     return value;
   }
 
@@ -67,8 +68,8 @@ constexpr Keyword kRetentionKeywords[] = {
 
 std::string QCParamFile::PathFor(const char* adm, const std::string& service) {
   if (adm == nullptr || *adm == '\0') return {};
-  if (service.empty() || service == "." || service == ".." || service.find('/') != std::string::npos ||
-      service.find('\0') != std::string::npos)
+  if (service.empty() || service == "." || service == ".." ||
+      service.find('/') != std::string::npos || service.find('\0') != std::string::npos)
     return {};
   return std::string(adm) + "/" + service + ".qcp";
 }

@@ -1,8 +1,8 @@
 // The parameter file of an upstream base, "<service>.qcp" in the administration directory: words
 // separated by blanks, tabs and line ends; keywords (any case) with decimal integer arguments set
-// the pave option of a class range and the retention bounds of request codes. Reads and parses only: applying the
-// settings is the cache's. Never creates the file, never opens a path the service text could
-// lead out of the directory.
+// the pave option of a class range and the retention bounds of request codes. Reads and parses
+// only: applying the settings is the cache's. Never creates the file, never opens a path the
+// service text could lead out of the directory.
 #pragma once
 
 #include <string>

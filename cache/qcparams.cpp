@@ -38,28 +38,17 @@ int QCParams::GetIdleTimeout() { return g.idleTimeout; }
 
 bool QCParams::Set(char letter, const std::string& value) {
   switch (letter) {
-    case 's':
-      g.service = value;
-      break;
-    case 'b':
-      g.base = value;
-      break;
-    case 'u':
-      g.user = value;
-      break;
-    case 'p':
-      g.password = value;
-      break;
+    case 's': g.service = value; break;
+    case 'b': g.base = value; break;
+    case 'u': g.user = value; break;
+    case 'p': g.password = value; break;
     case 'l':
       g.language = value;
       for (char& c : g.language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       break;
-    case 't':
-      return SetSeconds(g.loginTimeout, value, 1);
-    case 'i':
-      return SetSeconds(g.idleTimeout, value, 0);
-    default:
-      break;
+    case 't': return SetSeconds(g.loginTimeout, value, 1);
+    case 'i': return SetSeconds(g.idleTimeout, value, 0);
+    default: break;
   }
   return true;
 }

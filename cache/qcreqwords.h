@@ -29,7 +29,9 @@ inline int32_t Wrapped(int32_t word, int32_t add) {
   return static_cast<int32_t>(static_cast<uint32_t>(word) + static_cast<uint32_t>(add));
 }
 
-inline uint32_t Id(Message m, int word) { return static_cast<uint32_t>(m[static_cast<std::size_t>(word)]); }
+inline uint32_t Id(Message m, int word) {
+  return static_cast<uint32_t>(m[static_cast<std::size_t>(word)]);
+}
 
 // Sets word 1 and ends the reply with 0.
 inline void EndReply(Message m, int length) {
@@ -44,7 +46,9 @@ inline void MarkLast(Message m, int32_t mark = 0) {
 }
 
 // The words the client sent: the request's length word, at least the header.
-inline int Sent(Message m) { return std::clamp<int>(m[kQCMessageLength], kQCMessageHeader, Size(m)); }
+inline int Sent(Message m) {
+  return std::clamp<int>(m[kQCMessageLength], kQCMessageHeader, Size(m));
+}
 
 // A request whose count is negative or announces more words than it holds is refused whole
 // (error reply, nothing changed): clamping it would act on values the client never sent.
@@ -63,7 +67,8 @@ inline std::string TextAt(Message m, int word, int32_t length) {
   CheckFits(m, word, length < 0 ? -1 : (int64_t{length} + 3) / 4);
   const int words = static_cast<int>((int64_t{length} + 3) / 4);
   std::string text;
-  UnpackString(text, m.subspan(static_cast<std::size_t>(word), static_cast<std::size_t>(words)), words, length);
+  UnpackString(text, m.subspan(static_cast<std::size_t>(word), static_cast<std::size_t>(words)),
+               words, length);
   return text;
 }
 
@@ -84,7 +89,8 @@ inline std::span<const int32_t> WordsAt(Message m, int word, int32_t count) {
 
 // Copies words into the message from a word on, as many as fit before the reply's end words.
 inline int CopyOut(Message m, int word, std::span<const int32_t> words, int after) {
-  const int n = std::clamp<int>(static_cast<int>(words.size()), 0, std::max(0, Size(m) - word - after));
+  const int n =
+      std::clamp<int>(static_cast<int>(words.size()), 0, std::max(0, Size(m) - word - after));
   std::copy_n(words.begin(), n, m.begin() + word);
   return n;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-inline constexpr int kQCResSocketStartup = 103;   // the socket layer cannot start
+inline constexpr int kQCResSocketStartup = 103;  // the socket layer cannot start
 inline constexpr int kQCResTrayTip = 104;
 inline constexpr int kQCResStopQuestion = 57345;
 inline constexpr int kQCResDefaultMessage = 57346;  // format of a message without catalogue text

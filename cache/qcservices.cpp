@@ -52,7 +52,8 @@ bool IsLocalAddress(in_addr address) {
 bool QCReachesListener(const std::string& service, const QCListenPoint& self) {
   if (service == self.service) return true;
   QCServiceEntry entry;
-  if (self.port == 0 || !QCServiceLookup(service, "tcp", entry) || entry.port != self.port) return false;
+  if (self.port == 0 || !QCServiceLookup(service, "tcp", entry) || entry.port != self.port)
+    return false;
   in_addr address{};
   // An entry without a usable host cannot be connected to at all.
   if (entry.aliases.empty() || !QCHostLookup(entry.aliases.front(), address)) return false;

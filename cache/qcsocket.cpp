@@ -121,9 +121,9 @@ int QCSocket::Bind() {
   const std::string alias = entry.aliases.empty() ? std::string() : entry.aliases.front();
   QCString text;
   text.Format("%s%c%s%c%s", entry.name.c_str(), ' ', alias.c_str(), ' ', entry.protocol.c_str());
-  LogMessage(QCMes(kQCMesInformation, kQCMesServiceFound, name, text.str(), entry.port,
-                   entry.protocol),
-             __LINE__);
+  LogMessage(
+      QCMes(kQCMesInformation, kQCMesServiceFound, name, text.str(), entry.port, entry.protocol),
+      __LINE__);
   in_addr address{};
   if (!QCHostLookup(alias, address)) {
     // The entry names no host to listen on.
@@ -195,7 +195,8 @@ QCListenPoint QCSocket::ListenPoint() const {
   sockaddr_in local{};
   socklen_t size = sizeof local;
   const int h = handle_;
-  if (h > 0 && getsockname(h, reinterpret_cast<sockaddr*>(&local), &size) == 0 && local.sin_family == AF_INET) {
+  if (h > 0 && getsockname(h, reinterpret_cast<sockaddr*>(&local), &size) == 0 &&
+      local.sin_family == AF_INET) {
     self.address = local.sin_addr;
     self.port = ntohs(local.sin_port);
   }
@@ -236,7 +237,8 @@ int QCSocket::WriteRaw() {
   lastError_ = 0;
   const int h = handle_;
   errno = EBADF;
-  if (h == 0 || NetWriteMessage(h, std::span(buffer_).first(static_cast<std::size_t>(length_))) != 0)
+  if (h == 0 ||
+      NetWriteMessage(h, std::span(buffer_).first(static_cast<std::size_t>(length_))) != 0)
     return Failed();
   return 0;
 }

@@ -78,8 +78,8 @@ class QCSocket : public QCThread {
 
   QCString service_;
   std::mutex handleLock_;
-  int descriptor_ = 0;           // closed by Release
-  std::atomic<int> handle_{0};   // the descriptor while usable, 0 once stopped
+  int descriptor_ = 0;          // closed by Release
+  std::atomic<int> handle_{0};  // the descriptor while usable, 0 once stopped
   std::vector<int32_t> buffer_;
   int length_ = 0;
   int lastError_ = 0;

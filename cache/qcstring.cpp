@@ -27,7 +27,8 @@ void QCString::Mid(int start, int length, QCString& out) const {
     return;
   }
   const std::size_t from = start < 0 ? 0 : std::min(static_cast<std::size_t>(start), text_.size());
-  out.text_ = length == -1 ? text_.substr(from) : text_.substr(from, static_cast<std::size_t>(length));
+  out.text_ =
+      length == -1 ? text_.substr(from) : text_.substr(from, static_cast<std::size_t>(length));
   out.null_ = false;
 }
 

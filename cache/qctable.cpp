@@ -5,7 +5,8 @@
 #include "cache/qcmes.h"
 #include "cache/qcobjkinds.h"
 
-QCTable::QCTable(QCCache* owner, std::string name, int kind) : owner_(owner), name_(std::move(name)), kind_(kind) {
+QCTable::QCTable(QCCache* owner, std::string name, int kind)
+    : owner_(owner), name_(std::move(name)), kind_(kind) {
   owner_->AddTable(this);
 }
 
@@ -72,7 +73,8 @@ uint32_t QCPaveTable::Neighbour(int direction, uint32_t id) {
   if (pave == nullptr || pave->Range() == nullptr) return 0;
   const QCClassDesc* range = pave->Range();
   const int levels = range->Number() - 1;
-  const int64_t span = levels >= 0 && levels < 16 ? int64_t{1} << (2 * levels) : int64_t{QCBase::ClassSlots};
+  const int64_t span =
+      levels >= 0 && levels < 16 ? int64_t{1} << (2 * levels) : int64_t{QCBase::ClassSlots};
   const int64_t last = std::min<int64_t>(range->FirstSlot() + span - 1, base->ClassCount() - 1);
   for (int64_t slot = std::max(range->FirstSlot(), 0); slot <= last; ++slot) {
     if (base->ClassIdAt(static_cast<int>(slot)) != id) continue;
@@ -87,12 +89,14 @@ uint32_t QCPaveTable::Neighbour(int direction, uint32_t id) {
 
 QCObject* QCClassTable::MakeObject(uint32_t id, const char* name) {
   if (name == nullptr) return nullptr;
-  return new QCClassObject(Owner(), id, static_cast<int>(id - FirstId()), false, name, Owner()->ClassObjectCount());
+  return new QCClassObject(Owner(), id, static_cast<int>(id - FirstId()), false, name,
+                           Owner()->ClassObjectCount());
 }
 
 QCObject* QCClassTable::MakeNewObject() {
   const uint32_t id = Owner()->NewObjectId(this);
-  auto* object = new QCClassObject(Owner(), id, static_cast<int>(id - FirstId()), true, std::string(), -1);
+  auto* object =
+      new QCClassObject(Owner(), id, static_cast<int>(id - FirstId()), true, std::string(), -1);
   AddNew(object);
   return object;
 }
@@ -165,4 +169,6 @@ uint32_t QCMemberTable::Neighbour(int direction, uint32_t id) {
   return Owner()->FetchComponentAt(&Class(), direction, id);
 }
 
-int32_t QCMemberTable::TableTypeCode() const { return static_cast<const QCClassObject&>(*this).Number(); }
+int32_t QCMemberTable::TableTypeCode() const {
+  return static_cast<const QCClassObject&>(*this).Number();
+}

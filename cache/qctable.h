@@ -13,7 +13,13 @@ class QCCache;
 class QCClassObject;
 class QCObject;
 
-enum QCTableKind { kQCPaveKind = 1, kQCClassKind = 2, kQCSchemaKind = 3, kQCMarqKind = 4, kQCMemberKind = 5 };
+enum QCTableKind {
+  kQCPaveKind = 1,
+  kQCClassKind = 2,
+  kQCSchemaKind = 3,
+  kQCMarqKind = 4,
+  kQCMemberKind = 5
+};
 
 inline constexpr int32_t kQCPaveType = 1027;
 inline constexpr int32_t kQCSchemaType = 1032;

@@ -44,12 +44,12 @@ bool IsListed(Pile* list, const char* code) {
 
 int WriteDid(MtflHandle metafile, int charset, const EdiDid& did, unsigned long r) {
   auto report = [&](int n) { return n == 647 ? EdiFail(n, did.id, r) : EdiFail(n, r); };
-  return EdiWriteBlock(metafile, EdiBlockDID, did.id, {646, 647, 651, 652}, report,
-                       [&](MtflBlock* b) {
-    return (EdiAddFieldA("LAB", did.code, b) || EdiFail(648, r)) &&
-           (EdiAddFieldT("DEF", &did.definition, charset, b) || EdiFail(649, r)) &&
-           (EdiAddFieldT("ORI", &did.source, charset, b) || EdiFail(650, r));
-  });
+  return EdiWriteBlock(
+      metafile, EdiBlockDID, did.id, {646, 647, 651, 652}, report, [&](MtflBlock* b) {
+        return (EdiAddFieldA("LAB", did.code, b) || EdiFail(648, r)) &&
+               (EdiAddFieldT("DEF", &did.definition, charset, b) || EdiFail(649, r)) &&
+               (EdiAddFieldT("ORI", &did.source, charset, b) || EdiFail(650, r));
+      });
 }
 
 int AddPrecodedFields(EdiDia& dia, int charset, unsigned long r, MtflBlock* b) {
@@ -70,28 +70,28 @@ int WriteDia(MtflHandle metafile, int charset, EdiDia& dia, unsigned long r) {
   const char category[] = {dia.category, '\0'};
   const char format[] = {dia.format, '\0'};
   auto report = [&](int n) { return n == 655 ? EdiFail(n, dia.id, r) : EdiFail(n, r); };
-  return EdiWriteBlock(metafile, EdiBlockDIA, dia.id, {654, 655, 666, 667}, report,
-                       [&](MtflBlock* b) {
-    return (EdiAddFieldA("LAB", dia.code, b) || EdiFail(656, r)) &&
-           (EdiAddFieldT("DEF", &dia.definition, charset, b) || EdiFail(657, r)) &&
-           (EdiAddFieldT("ORI", &dia.source, charset, b) || EdiFail(658, r)) &&
-           (EdiAddFieldA("CAT", category, b) || EdiFail(659, r)) &&
-           (EdiAddFieldA("TYP", format, b) || EdiFail(660, r)) &&
-           (EdiAddFieldT("UNI", &dia.unit, charset, b) || EdiFail(661, r)) &&
-           AddPrecodedFields(dia, charset, r, b);
-  });
+  return EdiWriteBlock(
+      metafile, EdiBlockDIA, dia.id, {654, 655, 666, 667}, report, [&](MtflBlock* b) {
+        return (EdiAddFieldA("LAB", dia.code, b) || EdiFail(656, r)) &&
+               (EdiAddFieldT("DEF", &dia.definition, charset, b) || EdiFail(657, r)) &&
+               (EdiAddFieldT("ORI", &dia.source, charset, b) || EdiFail(658, r)) &&
+               (EdiAddFieldA("CAT", category, b) || EdiFail(659, r)) &&
+               (EdiAddFieldA("TYP", format, b) || EdiFail(660, r)) &&
+               (EdiAddFieldT("UNI", &dia.unit, charset, b) || EdiFail(661, r)) &&
+               AddPrecodedFields(dia, charset, r, b);
+      });
 }
 
 int WriteDir(MtflHandle metafile, int charset, const EdiDir& dir, unsigned long r) {
   const char category[] = {dir.category, '\0'};
   auto report = [&](int n) { return n == 670 ? EdiFail(n, dir.id, r) : EdiFail(n, r); };
-  return EdiWriteBlock(metafile, EdiBlockDIR, dir.id, {669, 670, 675, 676}, report,
-                       [&](MtflBlock* b) {
-    return (EdiAddFieldA("LAB", dir.code, b) || EdiFail(671, r)) &&
-           (EdiAddFieldT("DEF", &dir.definition, charset, b) || EdiFail(672, r)) &&
-           (EdiAddFieldT("ORI", &dir.source, charset, b) || EdiFail(673, r)) &&
-           (EdiAddFieldA("CAT", category, b) || EdiFail(674, r));
-  });
+  return EdiWriteBlock(
+      metafile, EdiBlockDIR, dir.id, {669, 670, 675, 676}, report, [&](MtflBlock* b) {
+        return (EdiAddFieldA("LAB", dir.code, b) || EdiFail(671, r)) &&
+               (EdiAddFieldT("DEF", &dir.definition, charset, b) || EdiFail(672, r)) &&
+               (EdiAddFieldT("ORI", &dir.source, charset, b) || EdiFail(673, r)) &&
+               (EdiAddFieldA("CAT", category, b) || EdiFail(674, r));
+      });
 }
 
 // DID blocks, then DIA, then DIR, each list in assignment order.

@@ -60,8 +60,7 @@ int EdiAssignDidToDic(EdiDid* did, EdiDicSubset* subset);
 
 int EdiCreateDia(const char* id, EdiDia* dia);
 int EdiSetDiaValues(const char* code, const char* definition, int definitionCharset,
-                    const char* source, int sourceCharset, char category, char format,
-                    EdiDia* dia);
+                    const char* source, int sourceCharset, char category, char format, EdiDia* dia);
 int EdiSetDiaUnit(const char* unit, int charset, EdiDia* dia);
 int EdiAddDiaPrecodedValue(const char* code, const char* description, int charset, EdiDia* dia);
 int EdiAssignDiaToDic(EdiDia* dia, EdiDicSubset* subset);

@@ -113,8 +113,8 @@ int EdiAddElementComponent(const char* lot, const char* subset, int type, const 
   return 1;
 }
 
-int EdiAddElementAttributeA(const char* lot, const char* subset, const char* att,
-                            const char* text, EdiElement* element) {
+int EdiAddElementAttributeA(const char* lot, const char* subset, const char* att, const char* text,
+                            EdiElement* element) {
   if (!CheckAttributeHead(1144, lot, subset, att, element)) return 0;
   if (!IsEmpty(text) && !EdiCheckA(text, std::strlen(text))) return EdiFail(1149, text);
   EdiAttributeValue value{};
@@ -123,8 +123,8 @@ int EdiAddElementAttributeA(const char* lot, const char* subset, const char* att
   return PushAttribute(lot, subset, att, value, 1150, element);
 }
 
-int EdiAddElementAttributeD(const char* lot, const char* subset, const char* att,
-                            const char* date, EdiElement* element) {
+int EdiAddElementAttributeD(const char* lot, const char* subset, const char* att, const char* date,
+                            EdiElement* element) {
   if (!CheckAttributeHead(1151, lot, subset, att, element)) return 0;
   if (!IsEmpty(date) && !EdiCheckD(date, std::strlen(date))) return EdiFail(1156, date);
   EdiAttributeValue value{};
@@ -144,8 +144,8 @@ int EdiAddElementAttributeE(const char* lot, const char* subset, const char* att
   return PushAttribute(lot, subset, att, value, 1163, element);
 }
 
-int EdiAddElementAttributeI(const char* lot, const char* subset, const char* att,
-                            int32_t integer, EdiElement* element) {
+int EdiAddElementAttributeI(const char* lot, const char* subset, const char* att, int32_t integer,
+                            EdiElement* element) {
   if (!CheckAttributeHead(1164, lot, subset, att, element)) return 0;
   EdiAttributeValue value{};
   value.format = 'I';
@@ -153,8 +153,8 @@ int EdiAddElementAttributeI(const char* lot, const char* subset, const char* att
   return PushAttribute(lot, subset, att, value, 1169, element);
 }
 
-int EdiAddElementAttributeN(const char* lot, const char* subset, const char* att,
-                            uint32_t natural, EdiElement* element) {
+int EdiAddElementAttributeN(const char* lot, const char* subset, const char* att, uint32_t natural,
+                            EdiElement* element) {
   if (!CheckAttributeHead(1170, lot, subset, att, element)) return 0;
   EdiAttributeValue value{};
   value.format = 'N';
@@ -184,8 +184,8 @@ int EdiAddElementAttributeR(const char* lot, const char* subset, const char* att
   return PushAttribute(lot, subset, att, value, 1191, element);
 }
 
-int EdiAddElementAttributeT(const char* lot, const char* subset, const char* att,
-                            const char* text, int charset, EdiElement* element) {
+int EdiAddElementAttributeT(const char* lot, const char* subset, const char* att, const char* text,
+                            int charset, EdiElement* element) {
   if (!CheckAttributeHead(1192, lot, subset, att, element)) return 0;
   if (!EdiCharsetIsValid(charset)) return EdiFail(1197);
   EdiAttributeValue value{};

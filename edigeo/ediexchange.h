@@ -16,17 +16,17 @@
 #include "edigeo/pile.h"
 
 struct EdiExchange {
-  MtflHandle thf;          // "EDIGEO<name>.THF", opened only at close
-  char* id;                // GTS identifier
-  EdiText author;          // AUT
-  EdiText recipient;       // ADR
-  EdiText transmission;    // TRL
-  char* info;              // INF, always in charset 2
-  Pile lots;               // EdiLot, in insertion order
+  MtflHandle thf;        // "EDIGEO<name>.THF", opened only at close
+  char* id;              // GTS identifier
+  EdiText author;        // AUT
+  EdiText recipient;     // ADR
+  EdiText transmission;  // TRL
+  char* info;            // INF, always in charset 2
+  Pile lots;             // EdiLot, in insertion order
 };
 
 struct EdiLot {
-  char* id;                // GTL identifier
+  char* id;  // GTL identifier
   char name[7];
   EdiGenSubset gen;
   int hasGen;
@@ -38,8 +38,8 @@ struct EdiLot {
   int hasDic;
   EdiScdSubset scd;
   int hasScd;
-  Pile vec;                // EdiVecSubset, in insertion order
-  uint16_t xyDecimals;     // digits after the decimal point in the DEG coordinates
+  Pile vec;             // EdiVecSubset, in insertion order
+  uint16_t xyDecimals;  // digits after the decimal point in the DEG coordinates
   uint16_t zDecimals;
 };
 

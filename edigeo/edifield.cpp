@@ -26,21 +26,37 @@ const char* const FieldMessages[] = {
     /* 1206 */ "Construction du champ EDIGeO '%s'\nImpossible de construire le champ",
     /* 1207 */ "Construction du champ EDIGeO '%s'\nImpossible d'assigner la nature du champ",
     /* 1208 */ "Construction du champ EDIGeO '%s'\nImpossible d'assigner le format du champ'",
-    /* 1209 */ "Construction du champ EDIGeO '%s'\nImpossible d'assigner la valeur du champ\nValeur : '%s'",
+    /* 1209 */
+    "Construction du champ EDIGeO '%s'\nImpossible d'assigner la valeur du champ\nValeur : '%s'",
     /* 1210 */ "Construction du champ EDIGeO '%s'\nImpossible d'assigner le champ au bloc",
-    /* 1211 */ "Construction du champ EDIGeO '%s' de type C\nImpossible de convertir la valeur (%lf,%lf,%lf)",
-    /* 1212 */ "Construction du champ EDIGeO '%s' de type E\nImpossible de convertir la valeur '%lf'",
-    /* 1213 */ "Construction du champ EDIGeO '%s' de type I\nImpossible de convertir la valeur '%ld'",
-    /* 1214 */ "Construction du champ EDIGeO '%s' de type N\nImpossible de convertir la valeur '%lu'",
-    /* 1215 */ "Construction du champ EDIGeO '%s' de type P\nImpossible de convertir la valeur (%s,%s,%d,%s)",
-    /* 1216 */ "Construction du champ EDIGeO '%s' de type R\nImpossible de convertir la valeur '%lf'",
-    /* 1217 */ "Construction du champ EDIGeO '%s' de type T\nValeur non conforme au jeu de caracteres\nValeur : '%s'",
+    /* 1211 */
+    "Construction du champ EDIGeO '%s' de type C\nImpossible de convertir la valeur (%lf,%lf,%lf)",
+    /* 1212 */
+    "Construction du champ EDIGeO '%s' de type E\nImpossible de convertir la valeur '%lf'",
+    /* 1213 */
+    "Construction du champ EDIGeO '%s' de type I\nImpossible de convertir la valeur '%ld'",
+    /* 1214 */
+    "Construction du champ EDIGeO '%s' de type N\nImpossible de convertir la valeur '%lu'",
+    /* 1215 */
+    "Construction du champ EDIGeO '%s' de type P\nImpossible de convertir la valeur (%s,%s,%d,%s)",
+    /* 1216 */
+    "Construction du champ EDIGeO '%s' de type R\nImpossible de convertir la valeur '%lf'",
+    /* 1217 */
+    "Construction du champ EDIGeO '%s' de type T\nValeur non conforme au jeu de caracteres\nValeur "
+    ": '%s'",
     /* 1218 */ "Construction du champ EDIGeO '%s' de type T\nImpossible de construire le champ",
-    /* 1219 */ "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner la nature du champ",
-    /* 1220 */ "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner le format du champ",
-    /* 1221 */ "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner le jeu de caracteres du champ",
-    /* 1222 */ "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner la valeur du champ\nValeur : '%s'",
-    /* 1223 */ "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner le champ au bloc",
+    /* 1219 */
+    "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner la nature du champ",
+    /* 1220 */
+    "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner le format du champ",
+    /* 1221 */
+    "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner le jeu de caracteres du "
+    "champ",
+    /* 1222 */
+    "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner la valeur du champ\nValeur "
+    ": '%s'",
+    /* 1223 */
+    "Construction du champ EDIGeO '%s' de type T\nImpossible d'assigner le champ au bloc",
 };
 
 // Formats a field-layer message, reports it and returns 0 for the caller to pass on.

@@ -15,15 +15,15 @@ struct EdiPoint {
 };
 
 struct EdiReference {
-  char* lot;       // lot identifier
-  char* subset;    // subset identifier
-  int type;        // EdiBlockType 1..29
-  char* block;     // block identifier
+  char* lot;     // lot identifier
+  char* subset;  // subset identifier
+  int type;      // EdiBlockType 1..29
+  char* block;   // block identifier
 };
 
 struct EdiText {
-  char* text;      // may be absent
-  int charset;     // 0: the metafile's charset
+  char* text;   // may be absent
+  int charset;  // 0: the metafile's charset
 };
 
 // The builder's FEIV header rank (0 while no exchange exists) and the number of its last report.

@@ -17,21 +17,21 @@ int WriteDeg(MtflHandle metafile, const EdiDeg& deg, const EdiLot& lot) {
   const auto xy = static_cast<int16_t>(lot.xyDecimals);
   const auto z = static_cast<int16_t>(lot.zDecimals);
   auto report = [&](int n) { return n == 219 ? EdiFail(n, deg.id) : EdiFail(n); };
-  return EdiWriteBlock(metafile, EdiBlockDEG, deg.id, {218, 219, 222, 223}, report,
-                       [&](MtflBlock* b) {
-    return (EdiAddFieldC("CM1", &deg.min, dimension, xy, z, b) || EdiFail(220)) &&
-           (EdiAddFieldC("CM2", &deg.max, dimension, xy, z, b) || EdiFail(221));
-  });
+  return EdiWriteBlock(
+      metafile, EdiBlockDEG, deg.id, {218, 219, 222, 223}, report, [&](MtflBlock* b) {
+        return (EdiAddFieldC("CM1", &deg.min, dimension, xy, z, b) || EdiFail(220)) &&
+               (EdiAddFieldC("CM2", &deg.max, dimension, xy, z, b) || EdiFail(221));
+      });
 }
 
 int WriteGse(MtflHandle metafile, const EdiGse& gse) {
   auto report = [&](int n) { return n == 225 ? EdiFail(n, gse.id) : EdiFail(n); };
-  return EdiWriteBlock(metafile, EdiBlockGSE, gse.id, {224, 225, 229, 230}, report,
-                       [&](MtflBlock* b) {
-    return (EdiAddEmptyField("INF", 'T', b) || EdiFail(226)) &&
-           (EdiAddFieldN("STR", static_cast<uint32_t>(gse.structure), b) || EdiFail(227)) &&
-           (EdiAddEmptyField("REG", 'A', b) || EdiFail(228));
-  });
+  return EdiWriteBlock(
+      metafile, EdiBlockGSE, gse.id, {224, 225, 229, 230}, report, [&](MtflBlock* b) {
+        return (EdiAddEmptyField("INF", 'T', b) || EdiFail(226)) &&
+               (EdiAddFieldN("STR", static_cast<uint32_t>(gse.structure), b) || EdiFail(227)) &&
+               (EdiAddEmptyField("REG", 'A', b) || EdiFail(228));
+      });
 }
 
 int WriteBlocks(EdiGenSubset* subset, const EdiLot& lot) {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "edigeo/edicheck.h"
-#include "edigeo/edicodes.h"   // units and reference systems
+#include "edigeo/edicodes.h"  // units and reference systems
 #include "edigeo/ediexchange.h"
 #include "edigeo/edisyntax.h"  // EdiCharset, EdiBlockType
 #include "edigeo/edivec.h"

@@ -35,21 +35,21 @@ int WriteGeoBlock(MtflHandle metafile, int charset, const EdiGeoDescriptor& d) {
   const EdiText altimetricCode{const_cast<char*>(d.altimetricCode), 0};
   const bool altitude = d.altitudeUse == 1;
   auto report = [&](int n) { return n == 113 ? EdiFail(n, d.id) : EdiFail(n); };
-  return EdiWriteBlock(metafile, EdiBlockGEO, d.id, {112, 113, 124, 125}, report,
-                       [&](MtflBlock* b) {
-    return (EdiAddFieldA("RET", ReferenceWord(d.referenceType), b) || EdiFail(114)) &&
-           (EdiAddEmptyField("REN", 'T', b) || EdiFail(115)) &&
-           (EdiAddFieldA("REL", d.crsCode, b) || EdiFail(116)) &&
-           (EdiAddFieldN("DIM", static_cast<uint32_t>(d.dimension), b) || EdiFail(117)) &&
-           (EdiAddFieldN("ALS", static_cast<uint32_t>(d.altitudeUse), b) || EdiFail(118)) &&
-           (!altitude ||
-            ((EdiAddFieldN("ALT", static_cast<uint32_t>(d.altimetricType), b) || EdiFail(119)) &&
-             (EdiAddFieldT("ALN", &altimetricCode, charset, b) || EdiFail(120)) &&
-             (EdiAddFieldA("ALL", d.altimetricCode, b) || EdiFail(121)))) &&
-           (EdiAddFieldT("UNH", &d.planimetricUnit, charset, b) || EdiFail(122)) &&
-           (d.dimension != 3 || EdiAddFieldT("UNV", &d.altimetricUnit, charset, b) ||
-            EdiFail(123));
-  });
+  return EdiWriteBlock(
+      metafile, EdiBlockGEO, d.id, {112, 113, 124, 125}, report, [&](MtflBlock* b) {
+        return (EdiAddFieldA("RET", ReferenceWord(d.referenceType), b) || EdiFail(114)) &&
+               (EdiAddEmptyField("REN", 'T', b) || EdiFail(115)) &&
+               (EdiAddFieldA("REL", d.crsCode, b) || EdiFail(116)) &&
+               (EdiAddFieldN("DIM", static_cast<uint32_t>(d.dimension), b) || EdiFail(117)) &&
+               (EdiAddFieldN("ALS", static_cast<uint32_t>(d.altitudeUse), b) || EdiFail(118)) &&
+               (!altitude || ((EdiAddFieldN("ALT", static_cast<uint32_t>(d.altimetricType), b) ||
+                               EdiFail(119)) &&
+                              (EdiAddFieldT("ALN", &altimetricCode, charset, b) || EdiFail(120)) &&
+                              (EdiAddFieldA("ALL", d.altimetricCode, b) || EdiFail(121)))) &&
+               (EdiAddFieldT("UNH", &d.planimetricUnit, charset, b) || EdiFail(122)) &&
+               (d.dimension != 3 || EdiAddFieldT("UNV", &d.altimetricUnit, charset, b) ||
+                EdiFail(123));
+      });
 }
 
 }  // namespace
@@ -86,8 +86,7 @@ int EdiCreateGeoDescriptor(const char* id, EdiGeoDescriptor* descriptor) {
   return 1;
 }
 
-int EdiSetGeoReferenceType(int referenceType, int dimension, int altitudeUse,
-                           EdiGeoDescriptor* d) {
+int EdiSetGeoReferenceType(int referenceType, int dimension, int altitudeUse, EdiGeoDescriptor* d) {
   if (!EdiHasExchange()) return EdiFail(156);
   if (d->id == nullptr) return EdiFail(157);
   if (d->referenceType != 0) return EdiFail(158);
@@ -118,8 +117,8 @@ int EdiSetGeoCrsCode(const char* code, const char* unit, int unitCharset, EdiGeo
   return 1;
 }
 
-int EdiSetGeoAltimetricCode(int altimetricType, const char* code, const char* unit,
-                            int unitCharset, EdiGeoDescriptor* d) {
+int EdiSetGeoAltimetricCode(int altimetricType, const char* code, const char* unit, int unitCharset,
+                            EdiGeoDescriptor* d) {
   if (!EdiHasExchange()) return EdiFail(174);
   if (d->id == nullptr) return EdiFail(175);
   if (d->referenceType == 0) return EdiFail(176);

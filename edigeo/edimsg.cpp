@@ -9,9 +9,9 @@
 
 const char* EdiMessageText(int number) {
   const EdiMessage* end = EdiMessageTable + EdiMessageCount;
-  const EdiMessage* found = std::lower_bound(
-      EdiMessageTable, end, number,
-      [](const EdiMessage& entry, int wanted) { return entry.number < wanted; });
+  const EdiMessage* found =
+      std::lower_bound(EdiMessageTable, end, number,
+                       [](const EdiMessage& entry, int wanted) { return entry.number < wanted; });
   return found != end && found->number == number ? found->text : nullptr;
 }
 

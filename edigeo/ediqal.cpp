@@ -36,16 +36,16 @@ int MetafileCharset(const EdiQalSubset* subset, int* charset) {
 int WriteQli(EdiQalSubset* subset, int charset, EdiQli* qli) {
   auto report = [&](int n) { return n == 284 ? EdiFail(n, qli->id) : EdiFail(n); };
   auto count = static_cast<uint32_t>(qli->references.count);
-  return EdiWriteBlock(subset->head.metafile, EdiBlockQLI, qli->id, {283, 284, 292, 293},
-                       report, [&](MtflBlock* b) {
-    return (EdiAddFieldT("SOU", &qli->source, charset, b) || EdiFail(285)) &&
-           (EdiAddFieldT("COL", &qli->collection, charset, b) || EdiFail(286)) &&
-           (EdiAddFieldT("TRA", &qli->transformation, charset, b) || EdiFail(287)) &&
-           (EdiAddFieldT("HIS", &qli->history, charset, b) || EdiFail(288)) &&
-           (EdiAddFieldN("COC", count, b) || EdiFail(289)) &&
-           EdiAddReferenceFields("COP", &qli->references, b,
-                                 [](unsigned long rank) { return EdiFail(291, rank); });
-  });
+  return EdiWriteBlock(
+      subset->head.metafile, EdiBlockQLI, qli->id, {283, 284, 292, 293}, report, [&](MtflBlock* b) {
+        return (EdiAddFieldT("SOU", &qli->source, charset, b) || EdiFail(285)) &&
+               (EdiAddFieldT("COL", &qli->collection, charset, b) || EdiFail(286)) &&
+               (EdiAddFieldT("TRA", &qli->transformation, charset, b) || EdiFail(287)) &&
+               (EdiAddFieldT("HIS", &qli->history, charset, b) || EdiFail(288)) &&
+               (EdiAddFieldN("COC", count, b) || EdiFail(289)) &&
+               EdiAddReferenceFields("COP", &qli->references, b,
+                                     [](unsigned long rank) { return EdiFail(291, rank); });
+      });
 }
 
 int AddDate(const char* code, const char* date, MtflBlock* b) {
@@ -55,20 +55,20 @@ int AddDate(const char* code, const char* date, MtflBlock* b) {
 int WriteQup(EdiQalSubset* subset, EdiQup* qup) {
   auto report = [&](int n) { return n == 318 ? EdiFail(n, qup->id) : EdiFail(n); };
   auto count = static_cast<uint32_t>(qup->references.count);
-  return EdiWriteBlock(subset->head.metafile, EdiBlockQUP, qup->id, {317, 318, 328, 329},
-                       report, [&](MtflBlock* b) {
-    return (AddDate("ODA", qup->observed, b) || EdiFail(319)) &&
-           (EdiAddFieldN("UTY", static_cast<uint32_t>(qup->updateType), b) || EdiFail(320)) &&
-           (EdiAddFieldN("ULO", static_cast<uint32_t>(qup->permanence), b) || EdiFail(321)) &&
-           (AddDate("UDA", qup->updated, b) || EdiFail(322)) &&
-           ((qup->rate == RateUnset ? EdiAddEmptyField("RAT", 'R', b)
-                                    : EdiAddFieldR("RAT", qup->rate, 4, b)) ||
-            EdiFail(323)) &&
-           (AddDate("EDA", qup->validUntil, b) || EdiFail(324)) &&
-           (EdiAddFieldN("COC", count, b) || EdiFail(325)) &&
-           EdiAddReferenceFields("COP", &qup->references, b,
-                                 [](unsigned long rank) { return EdiFail(327, rank); });
-  });
+  return EdiWriteBlock(
+      subset->head.metafile, EdiBlockQUP, qup->id, {317, 318, 328, 329}, report, [&](MtflBlock* b) {
+        return (AddDate("ODA", qup->observed, b) || EdiFail(319)) &&
+               (EdiAddFieldN("UTY", static_cast<uint32_t>(qup->updateType), b) || EdiFail(320)) &&
+               (EdiAddFieldN("ULO", static_cast<uint32_t>(qup->permanence), b) || EdiFail(321)) &&
+               (AddDate("UDA", qup->updated, b) || EdiFail(322)) &&
+               ((qup->rate == RateUnset ? EdiAddEmptyField("RAT", 'R', b)
+                                        : EdiAddFieldR("RAT", qup->rate, 4, b)) ||
+                EdiFail(323)) &&
+               (AddDate("EDA", qup->validUntil, b) || EdiFail(324)) &&
+               (EdiAddFieldN("COC", count, b) || EdiFail(325)) &&
+               EdiAddReferenceFields("COP", &qup->references, b,
+                                     [](unsigned long rank) { return EdiFail(327, rank); });
+      });
 }
 
 }  // namespace
@@ -110,9 +110,8 @@ int EdiCreateQli(const char* id, EdiQli* qli) {
 }
 
 int EdiSetQliValues(const char* source, int sourceCharset, const char* collection,
-                    int collectionCharset, const char* transformation,
-                    int transformationCharset, const char* history, int historyCharset,
-                    EdiQli* qli) {
+                    int collectionCharset, const char* transformation, int transformationCharset,
+                    const char* history, int historyCharset, EdiQli* qli) {
   if (!EdiHasExchange()) return EdiFail(294);
   if (qli->id == nullptr) return EdiFail(295);
   if (qli->source.text != nullptr) return EdiFail(296);
@@ -131,8 +130,7 @@ int EdiSetQliValues(const char* source, int sourceCharset, const char* collectio
   return 1;
 }
 
-int EdiAddQliMcdRef(const char* lot, const char* subset, int type, const char* block,
-                    EdiQli* qli) {
+int EdiAddQliMcdRef(const char* lot, const char* subset, int type, const char* block, EdiQli* qli) {
   return EdiAddReference(304, qli->id != nullptr, lot, subset, type, block, &qli->references);
 }
 
@@ -182,8 +180,7 @@ int EdiSetQupValues(const char* observed, int updateType, int permanence, const 
   return 1;
 }
 
-int EdiAddQupMcdRef(const char* lot, const char* subset, int type, const char* block,
-                    EdiQup* qup) {
+int EdiAddQupMcdRef(const char* lot, const char* subset, int type, const char* block, EdiQup* qup) {
   return EdiAddReference(343, qup->id != nullptr, lot, subset, type, block, &qup->references);
 }
 

@@ -31,13 +31,13 @@ struct EdiQli {
 
 struct EdiQup {
   char* id;
-  char* observed;     // ODA, absent when empty
-  int updateType;     // UTY 0 to 3
-  int permanence;     // ULO 1 or 2, 0 while unset
-  char* updated;      // UDA
-  double rate;        // RAT, -1.0 while unset
-  char* validUntil;   // EDA
-  Pile references;    // EdiReference
+  char* observed;    // ODA, absent when empty
+  int updateType;    // UTY 0 to 3
+  int permanence;    // ULO 1 or 2, 0 while unset
+  char* updated;     // UDA
+  double rate;       // RAT, -1.0 while unset
+  char* validUntil;  // EDA
+  Pile references;   // EdiReference
 };
 
 int EdiCreateQalSubset(const char* name, const char* id, const char* lotName, int charset,
@@ -46,11 +46,9 @@ int EdiCreateQalSubset(const char* name, const char* id, const char* lotName, in
 int EdiCreateQli(const char* id, EdiQli* qli);
 // The four texts with their charsets: an empty text takes charset 0, any other 1 to 12.
 int EdiSetQliValues(const char* source, int sourceCharset, const char* collection,
-                    int collectionCharset, const char* transformation,
-                    int transformationCharset, const char* history, int historyCharset,
-                    EdiQli* qli);
-int EdiAddQliMcdRef(const char* lot, const char* subset, int type, const char* block,
-                    EdiQli* qli);
+                    int collectionCharset, const char* transformation, int transformationCharset,
+                    const char* history, int historyCharset, EdiQli* qli);
+int EdiAddQliMcdRef(const char* lot, const char* subset, int type, const char* block, EdiQli* qli);
 // Writes the QLI block and releases what the record owns; the record may be created anew.
 int EdiAssignQliToQal(EdiQli* qli, EdiQalSubset* subset);
 
@@ -58,8 +56,7 @@ int EdiCreateQup(const char* id, EdiQup* qup);
 // Dates are empty or 8 digits; a rate of -1.0 leaves the rate unset.
 int EdiSetQupValues(const char* observed, int updateType, int permanence, const char* updated,
                     double rate, const char* validUntil, EdiQup* qup);
-int EdiAddQupMcdRef(const char* lot, const char* subset, int type, const char* block,
-                    EdiQup* qup);
+int EdiAddQupMcdRef(const char* lot, const char* subset, int type, const char* block, EdiQup* qup);
 int EdiAssignQupToQal(EdiQup* qup, EdiQalSubset* subset);
 
 // Closes the QAL file; an empty one is deleted and the lot gets no quality subset.

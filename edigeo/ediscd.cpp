@@ -122,8 +122,7 @@ int EdiCreateAtt(const char* id, char format, EdiAtt* att) {
 }
 
 int EdiSetAttValues(const char* lot, const char* subset, int type, const char* block,
-                    uint32_t maxDigits, uint32_t decimals, uint32_t exponentDigits,
-                    EdiAtt* att) {
+                    uint32_t maxDigits, uint32_t decimals, uint32_t exponentDigits, EdiAtt* att) {
   using Count = unsigned long;
   if (!EdiHasExchange()) return EdiFail(910);
   if (att->id == nullptr) return EdiFail(911);
@@ -138,8 +137,7 @@ int EdiSetAttValues(const char* lot, const char* subset, int type, const char* b
   if (real && decimals >= maxDigits) return EdiFail(921, Count{maxDigits}, Count{decimals});
   if (att->format == 'E') {
     if (exponentDigits == 0) return EdiFail(922, Count{exponentDigits});
-    if (exponentDigits >= maxDigits)
-      return EdiFail(923, Count{maxDigits}, Count{exponentDigits});
+    if (exponentDigits >= maxDigits) return EdiFail(923, Count{maxDigits}, Count{exponentDigits});
   }
   att->dictionary = EdiCopyReference(lot, subset, type, block);
   att->hasDictionary = 1;

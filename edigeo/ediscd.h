@@ -16,9 +16,9 @@ struct EdiObj {
   char* id;
   EdiReference dictionary;  // DIC descriptor
   int hasDictionary;
-  int kind;                 // 1 CPX, 2 PCT, 3 LIN, 4 ARE; 0 while unset
-  Pile attributes;          // EdiReference
-  Pile qualities;           // EdiReference
+  int kind;         // 1 CPX, 2 PCT, 3 LIN, 4 ARE; 0 while unset
+  Pile attributes;  // EdiReference
+  Pile qualities;   // EdiReference
 };
 
 // A primitive type carries no attribute or quality reference: its block lists none.
@@ -32,9 +32,9 @@ struct EdiAtt {
   char format;  // one of A D E I N P R T
   EdiReference dictionary;
   int hasDictionary;
-  uint32_t maxDigits;       // characters or digits
+  uint32_t maxDigits;  // characters or digits
   int hasMaxDigits;
-  uint32_t decimals;        // digits after the decimal sign (R and E)
+  uint32_t decimals;  // digits after the decimal sign (R and E)
   int hasDecimals;
   uint32_t exponentDigits;  // E only
   int hasExponentDigits;
@@ -101,8 +101,7 @@ int EdiAssignPgeToScd(EdiPge* pge, EdiScdSubset* scd);
 
 int EdiCreateAtt(const char* id, char format, EdiAtt* att);
 int EdiSetAttValues(const char* lot, const char* subset, int type, const char* block,
-                    uint32_t maxDigits, uint32_t decimals, uint32_t exponentDigits,
-                    EdiAtt* att);
+                    uint32_t maxDigits, uint32_t decimals, uint32_t exponentDigits, EdiAtt* att);
 int EdiAssignAttToScd(EdiAtt* att, EdiScdSubset* scd);
 
 int EdiCreateAss(const char* id, EdiAss* ass);

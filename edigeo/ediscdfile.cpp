@@ -48,8 +48,10 @@ int AddObjectRefs(Pile* objects, const BlockMessages& m, unsigned long r, MtflBl
   for (uint32_t e = 1; e <= count; ++e) {
     EdiObjectRef entry{};
     PileGet(objects, e, &entry);
-    if (!EdiAddFieldP("SCP", &entry.reference, b)) return EdiFail(m.scp, static_cast<unsigned long>(e), r);
-    if (!AddCount("OCC", entry.occurrences, b)) return EdiFail(m.occ, static_cast<unsigned long>(e), r);
+    if (!EdiAddFieldP("SCP", &entry.reference, b))
+      return EdiFail(m.scp, static_cast<unsigned long>(e), r);
+    if (!AddCount("OCC", entry.occurrences, b))
+      return EdiFail(m.occ, static_cast<unsigned long>(e), r);
   }
   return 1;
 }
@@ -78,46 +80,49 @@ const BlockMessages Rel{{823, 824, 838, 839}, 832, 834, 835, 837, 828, 830, 831}
 
 int WriteBlocks(EdiScdSubset* s) {
   const MtflHandle f = s->head.metafile;
-  return WriteList<EdiObj>(f, EdiBlockOBJ, &s->obj, Obj.steps,
-                           [](EdiObj& d, unsigned long r, MtflBlock* b) {
-           return (EdiAddFieldP("DIP", &d.dictionary, b) || EdiFail(770, r)) &&
-                  (EdiAddFieldA("KND", ObjKinds[d.kind - 1], b) || EdiFail(771, r)) &&
-                  AddRefLists(&d.attributes, &d.qualities, Obj, r, b);
-         }) &&
-         WriteList<EdiPge>(f, EdiBlockPGE, &s->pge, Pge.steps,
-                           [](EdiPge& d, unsigned long r, MtflBlock* b) {
-           return (EdiAddFieldA("KND", PgeNatures[d.nature - 1], b) || EdiFail(783, r)) &&
-                  (EdiAddFieldN("AAC", 0, b) || EdiFail(Pge.aac, r)) &&
-                  (EdiAddFieldN("QAC", 0, b) || EdiFail(Pge.qac, r));
-         }) &&
-         WriteList<EdiAtt>(f, EdiBlockATT, &s->att, Att.steps,
-                           [](EdiAtt& d, unsigned long r, MtflBlock* b) {
-           const bool real = d.format == 'R' || d.format == 'E';
-           return (EdiAddFieldP("DIP", &d.dictionary, b) || EdiFail(795, r)) &&
-                  (EdiAddFieldN("CAN", d.maxDigits, b) || EdiFail(796, r)) &&
-                  (!real || EdiAddFieldN("CAD", d.decimals, b) || EdiFail(797, r)) &&
-                  (d.format != 'E' || EdiAddFieldN("CAE", d.exponentDigits, b) ||
-                   EdiFail(798, r)) &&
-                  (EdiAddEmptyField("UNI", 'T', b) || EdiFail(799, r)) &&
-                  (EdiAddEmptyField("AV1", d.format, b) || EdiFail(800, r)) &&
-                  (EdiAddEmptyField("AV2", d.format, b) || EdiFail(801, r));
-         }) &&
+  return WriteList<EdiObj>(
+             f, EdiBlockOBJ, &s->obj, Obj.steps,
+             [](EdiObj& d, unsigned long r, MtflBlock* b) {
+               return (EdiAddFieldP("DIP", &d.dictionary, b) || EdiFail(770, r)) &&
+                      (EdiAddFieldA("KND", ObjKinds[d.kind - 1], b) || EdiFail(771, r)) &&
+                      AddRefLists(&d.attributes, &d.qualities, Obj, r, b);
+             }) &&
+         WriteList<EdiPge>(
+             f, EdiBlockPGE, &s->pge, Pge.steps,
+             [](EdiPge& d, unsigned long r, MtflBlock* b) {
+               return (EdiAddFieldA("KND", PgeNatures[d.nature - 1], b) || EdiFail(783, r)) &&
+                      (EdiAddFieldN("AAC", 0, b) || EdiFail(Pge.aac, r)) &&
+                      (EdiAddFieldN("QAC", 0, b) || EdiFail(Pge.qac, r));
+             }) &&
+         WriteList<EdiAtt>(
+             f, EdiBlockATT, &s->att, Att.steps,
+             [](EdiAtt& d, unsigned long r, MtflBlock* b) {
+               const bool real = d.format == 'R' || d.format == 'E';
+               return (EdiAddFieldP("DIP", &d.dictionary, b) || EdiFail(795, r)) &&
+                      (EdiAddFieldN("CAN", d.maxDigits, b) || EdiFail(796, r)) &&
+                      (!real || EdiAddFieldN("CAD", d.decimals, b) || EdiFail(797, r)) &&
+                      (d.format != 'E' || EdiAddFieldN("CAE", d.exponentDigits, b) ||
+                       EdiFail(798, r)) &&
+                      (EdiAddEmptyField("UNI", 'T', b) || EdiFail(799, r)) &&
+                      (EdiAddEmptyField("AV1", d.format, b) || EdiFail(800, r)) &&
+                      (EdiAddEmptyField("AV2", d.format, b) || EdiFail(801, r));
+             }) &&
          WriteList<EdiAss>(f, EdiBlockASS, &s->ass, Ass.steps,
                            [](EdiAss& d, unsigned long r, MtflBlock* b) {
-           return (EdiAddFieldP("DIP", &d.dictionary, b) || EdiFail(807, r)) &&
-                  (AddCount("CA1", d.minimum, b) || EdiFail(808, r)) &&
-                  (AddCount("CA2", d.maximum, b) || EdiFail(809, r)) &&
-                  AddObjectRefs(&d.objects, Ass, r, b) &&
-                  AddRefLists(&d.attributes, &d.qualities, Ass, r, b);
-         }) &&
-         WriteList<EdiRel>(f, EdiBlockREL, &s->rel, Rel.steps,
-                           [](EdiRel& d, unsigned long r, MtflBlock* b) {
-           return (EdiAddFieldA("KND", RelKinds[d.kind - 1], b) || EdiFail(825, r)) &&
-                  (AddCount("CA1", d.minimum, b) || EdiFail(826, r)) &&
-                  (AddCount("CA2", d.maximum, b) || EdiFail(827, r)) &&
-                  AddObjectRefs(&d.objects, Rel, r, b) &&
-                  AddRefLists(&d.attributes, &d.qualities, Rel, r, b);
-         });
+                             return (EdiAddFieldP("DIP", &d.dictionary, b) || EdiFail(807, r)) &&
+                                    (AddCount("CA1", d.minimum, b) || EdiFail(808, r)) &&
+                                    (AddCount("CA2", d.maximum, b) || EdiFail(809, r)) &&
+                                    AddObjectRefs(&d.objects, Ass, r, b) &&
+                                    AddRefLists(&d.attributes, &d.qualities, Ass, r, b);
+                           }) &&
+         WriteList<EdiRel>(
+             f, EdiBlockREL, &s->rel, Rel.steps, [](EdiRel& d, unsigned long r, MtflBlock* b) {
+               return (EdiAddFieldA("KND", RelKinds[d.kind - 1], b) || EdiFail(825, r)) &&
+                      (AddCount("CA1", d.minimum, b) || EdiFail(826, r)) &&
+                      (AddCount("CA2", d.maximum, b) || EdiFail(827, r)) &&
+                      AddObjectRefs(&d.objects, Rel, r, b) &&
+                      AddRefLists(&d.attributes, &d.qualities, Rel, r, b);
+             });
 }
 
 template <typename T>

@@ -36,8 +36,7 @@ EdiSubsetStep EdiMakeSubsetFile(const char* name, const char* lotName, const cha
   return step;
 }
 
-void EdiFillSubsetHead(MtflHandle metafile, const char* name, const char* id,
-                       EdiSubsetHead* head) {
+void EdiFillSubsetHead(MtflHandle metafile, const char* name, const char* id, EdiSubsetHead* head) {
   head->metafile = metafile;
   std::memcpy(head->name, name, 3);
   head->id = EdiCopyText(id);

@@ -33,8 +33,7 @@ EdiSubsetStep EdiMakeSubsetFile(const char* name, const char* lotName, const cha
                                 std::string* fileName);
 
 // Metafile, name and a copy of the identifier.
-void EdiFillSubsetHead(MtflHandle metafile, const char* name, const char* id,
-                       EdiSubsetHead* head);
+void EdiFillSubsetHead(MtflHandle metafile, const char* name, const char* id, EdiSubsetHead* head);
 
 enum EdiFileStep : int {
   EdiFileDone = 0,

@@ -12,25 +12,19 @@
 namespace {
 
 constexpr std::array<const char*, 12> CharsetNames{
-  "646-FRANCE", "IRV",    "8859-1", "8859-2", "8859-3", "8859-4",
-  "8859-5",     "8859-6", "8859-7", "8859-8", "8859-9", "JEC",
+    "646-FRANCE", "IRV",    "8859-1", "8859-2", "8859-3", "8859-4",
+    "8859-5",     "8859-6", "8859-7", "8859-8", "8859-9", "JEC",
 };
 
 constexpr std::array<const char*, 29> BlockTypeNames{
-  "GTS", "GTL", "DEG", "GSE", "GEO", "RPR", "QLI", "QUP", "QPA", "QAA",
-  "QMA", "QCO", "QSA", "QLC", "QSP", "DID", "DIA", "DIR", "OBJ", "PGE",
-  "ATT", "ASS", "REL", "PAR", "PNO", "PFE", "FEA", "LNK", "MAT",
+    "GTS", "GTL", "DEG", "GSE", "GEO", "RPR", "QLI", "QUP", "QPA", "QAA",
+    "QMA", "QCO", "QSA", "QLC", "QSP", "DID", "DIA", "DIR", "OBJ", "PGE",
+    "ATT", "ASS", "REL", "PAR", "PNO", "PFE", "FEA", "LNK", "MAT",
 };
 
-bool IsIdentifierChar(char c)
-{
-  return EdiIsLetter(c) || EdiIsDigit(c) || EdiIsUnderscore(c);
-}
+bool IsIdentifierChar(char c) { return EdiIsLetter(c) || EdiIsDigit(c) || EdiIsUnderscore(c); }
 
-bool IsDecimalSeparator(char c)
-{
-  return EdiIsPoint(c) || EdiIsComma(c);
-}
+bool IsDecimalSeparator(char c) { return EdiIsPoint(c) || EdiIsComma(c); }
 
 // A cursor over the bytes of one value; every rule reads forward and fails without backtracking.
 struct Scan {
@@ -40,76 +34,61 @@ struct Scan {
 
   bool AtEnd() const { return at == length; }
   char Peek() const { return at < length ? text[at] : '\0'; }
-  bool Take(bool (*is)(char))
-  {
+  bool Take(bool (*is)(char)) {
     if (at < length && is(text[at])) {
       ++at;
       return true;
     }
     return false;
   }
-  std::size_t TakeAll(bool (*is)(char))
-  {
+  std::size_t TakeAll(bool (*is)(char)) {
     const std::size_t start = at;
     while (Take(is)) {
     }
     return at - start;
   }
   // Digits with a decimal separator: "12.", "12.5" or ".5".
-  bool Number()
-  {
+  bool Number() {
     const std::size_t whole = TakeAll(EdiIsDigit);
-    if (!Take(IsDecimalSeparator))
-      return false;
+    if (!Take(IsDecimalSeparator)) return false;
     const std::size_t fraction = TakeAll(EdiIsDigit);
     return whole > 0 || fraction > 0;
   }
   // Blanks, an optional sign and a number; the first character must be a blank or a sign.
-  bool SignedNumber()
-  {
-    if (!EdiIsBlank(Peek()) && !EdiIsSign(Peek()))
-      return false;
+  bool SignedNumber() {
+    if (!EdiIsBlank(Peek()) && !EdiIsSign(Peek())) return false;
     TakeAll(EdiIsBlank);
     Take(EdiIsSign);
     return Number();
   }
-  bool Coordinate()
-  {
-    if (!SignedNumber())
-      return false;
+  bool Coordinate() {
+    if (!SignedNumber()) return false;
     TakeAll(EdiIsBlank);
     return true;
   }
-  bool ReferencePart()
-  {
+  bool ReferencePart() {
     TakeAll(EdiIsBlank);
-    if (TakeAll(IsIdentifierChar) == 0)
-      return false;
+    if (TakeAll(IsIdentifierChar) == 0) return false;
     TakeAll(EdiIsBlank);
     return true;
   }
 };
 
-int Fail(uint16_t& length, std::string& text)
-{
+int Fail(uint16_t& length, std::string& text) {
   length = 0;
   text.clear();
   return 0;
 }
 
-int Done(uint16_t& length, std::string& text)
-{
-  if (text.size() > UINT16_MAX)
-    return Fail(length, text);
+int Done(uint16_t& length, std::string& text) {
+  if (text.size() > UINT16_MAX) return Fail(length, text);
   length = static_cast<uint16_t>(text.size());
   return 1;
 }
 
 // printf's "%+.<decimals>f" or "%+.<decimals>e" in the C form whatever the locale.
-bool FormatSigned(double value, std::chars_format form, int decimals, std::string& out)
-{
-  if (decimals < 0 || !std::isfinite(value))
-    return false;
+bool FormatSigned(double value, std::chars_format form, int decimals, std::string& out) {
+  if (decimals < 0 || !std::isfinite(value)) return false;
   // Room for a sign, the longest double in fixed notation and the decimals. Values are written
   // by the million: the stack holds every ordinary count of decimals, the heap the rest.
   const std::size_t room = static_cast<std::size_t>(decimals) + 401;
@@ -122,26 +101,23 @@ bool FormatSigned(double value, std::chars_format form, int decimals, std::strin
   }
   first[0] = '+';
   const auto result = std::to_chars(first + 1, first + room, value, form, decimals);
-  if (result.ec != std::errc())
-    return false;
+  if (result.ec != std::errc()) return false;
   out.assign(first[1] == '-' ? first + 1 : first, result.ptr);
   return true;
 }
 
 // Reads one coordinate of a value that passed EdiCheckC.
-bool ParseCoordinate(std::string_view part, double& value)
-{
+bool ParseCoordinate(std::string_view part, double& value) {
   std::string number;
   for (char c : part) {
-    if (EdiIsBlank(c) || EdiIsPlus(c))
-      continue;
+    if (EdiIsBlank(c) || EdiIsPlus(c)) continue;
     number += EdiIsComma(c) ? '.' : c;
   }
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   return result.ec == std::errc() && result.ptr == number.data() + number.size();
 }
 
-} // namespace
+}  // namespace
 
 bool EdiIsBlank(char c) { return c == ' '; }
 bool EdiIsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -158,109 +134,85 @@ bool EdiIsSemicolon(char c) { return c == ';'; }
 bool EdiIsExponentMark(char c) { return c == 'e' || c == 'E'; }
 int EdiDigitValue(char c) { return c - '0'; }
 
-int EdiCharsetByName(const char* name)
-{
-  if (name == nullptr)
-    return 0;
+int EdiCharsetByName(const char* name) {
+  if (name == nullptr) return 0;
   for (std::size_t i = 0; i < CharsetNames.size(); ++i)
-    if (std::strcmp(CharsetNames[i], name) == 0)
-      return static_cast<int>(i) + 1;
+    if (std::strcmp(CharsetNames[i], name) == 0) return static_cast<int>(i) + 1;
   return 0;
 }
 
-const char* EdiCharsetName(int number)
-{
+const char* EdiCharsetName(int number) {
   return EdiCharsetIsValid(number) ? CharsetNames[static_cast<std::size_t>(number) - 1] : "";
 }
 
-int EdiCharsetIsValid(int number)
-{
+int EdiCharsetIsValid(int number) {
   return number >= EdiCharset646France && number <= EdiCharsetJec ? 1 : 0;
 }
 
-int EdiBlockTypeByName(const char* name)
-{
-  if (name == nullptr)
-    return 0;
+int EdiBlockTypeByName(const char* name) {
+  if (name == nullptr) return 0;
   for (std::size_t i = 0; i < BlockTypeNames.size(); ++i)
-    if (std::strcmp(BlockTypeNames[i], name) == 0)
-      return static_cast<int>(i) + 1;
+    if (std::strcmp(BlockTypeNames[i], name) == 0) return static_cast<int>(i) + 1;
   return 0;
 }
 
-const char* EdiBlockTypeName(int type)
-{
+const char* EdiBlockTypeName(int type) {
   return type >= EdiBlockGTS && type <= EdiBlockMAT
-           ? BlockTypeNames[static_cast<std::size_t>(type) - 1]
-           : "";
+             ? BlockTypeNames[static_cast<std::size_t>(type) - 1]
+             : "";
 }
 
-int EdiCheckA(const char* text, std::size_t length)
-{
+int EdiCheckA(const char* text, std::size_t length) {
   Scan scan{text, length};
   return scan.TakeAll(IsIdentifierChar) > 0 && scan.AtEnd() ? 1 : 0;
 }
 
-int EdiCheckN(const char* text, std::size_t length)
-{
+int EdiCheckN(const char* text, std::size_t length) {
   Scan scan{text, length};
   scan.TakeAll(EdiIsBlank);
   return scan.TakeAll(EdiIsDigit) > 0 && scan.AtEnd() ? 1 : 0;
 }
 
-int EdiCheckI(const char* text, std::size_t length)
-{
+int EdiCheckI(const char* text, std::size_t length) {
   Scan scan{text, length};
-  if (!EdiIsBlank(scan.Peek()) && !EdiIsSign(scan.Peek()))
-    return 0;
+  if (!EdiIsBlank(scan.Peek()) && !EdiIsSign(scan.Peek())) return 0;
   scan.TakeAll(EdiIsBlank);
   scan.Take(EdiIsSign);
   return scan.TakeAll(EdiIsDigit) > 0 && scan.AtEnd() ? 1 : 0;
 }
 
-int EdiCheckR(const char* text, std::size_t length)
-{
+int EdiCheckR(const char* text, std::size_t length) {
   Scan scan{text, length};
   return scan.SignedNumber() && scan.AtEnd() ? 1 : 0;
 }
 
-int EdiCheckE(const char* text, std::size_t length)
-{
+int EdiCheckE(const char* text, std::size_t length) {
   Scan scan{text, length};
-  if (!scan.SignedNumber() || !scan.Take(EdiIsExponentMark))
-    return 0;
+  if (!scan.SignedNumber() || !scan.Take(EdiIsExponentMark)) return 0;
   scan.Take(EdiIsSign);
   return scan.TakeAll(EdiIsDigit) > 0 && scan.AtEnd() ? 1 : 0;
 }
 
-int EdiCheckC(const char* text, std::size_t length)
-{
+int EdiCheckC(const char* text, std::size_t length) {
   Scan scan{text, length};
   for (int i = 0; i < 2; ++i)
-    if (!scan.Coordinate() || !scan.Take(EdiIsSemicolon))
-      return 0;
-  if (scan.AtEnd())
-    return 1;
+    if (!scan.Coordinate() || !scan.Take(EdiIsSemicolon)) return 0;
+  if (scan.AtEnd()) return 1;
   return scan.Coordinate() && scan.AtEnd() ? 1 : 0;
 }
 
-int EdiCheckP(const char* text, std::size_t length)
-{
+int EdiCheckP(const char* text, std::size_t length) {
   Scan scan{text, length};
   for (int i = 0; i < 3; ++i)
-    if (!scan.ReferencePart() || !scan.Take(EdiIsSemicolon))
-      return 0;
+    if (!scan.ReferencePart() || !scan.Take(EdiIsSemicolon)) return 0;
   return scan.ReferencePart() && scan.AtEnd() ? 1 : 0;
 }
 
-int EdiCheckD(const char* text, std::size_t length)
-{
-  if (length != 8)
-    return 0;
+int EdiCheckD(const char* text, std::size_t length) {
+  if (length != 8) return 0;
   int digits[8];
   for (std::size_t i = 0; i < 8; ++i) {
-    if (!EdiIsDigit(text[i]))
-      return 0;
+    if (!EdiIsDigit(text[i])) return 0;
     digits[i] = EdiDigitValue(text[i]);
   }
   const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
@@ -269,27 +221,19 @@ int EdiCheckD(const char* text, std::size_t length)
   return EdiCheckDayOfMonth(year, month, day);
 }
 
-int EdiCheckT(const char* text, std::size_t length, int charset)
-{
-  if (length == 0)
-    return 1;
+int EdiCheckT(const char* text, std::size_t length, int charset) {
+  if (length == 0) return 1;
   switch (charset) {
-  case EdiCharset646France:
-  case EdiCharsetIrv:
-    return EdiCheckSevenBitText(text, length);
-  case EdiCharset8859_1:
-    return EdiCheckByteText(text, length);
-  case EdiCharsetJec:
-    return EdiCheckJecText(text, length);
-  default:
-    return 0;
+    case EdiCharset646France:
+    case EdiCharsetIrv: return EdiCheckSevenBitText(text, length);
+    case EdiCharset8859_1: return EdiCheckByteText(text, length);
+    case EdiCharsetJec: return EdiCheckJecText(text, length);
+    default: return 0;
   }
 }
 
-int EdiCheckDayOfMonth(int year, int month, int day)
-{
-  if (month < 1 || month > 12 || day < 1)
-    return 0;
+int EdiCheckDayOfMonth(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1) return 0;
   int last = 31;
   if (month == 4 || month == 6 || month == 9 || month == 11)
     last = 30;
@@ -298,87 +242,69 @@ int EdiCheckDayOfMonth(int year, int month, int day)
   return day <= last ? 1 : 0;
 }
 
-int EdiCheckNomenclatureCode(const char* code, int kind)
-{
-  if (code == nullptr)
-    return 0;
+int EdiCheckNomenclatureCode(const char* code, int kind) {
+  if (code == nullptr) return 0;
   const std::string_view text(code);
   for (char c : text)
-    if (!IsIdentifierChar(c))
-      return 0;
+    if (!IsIdentifierChar(c)) return 0;
   switch (kind) {
-  case EdiCodeObject: {
-    if (text.size() < 7)
-      return 0;
-    const char domain = text.front();
-    if (!((domain >= 'A' && domain <= 'K') || domain == 'Z') || EdiIsUnderscore(text.back()))
-      return 0;
-    int separators = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (!EdiIsUnderscore(text[i]))
-        continue;
-      if (EdiIsUnderscore(text[i - 1]))
+    case EdiCodeObject: {
+      if (text.size() < 7) return 0;
+      const char domain = text.front();
+      if (!((domain >= 'A' && domain <= 'K') || domain == 'Z') || EdiIsUnderscore(text.back()))
         return 0;
-      ++separators;
+      int separators = 0;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!EdiIsUnderscore(text[i])) continue;
+        if (EdiIsUnderscore(text[i - 1])) return 0;
+        ++separators;
+      }
+      return separators == 3 ? 1 : 0;
     }
-    return separators == 3 ? 1 : 0;
-  }
-  case EdiCodeAttribute:
-  case EdiCodeRelation:
-    return text.size() >= 3 ? 1 : 0;
-  default:
-    return 0;
+    case EdiCodeAttribute:
+    case EdiCodeRelation: return text.size() >= 3 ? 1 : 0;
+    default: return 0;
   }
 }
 
-int EdiFormatI(int32_t value, uint16_t& length, std::string& text)
-{
+int EdiFormatI(int32_t value, uint16_t& length, std::string& text) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   text.assign(digits, result.ptr);
-  if (value >= 0)
-    text.insert(0, 1, '+');
+  if (value >= 0) text.insert(0, 1, '+');
   return Done(length, text);
 }
 
-int EdiFormatN(uint32_t value, uint16_t& length, std::string& text)
-{
+int EdiFormatN(uint32_t value, uint16_t& length, std::string& text) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   text.assign(digits, result.ptr);
   return Done(length, text);
 }
 
-int EdiFormatR(double value, int16_t decimals, uint16_t& length, std::string& text)
-{
-  if (!FormatSigned(value, std::chars_format::fixed, decimals, text))
-    return Fail(length, text);
-  if (decimals == 0)
-    text += '.';
+int EdiFormatR(double value, int16_t decimals, uint16_t& length, std::string& text) {
+  if (!FormatSigned(value, std::chars_format::fixed, decimals, text)) return Fail(length, text);
+  if (decimals == 0) text += '.';
   return Done(length, text);
 }
 
 int EdiFormatE(double value, int16_t decimals, int16_t exponentWidth, uint16_t& length,
-               std::string& text)
-{
+               std::string& text) {
   std::string written;
   if (!FormatSigned(value, std::chars_format::scientific, decimals == 0 ? 1 : decimals, written))
     return Fail(length, text);
   const std::size_t mark = written.find('e');
   std::string mantissa = written.substr(0, mark);
-  if (decimals == 0)
-    mantissa.pop_back();
+  if (decimals == 0) mantissa.pop_back();
   int exponent = 0;
   const char* first = written.data() + mark + 1;
-  if (*first == '+')
-    ++first;
+  if (*first == '+') ++first;
   std::from_chars(first, written.data() + written.size(), exponent);
   char digits[8];
   const int magnitude = exponent < 0 ? -exponent : exponent;
   const auto result = std::to_chars(digits, digits + sizeof digits, magnitude);
   const auto digitCount = static_cast<int>(result.ptr - digits);
-  if (digitCount + 1 > exponentWidth)
-    return Fail(length, text);
+  if (digitCount + 1 > exponentWidth) return Fail(length, text);
   text = mantissa + 'e' + (exponent < 0 ? '-' : '+');
   text.append(static_cast<std::size_t>(exponentWidth - digitCount - 1), '0');
   text.append(digits, result.ptr);
@@ -386,8 +312,7 @@ int EdiFormatE(double value, int16_t decimals, int16_t exponentWidth, uint16_t& 
 }
 
 int EdiFormatC(int threeD, double x, double y, double z, int16_t xyDecimals, int16_t zDecimals,
-               uint16_t& length, std::string& text)
-{
+               uint16_t& length, std::string& text) {
   std::string xText, yText, zText;
   uint16_t partLength = 0;
   if (EdiFormatR(x, xyDecimals, partLength, xText) == 0 ||
@@ -399,22 +324,19 @@ int EdiFormatC(int threeD, double x, double y, double z, int16_t xyDecimals, int
 }
 
 int EdiFormatP(const char* lot, const char* subset, int blockType, const char* blockId,
-               std::string& text)
-{
+               std::string& text) {
   text.clear();
-  if (lot == nullptr || subset == nullptr || blockId == nullptr ||
-      blockType < EdiBlockGTS || blockType > EdiBlockMAT)
+  if (lot == nullptr || subset == nullptr || blockId == nullptr || blockType < EdiBlockGTS ||
+      blockType > EdiBlockMAT)
     return 0;
-  std::string joined = std::string(lot) + ';' + subset + ';' + EdiBlockTypeName(blockType) + ';' +
-                       blockId;
-  if (EdiCheckP(joined.data(), joined.size()) == 0)
-    return 0;
+  std::string joined =
+      std::string(lot) + ';' + subset + ';' + EdiBlockTypeName(blockType) + ';' + blockId;
+  if (EdiCheckP(joined.data(), joined.size()) == 0) return 0;
   text = std::move(joined);
   return 1;
 }
 
-int EdiParseC(const char* text, double& x, double& y, double& z, int& zPresent)
-{
+int EdiParseC(const char* text, double& x, double& y, double& z, int& zPresent) {
   const std::string_view value = text != nullptr ? text : "";
   if (EdiCheckC(value.data(), value.size()) == 1) {
     const std::size_t first = value.find(';');
@@ -428,8 +350,7 @@ int EdiParseC(const char* text, double& x, double& y, double& z, int& zPresent)
       x = parsedX;
       y = parsedY;
       zPresent = hasZ ? 1 : 0;
-      if (hasZ)
-        z = parsedZ;
+      if (hasZ) z = parsedZ;
       return 1;
     }
   }
@@ -439,15 +360,13 @@ int EdiParseC(const char* text, double& x, double& y, double& z, int& zPresent)
 }
 
 int EdiParseP(const char* text, std::string& lot, std::string& subset, int& blockType,
-              std::string& blockId)
-{
+              std::string& blockId) {
   lot.clear();
   subset.clear();
   blockId.clear();
   blockType = 0;
   const std::string_view value = text != nullptr ? text : "";
-  if (EdiCheckP(value.data(), value.size()) == 0)
-    return 0;
+  if (EdiCheckP(value.data(), value.size()) == 0) return 0;
   std::array<std::string, 4> parts;
   std::size_t part = 0;
   for (char c : value) {
@@ -457,8 +376,7 @@ int EdiParseP(const char* text, std::string& lot, std::string& subset, int& bloc
       parts[part] += c;
   }
   const int type = EdiBlockTypeByName(parts[2].c_str());
-  if (type == 0)
-    return 0;
+  if (type == 0) return 0;
   lot = std::move(parts[0]);
   subset = std::move(parts[1]);
   blockType = type;

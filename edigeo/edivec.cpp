@@ -105,8 +105,7 @@ int AddAttributes(EdiElement* e, int charset, MtflBlock* b) {
 }
 
 int AddQualities(EdiElement* e, MtflBlock* b) {
-  return (EdiAddFieldN("QAC", static_cast<uint32_t>(e->qualities.count), b) ||
-          EdiFail(1113)) &&
+  return (EdiAddFieldN("QAC", static_cast<uint32_t>(e->qualities.count), b) || EdiFail(1113)) &&
          EdiAddReferenceFields("QAP", &e->qualities, b,
                                [](unsigned long rank) { return EdiFail(1115, rank); });
 }
@@ -159,10 +158,10 @@ int EdiAssignElementToVec(EdiElement* element, EdiVecSubset* subset) {
   const int type = FirstElementBlock + element->type - 1;
   if (!EdiWriteBlock(subset->head.metafile, type, element->id, {1088, 1089, 1116, 1117}, report,
                      [&](MtflBlock* b) {
-        return (EdiAddFieldP("SCP", &element->scd, b) || EdiFail(1090)) &&
-               AddGeometry(*subset, element, b) && AddAttributes(element, charset, b) &&
-               AddQualities(element, b);
-      }))
+                       return (EdiAddFieldP("SCP", &element->scd, b) || EdiFail(1090)) &&
+                              AddGeometry(*subset, element, b) &&
+                              AddAttributes(element, charset, b) && AddQualities(element, b);
+                     }))
     return 0;
   ++*Counter(subset, element->type);
   EdiFreeElement(element);
@@ -175,8 +174,8 @@ int InsertVecSubset(EdiVecSubset* subset, EdiLot* lot, bool emptyAllowed) {
   if (!EdiHasExchange()) return EdiFail(1069);
   if (lot->id == nullptr) return EdiFail(1070);
   if (subset->head.id == nullptr) return EdiFail(1072);
-  if (!emptyAllowed && subset->parCount + subset->pnoCount + subset->pfeCount +
-                               subset->feaCount + subset->lnkCount ==
+  if (!emptyAllowed && subset->parCount + subset->pnoCount + subset->pfeCount + subset->feaCount +
+                               subset->lnkCount ==
                            0)
     return EdiFail(1073);
   switch (EdiFinishSubsetFile(&subset->head.metafile)) {

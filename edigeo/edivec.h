@@ -14,14 +14,18 @@ struct EdiLot;
 
 struct EdiVecSubset {
   EdiSubsetHead head;
-  int dimension;  // 2 or 3
+  int dimension;                                                   // 2 or 3
   unsigned long parCount, pnoCount, pfeCount, feaCount, lnkCount;  // blocks written
   uint16_t xyDecimals;  // digits after the decimal point of every coordinate
   uint16_t zDecimals;
 };
 
 enum EdiElementType : int {
-  EdiElementPAR = 1, EdiElementPNO, EdiElementPFE, EdiElementFEA, EdiElementLNK,
+  EdiElementPAR = 1,
+  EdiElementPNO,
+  EdiElementPFE,
+  EdiElementFEA,
+  EdiElementLNK,
 };
 
 // One related element of a link and its composition sense: 'M', 'P', or '?' for none.
@@ -32,16 +36,16 @@ struct EdiComponent {
 
 // One attribute value, tied to its ATT descriptor. Only the member of its format is used.
 struct EdiAttributeValue {
-  EdiReference att;      // block type always ATT
-  char format;           // A D E I N P R T
-  uint16_t decimals;     // E: mantissa decimals; R: decimals
+  EdiReference att;         // block type always ATT
+  char format;              // A D E I N P R T
+  uint16_t decimals;        // E: mantissa decimals; R: decimals
   uint16_t exponentDigits;  // E only
-  char* text;            // A, D, T
-  double real;           // E, R
-  int32_t integer;       // I
-  uint32_t natural;      // N
-  EdiReference reference;  // P
-  int charset;           // T: 1 to 12
+  char* text;               // A, D, T
+  double real;              // E, R
+  int32_t integer;          // I
+  uint32_t natural;         // N
+  EdiReference reference;   // P
+  int charset;              // T: 1 to 12
 };
 
 struct EdiElement {
@@ -49,11 +53,11 @@ struct EdiElement {
   char* id;
   EdiReference scd;  // its SCD descriptor
   int hasScd;
-  int nodeType;      // PNO: 1 or 2, 0 while unset
-  Pile points;       // EdiPoint (PAR, PNO)
-  Pile components;   // EdiComponent (LNK)
-  Pile attributes;   // EdiAttributeValue
-  Pile qualities;    // EdiReference
+  int nodeType;     // PNO: 1 or 2, 0 while unset
+  Pile points;      // EdiPoint (PAR, PNO)
+  Pile components;  // EdiComponent (LNK)
+  Pile attributes;  // EdiAttributeValue
+  Pile qualities;   // EdiReference
 };
 
 int EdiCreateVecSubset(const char* name, const char* id, const char* lotName, int charset,
@@ -71,23 +75,23 @@ int EdiAddElementComponent(const char* lot, const char* subset, int type, const 
                            char sense, EdiElement* element);
 
 // Attribute values: the ATT descriptor's lot, subset and block identifiers, then the value.
-int EdiAddElementAttributeA(const char* lot, const char* subset, const char* att,
-                            const char* text, EdiElement* element);
-int EdiAddElementAttributeD(const char* lot, const char* subset, const char* att,
-                            const char* date, EdiElement* element);
+int EdiAddElementAttributeA(const char* lot, const char* subset, const char* att, const char* text,
+                            EdiElement* element);
+int EdiAddElementAttributeD(const char* lot, const char* subset, const char* att, const char* date,
+                            EdiElement* element);
 int EdiAddElementAttributeE(const char* lot, const char* subset, const char* att, double value,
                             uint16_t decimals, uint16_t exponentDigits, EdiElement* element);
 int EdiAddElementAttributeI(const char* lot, const char* subset, const char* att, int32_t value,
                             EdiElement* element);
-int EdiAddElementAttributeN(const char* lot, const char* subset, const char* att,
-                            uint32_t value, EdiElement* element);
+int EdiAddElementAttributeN(const char* lot, const char* subset, const char* att, uint32_t value,
+                            EdiElement* element);
 int EdiAddElementAttributeP(const char* lot, const char* subset, const char* att,
                             const char* refLot, const char* refSubset, int refType,
                             const char* refBlock, EdiElement* element);
 int EdiAddElementAttributeR(const char* lot, const char* subset, const char* att, double value,
                             uint16_t decimals, EdiElement* element);
-int EdiAddElementAttributeT(const char* lot, const char* subset, const char* att,
-                            const char* text, int charset, EdiElement* element);
+int EdiAddElementAttributeT(const char* lot, const char* subset, const char* att, const char* text,
+                            int charset, EdiElement* element);
 
 int EdiAddElementQualityRef(const char* lot, const char* subset, int type, const char* block,
                             EdiElement* element);

@@ -29,37 +29,28 @@ struct FeivState {
 
 FeivState feiv;
 
-void FeivPrint(const char* name, int severity, int number, const char* text)
-{
+void FeivPrint(const char* name, int severity, int number, const char* text) {
   std::fprintf(stderr, "%s %s C ERROR(%d):\n\n%s\n\n", name, FeivSeverityNames[severity], number,
                text);
   std::fflush(stderr);
 }
 
 // Header 1 does not exist before FeivInit, so this message bypasses PrintError.
-void FeivReportNotInitialised()
-{
-  FeivPrint(FeivOwnName, FeivWarning, FeivNotInitialised,
-            FeivMessageTable[FeivNotInitialised - 1]);
+void FeivReportNotInitialised() {
+  FeivPrint(FeivOwnName, FeivWarning, FeivNotInitialised, FeivMessageTable[FeivNotInitialised - 1]);
 }
 
-void FeivReport(int number)
-{
-  PrintError(1, FeivWarning, number, FeivMessageTable[number - 1]);
-}
+void FeivReport(int number) { PrintError(1, FeivWarning, number, FeivMessageTable[number - 1]); }
 
-void FeivHeaderInit(FeivHeader* header, const char* name)
-{
+void FeivHeaderInit(FeivHeader* header, const char* name) {
   std::memset(header, 0, sizeof *header);
-  if (name != nullptr)
-    std::memcpy(header->name, name, std::strlen(name) + 1);
+  if (name != nullptr) std::memcpy(header->name, name, std::strlen(name) + 1);
   header->handling[FeivWarning] = FeivContinue;
   header->handling[FeivFatal] = FeivExit;
 }
 
 // Fetches a header of rank 2 or above that is in use; reports message 3 otherwise.
-bool FeivGetUserHeader(unsigned rank, FeivHeader* header)
-{
+bool FeivGetUserHeader(unsigned rank, FeivHeader* header) {
   if (PileGet(&feiv.headers, rank, header) == 0 || header->released != 0) {
     FeivReport(FeivUnknownRank);
     return false;
@@ -67,12 +58,10 @@ bool FeivGetUserHeader(unsigned rank, FeivHeader* header)
   return true;
 }
 
-} // namespace
+}  // namespace
 
-void FeivInit()
-{
-  if (feiv.ready)
-    return;
+void FeivInit() {
+  if (feiv.ready) return;
   PileInit(&feiv.headers, sizeof(FeivHeader));
   FeivHeader own;
   FeivHeaderInit(&own, FeivOwnName);
@@ -83,16 +72,13 @@ void FeivInit()
   feiv.ready = true;
 }
 
-void FeivTerminate()
-{
-  if (!feiv.ready)
-    return;
+void FeivTerminate() {
+  if (!feiv.ready) return;
   PileClear(&feiv.headers);
   feiv.ready = false;
 }
 
-unsigned FeivCreateHeader(const char* name)
-{
+unsigned FeivCreateHeader(const char* name) {
   if (!feiv.ready) {
     FeivReportNotInitialised();
     return 0;
@@ -119,43 +105,36 @@ unsigned FeivCreateHeader(const char* name)
   return static_cast<unsigned>(added);
 }
 
-void FeivDeleteHeader(unsigned rank)
-{
+void FeivDeleteHeader(unsigned rank) {
   if (!feiv.ready) {
     FeivReportNotInitialised();
     return;
   }
-  if (rank == 1)
-    return;
+  if (rank == 1) return;
   FeivHeader header;
   if (PileGet(&feiv.headers, rank, &header) == 0) {
     FeivReport(FeivUnknownRank);
     return;
   }
-  if (header.released != 0)
-    FeivReport(FeivUnknownRank);
+  if (header.released != 0) FeivReport(FeivUnknownRank);
   if (rank == static_cast<unsigned>(feiv.headers.count)) {
     PilePopBack(&feiv.headers, &header);
     return;
   }
-  if (header.released != 0)
-    return;
+  if (header.released != 0) return;
   FeivHeaderInit(&header, nullptr);
   header.released = 1;
   PileSet(&feiv.headers, rank, &header);
 }
 
-void FeivSetDisplay(unsigned rank, int display)
-{
+void FeivSetDisplay(unsigned rank, int display) {
   if (!feiv.ready) {
     FeivReportNotInitialised();
     return;
   }
-  if (rank == 1)
-    return;
+  if (rank == 1) return;
   FeivHeader header;
-  if (!FeivGetUserHeader(rank, &header))
-    return;
+  if (!FeivGetUserHeader(rank, &header)) return;
   if (display != 0 && display != 1) {
     FeivReport(FeivBadDisplay);
     return;
@@ -164,39 +143,29 @@ void FeivSetDisplay(unsigned rank, int display)
   PileSet(&feiv.headers, rank, &header);
 }
 
-void FeivSetHandling(unsigned rank, int severity, int handling, FeivHandler handler)
-{
+void FeivSetHandling(unsigned rank, int severity, int handling, FeivHandler handler) {
   if (!feiv.ready) {
     FeivReportNotInitialised();
     return;
   }
-  if (rank == 1)
-    return;
+  if (rank == 1) return;
   FeivHeader header;
-  if (!FeivGetUserHeader(rank, &header))
-    return;
+  if (!FeivGetUserHeader(rank, &header)) return;
   if (severity != FeivWarning && severity != FeivFatal) {
     FeivReport(FeivBadSeverity);
     return;
   }
   switch (handling) {
-  case FeivContinue:
-  case FeivExit:
-    header.handler[severity] = nullptr;
-    break;
-  case FeivCallHandler:
-    header.handler[severity] = handler;
-    break;
-  default:
-    FeivReport(FeivBadHandling);
-    return;
+    case FeivContinue:
+    case FeivExit: header.handler[severity] = nullptr; break;
+    case FeivCallHandler: header.handler[severity] = handler; break;
+    default: FeivReport(FeivBadHandling); return;
   }
   header.handling[severity] = handling;
   PileSet(&feiv.headers, rank, &header);
 }
 
-void PrintError(unsigned rank, int severity, int number, const char* text)
-{
+void PrintError(unsigned rank, int severity, int number, const char* text) {
   if (!feiv.ready) {
     FeivReportNotInitialised();
     return;
@@ -210,18 +179,15 @@ void PrintError(unsigned rank, int severity, int number, const char* text)
     FeivReport(FeivBadSeverity);
     return;
   }
-  if (header.silent == 0)
-    FeivPrint(header.name, severity, number, text != nullptr ? text : "");
+  if (header.silent == 0) FeivPrint(header.name, severity, number, text != nullptr ? text : "");
   if (header.handling[severity] == FeivExit) {
     FeivTerminate();
     std::exit(number);
   }
-  if (header.handler[severity] != nullptr)
-    header.handler[severity]();
+  if (header.handler[severity] != nullptr) header.handler[severity]();
 }
 
-std::string FeivFormat(const char* format, std::va_list args)
-{
+std::string FeivFormat(const char* format, std::va_list args) {
   std::va_list copy;
   va_copy(copy, args);
   int size = std::vsnprintf(nullptr, 0, format, copy);

@@ -20,11 +20,11 @@ constexpr unsigned FeivMaxNameLength = 50;
 
 // One registered header, kept by value in FEIV's Pile; its rank is its rank there.
 struct FeivHeader {
-  int16_t released;       // 0 in use, 1 released (the slot may be reused)
+  int16_t released;  // 0 in use, 1 released (the slot may be reused)
   char name[FeivMaxNameLength + 1];
-  int32_t handling[2];    // indexed by FeivSeverity
-  FeivHandler handler[2]; // indexed by FeivSeverity
-  int32_t silent;         // 1: diagnostics are not printed
+  int32_t handling[2];     // indexed by FeivSeverity
+  FeivHandler handler[2];  // indexed by FeivSeverity
+  int32_t silent;          // 1: diagnostics are not printed
 };
 
 // FEIV's own messages; message i + 1 is FeivMessageTable[i].

@@ -176,11 +176,11 @@ int OpenWrite(MtflSlot& slot) {
 enum class Part { Rty, Rid, Field };
 
 struct RecordEnd {
-  std::size_t end;       // offset just past its bytes in the buffer
+  std::size_t end;  // offset just past its bytes in the buffer
   Part part;
-  unsigned long rank;    // within its field, for the diagnostics
-  char field[4];         // name of its field
-  char name[4];          // name of the record
+  unsigned long rank;  // within its field, for the diagnostics
+  char field[4];       // name of its field
+  char name[4];        // name of the record
 };
 
 struct BlockBuild {
@@ -400,15 +400,12 @@ int MtflRewind(MtflHandle rank) {
   MtflFileSeek(&slot->file, 0);
   switch (ReadHead(*slot, false)) {
     case Head::Read: return 1;
-    case Head::BomUnreadable: case Head::NoBom: case Head::BomNotName:
-      MtflError(30, slot->name);
-      return 0;
-    case Head::CseUnreadable: case Head::NoCse:
-      MtflError(31, slot->name);
-      return 0;
-    case Head::ThirdUnreadable:
-      MtflError(32, slot->name);
-      return 0;
+    case Head::BomUnreadable:
+    case Head::NoBom:
+    case Head::BomNotName: MtflError(30, slot->name); return 0;
+    case Head::CseUnreadable:
+    case Head::NoCse: MtflError(31, slot->name); return 0;
+    case Head::ThirdUnreadable: MtflError(32, slot->name); return 0;
   }
   return 0;
 }

@@ -28,10 +28,10 @@ struct MtflField {
 
 // One block. Storage is the caller's; type 0 means "not constructed".
 struct MtflBlock {
-  int type;            // EdiBlockType 1..29
-  char* id;            // owned identifier, or none until set
-  long position;       // of a block that was read: offset just after the R of its RTY record
-  Pile fields;         // MtflField elements, in order
+  int type;       // EdiBlockType 1..29
+  char* id;       // owned identifier, or none until set
+  long position;  // of a block that was read: offset just after the R of its RTY record
+  Pile fields;    // MtflField elements, in order
 };
 
 // Metafiles: rank first.

@@ -13,9 +13,9 @@
 
 struct MtflFile {
   int fd = -1;
-  off_t offset = 0;     // of the first byte of the buffer (reading) or of the next write
-  std::string buffer;   // bytes to write, or bytes read ahead
-  std::size_t next = 0; // reading: index of the next byte in the buffer
+  off_t offset = 0;      // of the first byte of the buffer (reading) or of the next write
+  std::string buffer;    // bytes to write, or bytes read ahead
+  std::size_t next = 0;  // reading: index of the next byte in the buffer
 };
 
 // 1 when the file opened (reading, or writing into a new empty file), else 0 with errno set.

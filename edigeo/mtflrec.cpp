@@ -200,9 +200,14 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
 void MtflFormatRecord(const MtflRecord* record, std::string* out) {
   if (MtflRecordIs(record, "RTY") || MtflRecordIs(record, "EOM")) out->append("\r\n");
   const unsigned length = record->length;
-  const char head[8] = {record->name[0], record->name[1], record->name[2], record->nature,
-                        record->format, static_cast<char>('0' + length / 10 % 10),
-                        static_cast<char>('0' + length % 10), ':'};
+  const char head[8] = {record->name[0],
+                        record->name[1],
+                        record->name[2],
+                        record->nature,
+                        record->format,
+                        static_cast<char>('0' + length / 10 % 10),
+                        static_cast<char>('0' + length % 10),
+                        ':'};
   out->append(head, sizeof head);
   out->append(record->value, length);
   out->append("\r\n");

@@ -16,11 +16,11 @@
 constexpr std::size_t MtflMaxValueLength = 72;
 
 struct MtflRecord {
-  char name[4];                          // empty when reset
-  char nature;                           // '?' when unset
-  char format;                           // '?' when unset, blank for control records
-  unsigned short length;                 // 0..72
-  char value[MtflMaxValueLength + 1];    // terminated
+  char name[4];                        // empty when reset
+  char nature;                         // '?' when unset
+  char format;                         // '?' when unset, blank for control records
+  unsigned short length;               // 0..72
+  char value[MtflMaxValueLength + 1];  // terminated
 };
 
 int MtflRecordCreate(const char* name, MtflRecord* record);

@@ -15,49 +15,38 @@ struct alignas(std::max_align_t) PileNode {
 
 namespace {
 
-PileNode* PileNewNode(PileNode* neighbour, const void* element, bool after, uint32_t size)
-{
+PileNode* PileNewNode(PileNode* neighbour, const void* element, bool after, uint32_t size) {
   void* block = ::operator new(sizeof(PileNode) + size, std::nothrow);
-  if (block == nullptr)
-    return nullptr;
+  if (block == nullptr) return nullptr;
   auto* node = static_cast<PileNode*>(block);
   node->next = nullptr;
   node->previous = nullptr;
   node->data = reinterpret_cast<unsigned char*>(node + 1);
-  if (size > 0)
-    std::memcpy(node->data, element, size);
+  if (size > 0) std::memcpy(node->data, element, size);
   if (neighbour != nullptr) {
     if (after) {
       node->previous = neighbour;
       node->next = neighbour->next;
-      if (neighbour->next != nullptr)
-        neighbour->next->previous = node;
+      if (neighbour->next != nullptr) neighbour->next->previous = node;
       neighbour->next = node;
     } else {
       node->next = neighbour;
       node->previous = neighbour->previous;
-      if (neighbour->previous != nullptr)
-        neighbour->previous->next = node;
+      if (neighbour->previous != nullptr) neighbour->previous->next = node;
       neighbour->previous = node;
     }
   }
   return node;
 }
 
-void PileFreeNode(PileNode* node)
-{
-  ::operator delete(node);
-}
+void PileFreeNode(PileNode* node) { ::operator delete(node); }
 
 // Copies the element out; when the node has a neighbour on the given side, frees the node and
 // returns that neighbour. Without one, the node stays allocated for the caller to free.
-PileNode* PileUnlinkNode(PileNode* node, void* element, bool towardsPrevious, uint32_t size)
-{
-  if (size > 0 && element != nullptr)
-    std::memcpy(element, node->data, size);
+PileNode* PileUnlinkNode(PileNode* node, void* element, bool towardsPrevious, uint32_t size) {
+  if (size > 0 && element != nullptr) std::memcpy(element, node->data, size);
   PileNode* neighbour = towardsPrevious ? node->previous : node->next;
-  if (neighbour == nullptr)
-    return nullptr;
+  if (neighbour == nullptr) return nullptr;
   if (towardsPrevious)
     neighbour->next = nullptr;
   else
@@ -68,11 +57,9 @@ PileNode* PileUnlinkNode(PileNode* node, void* element, bool towardsPrevious, ui
 
 // Walks from the nearest of head, cursor and tail; at the thresholds the walk starts from the
 // cursor. The cursor moves to the node found.
-PileNode* PileSeek(Pile* pile, uint32_t rank)
-{
+PileNode* PileSeek(Pile* pile, uint32_t rank) {
   const auto count = static_cast<uint32_t>(pile->count);
-  if (rank == 0 || pile->count <= 0 || rank > count)
-    return nullptr;
+  if (rank == 0 || pile->count <= 0 || rank > count) return nullptr;
   uint32_t k = pile->cursorRank;
   PileNode* node = pile->cursor;
   if (k == 0 || node == nullptr) {
@@ -82,27 +69,22 @@ PileNode* PileSeek(Pile* pile, uint32_t rank)
   if (k < rank) {
     if ((count + k) / 2 < rank) {
       node = pile->tail;
-      for (uint32_t i = count; i > rank; --i)
-        node = node->previous;
+      for (uint32_t i = count; i > rank; --i) node = node->previous;
     } else {
-      for (uint32_t i = k; i < rank; ++i)
-        node = node->next;
+      for (uint32_t i = k; i < rank; ++i) node = node->next;
     }
   } else if (rank < k / 2) {
     node = pile->head;
-    for (uint32_t i = 1; i < rank; ++i)
-      node = node->next;
+    for (uint32_t i = 1; i < rank; ++i) node = node->next;
   } else {
-    for (uint32_t i = k; i > rank; --i)
-      node = node->previous;
+    for (uint32_t i = k; i > rank; --i) node = node->previous;
   }
   pile->cursor = node;
   pile->cursorRank = rank;
   return node;
 }
 
-void PileReset(Pile* pile)
-{
+void PileReset(Pile* pile) {
   pile->count = 0;
   pile->cursorRank = 0;
   pile->head = nullptr;
@@ -110,22 +92,18 @@ void PileReset(Pile* pile)
   pile->cursor = nullptr;
 }
 
-} // namespace
+}  // namespace
 
-Pile* PileInit(Pile* pile, uint32_t elementSize)
-{
+Pile* PileInit(Pile* pile, uint32_t elementSize) {
   PileReset(pile);
   pile->elementSize = elementSize;
   return pile;
 }
 
-int PilePush(Pile* pile, const void* element)
-{
+int PilePush(Pile* pile, const void* element) {
   PileNode* node = PileNewNode(pile->tail, element, true, pile->elementSize);
-  if (node == nullptr)
-    return 0;
-  if (pile->head == nullptr)
-    pile->head = node;
+  if (node == nullptr) return 0;
+  if (pile->head == nullptr) pile->head = node;
   pile->tail = node;
   ++pile->count;
   pile->cursor = node;
@@ -133,10 +111,8 @@ int PilePush(Pile* pile, const void* element)
   return pile->count;
 }
 
-int PilePopFront(Pile* pile, void* element)
-{
-  if (pile->count <= 0)
-    return -1;
+int PilePopFront(Pile* pile, void* element) {
+  if (pile->count <= 0) return -1;
   PileNode* head = pile->head;
   PileNode* next = PileUnlinkNode(head, element, false, pile->elementSize);
   if (next == nullptr) {
@@ -155,10 +131,8 @@ int PilePopFront(Pile* pile, void* element)
   return pile->count;
 }
 
-int PilePopBack(Pile* pile, void* element)
-{
-  if (pile->count <= 0)
-    return -1;
+int PilePopBack(Pile* pile, void* element) {
+  if (pile->count <= 0) return -1;
   PileNode* tail = pile->tail;
   PileNode* previous = PileUnlinkNode(tail, element, true, pile->elementSize);
   if (previous == nullptr) {
@@ -175,33 +149,25 @@ int PilePopBack(Pile* pile, void* element)
   return pile->count;
 }
 
-int PileGet(Pile* pile, uint32_t rank, void* element)
-{
+int PileGet(Pile* pile, uint32_t rank, void* element) {
   PileNode* node = PileSeek(pile, rank);
   if (node == nullptr) {
-    if (pile->elementSize > 0 && element != nullptr)
-      static_cast<unsigned char*>(element)[0] = 0;
+    if (pile->elementSize > 0 && element != nullptr) static_cast<unsigned char*>(element)[0] = 0;
     return 0;
   }
-  if (pile->elementSize > 0)
-    std::memcpy(element, node->data, pile->elementSize);
+  if (pile->elementSize > 0) std::memcpy(element, node->data, pile->elementSize);
   return 1;
 }
 
-int PileSet(Pile* pile, uint32_t rank, const void* element)
-{
+int PileSet(Pile* pile, uint32_t rank, const void* element) {
   PileNode* node = PileSeek(pile, rank);
-  if (node == nullptr)
-    return 0;
-  if (pile->elementSize > 0)
-    std::memcpy(node->data, element, pile->elementSize);
+  if (node == nullptr) return 0;
+  if (pile->elementSize > 0) std::memcpy(node->data, element, pile->elementSize);
   return 1;
 }
 
-void PileClear(Pile* pile)
-{
-  if (pile->head == nullptr)
-    return;
+void PileClear(Pile* pile) {
+  if (pile->head == nullptr) return;
   PileNode* node = pile->tail;
   while (node != nullptr) {
     PileNode* previous = node->previous;

@@ -11,9 +11,9 @@ struct PileNode;
 
 // Storage is given by the owner (usually embedded in a larger record); PileInit prepares it.
 struct Pile {
-  int32_t count;          // number of elements
-  uint32_t elementSize;   // bytes of every element
-  uint32_t cursorRank;    // rank of the cursor node, 0 = no cursor
+  int32_t count;         // number of elements
+  uint32_t elementSize;  // bytes of every element
+  uint32_t cursorRank;   // rank of the cursor node, 0 = no cursor
   PileNode* head;
   PileNode* tail;
   PileNode* cursor;

@@ -156,8 +156,9 @@ void Change() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // In memory when the system offers it: a kept base puts its files on the disk at every flush.
-  const std::filesystem::path root =
-      std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  const std::filesystem::path root = std::filesystem::is_directory("/dev/shm")
+                                         ? "/dev/shm"
+                                         : std::filesystem::temp_directory_path();
   const std::filesystem::path dir = root / ("norva_base_fuzz_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);

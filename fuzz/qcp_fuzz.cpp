@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QCParamFile memory;
     memory.Parse({reinterpret_cast<const char*>(data), size});
     if (file.Ranges().size() != memory.Ranges().size() ||
-        file.Retentions().size() != memory.Retentions().size() || file.Stopped() != memory.Stopped()) {
+        file.Retentions().size() != memory.Retentions().size() ||
+        file.Stopped() != memory.Stopped()) {
       std::abort();
     }
   }

@@ -41,7 +41,8 @@ void ReadImage(int file) {
     const std::uint64_t bytes = UnitBytes(ifd);
     if (bytes == 0 || bytes > kMaxUnitBytes) continue;
     std::vector<std::uint8_t> buffer(bytes);
-    const std::size_t units = std::min(std::max(ifd.offsets.size(), ifd.byteCounts.size()), kMaxUnits);
+    const std::size_t units =
+        std::min(std::max(ifd.offsets.size(), ifd.byteCounts.size()), kMaxUnits);
     for (std::size_t i = 0; i <= units; ++i) {
       const int placed = ifd.ReadStrip(file, static_cast<int>(i), buffer);
       if (placed > static_cast<int>(buffer.size())) std::abort();
@@ -53,7 +54,8 @@ void Convert(const std::string& source, const TiffFile& tiff) {
   if (tiff.ifds.empty()) return;
   const TiffIfd& ifd = tiff.ifds[0];
   // Memory follows the strips or tiles, which a tiny image may still declare huge.
-  if (std::uint64_t{ifd.width} * ifd.height > kMaxConvertPixels || UnitBytes(ifd) > kMaxUnitBytes) return;
+  if (std::uint64_t{ifd.width} * ifd.height > kMaxConvertPixels || UnitBytes(ifd) > kMaxUnitBytes)
+    return;
   char dir[] = "/tmp/tiff_fuzz_XXXXXX";
   if (mkdtemp(dir) == nullptr) return;
   ConvertJob job;
@@ -75,7 +77,8 @@ void Lzw(const std::uint8_t* data, std::size_t size) {
   const std::size_t half = size / 2;
   const int head = LzwDecode({data, half}, out);
   const int tail = LzwDecode({data + half, size - half}, out);
-  if (head < 0 || tail < 0 || head > static_cast<int>(out.size()) || tail > static_cast<int>(out.size())) {
+  if (head < 0 || tail < 0 || head > static_cast<int>(out.size()) ||
+      tail > static_cast<int>(out.size())) {
     std::abort();
   }
 

@@ -94,16 +94,13 @@ void Simple(SvcSocket& socket) {
 void Read(int mode, int fd) {
   switch (mode) {
     case 0:
-    case 1:
-      Framed(fd, mode == 1);
-      return;
+    case 1: Framed(fd, mode == 1); return;
     case 6: {
       PeerServer server(fd);
       while (server.fd() != -1) server.dispatch();
       return;
     }
-    default:
-      break;
+    default: break;
   }
   PeerSocket socket(fd);
   switch (mode) {
@@ -127,9 +124,7 @@ void Read(int mode, int fd) {
         socket >> texts >> numbers >> reals;
       }
       break;
-    default:
-      Simple(socket);
-      break;
+    default: Simple(socket); break;
   }
 }
 

@@ -94,7 +94,8 @@ std::string TempName(const std::string& dir, std::uint32_t tick, int level) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -120,7 +121,8 @@ class Converter {
       for (int i = 0; i < l.bandRows; i += 2) {
         if ((l.rowsDone + i) / 2 >= down.height) break;
         const std::uint8_t* from = l.band.data() + std::size_t{static_cast<unsigned>(i)} * l.stride;
-        std::uint8_t* to = down.band.data() + std::size_t{static_cast<unsigned>(down.bandRows)} * down.stride;
+        std::uint8_t* to =
+            down.band.data() + std::size_t{static_cast<unsigned>(down.bandRows)} * down.stride;
         for (int p = 0; p < down.width; ++p) std::memcpy(to + p * spp_, from + 2 * p * spp_, spp_);
         ++down.bandRows;
       }
@@ -128,7 +130,9 @@ class Converter {
     const int group = static_cast<int>(tiles_.size());
     for (int t0 = 0; t0 < l.across; t0 += group) {
       const int n = std::min(group, l.across - t0);
-      const std::function<void(int)> build = [&](int i) { Build(l, t0 + i, tiles_[static_cast<std::size_t>(i)]); };
+      const std::function<void(int)> build = [&](int i) {
+        Build(l, t0 + i, tiles_[static_cast<std::size_t>(i)]);
+      };
       pool_.Run(n, build);
       for (int i = 0; i < n; ++i) {
         const std::span<const std::uint8_t> data = tiles_[static_cast<std::size_t>(i)].data;
@@ -167,18 +171,22 @@ class Converter {
       std::size_t done = n;
       if (differ) {
         std::memcpy(to, from, 3);
-        for (std::size_t i = 3; i < n; ++i) to[i] = static_cast<std::uint8_t>(from[i] - from[i - 3]);
-        for (; done < tileRow && done < n + 3; ++done) to[done] = static_cast<std::uint8_t>(-from[done - 3]);
+        for (std::size_t i = 3; i < n; ++i)
+          to[i] = static_cast<std::uint8_t>(from[i] - from[i - 3]);
+        for (; done < tileRow && done < n + 3; ++done)
+          to[done] = static_cast<std::uint8_t>(-from[done - 3]);
       } else {
         std::memcpy(to, from, n);
       }
       std::fill(to + done, to + tileRow, 0);
     }
-    std::fill(tile.pixels.begin() + static_cast<std::ptrdiff_t>(l.bandRows * tileRow), tile.pixels.end(), 0);
+    std::fill(tile.pixels.begin() + static_cast<std::ptrdiff_t>(l.bandRows * tileRow),
+              tile.pixels.end(), 0);
     tile.data = tile.pixels;
     if (job_.lzw) {
       const int packed = LzwEncode(tile.pixels, tile.packed);
-      tile.data = std::span<const std::uint8_t>(tile.packed).first(static_cast<std::size_t>(packed));
+      tile.data =
+          std::span<const std::uint8_t>(tile.packed).first(static_cast<std::size_t>(packed));
     }
   }
 
@@ -214,15 +222,17 @@ bool AppendLevel(OutFile& out, Level& l, std::size_t k, int spp, bool lzw, std::
   l.file.Close();
 
   std::vector<std::uint32_t> offsets(tiles);
-  for (std::size_t i = 0; i < tiles; ++i) offsets[i] = static_cast<std::uint32_t>(base + l.offsets[i]);
+  for (std::size_t i = 0; i < tiles; ++i)
+    offsets[i] = static_cast<std::uint32_t>(base + l.offsets[i]);
   const auto offsetsPos = static_cast<std::uint32_t>(out.length());
   if (!out.Append(PyramidLongs(offsets), error)) return false;
   const auto countsPos = static_cast<std::uint32_t>(out.length());
   if (!out.Append(PyramidLongs(l.counts), error)) return false;
   const auto dirPos = static_cast<std::uint32_t>(out.length());
   if (!out.Patch32(prevField, dirPos, error)) return false;
-  const PyramidDirInfo info{k > 0, l.width, l.height, spp, lzw, static_cast<std::uint32_t>(tiles),
-                            offsetsPos, countsPos, offsets[0], l.counts[0]};
+  const PyramidDirInfo info{
+      k > 0,      l.width,   l.height,   spp,        lzw, static_cast<std::uint32_t>(tiles),
+      offsetsPos, countsPos, offsets[0], l.counts[0]};
   if (!out.Append(PyramidDirectory(info), error)) return false;
   prevField = dirPos + PyramidNextFieldPos(spp, lzw);
   return true;
@@ -260,7 +270,8 @@ int Run(const ConvertJob& job, ConvertError& error) {
 
   OutFile out;
   if (!out.Create(job.destination, error)) return -1;
-  const std::vector<std::uint16_t> map = spp == 1 ? SourceColourMap(image) : std::vector<std::uint16_t>();
+  const std::vector<std::uint16_t> map =
+      spp == 1 ? SourceColourMap(image) : std::vector<std::uint16_t>();
   if (!out.Append(PyramidHeader(tiff.version, spp, map), error)) return -1;
 
   const std::vector<PyramidSize> sizes = PyramidLevels(width, height);
@@ -272,11 +283,13 @@ int Run(const ConvertJob& job, ConvertError& error) {
     l.height = sizes[k].height;
     l.across = PyramidTilesAcross(l.width);
     l.stride = std::size_t{static_cast<unsigned>(l.width)} * spp;
-    const std::size_t tiles = std::size_t{static_cast<unsigned>(l.across)} * PyramidTilesDown(l.height);
+    const std::size_t tiles =
+        std::size_t{static_cast<unsigned>(l.across)} * PyramidTilesDown(l.height);
     l.offsets.resize(tiles);
     l.counts.resize(tiles);
     l.band.resize(std::size_t{static_cast<unsigned>(l.across)} * kTile * kTile * spp);
-    if (!l.file.Create(job.tempDir, TempName(job.tempDir, tick, static_cast<int>(k)), error)) return -1;
+    if (!l.file.Create(job.tempDir, TempName(job.tempDir, tick, static_cast<int>(k)), error))
+      return -1;
   }
 
   SourceBand band(source.fd(), image);
@@ -294,7 +307,8 @@ int Run(const ConvertJob& job, ConvertError& error) {
       error = {ConvertCause::kUnreadableSource, job.source, systemError};
       return -1;
     }
-    std::memcpy(top.band.data() + std::size_t{static_cast<unsigned>(top.bandRows)} * top.stride, row, top.stride);
+    std::memcpy(top.band.data() + std::size_t{static_cast<unsigned>(top.bandRows)} * top.stride,
+                row, top.stride);
     ++top.bandRows;
     const bool last = r == height;
     for (std::size_t k = 0; k < levels.size(); ++k) {
@@ -315,7 +329,8 @@ int Run(const ConvertJob& job, ConvertError& error) {
   for (std::size_t k = 0; k < levels.size(); ++k) {
     progress.Position(static_cast<int>(k));
     if (!AppendLevel(out, levels[k], k, spp, job.lzw != 0, prevField, error)) {
-      if (error.file.empty()) error.file = error.cause == ConvertCause::kTempNotWritable ? job.tempDir : job.destination;
+      if (error.file.empty())
+        error.file = error.cause == ConvertCause::kTempNotWritable ? job.tempDir : job.destination;
       return -1;
     }
   }

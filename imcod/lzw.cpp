@@ -23,7 +23,9 @@ struct Encoder {
 // Byte and prefix spread over the table's bits at the cost of a shift and an exclusive or; a
 // 12-bit prefix and the byte moved up by 5 bits give an index below 2^13 without a mask.
 static_assert(kCodeBits <= kHashBits && 8 + (kHashBits - 8) == kHashBits);
-inline std::uint32_t Hash(std::uint32_t prefix, std::uint32_t b) { return (b << (kHashBits - 8)) ^ prefix; }
+inline std::uint32_t Hash(std::uint32_t prefix, std::uint32_t b) {
+  return (b << (kHashBits - 8)) ^ prefix;
+}
 
 struct Decoder {
   std::int16_t prefix[kMaxCodes];

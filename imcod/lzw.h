@@ -1,8 +1,8 @@
 // LZW codec of TIFF compression 5: codes of 9 to 12 bits packed most significant bit first,
 // 256 clears the table, 257 ends the data, and the width grows one code early.
 // Owns the encoder's table and the decoder's dictionary, one of each per thread: threads
-// encode and decode side by side, and a stream decoded over several calls stays on one thread. Returns byte counts; never allocates, never
-// writes past the output it is given, never prints.
+// encode and decode side by side, and a stream decoded over several calls stays on one thread.
+// Returns byte counts; never allocates, never writes past the output it is given, never prints.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +14,7 @@ constexpr int LzwEndCode = 257;
 
 // Output bytes LzwEncode may need for an input of n bytes (at most 12 bits per byte, plus the
 // clear codes, the end code and the padding).
-constexpr std::size_t LzwEncodeBound(std::size_t n) {
-  return ((n + n / 256 + 8) * 12 + 7) / 8 + 2;
-}
+constexpr std::size_t LzwEncodeBound(std::size_t n) { return ((n + n / 256 + 8) * 12 + 7) / 8 + 2; }
 
 // Compresses the whole input as one stream: clear code, codes, end code, padding. Bytes
 // written, or -1 when output is smaller than LzwEncodeBound(input.size()).

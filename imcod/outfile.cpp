@@ -80,7 +80,8 @@ bool OutFile::Create(const std::string& destination, ConvertError& error) {
   struct stat st {};
   replaces_ = stat(destination_.c_str(), &st) == 0;
   const std::size_t slash = destination_.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1);
+  const std::string dir =
+      slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1);
   const std::string base = destination_.substr(dir.size());
   // Hidden, and named after the destination so that a file left by a crash explains itself.
   for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
@@ -106,8 +107,9 @@ bool OutFile::Append(std::span<const std::uint8_t> bytes, ConvertError& error) {
 }
 
 bool OutFile::Patch32(std::uint32_t pos, std::uint32_t value, ConvertError& error) {
-  const std::uint8_t le[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                              static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  const std::uint8_t le[4] = {
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
   return OutWriteAt(fd_, pos, le, sizeof le) || Fail(error);
 }
 

@@ -11,10 +11,10 @@
 
 constexpr int PyramidTileSize = 128;
 constexpr int PyramidMaxLevels = 20;
-constexpr int PyramidMaxSide = 65535;        // widths and heights are SHORT values
+constexpr int PyramidMaxSide = 65535;            // widths and heights are SHORT values
 constexpr std::uint32_t PyramidFirstIfdPos = 4;  // header field of level 0's directory
 constexpr std::uint32_t PyramidArtistPos = 8;
-constexpr std::uint32_t PyramidSharedPos = 17;   // BitsPerSample values or colour map
+constexpr std::uint32_t PyramidSharedPos = 17;  // BitsPerSample values or colour map
 constexpr int PyramidColourMapValues = 768;
 
 struct PyramidSize {

@@ -38,10 +38,11 @@ ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize) {
   const TiffIfd& ifd = tiff.ifds[0];
   const int spp = ifd.samplesPerPixel;
   if (ifd.width == 0 || ifd.height == 0) return ConvertCause::kUnreadableSource;
-  if (ifd.width > PyramidMaxSide || ifd.height > PyramidMaxSide) return ConvertCause::kUnsupportedSource;
-  if ((spp != 1 && spp != 3) || ifd.bitsPerPixel != 8 * spp || (spp == 3 && ifd.planarConfig != 1) ||
-      (ifd.compression != 1 && ifd.compression != 5) || (ifd.predictor != 1 && ifd.predictor != 2) ||
-      !PhotometricFits(ifd.photometric, spp)) {
+  if (ifd.width > PyramidMaxSide || ifd.height > PyramidMaxSide)
+    return ConvertCause::kUnsupportedSource;
+  if ((spp != 1 && spp != 3) || ifd.bitsPerPixel != 8 * spp ||
+      (spp == 3 && ifd.planarConfig != 1) || (ifd.compression != 1 && ifd.compression != 5) ||
+      (ifd.predictor != 1 && ifd.predictor != 2) || !PhotometricFits(ifd.photometric, spp)) {
     return ConvertCause::kUnsupportedSource;
   }
   std::uint64_t units;
@@ -58,10 +59,13 @@ ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize) {
   if (UnitNeed(ifd, 0) > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
     return ConvertCause::kUnsupportedSource;
   }
-  if (units > ifd.offsets.size() || units > ifd.byteCounts.size()) return ConvertCause::kUnreadableSource;
+  if (units > ifd.offsets.size() || units > ifd.byteCounts.size())
+    return ConvertCause::kUnreadableSource;
   for (std::size_t i = 0; i < units; ++i) {
-    if (std::uint64_t{ifd.offsets[i]} + ifd.byteCounts[i] > fileSize) return ConvertCause::kUnreadableSource;
-    if (ifd.compression == 1 && ifd.byteCounts[i] < UnitNeed(ifd, i)) return ConvertCause::kUnreadableSource;
+    if (std::uint64_t{ifd.offsets[i]} + ifd.byteCounts[i] > fileSize)
+      return ConvertCause::kUnreadableSource;
+    if (ifd.compression == 1 && ifd.byteCounts[i] < UnitNeed(ifd, i))
+      return ConvertCause::kUnreadableSource;
   }
   return ConvertCause::kNone;
 }
@@ -100,7 +104,8 @@ SourceBand::~SourceBand() = default;
 // calloc leaves the zeroing of a large buffer to the system, page by page as it is used.
 bool SourceBand::Allocate() {
   band_.reset(static_cast<std::uint8_t*>(std::calloc(bytes(), 1)));
-  if (ifd_.tiled && band_) tile_.reset(static_cast<std::uint8_t*>(std::calloc(tileRowBytes_ * rows_, 1)));
+  if (ifd_.tiled && band_)
+    tile_.reset(static_cast<std::uint8_t*>(std::calloc(tileRowBytes_ * rows_, 1)));
   return band_ && (!ifd_.tiled || tile_);
 }
 
@@ -109,8 +114,8 @@ const std::uint8_t* SourceBand::NextRow(int& systemError) {
   return band_.get() + std::size_t{row_++} * rowBytes_;
 }
 
-bool SourceBand::ReadUnit(std::size_t index, std::uint8_t* buffer, std::size_t size, std::size_t need,
-                          int& systemError) const {
+bool SourceBand::ReadUnit(std::size_t index, std::uint8_t* buffer, std::size_t size,
+                          std::size_t need, int& systemError) const {
   errno = 0;
   const int placed = ifd_.ReadStrip(file_, static_cast<int>(index), {buffer, size});
   systemError = placed < 0 ? errno : 0;
@@ -121,10 +126,11 @@ bool SourceBand::Fill(int& systemError) {
   if (ifd_.tiled) {
     const std::size_t tileBytes = tileRowBytes_ * rows_;
     for (std::size_t c = 0; c < across_; ++c) {
-      if (!ReadUnit(next_ * across_ + c, tile_.get(), tileBytes, tileBytes, systemError)) return false;
+      if (!ReadUnit(next_ * across_ + c, tile_.get(), tileBytes, tileBytes, systemError))
+        return false;
       for (std::size_t y = 0; y < rows_; ++y) {
-        std::memcpy(band_.get() + y * rowBytes_ + c * tileRowBytes_, tile_.get() + y * tileRowBytes_,
-                    tileRowBytes_);
+        std::memcpy(band_.get() + y * rowBytes_ + c * tileRowBytes_,
+                    tile_.get() + y * tileRowBytes_, tileRowBytes_);
       }
     }
   } else if (!ReadUnit(next_, band_.get(), static_cast<std::size_t>(bytes()),

@@ -18,11 +18,12 @@ constexpr int kLong = 4;
 
 // Reads n bytes at pos; bytes read, short at the end of the file or on an error (then failed
 // is set and errno tells why).
-std::size_t ReadAt(int file, std::uint64_t pos, void* buffer, std::size_t n, bool* failed = nullptr) {
+std::size_t ReadAt(int file, std::uint64_t pos, void* buffer, std::size_t n,
+                   bool* failed = nullptr) {
   std::size_t done = 0;
   while (done < n) {
-    const ssize_t got = pread(file, static_cast<char*>(buffer) + done, n - done,
-                              static_cast<off_t>(pos + done));
+    const ssize_t got =
+        pread(file, static_cast<char*>(buffer) + done, n - done, static_cast<off_t>(pos + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && failed) *failed = true;
     if (got <= 0) break;
@@ -113,7 +114,8 @@ void SwapLongs(std::uint32_t* p, std::size_t n) {
 }
 
 void UndoPredictorGray(std::uint8_t* buffer, std::size_t n) {
-  for (std::size_t i = 1; i < n; ++i) buffer[i] = static_cast<std::uint8_t>(buffer[i] + buffer[i - 1]);
+  for (std::size_t i = 1; i < n; ++i)
+    buffer[i] = static_cast<std::uint8_t>(buffer[i] + buffer[i - 1]);
 }
 
 void UndoPredictorRgb(std::uint8_t* buffer, std::size_t pixelsPerRow, std::size_t rows) {
@@ -149,11 +151,19 @@ std::uint32_t TiffIfd::Read(int file, std::uint32_t offset, int swap) {
         for (std::uint32_t b : bits) bitsPerPixel += static_cast<int>(b);
         break;
       }
-      case 259: compression = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
-      case 277: samplesPerPixel = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
+      case 259:
+        compression = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1)));
+        break;
+      case 277:
+        samplesPerPixel = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1)));
+        break;
       case 278: rowsPerStrip = First(ReadValues(file, fileSize, e, swap, 1)); break;
-      case 262: photometric = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
-      case 284: planarConfig = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
+      case 262:
+        photometric = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1)));
+        break;
+      case 284:
+        planarConfig = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1)));
+        break;
       case 317: predictor = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
       case 322: tileWidth = First(ReadValues(file, fileSize, e, swap, 1)); break;
       case 323: tileLength = First(ReadValues(file, fileSize, e, swap, 1)); break;
@@ -189,7 +199,8 @@ int TiffIfd::ReadStrip(int file, int index, std::span<std::uint8_t> buffer) cons
   std::size_t placed;
   bool failed = false;
   if (compression == 1) {
-    placed = ReadAt(file, at, buffer.data(), std::min<std::size_t>(byteCounts[index], buffer.size()), &failed);
+    placed = ReadAt(file, at, buffer.data(),
+                    std::min<std::size_t>(byteCounts[index], buffer.size()), &failed);
   } else if (compression == 5) {
     // A byte count past the end of the file only gets what the file holds.
     const std::uint64_t size = FileSize(file);
@@ -207,7 +218,8 @@ int TiffIfd::ReadStrip(int file, int index, std::span<std::uint8_t> buffer) cons
     if (samplesPerPixel == 3) {
       const std::size_t ppr = tiled ? tileWidth : width;
       const std::size_t rows = tiled ? tileLength : rowsPerStrip;
-      if (ppr > 0) UndoPredictorRgb(buffer.data(), ppr, std::min<std::size_t>(rows, placed / (ppr * 3)));
+      if (ppr > 0)
+        UndoPredictorRgb(buffer.data(), ppr, std::min<std::size_t>(rows, placed / (ppr * 3)));
     } else {
       const std::size_t row = tiled ? tileWidth : width;
       for (std::size_t p = 0; row > 0 && p + row <= placed; p += row) {

@@ -18,7 +18,8 @@ int CliAnswer(int argc, const char* const* argv, const char* program, const char
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) return WriteAll(stdout, usage) ? 0 : 1;
     if (std::strcmp(argv[i], "--version") == 0) {
-      const bool written = std::printf("%s (Norva) %s\n", program, CliVersion()) > 0 && std::fflush(stdout) == 0;
+      const bool written =
+          std::printf("%s (Norva) %s\n", program, CliVersion()) > 0 && std::fflush(stdout) == 0;
       return written ? 0 : 1;
     }
   }

@@ -13,15 +13,47 @@ namespace fedfields {
 
 // Record fields, in the order in which FedWriteRecord tests the mandatory ones.
 enum Field {
-  kNom, kLongueur, kHauteur, kNumero, kNomComposant, kNomObjet, kDCrea, kHCrea, kDModif,
-  kHModif, kNomSchema, kCoIpX, kCoIpY, kCoIpZ, kOrientation, kNumeroOp, kNumeroOc,
-  kNomRelation, kNomEtat, kFieldCount
+  kNom,
+  kLongueur,
+  kHauteur,
+  kNumero,
+  kNomComposant,
+  kNomObjet,
+  kDCrea,
+  kHCrea,
+  kDModif,
+  kHModif,
+  kNomSchema,
+  kCoIpX,
+  kCoIpY,
+  kCoIpZ,
+  kOrientation,
+  kNumeroOp,
+  kNumeroOc,
+  kNomRelation,
+  kNomEtat,
+  kFieldCount
 };
 
 // Representation fields.
 enum ReprField {
-  kLabel, kNbc, kTexte, kReprOrientation, kTailleCar, kOutilTrait, kChampTexte, kCoX, kCoY,
-  kCoZ, kSection, kSegment, kCoVdX, kCoVdY, kCoVaX, kCoVaY, kReprFieldCount
+  kLabel,
+  kNbc,
+  kTexte,
+  kReprOrientation,
+  kTailleCar,
+  kOutilTrait,
+  kChampTexte,
+  kCoX,
+  kCoY,
+  kCoZ,
+  kSection,
+  kSegment,
+  kCoVdX,
+  kCoVdY,
+  kCoVaX,
+  kCoVaY,
+  kReprFieldCount
 };
 
 enum class Check { kText, kInteger, kDate, kTime };
@@ -30,8 +62,8 @@ enum class Check { kText, kInteger, kDate, kTime };
 constexpr int CodeBit(int code) { return code > 9 ? 1 << 10 : 1 << code; }
 constexpr int kSchema = CodeBit(kFedCodeSchema);
 constexpr int kEtat = CodeBit(kFedCodeEtat);
-constexpr int kObjects = CodeBit(kFedCodeSymb) | CodeBit(kFedCodeNl) | CodeBit(kFedCodeSymb3D) |
-                         CodeBit(kFedCodeEd);
+constexpr int kObjects =
+    CodeBit(kFedCodeSymb) | CodeBit(kFedCodeNl) | CodeBit(kFedCodeSymb3D) | CodeBit(kFedCodeEd);
 constexpr int kRelations = CodeBit(kFedCodeFilsPere);
 
 // Representation types as bits of a mask.
@@ -40,8 +72,8 @@ constexpr int kAllTypes = Bit(kFedReprTL) | Bit(kFedReprCT) | Bit(kFedReprDS) | 
                           Bit(kFedReprNG) | Bit(kFedReprDF) | Bit(kFedReprTL3D) |
                           Bit(kFedReprDS3D) | Bit(kFedReprSS3D);
 constexpr int kTextTypes = Bit(kFedReprNG) | Bit(kFedReprDF);
-constexpr int kPlaced = Bit(kFedReprTL) | Bit(kFedReprTL3D) | Bit(kFedReprDS) |
-                        Bit(kFedReprDS3D) | Bit(kFedReprSS) | Bit(kFedReprSS3D);
+constexpr int kPlaced = Bit(kFedReprTL) | Bit(kFedReprTL3D) | Bit(kFedReprDS) | Bit(kFedReprDS3D) |
+                        Bit(kFedReprSS) | Bit(kFedReprSS3D);
 constexpr int kOnSegment =
     Bit(kFedReprDS) | Bit(kFedReprDS3D) | Bit(kFedReprSS) | Bit(kFedReprSS3D);
 constexpr int kWithVector = Bit(kFedReprDS) | Bit(kFedReprDS3D) | Bit(kFedReprSS3D);
@@ -51,7 +83,7 @@ struct FieldRule {
   int field;
   int codes;  // mask of the record codes that carry the field
   Check check;
-  int64_t low;   // integer range, or 0 and the longest text
+  int64_t low;  // integer range, or 0 and the longest text
   int64_t high;
 };
 

@@ -30,8 +30,8 @@ struct FedParseState {
   bool readFailed = false;   // reading the input failed
   bool reported = false;     // the end of the input was told to the caller
   int readErrno = 0;
-  int recordLine = 1;        // where the record being parsed starts
-  FedReadError error;        // the first refusal of the record being parsed
+  int recordLine = 1;  // where the record being parsed starts
+  FedReadError error;  // the first refusal of the record being parsed
   int kind = 0;
   FedRecord record;
   std::vector<FedPoint> points;

@@ -11,26 +11,26 @@
 #include "session/fed.h"
 
 enum FedRecordKind : int {
-  kFedState = 1,          // "4 "
-  kFedSchema = 2,         // "1" name ","
-  kFedLineObject = 3,     // "9 " (ED)
-  kFedSymbol = 4,         // "3 " (SYMB)
-  kFedSymbol3D = 5,       // "6 " (SYMB3D)
-  kFedNonGraphic = 6,     // "5 " (NL)
-  kFedNode = 7,           // "40 "
-  kFedArc = 8,            // "41 "
-  kFedFace = 9,           // "42 "
-  kFedFilsPere = 10,      // FILSPERE
-  kFedSplRelat = 11,      // SPLRELAT
-  kFedGraphDbs = 12,      // GRAPHDBS
-  kFedGraphDep = 13,      // GRAPHDEP
-  kFedGraphArr = 14,      // GRAPHARR
-  kFedRelNonDef = 15,     // RELNONDEF (or RELNONDF)
-  kFedNoeudIni = 16,      // NOEUDINI
-  kFedNoeudFin = 17,      // NOEUDFIN
-  kFedFacGauch = 18,      // FACGAUCH
-  kFedFacDroit = 19,      // FACDROIT
-  kFedRepresPa = 20,      // REPRESPA
+  kFedState = 1,       // "4 "
+  kFedSchema = 2,      // "1" name ","
+  kFedLineObject = 3,  // "9 " (ED)
+  kFedSymbol = 4,      // "3 " (SYMB)
+  kFedSymbol3D = 5,    // "6 " (SYMB3D)
+  kFedNonGraphic = 6,  // "5 " (NL)
+  kFedNode = 7,        // "40 "
+  kFedArc = 8,         // "41 "
+  kFedFace = 9,        // "42 "
+  kFedFilsPere = 10,   // FILSPERE
+  kFedSplRelat = 11,   // SPLRELAT
+  kFedGraphDbs = 12,   // GRAPHDBS
+  kFedGraphDep = 13,   // GRAPHDEP
+  kFedGraphArr = 14,   // GRAPHARR
+  kFedRelNonDef = 15,  // RELNONDEF (or RELNONDF)
+  kFedNoeudIni = 16,   // NOEUDINI
+  kFedNoeudFin = 17,   // NOEUDFIN
+  kFedFacGauch = 18,   // FACGAUCH
+  kFedFacDroit = 19,   // FACDROIT
+  kFedRepresPa = 20,   // REPRESPA
 };
 
 // Results of FedNextRecord. A bad record is reported and skipped: the next call reads on.
@@ -45,9 +45,9 @@ enum FedReadStatus : int {
 
 // Why the last record was refused (kFedBadRecord, kFedStackOverflow) or the input failed.
 struct FedReadError {
-  int line = 0;           // where the record starts
+  int line = 0;  // where the record starts
   std::string reason;
-  std::string text;       // the start of the offending token
+  std::string text;  // the start of the offending token
 };
 
 struct FedSection {
@@ -80,23 +80,23 @@ struct FedDateTime {
 // The record last read. Which members hold values depends on its kind. The spans refer to
 // tables of the reader, overwritten by the next FedNextRecord and released by FedCloseInput.
 struct FedRecord {
-  std::string name;          // kinds 1, 2
-  int32_t number = 0;        // kind 1 (state number), kinds 3 to 9
-  int32_t length = 0;        // kind 2 (LONGUEUR)
-  int32_t height = 0;        // kind 2 (HAUTEUR)
-  std::string component;     // kinds 3 to 6; name of a node, arc or face (7 to 9)
-  std::string object;        // kinds 3 to 6
-  std::string schemaField;   // kinds 3 to 6: the text after the dates
+  std::string name;         // kinds 1, 2
+  int32_t number = 0;       // kind 1 (state number), kinds 3 to 9
+  int32_t length = 0;       // kind 2 (LONGUEUR)
+  int32_t height = 0;       // kind 2 (HAUTEUR)
+  std::string component;    // kinds 3 to 6; name of a node, arc or face (7 to 9)
+  std::string object;       // kinds 3 to 6
+  std::string schemaField;  // kinds 3 to 6: the text after the dates
   int32_t x = 0, y = 0, z = 0, orientation = 0;
   FedDateTime created, modified;
-  std::span<const FedPoint> points;       // kinds 3, 4, 5, 8
-  std::span<const FedSection> sections;   // kinds 3, 4, 5, 8
-  std::span<const std::string> states;    // kinds 3 to 6
-  std::span<const FedRepr> reprs;         // kinds 3 to 6
-  int32_t first = 0;         // kinds 10 to 20
-  int32_t second = 0;        // kinds 10 to 19
-  std::string relationText;  // kinds 11 to 15
-  std::span<const int32_t> list;          // kind 20
+  std::span<const FedPoint> points;      // kinds 3, 4, 5, 8
+  std::span<const FedSection> sections;  // kinds 3, 4, 5, 8
+  std::span<const std::string> states;   // kinds 3 to 6
+  std::span<const FedRepr> reprs;        // kinds 3 to 6
+  int32_t first = 0;                     // kinds 10 to 20
+  int32_t second = 0;                    // kinds 10 to 19
+  std::string relationText;              // kinds 11 to 15
+  std::span<const int32_t> list;         // kind 20
 };
 
 // Opens a FED file and reads what precedes its first record. -1 if the file cannot be opened,
@@ -115,13 +115,31 @@ const FedReadError& FedLastError();
 
 // Field codes of FedGetField.
 enum FedFieldCode : int {
-  kFedFieldName = 1, kFedFieldNumber = 2, kFedFieldLength = 3, kFedFieldHeight = 4,
-  kFedFieldComponent = 5, kFedFieldObject = 6, kFedFieldSchema = 7, kFedFieldX = 8,
-  kFedFieldY = 9, kFedFieldZ = 10, kFedFieldOrientation = 11, kFedFieldCreationDate = 12,
-  kFedFieldCreationTime = 13, kFedFieldModificationDate = 14, kFedFieldModificationTime = 15,
-  kFedFieldPointCount = 16, kFedFieldSectionCount = 17, kFedFieldStateCount = 18,
-  kFedFieldReprCount = 19, kFedFieldFirst = 20, kFedFieldSecond = 21, kFedFieldRelation = 22,
-  kFedFieldGraph = 23, kFedFieldValue = 24, kFedFieldListLength = 25,
+  kFedFieldName = 1,
+  kFedFieldNumber = 2,
+  kFedFieldLength = 3,
+  kFedFieldHeight = 4,
+  kFedFieldComponent = 5,
+  kFedFieldObject = 6,
+  kFedFieldSchema = 7,
+  kFedFieldX = 8,
+  kFedFieldY = 9,
+  kFedFieldZ = 10,
+  kFedFieldOrientation = 11,
+  kFedFieldCreationDate = 12,
+  kFedFieldCreationTime = 13,
+  kFedFieldModificationDate = 14,
+  kFedFieldModificationTime = 15,
+  kFedFieldPointCount = 16,
+  kFedFieldSectionCount = 17,
+  kFedFieldStateCount = 18,
+  kFedFieldReprCount = 19,
+  kFedFieldFirst = 20,
+  kFedFieldSecond = 21,
+  kFedFieldRelation = 22,
+  kFedFieldGraph = 23,
+  kFedFieldValue = 24,
+  kFedFieldListLength = 25,
 };
 
 // The text of a field: 0, -1 field not defined for the kind, -2 empty name or text or invalid
@@ -141,11 +159,23 @@ int FedGetSectionField(const FedRecord& record, int kind, int i, int field, std:
 
 // Field codes of FedGetReprField.
 enum FedReprFieldCode : int {
-  kFedReprFieldType = 1, kFedReprFieldLabel = 2, kFedReprFieldNbc = 3, kFedReprFieldText = 4,
-  kFedReprFieldOrientation = 5, kFedReprFieldTc = 6, kFedReprFieldRc = 7, kFedReprFieldNc = 8,
-  kFedReprFieldX = 9, kFedReprFieldY = 10, kFedReprFieldZ = 11, kFedReprFieldSg = 12,
-  kFedReprFieldSv = 13, kFedReprFieldStartX = 14, kFedReprFieldStartY = 15,
-  kFedReprFieldEndX = 16, kFedReprFieldEndY = 17,
+  kFedReprFieldType = 1,
+  kFedReprFieldLabel = 2,
+  kFedReprFieldNbc = 3,
+  kFedReprFieldText = 4,
+  kFedReprFieldOrientation = 5,
+  kFedReprFieldTc = 6,
+  kFedReprFieldRc = 7,
+  kFedReprFieldNc = 8,
+  kFedReprFieldX = 9,
+  kFedReprFieldY = 10,
+  kFedReprFieldZ = 11,
+  kFedReprFieldSg = 12,
+  kFedReprFieldSv = 13,
+  kFedReprFieldStartX = 14,
+  kFedReprFieldStartY = 15,
+  kFedReprFieldEndX = 16,
+  kFedReprFieldEndY = 17,
 };
 
 // Field of representation i (from 1): 0, -3 kind not 3 to 6, -4 field 0, -6 i outside the

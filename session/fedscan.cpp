@@ -28,25 +28,23 @@ constexpr std::size_t kBlock = 65536;
 enum class State { kLine, kHead, kTrail };
 
 struct Scanner {
-  std::string block;            // input read and not yet cut into lines
+  std::string block;  // input read and not yet cut into lines
   std::size_t blockPos = 0;
-  bool inputEnded = false;      // FedReadInput gave 0
-  std::string line;             // the current line, without its newline
-  bool newline = false;         // the line ended with a newline
-  bool overlong = false;        // the line passed kMaxLine; its rest was dropped
+  bool inputEnded = false;  // FedReadInput gave 0
+  std::string line;         // the current line, without its newline
+  bool newline = false;     // the line ended with a newline
+  bool overlong = false;    // the line passed kMaxLine; its rest was dropped
   bool haveLine = false;
-  int number = 0;               // of the current line, from 1
+  int number = 0;  // of the current line, from 1
   std::size_t pos = 0;
-  std::size_t textFrom = 0;     // from here to its end the line is text characters only
+  std::size_t textFrom = 0;  // from here to its end the line is text characters only
   State state = State::kLine;
-  std::string token;            // the last token's text, for the diagnostics
+  std::string token;  // the last token's text, for the diagnostics
 } s;
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool IsWord(unsigned char c) {
-  return c >= 0x21 && c <= 0x7E && c != ',' && c != ';' && c != '@';
-}
+bool IsWord(unsigned char c) { return c >= 0x21 && c <= 0x7E && c != ',' && c != ';' && c != '@'; }
 bool IsText(unsigned char c) {
   return (c >= 0x20 && c <= 0x7E && c != ',' && c != '@') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
 }
@@ -104,7 +102,9 @@ bool At(std::size_t p, std::string_view text) {
          std::memcmp(s.line.data() + p, text.data(), text.size()) == 0;
 }
 bool AtLineEnd(std::size_t p) { return p == s.line.size() && s.newline; }
-bool IsDelimiter(std::size_t p) { return p < s.line.size() && (s.line[p] == ',' || s.line[p] == ';'); }
+bool IsDelimiter(std::size_t p) {
+  return p < s.line.size() && (s.line[p] == ',' || s.line[p] == ';');
+}
 
 // A match: its length in the line, whether it also takes the newline, and its token.
 struct Match {
@@ -118,8 +118,21 @@ struct Match {
 
 // Rule kinds whose actions differ.
 enum Rule {
-  kIgnore = 1, kFin, kEnd, kHead, kSchema, kSec, kLabel, kPoint, kPrefixed, kDates, kTrailer,
-  kInt, kWord, kText, kEmpty,
+  kIgnore = 1,
+  kFin,
+  kEnd,
+  kHead,
+  kSchema,
+  kSec,
+  kLabel,
+  kPoint,
+  kPrefixed,
+  kDates,
+  kTrailer,
+  kInt,
+  kWord,
+  kText,
+  kEmpty,
 };
 
 void Offer(Match& best, std::size_t length, bool newline, int token, int rule,
@@ -187,9 +200,9 @@ struct Prefixed {
   int token;
 };
 constexpr Prefixed kPrefixes[] = {
-    {"TL", FED_TL}, {"TL3D", FED_TL3D}, {"CT", FED_CT}, {"RC", FED_RC}, {"TC", FED_TC},
+    {"TL", FED_TL}, {"TL3D", FED_TL3D}, {"CT", FED_CT},     {"RC", FED_RC}, {"TC", FED_TC},
     {"NC", FED_NC}, {"DS", FED_DS},     {"DS3D", FED_DS3D}, {"SG", FED_SG}, {"SV", FED_SV},
-    {"SS", FED_SS}, {"SS3D", FED_SS3D}, {"NG", FED_NG}, {"DF", FED_DF},
+    {"SS", FED_SS}, {"SS3D", FED_SS3D}, {"NG", FED_NG},     {"DF", FED_DF},
 };
 
 struct HeadRule {
@@ -197,7 +210,7 @@ struct HeadRule {
   int token;
 };
 constexpr HeadRule kHeadWords[] = {
-    {"9 ", FED_ED}, {"3 ", FED_SYMB}, {"6 ", FED_SYMB3D}, {"5 ", FED_NL},
+    {"9 ", FED_ED},    {"3 ", FED_SYMB}, {"6 ", FED_SYMB3D}, {"5 ", FED_NL},
     {"40 ", FED_NODE}, {"41 ", FED_ARC}, {"42 ", FED_FACE},
 };
 
@@ -396,8 +409,10 @@ int fedyylex() {
     fedyytext = s.token.data();
     s.pos += m.length + (m.newline ? 1 : 0);
     reader.finSeen = false;
-    if (m.token == FED_DATES) s.state = State::kTrail;
-    else if (m.rule == kHead || m.rule == kSchema || m.rule == kTrailer) s.state = State::kLine;
+    if (m.token == FED_DATES)
+      s.state = State::kTrail;
+    else if (m.rule == kHead || m.rule == kSchema || m.rule == kTrailer)
+      s.state = State::kLine;
     Value(m);
     return m.token;
   }

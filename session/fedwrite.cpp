@@ -120,8 +120,8 @@ void AppendRepr(std::string& out, const Repr& r) {
              v[kCoZ], v[kReprOrientation], v[kTailleCar], v[kOutilTrait], texte);
       break;
     case kFedReprCT:
-      Append(out, "2%s,CT%d,NC%d,RC%d,TC%d,%d,%s;\n", label, v[kNbc], v[kChampTexte],
-             v[kTailleCar], v[kOutilTrait], v[kReprOrientation], texte);
+      Append(out, "2%s,CT%d,NC%d,RC%d,TC%d,%d,%s;\n", label, v[kNbc], v[kChampTexte], v[kTailleCar],
+             v[kOutilTrait], v[kReprOrientation], texte);
       break;
     case kFedReprDS:
       Append(out, "2%s,DS%d,%d,%d,%d,%d,%d,%d,%d,RC%d,TC%d,SG%d,SV%d,%s;\n", label, v[kNbc],
@@ -129,20 +129,18 @@ void AppendRepr(std::string& out, const Repr& r) {
              v[kTailleCar], v[kOutilTrait], v[kSection], v[kSegment], texte);
       break;
     case kFedReprDS3D:
-      Append(out, "2%s,DS3D%d,%d,%d,%d,%d,%d,%d,%d,%d,RC%d,TC%d,SG%d,SV%d,%s;\n", label,
-             v[kNbc], v[kCoX], v[kCoY], v[kCoZ], v[kReprOrientation], v[kCoVdX], v[kCoVdY],
-             v[kCoVaX], v[kCoVaY], v[kTailleCar], v[kOutilTrait], v[kSection], v[kSegment],
-             texte);
+      Append(out, "2%s,DS3D%d,%d,%d,%d,%d,%d,%d,%d,%d,RC%d,TC%d,SG%d,SV%d,%s;\n", label, v[kNbc],
+             v[kCoX], v[kCoY], v[kCoZ], v[kReprOrientation], v[kCoVdX], v[kCoVdY], v[kCoVaX],
+             v[kCoVaY], v[kTailleCar], v[kOutilTrait], v[kSection], v[kSegment], texte);
       break;
     case kFedReprSS:
-      Append(out, "2%s,SS%d,%d,%d,%d,RC%d,TC%d,SG%d,SV%d,%s;\n", label, v[kNbc], v[kCoX],
-             v[kCoY], v[kReprOrientation], v[kTailleCar], v[kOutilTrait], v[kSection],
-             v[kSegment], texte);
+      Append(out, "2%s,SS%d,%d,%d,%d,RC%d,TC%d,SG%d,SV%d,%s;\n", label, v[kNbc], v[kCoX], v[kCoY],
+             v[kReprOrientation], v[kTailleCar], v[kOutilTrait], v[kSection], v[kSegment], texte);
       break;
     case kFedReprSS3D:
       Append(out, "2%s,SS3D%d,%d,%d,%d,%d,RC%d,TC%d,SG%d,SV%d,%s;\n", label, v[kNbc], v[kCoX],
-             v[kCoY], v[kCoZ], v[kReprOrientation], v[kTailleCar], v[kOutilTrait],
-             v[kSection], v[kSegment], texte);
+             v[kCoY], v[kCoZ], v[kReprOrientation], v[kTailleCar], v[kOutilTrait], v[kSection],
+             v[kSegment], texte);
       break;
     default:  // NG, DF
       Append(out, "2%s,%s%d,%s;\n", label, r.type == kFedReprNG ? "NG" : "DF", v[kNbc], texte);
@@ -164,8 +162,7 @@ bool ReprComplete(const Repr& r) {
   if (r.type == kFedReprCT) return has({kChampTexte});
   if (!has({kCoX, kCoY})) return false;
   if (r.type == kFedReprTL) return true;
-  const bool is3D =
-      r.type == kFedReprTL3D || r.type == kFedReprDS3D || r.type == kFedReprSS3D;
+  const bool is3D = r.type == kFedReprTL3D || r.type == kFedReprDS3D || r.type == kFedReprSS3D;
   if (is3D && !has({kCoZ})) return false;
   if (r.type == kFedReprTL3D) return true;
   if (!has({kSection, kSegment})) return false;
@@ -199,8 +196,8 @@ bool FormatObject(const Record& r, std::string& out) {
       Append(out, ";9%12d,%s,%s;", v[kNumero], r.composant.c_str(), objet.c_str());
       break;
     case kFedCodeSymb:
-      Append(out, ";3%12d,%s,%s,%12d,%12d,%12d;", v[kNumero], r.composant.c_str(),
-             objet.c_str(), v[kCoIpX], v[kCoIpY], v[kOrientation]);
+      Append(out, ";3%12d,%s,%s,%12d,%12d,%12d;", v[kNumero], r.composant.c_str(), objet.c_str(),
+             v[kCoIpX], v[kCoIpY], v[kOrientation]);
       break;
     case kFedCodeSymb3D:
       Append(out, ";6%12d,%s,%s,%12d,%12d,%12d,%12d;", v[kNumero], r.composant.c_str(),
@@ -295,6 +292,7 @@ int FedBeginRecord(std::string_view type) {
     int code;
     int relationCode;
   };
+  // clang-format off
   static constexpr Name kNames[] = {
       {"ETAT", kFedCodeEtat, 0},         {"SCHEMA", kFedCodeSchema, 0},
       {"ED", kFedCodeEd, 0},             {"SYMB", kFedCodeSymb, 0},
@@ -303,6 +301,7 @@ int FedBeginRecord(std::string_view type) {
       {"GRAPHDBS", kFedCodeGraphDbs, 3}, {"GRAPHDEP", kFedCodeGraphDep, 4},
       {"GRAPHARR", kFedCodeGraphArr, 5}, {"RELNONDF", kFedCodeRelNonDf, 6},
   };
+  // clang-format on
   Clear();
   for (const Name& n : kNames) {
     if (n.name == type) {
@@ -487,8 +486,8 @@ int FedWriteRecord() {
         Append(out, ";%s,%16d,%16d;\n", std::string(r.keyword).c_str(), r.value[kNumeroOp],
                r.value[kNumeroOc]);
       } else {
-        Append(out, ";%s,%16d,%16d,%16d,%-8s;\n", std::string(r.keyword).c_str(),
-               r.relationCode, r.value[kNumeroOp], r.value[kNumeroOc],
+        Append(out, ";%s,%16d,%16d,%16d,%-8s;\n", std::string(r.keyword).c_str(), r.relationCode,
+               r.value[kNumeroOp], r.value[kNumeroOc],
                r.set[kNomRelation] ? r.relation.c_str() : "");
       }
       break;

@@ -25,7 +25,8 @@ constexpr const char* kCatalogueName = "NorvaTraducteur.MES";
 constexpr const char* kInitLog = "init_echange.err";
 constexpr int kMaxParams = 10;
 constexpr int kTempBaseWords = 10;
-constexpr const char* kTempBaseExtensions[] = {".DAT", ".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".REL"};
+constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM",
+                                               ".NOM.DEB", ".NOM.ZON", ".REL"};
 
 struct SesState {
   int errorLog = -1;
@@ -66,9 +67,10 @@ void TellWhereRefused(const char* program) {
   std::string name = program != nullptr && program[0] != '\0' ? program : "nvt_edigeo";
   name.erase(0, name.rfind('/') + 1);
   char cwd[4096];
-  const std::string where = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + kInitLog : kInitLog;
-  WriteAll(STDERR_FILENO, name + ": command line refused: the reason is written in " + where + " (" + name +
-                              " --help gives the usage)\n");
+  const std::string where =
+      getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + kInitLog : kInitLog;
+  WriteAll(STDERR_FILENO, name + ": command line refused: the reason is written in " + where +
+                              " (" + name + " --help gives the usage)\n");
 }
 
 int CreateLog(const std::string& name) {

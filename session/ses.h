@@ -13,13 +13,13 @@
 
 // The run's parameters, filled by SesParseCommandLine and read-only afterwards.
 struct SessionArgs {
-  std::string direction;     // "AE" (FED to EDIGeO) or "EA" (EDIGeO to FED)
-  std::string parameterFile; // the -p value followed by ".par"
-  std::string exchangeDir;   // the -e value up to and including its last "/", or empty
-  std::string exchangeCode;  // two characters, A-Z 0-9
-  std::string lot;           // six characters, A-Z 0-9
-  std::string fedBase;       // FED base name
-  int noteFlag = 0;          // 1 when "-n" was given
+  std::string direction;      // "AE" (FED to EDIGeO) or "EA" (EDIGeO to FED)
+  std::string parameterFile;  // the -p value followed by ".par"
+  std::string exchangeDir;    // the -e value up to and including its last "/", or empty
+  std::string exchangeCode;   // two characters, A-Z 0-9
+  std::string lot;            // six characters, A-Z 0-9
+  std::string fedBase;        // FED base name
+  int noteFlag = 0;           // 1 when "-n" was given
 };
 
 // The eleven catalogue message classes; the number is the catalogue's set number.
@@ -27,10 +27,12 @@ struct MessageClass {
   char name[4];
   int number;
 };
+// clang-format off
 inline constexpr std::array<MessageClass, 11> kMessageClasses{{
     {"AR", 1}, {"ER", 2}, {"SX", 3}, {"FP", 4}, {"IN", 5}, {"RE", 6},
     {"TX", 7}, {"SY", 8}, {"EA", 9}, {"AE", 10}, {"NT", 11},
 }};
+// clang-format on
 
 // Negative status of the translator; 0 is success.
 using SesErrorCode = int;
@@ -55,9 +57,12 @@ int SesParseCommandLine(int argc, char** argv);
 const SessionArgs& SesArgs();
 
 // Catalogue messages. Parameters are whole texts; a message takes at most ten.
-int SesLogError(std::string_view className, int number, const std::vector<std::string>& params = {});
-int SesLogResult(std::string_view className, int number, const std::vector<std::string>& params = {});
-int SesConsoleMessage(std::string_view className, int number, const std::vector<std::string>& params = {});
+int SesLogError(std::string_view className, int number,
+                const std::vector<std::string>& params = {});
+int SesLogResult(std::string_view className, int number,
+                 const std::vector<std::string>& params = {});
+int SesConsoleMessage(std::string_view className, int number,
+                      const std::vector<std::string>& params = {});
 void SesReportError(SesErrorCode code, const std::vector<SesText>& texts = {});
 int SesMessageClassNumber(std::string_view className);
 // The catalogue opened for the run, -1 when none.

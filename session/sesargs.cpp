@@ -78,9 +78,7 @@ bool TakePair(const std::string& option, const std::string& value, SessionArgs& 
       }
       a.fedBase = value;
       break;
-    default:
-      SesLogError("AR", 11, {option, value});
-      return false;
+    default: SesLogError("AR", 11, {option, value}); return false;
   }
   for (int i = 0; i < kPairs; ++i)
     if (kOptions[i] == letter) seen[i] = true;

@@ -3,6 +3,7 @@
 
 namespace {
 
+// clang-format off
 constexpr SesMessageSpec kMessages[] = {
     // Command line.
     {"AR", 1, 1}, {"AR", 2, 1}, {"AR", 3, 1}, {"AR", 4, 1}, {"AR", 5, 1}, {"AR", 6, 1},
@@ -120,6 +121,7 @@ constexpr SesMessageSpec kMessages[] = {
     {"EA", 13, 0}, {"EA", 14, 0}, {"EA", 15, 0}, {"EA", 16, 0}, {"EA", 17, 3},
     {"NT", 1, 0}, {"NT", 2, 0}, {"NT", 3, 0}, {"NT", 4, 2}, {"NT", 5, 2}, {"NT", 6, 2},
 };
+// clang-format on
 
 }  // namespace
 
@@ -128,8 +130,7 @@ std::span<const SesMessageSpec> SesMessageList() { return kMessages; }
 bool SesKnownErrorCode(int code) {
   int n = -code;
   return n == 320 || n == 321 || n == 322 || (n >= 330 && n <= 337) || (n >= 339 && n <= 358) ||
-         (n >= 360 && n <= 365) || n == 368 || (n >= 400 && n <= 402) ||
-         (n >= 500 && n <= 509) || n == 600 || n == 601 ||
-         n == 700 || n == 701 || (n >= 800 && n <= 808) || (n >= 810 && n <= 817) ||
-         (n >= 820 && n <= 826) || n == 996 || n == 997 || n == 998;
+         (n >= 360 && n <= 365) || n == 368 || (n >= 400 && n <= 402) || (n >= 500 && n <= 509) ||
+         n == 600 || n == 601 || n == 700 || n == 701 || (n >= 800 && n <= 808) ||
+         (n >= 810 && n <= 817) || (n >= 820 && n <= 826) || n == 996 || n == 997 || n == 998;
 }

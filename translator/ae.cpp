@@ -75,8 +75,8 @@ int CreateVecSubsets(int count) {
     const std::string id = "SeTOP_" + std::to_string(i);
     if (code.empty()) return AeFail(227, {id});
     EdiVecSubset subset{};
-    if (!EdiCreateVecSubset(code.c_str(), id.c_str(), lot, AeIrv(), general.dimCoord,
-                            s.xyDecimals, s.zDecimals, &subset))
+    if (!EdiCreateVecSubset(code.c_str(), id.c_str(), lot, AeIrv(), general.dimCoord, s.xyDecimals,
+                            s.zDecimals, &subset))
       return AeFail(227, {code});
     s.topology.push_back(subset);
   }

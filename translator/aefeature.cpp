@@ -131,8 +131,9 @@ int ReadOwnSections(FedRecord& record, int kind, std::vector<OwnSection>& sectio
     if (pointCount > 0 &&
         FedGetPoints(record, kind, static_cast<int>(p) + 1, pointCount, section.points.data()) != 0)
       return AeFail(471);
-    section.zeroLength = std::all_of(section.points.begin(), section.points.end(),
-                                     [&](const FedPoint& q) { return GeomSameXY(q, section.points[0]); });
+    section.zeroLength =
+        std::all_of(section.points.begin(), section.points.end(),
+                    [&](const FedPoint& q) { return GeomSameXY(q, section.points[0]); });
     p += pointCount;
   }
   return 0;

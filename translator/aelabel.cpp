@@ -30,7 +30,8 @@ bool RecordInt(FedRecord& record, int kind, int field, int32_t& value) {
 // The real as "%f" writes it, in the C form.
 std::string Fixed(double value) {
   char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
@@ -86,8 +87,7 @@ int AeMeanPoint(std::span<const FedPoint> points, EdiPoint& mean) {
   return 0;
 }
 
-int AeLabelPosition(FedRecord& record, int kind, std::string_view componentKind,
-                    EdiPoint& anchor) {
+int AeLabelPosition(FedRecord& record, int kind, std::string_view componentKind, EdiPoint& anchor) {
   anchor = {0, 0, 0};
   if (componentKind == "SYM") {
     int32_t x = 0, y = 0, z = 0;
@@ -129,8 +129,8 @@ int AeTextObject(const AeTextLabelEntry& label, std::string_view objectNumber, P
   {
     Element e;
     if (!EdiCreateElement(feature.c_str(), EdiElementFEA, &e.e)) return AeFail(658);
-    if (!EdiSetElementScdRef(lot, kAeScdSubsetId, EdiBlockOBJ, AeJoin({"ID_S_OBJ", "Z_1_2_2"}).c_str(),
-                             &e.e))
+    if (!EdiSetElementScdRef(lot, kAeScdSubsetId, EdiBlockOBJ,
+                             AeJoin({"ID_S_OBJ", "Z_1_2_2"}).c_str(), &e.e))
       return AeFail(659);
     std::string reference;
     if (!EdiFormatP(lot, kAeScdSubsetId, EdiBlockATT, label.attribute.c_str(), reference))
@@ -141,12 +141,18 @@ int AeTextObject(const AeTextLabelEntry& label, std::string_view objectNumber, P
       char format;
       std::string value;
     } values[] = {
-        {"FON", 'T', label.font},         {"HEI", 'R', Fixed(label.height)},
-        {"TYU", 'A', "1"},                {"CEF", 'R', Fixed(label.widthFactor)},
-        {"CSP", 'R', Fixed(label.spacing)}, {"DI1", 'R', Fixed(-std::sin(a))},
-        {"DI2", 'R', Fixed(std::cos(a))}, {"DI3", 'R', Fixed(std::cos(a))},
-        {"DI4", 'R', Fixed(std::sin(a))}, {"TPA", 'A', "1"},
-        {"HTA", 'A', "1"},                {"VTA", 'A', "1"},
+        {"FON", 'T', label.font},
+        {"HEI", 'R', Fixed(label.height)},
+        {"TYU", 'A', "1"},
+        {"CEF", 'R', Fixed(label.widthFactor)},
+        {"CSP", 'R', Fixed(label.spacing)},
+        {"DI1", 'R', Fixed(-std::sin(a))},
+        {"DI2", 'R', Fixed(std::cos(a))},
+        {"DI3", 'R', Fixed(std::cos(a))},
+        {"DI4", 'R', Fixed(std::sin(a))},
+        {"TPA", 'A', "1"},
+        {"HTA", 'A', "1"},
+        {"VTA", 'A', "1"},
         {"ATR", 'P', reference},
     };
     for (const auto& v : values) {
@@ -165,8 +171,8 @@ int AeTextObject(const AeTextLabelEntry& label, std::string_view objectNumber, P
     int otherType;
     const std::string& other;
   } links[] = {
-      {AeJoin({"Compo_IDB", feature}), EdiBlockREL, AeJoin({"ID_S_RCO", "Z_1_2_2"}),
-       EdiBlockPNO, node},
+      {AeJoin({"Compo_IDB", feature}), EdiBlockREL, AeJoin({"ID_S_RCO", "Z_1_2_2"}), EdiBlockPNO,
+       node},
       {AeJoin({"Rel", "IWW", feature}), EdiBlockASS, AeJoin({"IS_S_REL", "IWW"}), EdiBlockFEA,
        object},
   };

@@ -18,7 +18,7 @@
 namespace {
 
 struct ReadState {
-  std::deque<std::vector<int32_t>> faceLists;  // one per REPRESPA link read in this run
+  std::deque<std::vector<int32_t>> faceLists;     // one per REPRESPA link read in this run
   std::set<std::pair<int, std::string>> written;  // (topology set, node, arc or face id)
   std::string file;                               // the FED file being read
 };
@@ -53,9 +53,7 @@ std::string RecordKey(FedRecord& record, int kind) {
   return FedGetField(record, kind, kFedFieldNumber, key) == 0 ? key : "?";
 }
 
-void Written(int topo, const std::string& id) {
-  state.written.emplace(topo, id);
-}
+void Written(int topo, const std::string& id) { state.written.emplace(topo, id); }
 
 // Reports a record the reader could not read ("AE" 350), or an input cut before FIN (351).
 void ReportUnread(int status) {
@@ -179,7 +177,8 @@ int AscRecord(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* 
   if (rc != 0 && rc != -2) return AeFail(330);
   if (rc == 0 && !AllBlank(schema)) return 0;
   if (kind == kFedLineObject) {
-    if (AeDrawingObject(record, kind, spatial, qal) != 0) RecordFailed(331, RecordKey(record, kind));
+    if (AeDrawingObject(record, kind, spatial, qal) != 0)
+      RecordFailed(331, RecordKey(record, kind));
   } else if (kind == kFedNonGraphic) {
     if (AeNonGraphicObject(record, kind, spatial, qal) != 0)
       RecordFailed(333, RecordKey(record, kind));

@@ -141,8 +141,7 @@ const ParTcar* AeFindFont(std::string_view number) {
   return ParFindTcar(number, ParTheModel().general.tcars);
 }
 
-int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv,
-                   EdiElement* element) {
+int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv, EdiElement* element) {
   std::string name;
   if (FedGetReprField(record, kind, index, kFedReprFieldLabel, name) != 0) return AeFail(495);
   const ParEquivCoAttr* data = AeFindEquivDataByName(name, equiv);
@@ -173,6 +172,7 @@ int AeTextLabel(FedRecord& record, int kind, int index, std::string_view compone
   ParEquivCoAttr* data = AeFindEquivDataByName(name, equiv);
   if (data == nullptr) return 0;
   if (data->sourceKind == "TAS") return AddCoordinates(record, kind, index, *data, element);
-  if (data->sourceKind == "TAG") return MakeLabel(record, kind, index, componentKind, *data, labels);
+  if (data->sourceKind == "TAG")
+    return MakeLabel(record, kind, index, componentKind, *data, labels);
   return 0;
 }

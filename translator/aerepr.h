@@ -23,8 +23,7 @@ struct AeTextLabelEntry {
 };
 
 // The plain value of representation index (from 1) of the record, added to element.
-int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv,
-                   EdiElement* element);
+int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv, EdiElement* element);
 
 // The coordinate values (added to element) or the text label (appended to labels) of
 // representation index; componentKind is the component's kind word ("EDL", "EDS", "SYM", "ENL").

@@ -106,8 +106,8 @@ int AeAddAttributeValue(char format, const char* value, const char* attId, EdiEl
       std::string refLot, refSubset, refBlock;
       int refType = 0;
       if (!EdiParseP(text.data(), refLot, refSubset, refType, refBlock)) return AeFail(622);
-      added = EdiAddElementAttributeP(lot, kAeScdSubsetId, attId, refLot.c_str(),
-                                      refSubset.c_str(), refType, refBlock.c_str(), element);
+      added = EdiAddElementAttributeP(lot, kAeScdSubsetId, attId, refLot.c_str(), refSubset.c_str(),
+                                      refType, refBlock.c_str(), element);
       break;
     }
     case 'R': {
@@ -118,11 +118,10 @@ int AeAddAttributeValue(char format, const char* value, const char* attId, EdiEl
       break;
     }
     case 'T':
-      added = EdiAddElementAttributeT(lot, kAeScdSubsetId, attId, text.data(), AeJeuCharset(),
-                                      element);
+      added =
+          EdiAddElementAttributeT(lot, kAeScdSubsetId, attId, text.data(), AeJeuCharset(), element);
       break;
-    default:
-      return AeFail(623);
+    default: return AeFail(623);
   }
   return added ? 0 : AeFail(621);
 }
@@ -131,7 +130,8 @@ int AeAddPrecodedValue(const ParEquivCoAttr& data, const char* value, EdiElement
   const ParAttri& attribute = *data.attribute;
   const std::string_view text = value == nullptr ? "" : value;
   // In mode 'C' the representation holds the code itself, otherwise its description.
-  const std::vector<std::string>& searched = data.composed == "C" ? attribute.codes : attribute.labels;
+  const std::vector<std::string>& searched =
+      data.composed == "C" ? attribute.codes : attribute.labels;
   std::size_t i = 0;
   while (i < searched.size() && searched[i] != text) ++i;
   if (i == searched.size() || i >= attribute.codes.size()) return AeFail(625);

@@ -24,10 +24,9 @@ struct TextAttribute {
 
 // The attributes of a text object, in the order its OBJ lists them.
 constexpr TextAttribute kTextAttributes[] = {
-    {"FON", 'T', 256, 0, 0}, {"HEI", 'R', 32, 3, 0}, {"TYU", 'A', 10, 0, 0},
-    {"CEF", 'R', 32, 3, 3},  {"CSP", 'R', 32, 3, 0}, {"DI1", 'R', 32, 3, 0},
-    {"DI2", 'R', 32, 3, 0},  {"DI3", 'R', 32, 3, 0}, {"DI4", 'R', 32, 3, 0},
-    {"TPA", 'A', 10, 0, 0},  {"HTA", 'A', 10, 0, 0}, {"VTA", 'A', 10, 0, 0},
+    {"FON", 'T', 256, 0, 0}, {"HEI", 'R', 32, 3, 0}, {"TYU", 'A', 10, 0, 0}, {"CEF", 'R', 32, 3, 3},
+    {"CSP", 'R', 32, 3, 0},  {"DI1", 'R', 32, 3, 0}, {"DI2", 'R', 32, 3, 0}, {"DI3", 'R', 32, 3, 0},
+    {"DI4", 'R', 32, 3, 0},  {"TPA", 'A', 10, 0, 0}, {"HTA", 'A', 10, 0, 0}, {"VTA", 'A', 10, 0, 0},
     {"ATR", 'P', 256, 0, 0},
 };
 
@@ -86,8 +85,7 @@ int QualityCharset(const char* text) { return text[0] == '\0' ? 0 : AeIrv(); }
 // The block type of a data-model element named in a quality's list, from the kind the
 // parameter check gave it.
 int ElementType(const ParQuali& quali, std::size_t index) {
-  const int type =
-      index < quali.kinds.size() ? EdiBlockTypeByName(quali.kinds[index].c_str()) : 0;
+  const int type = index < quali.kinds.size() ? EdiBlockTypeByName(quali.kinds[index].c_str()) : 0;
   return type != 0 ? type : EdiBlockASS;
 }
 
@@ -137,8 +135,8 @@ int AddObjectRelation(const ParObjet& objet, EdiScdSubset* scd) {
   const std::string id = AeJoin({"ID_S_RCO", objet.name});
   AeRecord<EdiRel, EdiFreeRel> rel;
   if (!EdiCreateRel(id.c_str(), rel.get())) return AeFail(273, {id});
-  if (!EdiSetRelValues(kind == 3 ? AeRelationKindNumber("IDR") : AeRelationKindNumber("IDB"), 1,
-                       0, rel.get()))
+  if (!EdiSetRelValues(kind == 3 ? AeRelationKindNumber("IDR") : AeRelationKindNumber("IDB"), 1, 0,
+                       rel.get()))
     return AeFail(274, {id});
   if (!EdiAddRelObjectRef(AeLot(), kAeScdSubsetId, EdiBlockOBJ, objet.name.c_str(), 1, rel.get()))
     return AeFail(275, {objet.name, id, objet.name});
@@ -436,11 +434,11 @@ int AeBuildTopologySchema(EdiScdSubset* scd) {
     if (!EdiCreateRel(id.c_str(), rel.get())) return AeFail(287, {id});
     if (!EdiSetRelValues(AeRelationKindNumber(row.kind), row.minimum, row.maximum, rel.get()))
       return AeFail(288, {id});
-    if (!EdiAddRelObjectRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, row.first,
-                            row.firstOccurrences, rel.get()))
+    if (!EdiAddRelObjectRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, row.first, row.firstOccurrences,
+                            rel.get()))
       return AeFail(289, {row.first, id});
-    if (!EdiAddRelObjectRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, row.second,
-                            row.secondOccurrences, rel.get()))
+    if (!EdiAddRelObjectRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, row.second, row.secondOccurrences,
+                            rel.get()))
       return AeFail(289, {row.second, id});
     if (!EdiAssignRelToScd(rel.get(), scd)) return AeFail(291, {id});
   }

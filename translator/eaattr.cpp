@@ -47,9 +47,8 @@ bool Orientation(const std::string& value, std::string& orientation, EaValues& o
     return false;
   }
   std::size_t point = value.find('.');
-  orientation = point == std::string::npos
-                    ? value
-                    : value.substr(0, point) + value.substr(point + 1, 1);
+  orientation =
+      point == std::string::npos ? value : value.substr(0, point) + value.substr(point + 1, 1);
   return true;
 }
 
@@ -83,7 +82,8 @@ std::string Mended(const Owner& owner, const std::string& value,
                    std::vector<std::pair<int, std::vector<std::string>>>& notices) {
   std::string text = value;
   if (text.find_first_of(",;") != std::string::npos) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
     notices.push_back({5, {owner(), value}});
   }
   if (text.size() > kMaxText) {
@@ -112,17 +112,17 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
     return DbGetName(object, buffer) == 0 ? std::string(buffer) : NoText(object);
   };
   if (item.compo != nullptr && data.name == item.compo->designated)
-    out.steps.push_back({EaValues::Kind::Field, "NOM_OBJET", Mended(owner, value, out.notices),
-                         -341, data.name});
+    out.steps.push_back(
+        {EaValues::Kind::Field, "NOM_OBJET", Mended(owner, value, out.notices), -341, data.name});
   std::string type = data.kind == "GRP" || corr->targetKind == "TGP"   ? "TL"
                      : data.kind == "GRC" || corr->targetKind == "TGC" ? "CT"
-                                                                         : "NG";
+                                                                       : "NG";
   std::string x = std::to_string(reference.x), y = std::to_string(reference.y),
               z = std::to_string(reference.z);
   std::string reprOrientation = orientation;
   int dim = dimension;
-  bool targets = corr->targets[0] != nullptr && corr->targets[1] != nullptr &&
-                 corr->targets[2] != nullptr;
+  bool targets =
+      corr->targets[0] != nullptr && corr->targets[1] != nullptr && corr->targets[2] != nullptr;
   if (type == "TL" || (type == "NG" && targets)) {
     std::string px, py, pz, po;
     int pd = 2;
@@ -159,8 +159,8 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
     ReprField(out, "ORIENTATION", reprOrientation, data.name);
   }
   if (type == "CT")
-    ReprField(out, "CHAMP_TEXTE",
-              ParIsAbsent(corr->targetNumber) ? data.first : corr->targetNumber, data.name);
+    ReprField(out, "CHAMP_TEXTE", ParIsAbsent(corr->targetNumber) ? data.first : corr->targetNumber,
+              data.name);
   if (type == "TL" || type == "TL3D") {
     ReprField(out, "CO_X", x, data.name);
     ReprField(out, "CO_Y", y, data.name);
@@ -317,8 +317,8 @@ int TryPlacement(int placement, const std::string& attributeKey, std::string& x,
         FedPoint point;
         if (EaTempFile(nodeName, nodeFile, nodeFileHandle) != 0) {
           fail(-500, {nodeFile});
-        } else if (int r = EaTempReadBlock(nodeFileHandle, "PNO", EaKeyField(nodeName, 4),
-                                           &nodeBlock);
+        } else if (int r =
+                       EaTempReadBlock(nodeFileHandle, "PNO", EaKeyField(nodeName, 4), &nodeBlock);
                    r != 0) {
           if (r != kSesReported) fail(-503, {nodeFile, nodeName, "PNO"});
           result = kSesReported;

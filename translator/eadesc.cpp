@@ -112,8 +112,7 @@ int ReadGseBlock(EaReader& gen, const EaBlock& b) {
   char format = 0;
   int charset = 0;
   std::string name;
-  if (b.fieldCount < 2 ||
-      EaGetField(&b.block, 2, &name, &value, &length, &format, &charset) != 0) {
+  if (b.fieldCount < 2 || EaGetField(&b.block, 2, &name, &value, &length, &format, &charset) != 0) {
     SesReportError(-502, {gen.name(), b.id, "GSE", "2"});
     return kSesReported;
   }

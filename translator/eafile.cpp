@@ -58,8 +58,7 @@ int EaGetFieldByName(const MtflBlock* block, const char* name, std::string* valu
   for (unsigned long i = 1; i <= count; ++i) {
     MtflField field{};
     const char* fieldName = nullptr;
-    if (MtflBlockField(i, block, &field) != 1 || MtflFieldName(&field, &fieldName) != 1)
-      return -1;
+    if (MtflBlockField(i, block, &field) != 1 || MtflFieldName(&field, &fieldName) != 1) return -1;
     if (fieldName == nullptr || std::strcmp(fieldName, name) != 0) continue;
     const char* text = nullptr;
     if (MtflFieldValue(&field, length, &text) != 1) return -1;

@@ -78,8 +78,7 @@ int ReadArc(const std::string& reference, GeomArc& arc, bool surface) {
   MtflBlock block{};
   int read = EaTempReadBlock(metafile, "PAR", EaKeyField(reference, 4), &block);
   if (read == kSesReported) return read;
-  if (read != 0)
-    return surface ? Report(-501, {file}) : Report(-505, {file, reference, "PAR"});
+  if (read != 0) return surface ? Report(-501, {file}) : Report(-505, {file, reference, "PAR"});
   int collected = EaBlockArc(&block, reference, arc);
   if (MtflBlockDestroy(&block) != 1)
     return surface ? Report(-506, {file}) : Report(-503, {file, reference, "PAR"});
@@ -218,8 +217,8 @@ std::vector<Section> ChainedRings(const std::vector<GeomRingItem>& items, int co
   std::vector<Section> out;
   for (std::size_t r = 0; r < rings.size(); ++r) {
     if (r > 0)
-      out.push_back(Connector(ItemPoint(items[rings[r - 1].second]),
-                              ItemPoint(items[rings[r].first])));
+      out.push_back(
+          Connector(ItemPoint(items[rings[r - 1].second]), ItemPoint(items[rings[r].first])));
     out.push_back(RingSection(items, rings[r]));
   }
   return out;
@@ -325,8 +324,8 @@ int Check(const Object& o, const std::vector<Planned>& plan) {
     }
     if (record.sections.size() > static_cast<std::size_t>(kFedMaxSections) ||
         points > static_cast<std::size_t>(kFedMaxPoints))
-      return LeaveOut(o, -363, {o.name, std::to_string(record.sections.size()),
-                                std::to_string(points)});
+      return LeaveOut(o, -363,
+                      {o.name, std::to_string(record.sections.size()), std::to_string(points)});
   }
   return 0;
 }
@@ -369,8 +368,8 @@ int TryRecords(Object& o, const char* type, const std::vector<Planned>& plan, in
     }
     if (FedBeginRecord(type) != 0) return Report(-344, {o.name});
     int refused = 0;
-    if (symbol && !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)],
-                                  symbol3D)) {
+    if (symbol &&
+        !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)], symbol3D)) {
       refused = Report(-350, {number});
     } else if (int set = EaSetValues(values[i]); set != 0) {
       SesReportError(-345, {number});
@@ -409,12 +408,11 @@ int WriteRecords(Object& o, const char* type, const std::vector<Planned>& plan, 
     const std::string number = EaNumberNext();
     if (FedBeginRecord(type) != 0) return Report(-344, {nonGraphic ? record.key : o.name});
     if (EaWriteHeader(number, compo) != 0) return kSesReported;
-    if (symbol && !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)],
-                                  symbol3D))
+    if (symbol &&
+        !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)], symbol3D))
       return Report(-350, {number});
     if (EaSetValues(values[i]) != 0) return Report(-345, {number});
-    if (symbol && FedSetField("ORIENTATION", orientations[i]) != 0)
-      return Report(-351, {number});
+    if (symbol && FedSetField("ORIENTATION", orientations[i]) != 0) return Report(-351, {number});
     if (WriteSections(number, o.is3D, record.sections) != 0) return kSesReported;
     if (FedWriteRecord() != 0) return Report(-349, {number});
     EaCountValues(values[i]);

@@ -141,10 +141,9 @@ int CollectValues(const MtflBlock& block, unsigned long members, Link& link) {
     const EaScdEntry* scd = EaScdFind(key);
     if (scd == nullptr) continue;
     std::string_view attribute = EaKeyField(key, 4);
-    auto pair = std::find_if(link.item.pairs.begin(), link.item.pairs.end(),
-                             [&](const ParEquivRrPair& p) {
-                               return p.data != nullptr && p.attrName == attribute;
-                             });
+    auto pair = std::find_if(
+        link.item.pairs.begin(), link.item.pairs.end(),
+        [&](const ParEquivRrPair& p) { return p.data != nullptr && p.attrName == attribute; });
     if (pair == link.item.pairs.end()) continue;
     if (const std::string* label = EaPrecodedLabel(scd->dicKey, value)) value = *label;
     link.values.push_back({pair->data->name, EaFedText(link.id, value)});

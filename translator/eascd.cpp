@@ -85,7 +85,8 @@ class ScdReader {
     return *count < 2 ? Fail(-600, b) : 0;
   }
   // The members of a mapped ASS or ICO REL must be the relation's members, in order.
-  int CheckMembers(const EaBlock& b, const std::vector<ParMember>& members, const std::string& name);
+  int CheckMembers(const EaBlock& b, const std::vector<ParMember>& members,
+                   const std::string& name);
 
   int Obj(const EaBlock& b);
   int Att(const EaBlock& b);

@@ -147,8 +147,8 @@ int EnterObject(const Split& s, const std::string& scdKey) {
   if (int r = Attributes(s, all); r != 0) return r;
   const std::string& oriSymb = EaTheState().keys.oriSymb;
   for (auto& attribute : all) {
-    const bool mapped = EaScdFind(attribute.first) != nullptr ||
-                        (!oriSymb.empty() && attribute.first == oriSymb);
+    const bool mapped =
+        EaScdFind(attribute.first) != nullptr || (!oriSymb.empty() && attribute.first == oriSymb);
     if (mapped && !attribute.second.empty()) kept.push_back(std::move(attribute));
   }
   const std::string name = s.vec.reference + ";FEA;" + s.id;
@@ -281,8 +281,7 @@ int ReadBlocks(Split& s) {
 int CloseAll(Split& s, int result) {
   if (s.holding) MtflBlockDestroy(&s.block);
   for (int t = 0; t < kTempCount; ++t)
-    if (s.temps[t] != 0 && EaFileClose(s.temps[t]) != 0)
-      result = Report(-504, {s.tempNames[t]});
+    if (s.temps[t] != 0 && EaFileClose(s.temps[t]) != 0) result = Report(-504, {s.tempNames[t]});
   if (s.file != 0 && EaFileClose(s.file) != 0) result = Report(-504, {s.vec.fileName});
   return result;
 }

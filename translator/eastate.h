@@ -29,18 +29,25 @@ enum EaWorkClass : int {
 
 // Relation kinds of the work base (relations are symmetric).
 enum EaLinkKind : int {
-  EaLinkRightFace = 1,     // face - arc, from an "RPO" link
-  EaLinkLeftFace = 2,      // face - arc, from an "LPO" link
-  EaLinkComposition = 3,   // complex object - member, from an "ICO" link
-  EaLinkText = 4,          // object - text placement, from an "IWW" relation
-  EaLinkPrimitive = 5,     // object - node or face primitive
-  EaLinkArcForward = 6,    // object - arc traversed in the sense "P"
-  EaLinkArcBackward = 7,   // object - arc traversed in any other sense
-  EaLinkSchema = 8,        // object - its schema definition
+  EaLinkRightFace = 1,    // face - arc, from an "RPO" link
+  EaLinkLeftFace = 2,     // face - arc, from an "LPO" link
+  EaLinkComposition = 3,  // complex object - member, from an "ICO" link
+  EaLinkText = 4,         // object - text placement, from an "IWW" relation
+  EaLinkPrimitive = 5,    // object - node or face primitive
+  EaLinkArcForward = 6,   // object - arc traversed in the sense "P"
+  EaLinkArcBackward = 7,  // object - arc traversed in any other sense
+  EaLinkSchema = 8,       // object - its schema definition
 };
 
 // The lot's description subsets, in the order of EaState::lotFiles.
-enum EaSubset : int { EaSubsetGen, EaSubsetGeo, EaSubsetQal, EaSubsetDic, EaSubsetScd, kEaSubsetCount };
+enum EaSubset : int {
+  EaSubsetGen,
+  EaSubsetGeo,
+  EaSubsetQal,
+  EaSubsetDic,
+  EaSubsetScd,
+  kEaSubsetCount
+};
 
 // A subset of the lot: its reference ("%s;%s": GTL identifier, subset identifier) and its file
 // name ("%s%s.%s": lot, subset name, extension); both empty when the THF does not name it.
@@ -59,10 +66,10 @@ struct EaVecFile {
 // One entry of EaDicTable, keyed by "%s;%s;%s" (DIC reference, "DID"/"DIA"/"DIR", identifier).
 struct EaDicEntry {
   std::string key;
-  std::string code;       // the block's first field
-  char category = 0;      // DIA and DIR: first character of the fourth field
-  char format = 0;        // DIA: first character of the fifth field (format letter)
-  std::string unit;       // DIA: the sixth field
+  std::string code;   // the block's first field
+  char category = 0;  // DIA and DIR: first character of the fourth field
+  char format = 0;    // DIA: first character of the fifth field (format letter)
+  std::string unit;   // DIA: the sixth field
 };
 
 // EaPrecodedValues: the (code, label) pairs of one DIA entry; labels are in Latin-1 when the
@@ -76,9 +83,10 @@ struct EaPrecoded {
 // identifier). A bare key (a member added for the split) has every other field empty.
 struct EaScdEntry {
   std::string key;
-  std::string dicKey;   // OBJ, ATT, ASS: the key of the dictionary definition
-  std::string modelId;  // OBJ: ParObjet code; ATT: ParAttri ident; ASS: ParRelse ident; REL: identifier
-  std::string kind;     // OBJ: "ARE", "CPX", "LIN" or "PCT"; REL: kind code ("ICO", "IDB", ...)
+  std::string dicKey;  // OBJ, ATT, ASS: the key of the dictionary definition
+  std::string
+      modelId;  // OBJ: ParObjet code; ATT: ParAttri ident; ASS: ParRelse ident; REL: identifier
+  std::string kind;  // OBJ: "ARE", "CPX", "LIN" or "PCT"; REL: kind code ("ICO", "IDB", ...)
 };
 
 // One entry of EaTextLinkTable: a member of an "IWW" relation that is a model object (no
@@ -102,12 +110,12 @@ struct EaSpecialKeys {
 struct EaState {
   std::string exchangeDate = "00000000";  // "TDA" of the THF's GTS block, yyyymmdd
   EaLotFile lotFiles[kEaSubsetCount];
-  std::vector<EaVecFile> vecFiles;         // VecFileList
-  std::vector<EaDicEntry> dic;             // EaDicTable, key order once the DIC was read
-  std::list<EaPrecoded> precoded;          // EaPrecodedValues, ascending diaKey
-  std::vector<EaScdEntry> scd;             // EaScdTable, key order
-  std::vector<std::string> textObjects;    // EaTextObjectTable, sorted
-  std::vector<EaTextLink> textLinks;       // EaTextLinkTable, key order
+  std::vector<EaVecFile> vecFiles;       // VecFileList
+  std::vector<EaDicEntry> dic;           // EaDicTable, key order once the DIC was read
+  std::list<EaPrecoded> precoded;        // EaPrecodedValues, ascending diaKey
+  std::vector<EaScdEntry> scd;           // EaScdTable, key order
+  std::vector<std::string> textObjects;  // EaTextObjectTable, sorted
+  std::vector<EaTextLink> textLinks;     // EaTextLinkTable, key order
   EaSpecialKeys keys;
   // What the run left out and reported: the run then ends as a failure, with all else written.
   int omittedObjects = 0;    // objects that FED cannot carry

@@ -112,8 +112,8 @@ int Log10Floor(int factor) {
 bool ShiftValue(double value, int decimals, int shift, int32_t& out, bool& lost) {
   if (!std::isfinite(value)) return false;
   char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                 decimals);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (ec != std::errc()) return false;
   std::string text(buffer, end);
   bool negative = !text.empty() && text[0] == '-';
@@ -200,9 +200,9 @@ int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view
     if (s.metafile == metafile) slot = &s;
   if (slot != nullptr) {
     const uint64_t hash = BlockHash(type, id);
-    const auto [first, last] = std::equal_range(
-        slot->index.begin(), slot->index.end(), std::pair<uint64_t, long>{hash, 0},
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto [first, last] =
+        std::equal_range(slot->index.begin(), slot->index.end(), std::pair<uint64_t, long>{hash, 0},
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto at = last; at != first;) {
       --at;
       if (MtflSeekBlock(metafile, at->second) != 1 || MtflReadBlock(metafile, block) != 1)
@@ -221,8 +221,8 @@ int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view
   return kSesReported;
 }
 
-int EaScaleCoordinates(int xyFactor, int zFactor, std::string_view cValue, int32_t& x,
-                       int32_t& y, int32_t& z, int& dimension, bool& lost) {
+int EaScaleCoordinates(int xyFactor, int zFactor, std::string_view cValue, int32_t& x, int32_t& y,
+                       int32_t& z, int& dimension, bool& lost) {
   std::string text(cValue);
   double dx = 0, dy = 0, dz = 0;
   int zPresent = 0;
@@ -248,8 +248,9 @@ int EaScalePoint(std::string_view reference, std::string_view cValue, int kind, 
     return -1;
   if (!lost) return 0;
   if (SesArgs().noteFlag == 0) {
-    SesLogError("ER", 330, {std::string(reference), std::to_string(point.x),
-                            std::to_string(point.y), std::to_string(point.z)});
+    SesLogError("ER", 330,
+                {std::string(reference), std::to_string(point.x), std::to_string(point.y),
+                 std::to_string(point.z)});
   } else if (!g.noted[kind]) {
     g.noted[kind] = true;
     SesLogError("NT", kind);

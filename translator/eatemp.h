@@ -41,8 +41,8 @@ int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view
 // Scales a C value: x and y (and z when present) multiplied by the x-y factor by moving the
 // decimal point in their text; the z factor only widens the decimals printed. 0, or -1 for a
 // value that is unreadable, infinite or out of 32-bit range. lost: a non-zero digit was cut.
-int EaScaleCoordinates(int xyFactor, int zFactor, std::string_view cValue, int32_t& x,
-                       int32_t& y, int32_t& z, int& dimension, bool& lost);
+int EaScaleCoordinates(int xyFactor, int zFactor, std::string_view cValue, int32_t& x, int32_t& y,
+                       int32_t& z, int& dimension, bool& lost);
 
 // EaScaleCoordinates with the model's factors, then the lost-digit report: "ER" 330 with the
 // reference and the three integers, or with the note flag one "NT" kind per run. 0 or -1.

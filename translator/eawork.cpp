@@ -290,9 +290,7 @@ int EaEnterConstruction(const std::vector<EaMember>& members, EaWorkClass workCl
     EaLinkKind kind = EaLinkPrimitive;
     if (EaKeyField(m.reference, 3) == "PAR")
       kind = m.sense == "P" ? EaLinkArcForward : EaLinkArcBackward;
-    if (int r = LinkOnce(object, kind, primitive, -814, {owner, m.reference});
-        r != 0)
-      return r;
+    if (int r = LinkOnce(object, kind, primitive, -814, {owner, m.reference}); r != 0) return r;
   }
   return 0;
 }
@@ -306,8 +304,7 @@ int EaEnterComposition(const std::vector<EaMember>& members) {
     const std::string& member = members[i].reference;
     int object = 0;
     if (int r = EaFindOrPlaceholder(member.c_str(), EaClassPlaceholder, &object); r != 0) return r;
-    if (int r = LinkOnce(complex, EaLinkComposition, object, -812, {owner, member});
-        r != 0)
+    if (int r = LinkOnce(complex, EaLinkComposition, object, -812, {owner, member}); r != 0)
       return r;
   }
   return 0;
@@ -322,8 +319,7 @@ int EaEnterFaceSides(const std::vector<EaMember>& members, EaLinkKind side) {
     const std::string& faceName = members[i].reference;
     int face = 0;
     if (int r = EaFindOrCreate(faceName.c_str(), EaClassFace, &face); r != 0) return r;
-    if (int r = LinkOnce(face, side, arc, -811, {faceName, arcName}); r != 0)
-      return r;
+    if (int r = LinkOnce(face, side, arc, -811, {faceName, arcName}); r != 0) return r;
   }
   return 0;
 }

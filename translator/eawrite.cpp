@@ -110,8 +110,7 @@ int EaWriteComplexObjects() {
     if (DbClassNthObject(EaClassComplex, index, &object) != 0) return Report(-816, {});
     if (object == 0) break;
     char buffer[81] = {};
-    if (DbGetName(object, buffer) != 0)
-      return Report(-807, {"No " + std::to_string(object)});
+    if (DbGetName(object, buffer) != 0) return Report(-807, {"No " + std::to_string(object)});
     std::string name = buffer;
     ParEquivCo* item = nullptr;
     if (int found = EaFindEquivCo(object, name, item); found != 0)

@@ -25,8 +25,7 @@ bool ReadInt(const std::string& text, int& value) {
 bool ReadSectionHead(FedRecord& record, int kind, int i, int& type, int& count) {
   std::string text;
   bool ok = FedGetSectionField(record, kind, i, 2, text) == 0 && ReadInt(text, type) &&
-            FedGetSectionField(record, kind, i, 1, text) == 0 && ReadInt(text, count) &&
-            count >= 0;
+            FedGetSectionField(record, kind, i, 1, text) == 0 && ReadInt(text, count) && count >= 0;
   if (!ok) SesLogError("AE", 470);
   return ok;
 }
@@ -67,8 +66,10 @@ struct Ring {
     int sign = GeomPolygonOrientation(points);
     ++ringCount;
     for (int i : sections) {
-      if (i >= 0 && static_cast<std::size_t>(i) < signs.size()) signs[static_cast<std::size_t>(i)] = sign;
-      if (i >= 0 && static_cast<std::size_t>(i) < rings.size()) rings[static_cast<std::size_t>(i)] = ringCount;
+      if (i >= 0 && static_cast<std::size_t>(i) < signs.size())
+        signs[static_cast<std::size_t>(i)] = sign;
+      if (i >= 0 && static_cast<std::size_t>(i) < rings.size())
+        rings[static_cast<std::size_t>(i)] = ringCount;
     }
     sections.clear();
     points.clear();

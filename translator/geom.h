@@ -13,10 +13,10 @@
 
 // One arc of a face boundary.
 struct GeomArc {
-  std::string name;               // arcs of one name are the same arc
-  FedPoint start, end;            // nodes
-  std::vector<FedPoint> points;   // intermediate points, from start to end
-  int32_t reverse = 0;            // -1: reverse the arc before chaining
+  std::string name;                 // arcs of one name are the same arc
+  FedPoint start, end;              // nodes
+  std::vector<FedPoint> points;     // intermediate points, from start to end
+  int32_t reverse = 0;              // -1: reverse the arc before chaining
   std::string leftFace, rightFace;  // empty when none
 };
 

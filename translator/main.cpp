@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "  -a FEDBASE     the FED base name: FEDBASE.ASC and the files beside it\n"
     "  -n             with the five pairs: digits cut by the coordinate factors are noted once\n"
     "                 rather than reported at every point\n"
-    "Logs: init_echange.err (why a command line was refused), CODE_echange.err, CODE_echange.res.\n";
+    "Logs: init_echange.err (why a command line was refused), CODE_echange.err, "
+    "CODE_echange.res.\n";
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -28,7 +28,8 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   // Before any window system is touched: the answer needs none.
-  if (const int answered = CliAnswer(argc, argv, "tv_cache", kUsage); answered >= 0) return answered;
+  if (const int answered = CliAnswer(argc, argv, "tv_cache", kUsage); answered >= 0)
+    return answered;
   // Times that are not whole seconds are refused rather than replaced by the defaults. The
   // settings read here are read again, from the start, by the program below.
   QCCommandLineInfo line;
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
   if (line.Refused()) return CliRefuse(kUsage);
   // Taken before QApplication, which removes the options it knows from argv.
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (const char* services = std::getenv("NORVA_SERVICES_FILE"); services != nullptr && services[0] != '\0')
+  if (const char* services = std::getenv("NORVA_SERVICES_FILE");
+      services != nullptr && services[0] != '\0')
     QCServicesSetFile(services);
   // As a service, or on a machine without a desktop: no window, the log on standard error.
   if (!QCWindowAvailable()) return QCRunWithoutWindow(args);

@@ -60,7 +60,8 @@ QCCacheDlg::QCCacheDlg() {
   // event of this dialog, so the pane is only ever touched here, and in the order written.
   core_ = std::make_unique<QCCacheCore>([this](const std::string& batch) {
     const QString text = QString::fromLatin1(batch.data(), static_cast<qsizetype>(batch.size()));
-    QMetaObject::invokeMethod(this, [this, text] { AppendLog(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { AppendLog(text); }, Qt::QueuedConnection);
   });
   StartServer();
 }
@@ -88,8 +89,8 @@ void QCCacheDlg::OnStop() {
 void QCCacheDlg::StopNow() {
   if (core_->Server() == nullptr) return;
   core_->Stop();
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void QCCacheDlg::OnAbout() {

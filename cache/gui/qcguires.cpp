@@ -6,7 +6,9 @@
 #include "platform/platform.h"
 
 // Without TAVO_ADM the window program has always looked in the working directory first.
-std::string QCGuiResPath(const std::string& file) { return AdmFile(file, AdmFallback::kWorkingDirectory); }
+std::string QCGuiResPath(const std::string& file) {
+  return AdmFile(file, AdmFallback::kWorkingDirectory);
+}
 
 QString QCGuiText(int number) {
   const std::string text = QCResString(number);

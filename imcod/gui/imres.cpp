@@ -40,7 +40,9 @@ ImResLanguage ImResChoose(const std::vector<std::string>& args) {
 }
 
 // Without TAVO_ADM the image tool has always looked in the working directory first.
-std::string ImResPath(const std::string& file) { return AdmFile(file, AdmFallback::kWorkingDirectory); }
+std::string ImResPath(const std::string& file) {
+  return AdmFile(file, AdmFallback::kWorkingDirectory);
+}
 
 bool ImResLoad(const std::string& path) {
   g.strings.clear();
@@ -73,7 +75,8 @@ QString ImResFailureText(const ConvertError& error) {
   QString text = ImResText(kImResFailed, "Error");
   const auto cause = static_cast<int>(error.cause);
   const QString file = QFile::decodeName(error.file.c_str());
-  const QString reason = error.systemError != 0 ? QString::fromLocal8Bit(std::strerror(error.systemError)) : QString();
+  const QString reason =
+      error.systemError != 0 ? QString::fromLocal8Bit(std::strerror(error.systemError)) : QString();
   QString line = cause == 0 ? QString() : ImResText(kImResFirstCause + cause - 1);
   if (line.isEmpty() && !reason.isEmpty()) {
     line = file.isEmpty() ? reason : file + QLatin1String(": ") + reason;

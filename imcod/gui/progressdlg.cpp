@@ -33,8 +33,12 @@ class ProgressLink final : public ConvertDialog {
   void SetTitle(const std::string& text) override {
     Send([&](ProgressDialog& d) { d.setWindowTitle(QFile::decodeName(text.c_str())); });
   }
-  void SetRange(int low, int high) override { Send([&](ProgressDialog& d) { d.bar()->setRange(low, high); }); }
-  void SetPosition(int position) override { Send([&](ProgressDialog& d) { d.bar()->setValue(position); }); }
+  void SetRange(int low, int high) override {
+    Send([&](ProgressDialog& d) { d.bar()->setRange(low, high); });
+  }
+  void SetPosition(int position) override {
+    Send([&](ProgressDialog& d) { d.bar()->setValue(position); });
+  }
   void ShowOutOfMemory(std::uint64_t kilobytes) override {
     Send([&](ProgressDialog& d) { ImBoxError(&d, ImResMemoryText(kilobytes), kImBoxTitle); });
   }

@@ -18,7 +18,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: nv_upstream -b BASE [-c] (-p PORT [-h HOST] | -s SERVICE [-f SERVICES_FILE]) [-a ACCOUNT]...\n"
+    "usage: nv_upstream -b BASE [-c] (-p PORT [-h HOST] | -s SERVICE [-f SERVICES_FILE]) [-a "
+    "ACCOUNT]...\n"
     "Serves an SQLite base as the upstream object server of tv_cache until SIGTERM or SIGINT.\n"
     "  -b BASE     the base, which must exist unless -c is given\n"
     "  -c          create the base (with its tables) when it is missing\n"
@@ -40,7 +41,8 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int answered = CliAnswer(argc, argv, "nv_upstream", kUsage); answered >= 0) return answered;
+  if (const int answered = CliAnswer(argc, argv, "nv_upstream", kUsage); answered >= 0)
+    return answered;
   std::string base, service, servicesFile = ServicesDefaultFile(), host = "127.0.0.1";
   int port = -1;
   std::vector<std::string> accounts;
@@ -53,16 +55,22 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) return Usage();
     const std::string value = argv[++i];
-    if (opt == "-b") base = value;
+    if (opt == "-b")
+      base = value;
     else if (opt == "-p") {
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
-      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) return Usage();
-    }
-    else if (opt == "-h") host = value;
-    else if (opt == "-s") service = value;
-    else if (opt == "-f") servicesFile = value;
-    else if (opt == "-a") accounts.push_back(value);
-    else return Usage();
+      if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535)
+        return Usage();
+    } else if (opt == "-h")
+      host = value;
+    else if (opt == "-s")
+      service = value;
+    else if (opt == "-f")
+      servicesFile = value;
+    else if (opt == "-a")
+      accounts.push_back(value);
+    else
+      return Usage();
   }
   if (base.empty() || (port < 0) == service.empty()) return Usage();
   if (!create && !Exists(base)) {
@@ -72,8 +80,8 @@ int main(int argc, char** argv) {
   if (!service.empty()) {
     UpService entry;
     if (UpServiceLookup(servicesFile, service, entry) || entry.host.empty()) {
-      std::fprintf(stderr, "nv_upstream: no tcp service %s with a host alias in %s\n", service.c_str(),
-                   servicesFile.c_str());
+      std::fprintf(stderr, "nv_upstream: no tcp service %s with a host alias in %s\n",
+                   service.c_str(), servicesFile.c_str());
       return 1;
     }
     port = entry.port;

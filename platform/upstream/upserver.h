@@ -22,7 +22,7 @@ struct UpServerHooks {
 };
 
 class UpServer {
-public:
+ public:
   explicit UpServer(std::string basePath, UpServerHooks hooks = {});
   ~UpServer();
   UpServer(const UpServer&) = delete;
@@ -36,7 +36,7 @@ public:
   // Connections whose threads have not been joined yet.
   std::size_t ConnectionCount();
 
-private:
+ private:
   struct Connection {
     std::thread thread;
     int fd = -1;

@@ -11,7 +11,7 @@ struct BadRequest {};
 
 // Words of a request, bounds-checked: a short request is refused, never read past.
 class Req {
-public:
+ public:
   explicit Req(UpWords& m) : m_(m) {}
   std::int32_t operator[](std::size_t i) const {
     if (i >= m_.size()) throw BadRequest{};
@@ -21,7 +21,8 @@ public:
   // Count of words starting at i, checked against what was sent.
   UpWords Slice(std::size_t i, std::int32_t n) const {
     if (n < 0 || i + static_cast<std::size_t>(n) > m_.size()) throw BadRequest{};
-    return UpWords(m_.begin() + static_cast<std::ptrdiff_t>(i), m_.begin() + static_cast<std::ptrdiff_t>(i) + n);
+    return UpWords(m_.begin() + static_cast<std::ptrdiff_t>(i),
+                   m_.begin() + static_cast<std::ptrdiff_t>(i) + n);
   }
   std::string Text(std::size_t i, std::int32_t chars) const {
     if (chars < 0) throw BadRequest{};
@@ -36,7 +37,7 @@ public:
   }
   std::int32_t& W(std::size_t i) { return m_.at(i); }
 
-private:
+ private:
   UpWords& m_;
 };
 
@@ -152,22 +153,14 @@ void UpSession::Dispatch(UpWords& msg) {
       store_.SetValues(id, r.Slice(4, r[3]));
       break;
     }
-    case 2:
-      store_.AddSon(known(r.Id(2)), known(r.Id(3)));
-      break;
-    case 4:
-      store_.SetName(known(r.Id(2)), r.Text(4, r[3]));
-      break;
+    case 2: store_.AddSon(known(r.Id(2)), known(r.Id(3))); break;
+    case 4: store_.SetName(known(r.Id(2)), r.Text(4, r[3])); break;
     case 5:
       r.Answer(3);
       r.W(2) = static_cast<std::int32_t>(store_.NewId());
       break;
-    case 7:
-      store_.AddRelation(known(r.Id(2)), r[3], known(r.Id(4)));
-      break;
-    case 8:
-      store_.CreateObject(r.Id(2), r[3]);
-      break;
+    case 7: store_.AddRelation(known(r.Id(2)), r[3], known(r.Id(4))); break;
+    case 8: store_.CreateObject(r.Id(2), r[3]); break;
     case 10: {
       const UpId id = known(r.Id(2));
       store_.SetData(id, r.Slice(4, r[3]));
@@ -268,21 +261,11 @@ void UpSession::Dispatch(UpWords& msg) {
       r.W(4) = static_cast<std::int32_t>(id);
       break;
     }
-    case 51:
-      store_.Detach(known(r.Id(2)));
-      break;
-    case 52:
-      store_.SetName(known(r.Id(2)), "");
-      break;
-    case 53:
-      store_.DeleteObject(known(r.Id(2)));
-      break;
-    case 55:
-      store_.RemoveRelation(known(r.Id(2)), r[3], r.Id(4));
-      break;
-    case 57:
-      known(r.Id(2));
-      break;
+    case 51: store_.Detach(known(r.Id(2))); break;
+    case 52: store_.SetName(known(r.Id(2)), ""); break;
+    case 53: store_.DeleteObject(known(r.Id(2))); break;
+    case 55: store_.RemoveRelation(known(r.Id(2)), r[3], r.Id(4)); break;
+    case 57: known(r.Id(2)); break;
     case 62: {
       const UpId id = known(r.Id(2));
       const std::int32_t maximum = std::min(r[4], (UpBufferWords - 6) / 2);
@@ -300,7 +283,8 @@ void UpSession::Dispatch(UpWords& msg) {
       r.Answer(7);
       r.W(2) = static_cast<std::int32_t>(store_.Setting("scale100", 100));
       const char* keys[] = {"window_x0", "window_y0", "window_x1", "window_y1"};
-      for (std::size_t i = 0; i < 4; ++i) r.W(3 + i) = static_cast<std::int32_t>(store_.Setting(keys[i]));
+      for (std::size_t i = 0; i < 4; ++i)
+        r.W(3 + i) = static_cast<std::int32_t>(store_.Setting(keys[i]));
       break;
     }
     case 64: {
@@ -323,7 +307,8 @@ void UpSession::Dispatch(UpWords& msg) {
       r.Answer(4 + slots.size());
       r.W(2) = left;
       r.W(3) = next;
-      for (std::size_t i = 0; i < slots.size(); ++i) r.W(4 + i) = static_cast<std::int32_t>(slots[i].second);
+      for (std::size_t i = 0; i < slots.size(); ++i)
+        r.W(4 + i) = static_cast<std::int32_t>(slots[i].second);
       break;
     }
     case 69: {
@@ -344,9 +329,11 @@ void UpSession::Dispatch(UpWords& msg) {
       const UpWords names = r.Slice(5, 2 * n);
       r.Answer(static_cast<std::size_t>(5 + 2 * n + (n + 1) / 2));
       for (std::int32_t i = 0; i < n; ++i) {
-        const auto number = static_cast<std::uint32_t>(ClassNumberOf(store_, UpUnpackName8(&names[static_cast<std::size_t>(2 * i)])) & 0xFFFF);
+        const auto number = static_cast<std::uint32_t>(
+            ClassNumberOf(store_, UpUnpackName8(&names[static_cast<std::size_t>(2 * i)])) & 0xFFFF);
         // Memory order: the first number of a word in its lower half.
-        auto& w = reinterpret_cast<std::uint32_t&>(r.W(static_cast<std::size_t>(5 + 2 * n + i / 2)));
+        auto& w =
+            reinterpret_cast<std::uint32_t&>(r.W(static_cast<std::size_t>(5 + 2 * n + i / 2)));
         w |= i % 2 == 0 ? number : number << 16;
       }
       break;
@@ -361,12 +348,14 @@ void UpSession::Dispatch(UpWords& msg) {
       for (std::int32_t i = 0; i < count; ++i) {
         r.W(static_cast<std::size_t>(5 + 2 * i)) = names[static_cast<std::size_t>(2 * i)];
         r.W(static_cast<std::size_t>(6 + 2 * i)) = names[static_cast<std::size_t>(2 * i + 1)];
-        const std::int32_t number = ClassNumberOf(store_, UpUnpackName8(&names[static_cast<std::size_t>(2 * i)]));
+        const std::int32_t number =
+            ClassNumberOf(store_, UpUnpackName8(&names[static_cast<std::size_t>(2 * i)]));
         if (number >= 1 && number <= 1024) table[number - 1] = static_cast<std::uint16_t>(i + 1);
       }
       // Halves the other way round: the cache exchanges them before it reads the table.
       for (std::size_t k = 0; k < 512; ++k)
-        r.W(1029 + k) = static_cast<std::int32_t>(std::uint32_t(table[2 * k]) << 16 | table[2 * k + 1]);
+        r.W(1029 + k) =
+            static_cast<std::int32_t>(std::uint32_t(table[2 * k]) << 16 | table[2 * k + 1]);
       break;
     }
     case 76: {
@@ -391,9 +380,7 @@ void UpSession::Dispatch(UpWords& msg) {
       r.W(4) = allowed ? 0 : 1;
       break;
     }
-    case 81:
-      store_.ReleaseLocks(r[2]);
-      break;
+    case 81: store_.ReleaseLocks(r[2]); break;
     case 82:
       sid_ = store_.NewSession();
       r.Answer(3);
@@ -409,7 +396,8 @@ void UpSession::Dispatch(UpWords& msg) {
       const std::vector<std::string> names = store_.NameSlots();
       r.Answer(68);
       r.W(2) = 32;
-      for (std::size_t i = 0; i < 32; ++i) UpPackName8(names.empty() ? std::string() : names[i], &r.W(3 + 2 * i));
+      for (std::size_t i = 0; i < 32; ++i)
+        UpPackName8(names.empty() ? std::string() : names[i], &r.W(3 + 2 * i));
       r.W(67) = names.empty() ? 1 : 0;
       break;
     }
@@ -445,9 +433,7 @@ void UpSession::Dispatch(UpWords& msg) {
     case 102:
       if (store_.InTransaction()) store_.Commit();
       break;
-    case 103:
-      store_.Rollback();
-      break;
+    case 103: store_.Rollback(); break;
     case 104: {
       const std::int32_t n = (r[1] - 2) / 2;
       const UpWords pairs = r.Slice(2, 2 * std::max(n, 0));
@@ -471,7 +457,6 @@ void UpSession::Dispatch(UpWords& msg) {
       if (!more && n > 0) store_.MarkSeen(sid_, changes[n - 1].seq);
       break;
     }
-    default:
-      throw BadRequest{};
+    default: throw BadRequest{};
   }
 }

@@ -11,7 +11,7 @@
 #include <string>
 
 class UpSession {
-public:
+ public:
   // Told of every framed request code, in the order served.
   using Observer = std::function<void(int code)>;
 
@@ -28,7 +28,7 @@ public:
 
   std::int32_t SessionNumber() const { return sid_; }
 
-private:
+ private:
   void Dispatch(UpWords& msg);
 
   UpStore store_;

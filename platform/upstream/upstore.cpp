@@ -30,7 +30,7 @@ CREATE TABLE IF NOT EXISTS change(seq INTEGER PRIMARY KEY, id INTEGER NOT NULL,
 
 // One prepared statement with bound arguments; finalized when it goes.
 class Query {
-public:
+ public:
   Query(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) Fail();
   }
@@ -59,7 +59,9 @@ public:
   bool Null(int col) { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
   std::string Text(int col) {
     const auto* t = sqlite3_column_text(st_, col);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<std::size_t>(sqlite3_column_bytes(st_, col)))
+             : std::string();
   }
   UpWords Words(int col) {
     const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(st_, col));
@@ -67,13 +69,14 @@ public:
     UpWords w(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
       const unsigned char* p = b + 4 * i;
-      w[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
-          std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+      w[static_cast<std::size_t>(i)] =
+          static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                                    std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
     }
     return w;
   }
 
-private:
+ private:
   [[noreturn]] void Fail() { throw UpStoreError(sqlite3_errmsg(db_)); }
   void Check(int rc) {
     if (rc != SQLITE_OK) Fail();
@@ -91,7 +94,8 @@ private:
       const auto u = static_cast<std::uint32_t>(v);
       for (int s = 0; s < 32; s += 8) bytes.push_back(static_cast<char>((u >> s) & 0xFF));
     }
-    Check(sqlite3_bind_blob(st_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    Check(
+        sqlite3_bind_blob(st_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
   }
 
   sqlite3* db_;
@@ -102,7 +106,8 @@ UpWords Now() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, (tm.tm_sec + (tm.tm_min + tm.tm_hour * 60) * 60) / 4};
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+          (tm.tm_sec + (tm.tm_min + tm.tm_hour * 60) * 60) / 4};
 }
 
 UpId ToId(std::int64_t v) { return static_cast<UpId>(v); }
@@ -118,7 +123,8 @@ std::string PlainFileName(const std::string& path) {
 }  // namespace
 
 UpStore::UpStore(const std::string& path, UpOpen mode) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                    (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(PlainFileName(path).c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "cannot open";
     sqlite3_close(db_);
@@ -161,13 +167,19 @@ std::string UpStore::SettingText(const std::string& key) {
 }
 
 void UpStore::SetSetting(const std::string& key, std::int64_t value) {
-  Query(db_, "INSERT INTO setting(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
-      .Bind(key, value).Run();
+  Query(db_,
+        "INSERT INTO setting(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = "
+        "excluded.value")
+      .Bind(key, value)
+      .Run();
 }
 
 void UpStore::SetSettingText(const std::string& key, const std::string& text) {
-  Query(db_, "INSERT INTO setting(key, text) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET text = excluded.text")
-      .Bind(key, text).Run();
+  Query(db_,
+        "INSERT INTO setting(key, text) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET text = "
+        "excluded.text")
+      .Bind(key, text)
+      .Run();
 }
 
 void UpStore::AddAccount(const std::string& name) {
@@ -181,7 +193,8 @@ bool UpStore::HasAccount(const std::string& name) {
 void UpStore::AddObject(UpId id, std::int32_t type, const std::string& name, const UpWords& vals) {
   const UpWords now = Now();
   Query(db_, "INSERT INTO object(id, type, vals, date1, date2) VALUES(?, ?, ?, ?, ?)")
-      .Bind(id, type, vals, now, now).Run();
+      .Bind(id, type, vals, now, now)
+      .Run();
   SetName(id, name);
 }
 
@@ -191,14 +204,19 @@ void UpStore::SetClassNumber(UpId id, std::int32_t number) {
 
 void UpStore::AddClassRange(int rank, std::int32_t firstSlot, std::int32_t size) {
   Query(db_, "INSERT OR REPLACE INTO classrange(rank, first_slot, size) VALUES(?, ?, ?)")
-      .Bind(std::int32_t{rank}, firstSlot, size).Run();
+      .Bind(std::int32_t{rank}, firstSlot, size)
+      .Run();
 }
 
 void UpStore::SetClassSlot(int slot, UpId id) {
-  Query(db_, "INSERT OR REPLACE INTO classslot(slot, id) VALUES(?, ?)").Bind(std::int32_t{slot}, id).Run();
+  Query(db_, "INSERT OR REPLACE INTO classslot(slot, id) VALUES(?, ?)")
+      .Bind(std::int32_t{slot}, id)
+      .Run();
 }
 
-bool UpStore::Exists(UpId id) { return Query(db_, "SELECT 1 FROM object WHERE id = ?").Bind(id).Step(); }
+bool UpStore::Exists(UpId id) {
+  return Query(db_, "SELECT 1 FROM object WHERE id = ?").Bind(id).Step();
+}
 
 std::int32_t UpStore::TypeOf(UpId id) {
   Query q(db_, "SELECT type FROM object WHERE id = ?");
@@ -233,7 +251,8 @@ UpWords UpStore::DataOf(UpId id) {
 }
 
 UpWords UpStore::DateOf(UpId id, int which) {
-  Query q(db_, which == 1 ? "SELECT date1 FROM object WHERE id = ?" : "SELECT date2 FROM object WHERE id = ?");
+  Query q(db_, which == 1 ? "SELECT date1 FROM object WHERE id = ?"
+                          : "SELECT date2 FROM object WHERE id = ?");
   UpWords d = q.Bind(id).Step() ? q.Words(0) : UpWords();
   d.resize(4, 0);
   return d;
@@ -273,9 +292,10 @@ UpId UpStore::NextId(UpId after, bool fromStart) {
 }
 
 UpId UpStore::Neighbour(std::int32_t type, UpId id, int direction) {
-  const char* sql = direction == 1    ? "SELECT id FROM object WHERE type = ? AND id > ? ORDER BY id LIMIT 1"
-                    : direction == -1 ? "SELECT id FROM object WHERE type = ? AND id < ? ORDER BY id DESC LIMIT 1"
-                                      : nullptr;
+  const char* sql =
+      direction == 1    ? "SELECT id FROM object WHERE type = ? AND id > ? ORDER BY id LIMIT 1"
+      : direction == -1 ? "SELECT id FROM object WHERE type = ? AND id < ? ORDER BY id DESC LIMIT 1"
+                        : nullptr;
   if (!sql) return 0;
   Query q(db_, sql);
   return q.Bind(type, id).Step() ? ToId(q.Int(0)) : 0;
@@ -313,9 +333,11 @@ UpId UpStore::NewId() {
 
 void UpStore::CreateObject(UpId id, std::int32_t type) {
   const UpWords now = Now();
-  Query(db_, "INSERT INTO object(id, type, date1, date2) VALUES(?, ?, ?, ?) "
-             "ON CONFLICT(id) DO UPDATE SET type = excluded.type, date2 = excluded.date2")
-      .Bind(id, type, now, now).Run();
+  Query(db_,
+        "INSERT INTO object(id, type, date1, date2) VALUES(?, ?, ?, ?) "
+        "ON CONFLICT(id) DO UPDATE SET type = excluded.type, date2 = excluded.date2")
+      .Bind(id, type, now, now)
+      .Run();
 }
 
 namespace {
@@ -342,9 +364,11 @@ void UpStore::SetName(UpId id, const std::string& name) {
 }
 
 void UpStore::AddSon(UpId father, UpId son) {
-  Query(db_, "UPDATE object SET father = ?, son_rank = "
-             "(SELECT coalesce(max(son_rank), 0) + 1 FROM object WHERE father = ?) WHERE id = ?")
-      .Bind(father, father, son).Run();
+  Query(db_,
+        "UPDATE object SET father = ?, son_rank = "
+        "(SELECT coalesce(max(son_rank), 0) + 1 FROM object WHERE father = ?) WHERE id = ?")
+      .Bind(father, father, son)
+      .Run();
 }
 
 void UpStore::Detach(UpId id) {
@@ -359,12 +383,14 @@ void UpStore::DeleteObject(UpId id) {
 
 void UpStore::AddRelation(UpId id, std::int32_t kind, UpId other) {
   Query(db_, "INSERT INTO relation(id, kind, other) VALUES(?, ?, ?)").Bind(id, kind, other).Run();
-  if (other != id) Query(db_, "INSERT INTO relation(id, kind, other) VALUES(?, ?, ?)").Bind(other, kind, id).Run();
+  if (other != id)
+    Query(db_, "INSERT INTO relation(id, kind, other) VALUES(?, ?, ?)").Bind(other, kind, id).Run();
 }
 
 void UpStore::RemoveRelation(UpId id, std::int32_t kind, UpId other) {
-  const char* sql = "DELETE FROM relation WHERE rank = (SELECT rank FROM relation "
-                    "WHERE id = ? AND kind = ? AND other = ? ORDER BY rank LIMIT 1)";
+  const char* sql =
+      "DELETE FROM relation WHERE rank = (SELECT rank FROM relation "
+      "WHERE id = ? AND kind = ? AND other = ? ORDER BY rank LIMIT 1)";
   Query(db_, sql).Bind(id, kind, other).Run();
   if (other != id) Query(db_, sql).Bind(other, kind, id).Run();
 }
@@ -372,7 +398,8 @@ void UpStore::RemoveRelation(UpId id, std::int32_t kind, UpId other) {
 std::vector<std::pair<std::int32_t, std::int32_t>> UpStore::ClassRanges() {
   std::vector<std::pair<std::int32_t, std::int32_t>> out;
   Query q(db_, "SELECT first_slot, size FROM classrange ORDER BY rank");
-  while (q.Step()) out.emplace_back(static_cast<std::int32_t>(q.Int(0)), static_cast<std::int32_t>(q.Int(1)));
+  while (q.Step())
+    out.emplace_back(static_cast<std::int32_t>(q.Int(0)), static_cast<std::int32_t>(q.Int(1)));
   return out;
 }
 
@@ -407,7 +434,8 @@ std::vector<std::string> UpStore::NameSlots() {
 void UpStore::SetNameSlots(const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size() && i < 32; ++i)
     Query(db_, "INSERT OR REPLACE INTO nameslot(slot, name) VALUES(?, ?)")
-        .Bind(static_cast<std::int32_t>(i), names[i]).Run();
+        .Bind(static_cast<std::int32_t>(i), names[i])
+        .Run();
 }
 
 std::int32_t UpStore::NewSession() {
@@ -417,7 +445,8 @@ std::int32_t UpStore::NewSession() {
   const bool own = !InTransaction();
   if (own) Exec("PRAGMA synchronous=NORMAL");
   try {
-    Query(db_, "INSERT INTO session(seen) VALUES((SELECT coalesce(max(seq), 0) FROM change))").Run();
+    Query(db_, "INSERT INTO session(seen) VALUES((SELECT coalesce(max(seq), 0) FROM change))")
+        .Run();
   } catch (const UpStoreError&) {
     if (own) Exec("PRAGMA synchronous=FULL");
     throw;
@@ -436,7 +465,9 @@ bool UpStore::TakeLock(UpId id, std::int32_t sid) {
   return !LockedByOther(id, sid);
 }
 
-void UpStore::ReleaseLocks(std::int32_t sid) { Query(db_, "DELETE FROM lock WHERE sid = ?").Bind(sid).Run(); }
+void UpStore::ReleaseLocks(std::int32_t sid) {
+  Query(db_, "DELETE FROM lock WHERE sid = ?").Bind(sid).Run();
+}
 
 void UpStore::LogChange(UpId id, std::int32_t sid, std::int32_t value) {
   Query(db_, "INSERT INTO change(id, sid, value) VALUES(?, ?, ?)").Bind(id, sid, value).Run();
@@ -444,8 +475,9 @@ void UpStore::LogChange(UpId id, std::int32_t sid, std::int32_t value) {
 
 std::vector<UpChange> UpStore::PendingChanges(std::int32_t sid, int offset, int maximum) {
   std::vector<UpChange> out;
-  Query q(db_, "SELECT c.seq, c.id, c.sid FROM change c, session s WHERE s.sid = ? AND c.sid <> ? "
-               "AND c.seq > s.seen ORDER BY c.seq LIMIT ? OFFSET ?");
+  Query q(db_,
+          "SELECT c.seq, c.id, c.sid FROM change c, session s WHERE s.sid = ? AND c.sid <> ? "
+          "AND c.seq > s.seen ORDER BY c.seq LIMIT ? OFFSET ?");
   q.Bind(sid, sid, std::int32_t{maximum}, std::int32_t{offset});
   while (q.Step()) out.push_back({q.Int(0), ToId(q.Int(1)), static_cast<std::int32_t>(q.Int(2))});
   return out;

@@ -58,7 +58,7 @@ struct UpChange {
 enum class UpOpen { kExisting, kCreate };
 
 class UpStore {
-public:
+ public:
   UpStore(const std::string& path, UpOpen mode);
   ~UpStore();
   UpStore(const UpStore&) = delete;
@@ -73,7 +73,8 @@ public:
   // Filling a base (tests and the operator).
   void AddAccount(const std::string& name);
   bool HasAccount(const std::string& name);
-  void AddObject(UpId id, std::int32_t type, const std::string& name = {}, const UpWords& vals = {});
+  void AddObject(UpId id, std::int32_t type, const std::string& name = {},
+                 const UpWords& vals = {});
   void SetClassNumber(UpId id, std::int32_t number);
   void AddClassRange(int rank, std::int32_t firstSlot, std::int32_t size);
   void SetClassSlot(int slot, UpId id);
@@ -111,8 +112,8 @@ public:
   std::vector<std::pair<std::int32_t, std::int32_t>> ClassRanges();  // (first slot, size) by rank
   std::vector<std::pair<int, UpId>> ClassSlots(int from, int maximum);
   std::int64_t ClassSlotCount(int from = 0);  // slots numbered from on
-  UpId ClassSlotAt(int slot);  // 0 when empty
-  std::vector<std::string> NameSlots();  // empty when none were ever stored
+  UpId ClassSlotAt(int slot);                 // 0 when empty
+  std::vector<std::string> NameSlots();       // empty when none were ever stored
   void SetNameSlots(const std::vector<std::string>& names);
 
   // Sessions, locks and the change log.
@@ -129,7 +130,7 @@ public:
   void Rollback();
   bool InTransaction();
 
-private:
+ private:
   void Exec(const char* sql);
   sqlite3* db_ = nullptr;
 };

@@ -49,7 +49,8 @@ int UpWireReadLogin(int fd, std::vector<std::int32_t>& words) {
 
 int UpWireWriteLogin(int fd, const std::vector<std::int32_t>& words) {
   std::vector<std::uint32_t> raw(words.size());
-  for (std::size_t i = 0; i < words.size(); ++i) raw[i] = htonl(static_cast<std::uint32_t>(words[i]));
+  for (std::size_t i = 0; i < words.size(); ++i)
+    raw[i] = htonl(static_cast<std::uint32_t>(words[i]));
   return SendAll(fd, reinterpret_cast<const char*>(raw.data()), raw.size() * 4);
 }
 
@@ -77,7 +78,8 @@ std::vector<std::int32_t> UpPack(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto& w = reinterpret_cast<std::uint32_t&>(words[i / 4]);
     const int shift = 24 - 8 * static_cast<int>(i % 4);
-    w = (w & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << shift);
+    w = (w & ~(0xFFu << shift)) |
+        (static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])) << shift);
   }
   return words;
 }

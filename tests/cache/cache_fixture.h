@@ -36,13 +36,16 @@ constexpr UpId kSchema = 0x00500001u;
 constexpr int kSlots = 21;
 constexpr UpId SlotId(int slot) { return 0x00200000u + static_cast<UpId>(slot); }
 
-inline std::string ClassName(const std::string& shortName) { return std::string(17, '_') + shortName; }
+inline std::string ClassName(const std::string& shortName) {
+  return std::string(17, '_') + shortName;
+}
 
 class CacheSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qcobj_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("qcobj_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     base_ = (dir_ / "base.sqlite").string();
@@ -92,7 +95,8 @@ class CacheSession : public ::testing::Test {
     const fs::path services = dir_ / "services";
     std::ofstream(services) << "qcobjtest " << server_->Port() << "/tcp 127.0.0.1\n";
     QCServicesSetFile(services.string());
-    QCMes::Init((std::string(NORVA_SOURCE_DIR) + "/adm/TavoCache.mes").c_str(), "QC", &window_, &file_);
+    QCMes::Init((std::string(NORVA_SOURCE_DIR) + "/adm/TavoCache.mes").c_str(), "QC", &window_,
+                &file_);
 
     auto up = std::make_unique<QCClientKorv>("qcobjtest");
     ASSERT_EQ(up->LastError(), 0);

@@ -116,9 +116,9 @@ TEST_F(Connection, PeerClosingMidFrameFailsTheReceive) {
   const struct {
     std::vector<uint8_t> sent;
   } cases[] = {
-      {{}},                                                  // closed before anything
-      {{1, 0, 0}},                                           // inside the header
-      {LittleEndian({1, 10, 5, 6, 7})},                      // inside the body
+      {{}},                              // closed before anything
+      {{1, 0, 0}},                       // inside the header
+      {LittleEndian({1, 10, 5, 6, 7})},  // inside the body
   };
   for (const auto& c : cases) {
     Open(kQCClientCapacity);
@@ -205,7 +205,7 @@ TEST_F(Connection, LoginReadShortIsNotReassembled) {
   ASSERT_TRUE(PeerWrite(peer_, bytes.data(), 6));
   std::this_thread::sleep_for(50ms);
   ASSERT_EQ(socket_->ReadRaw(), 0);
-  EXPECT_EQ(Message(), (std::vector<int32_t>{0}));   // the two bytes past the word are dropped
+  EXPECT_EQ(Message(), (std::vector<int32_t>{0}));  // the two bytes past the word are dropped
   ASSERT_TRUE(PeerWrite(peer_, bytes.data() + 6, 10));
   std::this_thread::sleep_for(50ms);
   ASSERT_EQ(socket_->ReadRaw(), 0);

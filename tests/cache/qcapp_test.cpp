@@ -69,7 +69,8 @@ TEST(CacheCore, StartsOnTheSettingsServiceAndStopsCleanly) {
   EXPECT_EQ(core.Title(), "TAVO-Norva Cache (service : cacheapp)");
   ASSERT_TRUE(cachetest::Listening(*core.Server()));
   EXPECT_TRUE(Connects(port));
-  EXPECT_EQ(core.FileLogPath(), (dir / ("tv_cache-" + std::to_string(geteuid())) / "oci_error.txt").string());
+  EXPECT_EQ(core.FileLogPath(),
+            (dir / ("tv_cache-" + std::to_string(geteuid())) / "oci_error.txt").string());
   EXPECT_TRUE(fs::exists(core.FileLogPath()));
   core.Stop();
   EXPECT_EQ(core.Server(), nullptr);

@@ -47,7 +47,8 @@ TEST_F(Directory, StartUpReadsRangesSlotsClassesAndMarksInOrder) {
     int slot;
     int range;
   } owners[] = {{0, 0}, {1, 1}, {4, 1}, {5, 2}, {20, 2}};
-  for (const auto& o : owners) EXPECT_EQ(base->LookupId(SlotId(o.slot)), base->ClassRange(o.range)) << o.slot;
+  for (const auto& o : owners)
+    EXPECT_EQ(base->LookupId(SlotId(o.slot)), base->ClassRange(o.range)) << o.slot;
   EXPECT_EQ(base->LookupId(kQCRootId), base->ClassRange(3));
   EXPECT_EQ(base->LookupId(kRoad), nullptr);
 
@@ -55,7 +56,8 @@ TEST_F(Directory, StartUpReadsRangesSlotsClassesAndMarksInOrder) {
   ASSERT_NE(base->RootPave(), nullptr);
   EXPECT_EQ(cache_->GetObject(kQCRootId, false), base->RootPave());
   EXPECT_EQ(base->RootPave()->GetKind(), kQCPaveKind);
-  EXPECT_EQ(base->RootPave()->GetData(), (std::vector<int32_t>{100, 200, QCBase::LastRangeSize, 4, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(base->RootPave()->GetData(),
+            (std::vector<int32_t>{100, 200, QCBase::LastRangeSize, 4, 0, 0, 0, 0, 0, 0}));
 
   // The file log: one line per range, then the component numbers.
   EXPECT_EQ(file_.str(),
@@ -68,8 +70,8 @@ TEST_F(Directory, TablesAndClassObjectsAreFoundByTypeCode) {
     int32_t type;
     const char* name;
     int kind;
-  } tables[] = {{1027, "PAVE", 1}, {1032, "SCHEMA", 3}, {1040, "CLASS", 2}, {1041, "MARQ", 4},
-                {2, "ROUTE", 5},   {1, "BATI", 5}};
+  } tables[] = {{1027, "PAVE", 1}, {1032, "SCHEMA", 3}, {1040, "CLASS", 2},
+                {1041, "MARQ", 4}, {2, "ROUTE", 5},     {1, "BATI", 5}};
   for (const auto& t : tables) {
     SCOPED_TRACE(t.name);
     QCTable* table = cache_->FindTable(t.type);
@@ -116,7 +118,8 @@ TEST_F(Directory, RangeOfIndexTakesTheLastRangeStartingAtOrBeforeTheSlot) {
     int slot;
     int range;
   } cases[] = {{-5, 0}, {0, 0}, {1, 1}, {3, 1}, {4, 1}, {5, 2}, {20, 2}, {21, 3}, {31999, 3}};
-  for (const auto& c : cases) EXPECT_EQ(base->RangeOfIndex(c.slot), base->ClassRange(c.range)) << c.slot;
+  for (const auto& c : cases)
+    EXPECT_EQ(base->RangeOfIndex(c.slot), base->ClassRange(c.range)) << c.slot;
 }
 
 TEST_F(Directory, PaveNeighboursStayWithinTheirRange) {
@@ -127,18 +130,16 @@ TEST_F(Directory, PaveNeighboursStayWithinTheirRange) {
     int direction;
     uint32_t expected;
   } cases[] = {
-      {0, -1, 0},                   // slot 0 has nothing before it
-      {0, 1, SlotId(1)},
-      {2, -1, SlotId(1)},
-      {2, 1, SlotId(3)},
-      {7, 2, 0},                    // only -1 and 1 step
-      {20, 1, kQCRootId},           // the slot after it holds the root pave's id
+      {0, -1, 0},  // slot 0 has nothing before it
+      {0, 1, SlotId(1)},  {2, -1, SlotId(1)}, {2, 1, SlotId(3)}, {7, 2, 0},  // only -1 and 1 step
+      {20, 1, kQCRootId},  // the slot after it holds the root pave's id
   };
   for (const auto& c : cases)
-    EXPECT_EQ(paves->Neighbour(c.direction, SlotId(c.slot)), c.expected) << c.slot << " " << c.direction;
-  EXPECT_EQ(paves->Neighbour(1, kRoad), 0u);         // not a pave
-  EXPECT_EQ(paves->Neighbour(1, 0x00777777u), 0u);   // unknown upstream
-  EXPECT_EQ(paves->Neighbour(1, kQCRootId), 0u);     // the last slot in use
+    EXPECT_EQ(paves->Neighbour(c.direction, SlotId(c.slot)), c.expected)
+        << c.slot << " " << c.direction;
+  EXPECT_EQ(paves->Neighbour(1, kRoad), 0u);        // not a pave
+  EXPECT_EQ(paves->Neighbour(1, 0x00777777u), 0u);  // unknown upstream
+  EXPECT_EQ(paves->Neighbour(1, kQCRootId), 0u);    // the last slot in use
 }
 
 TEST_F(Directory, SlotUpdatesAndOutOfRangeSlotsWriteNothingBeyondTheTable) {
@@ -194,12 +195,13 @@ TEST_F(Directory, NextComponentGivesNewObjectsFirstThenSkipsDeletedAndNewOnes) {
     uint32_t from;
     uint32_t next;
   } steps[] = {
-      {0, kept->Id()},       // the deleted new object is skipped
+      {0, kept->Id()},  // the deleted new object is skipped
       {gone->Id(), kept->Id()},
       {kept->Id(), kRoad},   // past the new ones, the upstream's walk from the start
       {kRoad, 0x00010005u},  // the deleted lane is stepped over
       {0x00010005u, 0},
   };
-  for (const auto& s : steps) EXPECT_EQ(routes->NextComponent(s.from), s.next) << std::hex << s.from;
+  for (const auto& s : steps)
+    EXPECT_EQ(routes->NextComponent(s.from), s.next) << std::hex << s.from;
   gone->Release();
 }

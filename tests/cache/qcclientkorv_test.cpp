@@ -46,7 +46,7 @@ Words LoginFor(const std::string& account) {
 
 // A peer that follows a script on the one connection it accepts; every wait is bounded.
 class ScriptedPeer {
-public:
+ public:
   explicit ScriptedPeer(std::function<void(int fd)> script) {
     listen_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -73,17 +73,18 @@ public:
   }
   int Port() const { return port_; }
 
-private:
+ private:
   int listen_ = -1;
   int port_ = 0;
   std::thread thread_;
 };
 
 class UpstreamClient : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qcclientkorv_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("qcclientkorv_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     base_ = (dir_ / "base.sqlite").string();
@@ -96,12 +97,16 @@ protected:
       s.SetSetting("value70", 70);
       s.SetSetting("value15", 15);
       s.SetSetting("scale100", 2599);
-      for (auto [k, v] : {std::pair{"window_x0", 100}, {"window_y0", 200}, {"window_x1", 999}, {"window_y1", 1999}})
+      for (auto [k, v] : {std::pair{"window_x0", 100},
+                          {"window_y0", 200},
+                          {"window_x1", 999},
+                          {"window_y1", 1999}})
         s.SetSetting(k, v);
       s.AddClassRange(1, 1, 1);
       s.AddClassRange(2, 2, 4);
       s.AddClassRange(3, 6, 16);
-      for (int slot = 0; slot < 4501; ++slot) s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
+      for (int slot = 0; slot < 4501; ++slot)
+        s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
       s.AddObject(0x00300001u, UpTypeClass, ClassName("ROUTE"));
       s.SetClassNumber(0x00300001u, 2);
       s.AddObject(0x00300002u, UpTypeClass, ClassName("BATI"));
@@ -122,7 +127,8 @@ protected:
     server_ = std::make_unique<RecordingUpServer>(base_);
     ASSERT_EQ(server_->Start("127.0.0.1", 0), 0) << server_->Error();
     WriteServices(server_->Port());
-    QCMes::Init((std::string(NORVA_SOURCE_DIR) + "/adm/TavoCache.mes").c_str(), "QC", &window_, &file_);
+    QCMes::Init((std::string(NORVA_SOURCE_DIR) + "/adm/TavoCache.mes").c_str(), "QC", &window_,
+                &file_);
   }
   void TearDown() override {
     QCMes::Term();
@@ -194,7 +200,8 @@ TEST_F(UpstreamClient, StartUpReadsTheBaseDirectoryInOrder) {
 
   std::vector<std::string> classes;
   int n = 1;
-  for (int32_t id; (id = c->GetTableComponent(1040, n)) > 0;) classes.push_back(c->GetName(static_cast<uint32_t>(id)).substr(17));
+  for (int32_t id; (id = c->GetTableComponent(1040, n)) > 0;)
+    classes.push_back(c->GetName(static_cast<uint32_t>(id)).substr(17));
   EXPECT_EQ(classes, (std::vector<std::string>{"ROUTE", "BATI", "PONT"}));
   EXPECT_EQ(n, 5);
 
@@ -210,7 +217,8 @@ TEST_F(UpstreamClient, StartUpReadsTheBaseDirectoryInOrder) {
 
   std::vector<uint32_t> marks;
   n = 1;
-  for (int32_t id; (id = c->GetTableComponent(1041, n)) > 0;) marks.push_back(static_cast<uint32_t>(id));
+  for (int32_t id; (id = c->GetTableComponent(1041, n)) > 0;)
+    marks.push_back(static_cast<uint32_t>(id));
   EXPECT_EQ(marks, (std::vector<uint32_t>{0x00400001u, 0x00400002u}));
 
   std::array<std::string, 32> names;
@@ -222,8 +230,8 @@ TEST_F(UpstreamClient, StartUpReadsTheBaseDirectoryInOrder) {
   EXPECT_TRUE(c->GetNameSlots(back));
   EXPECT_EQ(back, names);
 
-  EXPECT_EQ(server_->Requests(), (std::vector<int>{69, 70, 82, 15, 63, 64, 65, 65, 65, 45, 35, 45, 35, 45, 35, 45,
-                                                   73, 45, 45, 45, 94, 95, 94}));
+  EXPECT_EQ(server_->Requests(), (std::vector<int>{69, 70, 82, 15, 63, 64, 65, 65, 65, 45, 35, 45,
+                                                   35, 45, 35, 45, 73, 45, 45, 45, 94, 95, 94}));
 }
 
 TEST_F(UpstreamClient, ReadsStopAtZeroAndFollowTheAnswers) {
@@ -251,15 +259,18 @@ TEST_F(UpstreamClient, ReadsStopAtZeroAndFollowTheAnswers) {
     if (other < 1) break;
     relations.emplace_back(kind, other);
   }
-  EXPECT_EQ(relations, (std::vector<std::pair<int32_t, uint32_t>>{{0x40000005, kHouse}, {0x40000006, kLane}}));
+  EXPECT_EQ(relations,
+            (std::vector<std::pair<int32_t, uint32_t>>{{0x40000005, kHouse}, {0x40000006, kLane}}));
 
   std::vector<uint32_t> sons;
   for (int i = 1; const uint32_t son = c->GetSon(kRoad, i); ++i) sons.push_back(son);
   EXPECT_EQ(sons, (std::vector<uint32_t>{kLane, kHouse}));
 
   int cursor = 1;
-  EXPECT_EQ(c->ListContents(kRoad, cursor, 1), (std::vector<std::pair<int32_t, uint32_t>>{{0x40000005, kHouse}}));
-  EXPECT_EQ(c->ListContents(kRoad, cursor, 2000), (std::vector<std::pair<int32_t, uint32_t>>{{0x40000006, kLane}}));
+  EXPECT_EQ(c->ListContents(kRoad, cursor, 1),
+            (std::vector<std::pair<int32_t, uint32_t>>{{0x40000005, kHouse}}));
+  EXPECT_EQ(c->ListContents(kRoad, cursor, 2000),
+            (std::vector<std::pair<int32_t, uint32_t>>{{0x40000006, kLane}}));
   EXPECT_TRUE(c->ListContents(kRoad, cursor, 2000).empty());
   EXPECT_EQ(cursor, 3);
 
@@ -322,7 +333,8 @@ TEST_F(UpstreamClient, CommitWritesInTheOrderItIsGiven) {
   c->Request81(sid);
   c->Rollback();  // request 102 ends the commit upstream
 
-  EXPECT_EQ(server_->Requests(), (std::vector<int>{101, 51, 53, 104, 57, 8, 1, 7, 51, 2, 10, 4, 55, 52, 4, 104, 81, 102}));
+  EXPECT_EQ(server_->Requests(), (std::vector<int>{101, 51, 53, 104, 57, 8, 1, 7, 51, 2, 10, 4, 55,
+                                                   52, 4, 104, 81, 102}));
   UpStore s(base_, UpOpen::kExisting);
   EXPECT_FALSE(s.Exists(kLane));
   EXPECT_EQ(s.TypeOf(fresh), 2);

@@ -182,7 +182,8 @@ TEST_F(CacheEntry, TheTrayIconsDoubleClickShowsTheHiddenDialog) {
     EXPECT_EQ(tray->toolTip(), QLatin1String("TAVO-Norva Cache"));
     EXPECT_FALSE(tray->icon().isNull());
   }
-  for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}) {
+  for (auto reason :
+       {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}) {
     app.OnTrayActivated(reason);
     EXPECT_FALSE(dialog->isVisible()) << reason;
   }
@@ -206,7 +207,8 @@ TEST_F(CacheEntry, WithoutTavoAdmTheLanguageFileComesFromTheWorkingDirectory) {
     const bool started = app.InitInstance({"/s", "cachecwd", "/l", "en"});
     fs::current_path(back);
     ASSERT_TRUE(started);
-    EXPECT_EQ(app.Dialog()->findChild<QPushButton*>("stopButton")->text(), QLatin1String(kEnglishStop));
+    EXPECT_EQ(app.Dialog()->findChild<QPushButton*>("stopButton")->text(),
+              QLatin1String(kEnglishStop));
     EXPECT_FALSE(app.Dialog()->windowIcon().isNull());
   }
 }

@@ -95,7 +95,9 @@ inline bool Connects(int port) {
   return ok;
 }
 
-inline QPlainTextEdit* Pane(QWidget* dialog) { return dialog->findChild<QPlainTextEdit*>("logPane"); }
+inline QPlainTextEdit* Pane(QWidget* dialog) {
+  return dialog->findChild<QPlainTextEdit*>("logPane");
+}
 
 inline QStringList PaneLines(QWidget* dialog) {
   const QString text = Pane(dialog)->toPlainText();
@@ -109,11 +111,10 @@ inline QString Latin1(const std::string& text) {
 }  // namespace qcguitest
 
 // One QApplication for the whole program, created before any test runs.
-#define QCGUI_TEST_MAIN()                                      \
-  int main(int argc, char** argv) {                            \
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))         \
-      qputenv("QT_QPA_PLATFORM", "offscreen");                 \
-    QApplication app(argc, argv);                              \
-    ::testing::InitGoogleTest(&argc, argv);                    \
-    return RUN_ALL_TESTS();                                    \
+#define QCGUI_TEST_MAIN()                                                                       \
+  int main(int argc, char** argv) {                                                             \
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    QApplication app(argc, argv);                                                               \
+    ::testing::InitGoogleTest(&argc, argv);                                                     \
+    return RUN_ALL_TESTS();                                                                     \
   }

@@ -18,7 +18,8 @@ Words Packed(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int shift = 24 - 8 * static_cast<int>(i % 4);
     auto w = static_cast<uint32_t>(out[i / 4]);
-    w = (w & ~(0xFFu << shift)) | (static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << shift);
+    w = (w & ~(0xFFu << shift)) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << shift);
     out[i / 4] = static_cast<int32_t>(w);
   }
   return out;
@@ -27,7 +28,9 @@ Words Packed(const std::string& text) {
 std::string TextOf(const Words& w, std::size_t at, int32_t length) {
   std::string s;
   for (int32_t i = 0; i < length; ++i)
-    s += static_cast<char>((static_cast<uint32_t>(w.at(at + static_cast<std::size_t>(i / 4))) >> (24 - 8 * (i % 4))) & 0xFF);
+    s += static_cast<char>(
+        (static_cast<uint32_t>(w.at(at + static_cast<std::size_t>(i / 4))) >> (24 - 8 * (i % 4))) &
+        0xFF);
   return s;
 }
 
@@ -56,9 +59,11 @@ class Handlers : public CacheSession {
     CacheSession::Seed();
     UpStore s(base_, UpOpen::kCreate);
     s.Begin();
-    for (int slot = 21; slot < kSlots; ++slot) s.SetClassSlot(slot, kSlot0 + static_cast<UpId>(slot));
+    for (int slot = 21; slot < kSlots; ++slot)
+      s.SetClassSlot(slot, kSlot0 + static_cast<UpId>(slot));
     s.AddObject(kPave, UpTypePave);
-    for (int i = 0; i < kPaveRelations; ++i) s.AddRelation(kPave, 0x40100000 + i % 7, 0x00600000u + static_cast<UpId>(i));
+    for (int i = 0; i < kPaveRelations; ++i)
+      s.AddRelation(kPave, 0x40100000 + i % 7, 0x00600000u + static_cast<UpId>(i));
     s.Commit();
   }
   // Stand-in requests of one client request, after clearing the earlier ones.
@@ -135,7 +140,8 @@ TEST_F(Handlers, TableRequestsFindTablesByTypeCode) {
       {{8, 5, 0, 1027, 0}, {4, 5, 0, 1027, -1}},  // paves are never made
       {{8, 5, 0, 9999, 0}, {4, 5, 0, 9999, -1}},
   };
-  for (const Case& k : cases) EXPECT_EQ(c->Request(k.request), k.reply) << k.request[0] << " " << k.request[2];
+  for (const Case& k : cases)
+    EXPECT_EQ(c->Request(k.request), k.reply) << k.request[0] << " " << k.request[2];
   // The class objects, newest first.
   const Words cls = c->Request({45, 5, 1040, 1, 0});
   EXPECT_TRUE(cls[4] == 0x00300001 || cls[4] == 0x00300002);
@@ -165,7 +171,8 @@ TEST_F(Handlers, ControlIdsOfRequest38) {
   EXPECT_EQ(c->Request({38, 4, 0xE7319B, 0}), (Words{4, 4, 0xE7319B, 1}));
   ASSERT_EQ(c->Request(TextRequest(4, kLane, "R7")).back(), 0);
   Words reply;
-  EXPECT_EQ(UpstreamOf(*c, {38, 4, 0xE7319C, 0}, &reply), (std::vector<int>{101, 52, 4, 104, 81, 102, 105}));
+  EXPECT_EQ(UpstreamOf(*c, {38, 4, 0xE7319C, 0}, &reply),
+            (std::vector<int>{101, 52, 4, 104, 81, 102, 105}));
   EXPECT_EQ(reply, (Words{4, 4, 0xE7319C, 1}));
   ASSERT_EQ(c->Request({10, 5, W(kLane), 1, 5})[0], 4);
   EXPECT_EQ(UpstreamOf(*c, {38, 4, 0xE7319D, 0}, &reply), (std::vector<int>{81, 103, 105}));
@@ -177,7 +184,9 @@ TEST_F(Handlers, ControlIdsOfRequest38) {
 
 TEST_F(Handlers, NamesSearchTheSessionChangesBeforeTheUpstream) {
   auto c = LoggedIn();
-  const auto found = [&](const std::string& name) { return c->Request(SearchRequest(name)).end()[-2]; };
+  const auto found = [&](const std::string& name) {
+    return c->Request(SearchRequest(name)).end()[-2];
+  };
   EXPECT_EQ(found("R1"), W(kRoad));
   EXPECT_EQ(found("NONE"), 0);
   ASSERT_EQ(c->Request(TextRequest(4, kRoad, "R9")).back(), 0);
@@ -212,7 +221,8 @@ TEST_F(Handlers, DatesAreSetReadAndFormattedInTheCache) {
   auto c = LoggedIn();
   const std::string text = "25/12/1999 13:45:30";
   EXPECT_EQ(c->Request(TextRequest(66, kRoad, text))[0], 4);
-  EXPECT_EQ(c->Request({19, 9, W(kRoad), 1, 0, 0, 0, 0, 0}), (Words{4, 9, W(kRoad), 1, 0, 1999, 12, 25, 12382}));
+  EXPECT_EQ(c->Request({19, 9, W(kRoad), 1, 0, 0, 0, 0, 0}),
+            (Words{4, 9, W(kRoad), 1, 0, 1999, 12, 25, 12382}));
   const Words formatted = c->Request({18, 5, W(kRoad), 1, 0});
   ASSERT_GE(formatted.size(), 6u);
   EXPECT_EQ(TextOf(formatted, 5, formatted[4]), "25:12:1999,13:45:28");
@@ -258,7 +268,8 @@ TEST_F(Handlers, RelayedRequestsGoUpstreamAsTheyAre) {
 TEST_F(Handlers, ComponentNumbersOfRequest73) {
   auto c = LoggedIn();
   Words request{73, 0, 0, 0, 0};
-  for (const std::string& n : {std::string("BATI    "), std::string("ROUTE   "), std::string("PONT    ")})
+  for (const std::string& n :
+       {std::string("BATI    "), std::string("ROUTE   "), std::string("PONT    ")})
     for (int32_t p : Packed(n)) request.push_back(p);
   request[1] = static_cast<int32_t>(request.size());
   const Words reply = c->Request(request);
@@ -296,7 +307,8 @@ TEST_F(Handlers, RelationSonAndNameChangesReachTheBaseAtCommit) {
   // The cache answers with the changes before the commit.
   EXPECT_EQ(c->Request({28, 4, W(kHouse), 0}), (Words{4, 4, W(kHouse), W(kLane)}));
   EXPECT_EQ(c->Request({28, 4, W(kLane), 0}), (Words{4, 4, W(kLane), 0}));
-  EXPECT_EQ(c->Request({44, 6, W(kHouse), 1, 0, 0}), (Words{4, 6, W(kHouse), 1, 0x40000009, W(kLane)}));
+  EXPECT_EQ(c->Request({44, 6, W(kHouse), 1, 0, 0}),
+            (Words{4, 6, W(kHouse), 1, 0x40000009, W(kLane)}));
   {
     UpStore s(base_, UpOpen::kExisting);
     EXPECT_EQ(s.FatherOf(kLane), kRoad);

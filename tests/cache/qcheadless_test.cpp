@@ -38,8 +38,9 @@ struct Child {
 class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qcheadless_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("qcheadless_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     port_ = FreePort();
@@ -47,7 +48,8 @@ class Headless : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Child Launch(const std::vector<std::string>& args, const std::string& adm = std::string(NORVA_SOURCE_DIR) + "/adm") {
+  Child Launch(const std::vector<std::string>& args,
+               const std::string& adm = std::string(NORVA_SOURCE_DIR) + "/adm") {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t pid = fork();
@@ -88,7 +90,8 @@ class Headless : public ::testing::Test {
   static int WaitExit(pid_t pid) {
     for (int i = 0; i < 2000; ++i) {
       int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       std::this_thread::sleep_for(10ms);
     }
     kill(pid, SIGKILL);
@@ -150,7 +153,10 @@ TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
     ASSERT_GE(lines.size(), 2u) << err;
     for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kDated)) << line;
     EXPECT_NE(err.find("TAVO-Norva Cache (service : headless)"), std::string::npos) << err;
-    EXPECT_NE(err.find("Service d'\xE9" "coute <headless> trouv\xE9"), std::string::npos) << err;
+    EXPECT_NE(err.find("Service d'\xE9"
+                       "coute <headless> trouv\xE9"),
+              std::string::npos)
+        << err;
   }
 }
 
@@ -161,9 +167,14 @@ TEST_F(Headless, StartUpErrorsEndWithANonZeroStatus) {
     std::string adm;
     std::string told;
   } cases[] = {
-      {"unknown service", {"/s", "nosuchservice"}, std::string(NORVA_SOURCE_DIR) + "/adm",
-       "Service d'\xE9" "coute <nosuchservice> inconnu."},
-      {"missing language file", {"/s", "headless", "/l", "en"}, "/nonexistent-norva-adm",
+      {"unknown service",
+       {"/s", "nosuchservice"},
+       std::string(NORVA_SOURCE_DIR) + "/adm",
+       "Service d'\xE9"
+       "coute <nosuchservice> inconnu."},
+      {"missing language file",
+       {"/s", "headless", "/l", "en"},
+       "/nonexistent-norva-adm",
        "Unable to load file tv_cacheEN.res"},
   };
   for (const auto& c : cases) {
@@ -182,22 +193,30 @@ TEST(WindowAvailable, NeedsADisplayOrAPlatformThatShowsWindows) {
     const char* wayland;
     bool available;
   } cases[] = {
-      {nullptr, nullptr, nullptr, false},       {nullptr, ":0", nullptr, true},
-      {nullptr, nullptr, "wayland-0", true},    {"offscreen", ":0", nullptr, false},
-      {"minimal", ":0", "wayland-0", false},    {"offscreen:fontengine=freetype", ":0", nullptr, false},
-      {"xcb", nullptr, nullptr, false},         {"xcb", ":0", nullptr, true},
-      {"wayland", nullptr, nullptr, false},     {"eglfs", nullptr, nullptr, true},
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, ":0", nullptr, true},
+      {nullptr, nullptr, "wayland-0", true},
+      {"offscreen", ":0", nullptr, false},
+      {"minimal", ":0", "wayland-0", false},
+      {"offscreen:fontengine=freetype", ":0", nullptr, false},
+      {"xcb", nullptr, nullptr, false},
+      {"xcb", ":0", nullptr, true},
+      {"wayland", nullptr, nullptr, false},
+      {"eglfs", nullptr, nullptr, true},
   };
   const auto set = [](const char* name, const char* value) {
-    if (value != nullptr) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   };
   for (const auto& c : cases) {
     set("QT_QPA_PLATFORM", c.platform);
     set("DISPLAY", c.display);
     set("WAYLAND_DISPLAY", c.wayland);
     EXPECT_EQ(QCWindowAvailable(), c.available)
-        << (c.platform ? c.platform : "-") << " " << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
+        << (c.platform ? c.platform : "-") << " " << (c.display ? c.display : "-") << " "
+        << (c.wayland ? c.wayland : "-");
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }

@@ -79,12 +79,13 @@ TEST(IdMap, DigitsFollowTheLevelTable) {
     int level;
     int digit;
   } cases[] = {
-      {0xC0000000u, 1, 3}, {0x40000000u, 1, 1}, {0x20000000u, 2, 2}, {0x0000C000u, 3, 3},
-      {0x00001000u, 4, 1}, {0x00000800u, 5, 2}, {0x00000300u, 6, 3}, {0x00000040u, 7, 1},
-      {0x00000020u, 8, 2}, {0x0000000Cu, 9, 3}, {0x00000001u, 10, 1}, {0x0FFF0000u, 1, 0},
+      {0xC0000000u, 1, 3}, {0x40000000u, 1, 1},  {0x20000000u, 2, 2},  {0x0000C000u, 3, 3},
+      {0x00001000u, 4, 1}, {0x00000800u, 5, 2},  {0x00000300u, 6, 3},  {0x00000040u, 7, 1},
+      {0x00000020u, 8, 2}, {0x0000000Cu, 9, 3},  {0x00000001u, 10, 1}, {0x0FFF0000u, 1, 0},
       {0x0FFF0000u, 3, 0}, {0xFFFFFFFFu, 10, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(QCIdMap::Digit(c.id, c.level), c.digit) << std::hex << c.id << " level " << c.level;
+  for (const auto& c : cases)
+    EXPECT_EQ(QCIdMap::Digit(c.id, c.level), c.digit) << std::hex << c.id << " level " << c.level;
   EXPECT_EQ(QCIdMap::Slot(0x0ABC1234u), 0xABC);
   EXPECT_EQ(QCIdMap::Slot(0xFFFFFFFFu), 0xFFF);
 }
@@ -203,10 +204,10 @@ TEST(IdMap, WalkFollowsSlotsThenDigitsDepthFirst) {
       0x0001C000u, 0x80010000u, 0x00000000u, 0x00010002u, 0x00014000u, 0x0FFF0000u,
   };
   for (std::uint32_t id : ids) map.Insert(id, &v);
-  EXPECT_EQ(Walk(map), (std::vector<std::uint32_t>{
-                           0x00000000u, 0x00010001u, 0x00010002u, 0x00010003u, 0x00014000u,
-                           0x0001C000u, 0x40010000u, 0x80010000u, 0xC0010000u, 0x00020000u,
-                           0x0FFF0000u, 0xFFFFFFFFu}));
+  EXPECT_EQ(Walk(map),
+            (std::vector<std::uint32_t>{0x00000000u, 0x00010001u, 0x00010002u, 0x00010003u,
+                                        0x00014000u, 0x0001C000u, 0x40010000u, 0x80010000u,
+                                        0xC0010000u, 0x00020000u, 0x0FFF0000u, 0xFFFFFFFFu}));
 
   QCIdMap empty;
   QCIdMapIter it(empty);
@@ -256,7 +257,8 @@ TEST(IdMap, GrowsAndShrinksThroughManyCollidingIds) {
 TEST(IdMap, ClearDeletesEveryValueOnceEvenWhenValuesUnmapThemselves) {
   int deaths = 0;
   QCIdMap map;
-  const std::vector<std::uint32_t> ids = {0x00010001u, 0x00010002u, 0x40010000u, 0x00020000u, 0xFFFFFFFFu};
+  const std::vector<std::uint32_t> ids = {0x00010001u, 0x00010002u, 0x40010000u, 0x00020000u,
+                                          0xFFFFFFFFu};
   for (std::uint32_t id : ids) map.Insert(id, new Value(&deaths, &map, id));
   map.Clear(true);
   EXPECT_EQ(deaths, static_cast<int>(ids.size()));

@@ -36,7 +36,8 @@ class MessageCatalogue : public ::testing::Test {
            "$set 26\n"
            "3 Service $A$ ($A$) port $I$ $A$\n"
            "21 Client $A$ sur $A$ ($A$)\r\n"
-           "30 \xC9" "chelle $D$ / $R$\n";
+           "30 \xC9"
+           "chelle $D$ / $R$\n";
     out.close();
     ASSERT_TRUE(QCResLoad(kFrenchRes));
     QCMes::Init(path_.c_str(), "QC", &window_, &file_);
@@ -64,15 +65,14 @@ TEST(QCMesPlaceholders, ConvertToPrintfConversions) {
       {"prix 5$ net", "prix 5$ net"},
       {"$X$ reste", "$X$ reste"},
       {"$$A$", "$%s"},
-      {"$Ax$ y", "$Ax y"},        // the "$" after x goes with the broken placeholder
-      {"$Ix $A$", "$Ix A$"},      // ... even when it opens a placeholder
+      {"$Ax$ y", "$Ax y"},    // the "$" after x goes with the broken placeholder
+      {"$Ix $A$", "$Ix A$"},  // ... even when it opens a placeholder
       {"$I", "$I"},
       {"fin $", "fin $"},
       {"", ""},
       {"100 % net", "100 % net"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(QCMes::ConvertPlaceholders(c.text), c.converted) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(QCMes::ConvertPlaceholders(c.text), c.converted) << c.text;
 }
 
 TEST(QCMesFormat, EachConversionTakesTheNextArgument) {
@@ -84,15 +84,14 @@ TEST(QCMesFormat, EachConversionTakesTheNextArgument) {
   } cases[] = {
       {"%s|%d|%f", 3, "abc|-7|2.500000"},
       {"%s|%i", 2, "abc|-7"},
-      {"%s|%d|%f", 1, "abc||"},    // conversions past the arguments write nothing
-      {"%s", 3, "abc"},            // arguments past the conversions are left out
+      {"%s|%d|%f", 1, "abc||"},  // conversions past the arguments write nothing
+      {"%s", 3, "abc"},          // arguments past the conversions are left out
       {"100%% de %s", 1, "100% de abc"},
-      {"%x %5d %", 3, "%x %5d %"}, // anything else stays as written
+      {"%x %5d %", 3, "%x %5d %"},  // anything else stays as written
       {"plain", 0, "plain"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(QCMes::FormatArgs(c.format, std::span(three).first(c.arguments)), c.text)
-        << c.format;
+    EXPECT_EQ(QCMes::FormatArgs(c.format, std::span(three).first(c.arguments)), c.text) << c.format;
   // An argument is written as it is, never read as a format.
   const QCMesArg tricky[] = {"%s%d%n", 5};
   EXPECT_EQ(QCMes::FormatArgs("<%s> %d", tricky), "<%s%d%n> 5");
@@ -128,7 +127,9 @@ TEST_F(MessageCatalogue, TextComesFromTheCatalogueLineOfItsNumber) {
             "Client dupont sur korv1 (poste 3)");
   EXPECT_EQ(QCMes(0, 26003, "tavocache", "tavocache 127.0.0.1 tcp", 5001, "tcp").Text(),
             "Service tavocache (tavocache 127.0.0.1 tcp) port 5001 tcp");
-  EXPECT_EQ(QCMes(0, 26030, 0.5, 12.0).Text(), "\xC9" "chelle 0.500000 / 12.000000");
+  EXPECT_EQ(QCMes(0, 26030, 0.5, 12.0).Text(),
+            "\xC9"
+            "chelle 0.500000 / 12.000000");
   // Fewer arguments than placeholders: the missing ones write nothing.
   EXPECT_EQ(QCMes(0, 26021, "dupont").Text(), "Client dupont sur  ()");
 }

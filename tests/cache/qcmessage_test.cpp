@@ -19,9 +19,9 @@ TEST(QCMessagePack, PacksFourCharactersToAWordMostSignificantFirst) {
       {"PAVE", 4, -1, {0x50415645}},
       {"PARCELLE", 8, -1, {0x50415243, 0x454C4C45}},
       {"ROUTE", 5, 2, {0x524F5554, 0x45202020}},
-      {"AB", 2, 3, {0x41422020, 0x20202020, 0x20202020}},   // blank-padded to the words given
-      {"ABCDEFGH", 8, 1, {0x41424344}},                     // never more than the words hold
-      {"AB", 6, -1, {0x41422020, 0x20202020}},              // never past the text
+      {"AB", 2, 3, {0x41422020, 0x20202020, 0x20202020}},  // blank-padded to the words given
+      {"ABCDEFGH", 8, 1, {0x41424344}},                    // never more than the words hold
+      {"AB", 6, -1, {0x41422020, 0x20202020}},             // never past the text
       {"", 0, -1, {}},
       {"xyz", -3, -5, {}},
   };
@@ -51,10 +51,10 @@ TEST(QCMessagePack, UnpacksInReadingOrderWithoutTrailingBlanks) {
       {{0x50415645, 0x20202020}, 2, -1, "PAVE"},
       {{0x50415243, 0x454C4C45}, 2, -1, "PARCELLE"},
       {{0x50415243, 0x454C4C45}, 2, 5, "PARCE"},
-      {{0x50415243, 0x454C4C45}, 0, 6, "PARCEL"},     // the count decides the words read
+      {{0x50415243, 0x454C4C45}, 0, 6, "PARCEL"},  // the count decides the words read
       {{0x41422043, 0x20202020}, 2, -1, "AB C"},
-      {{0x41420043, 0x44454647}, 2, -1, "AB"},        // a NUL ends the text
-      {{0x41424344}, 5, -1, "ABCD"},                  // never past the source
+      {{0x41420043, 0x44454647}, 2, -1, "AB"},  // a NUL ends the text
+      {{0x41424344}, 5, -1, "ABCD"},            // never past the source
       {{0x41424344}, 1, 40, "ABCD"},
       {{0x20202020}, 1, -1, ""},
   };

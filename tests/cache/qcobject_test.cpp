@@ -60,18 +60,28 @@ TEST_F(CachedObject, AttributesLoadOnceAndOnlyWhenRead) {
     std::function<void()> read;
     std::vector<int> requests;
   } reads[] = {
-      {"values", [&] { EXPECT_EQ(road->GetValues(0, 100), (Words{2, 4, 0x10000000, 4, 7, 8, -1})); }, {32}},
+      {"values",
+       [&] {
+         EXPECT_EQ(road->GetValues(0, 100), (Words{2, 4, 0x10000000, 4, 7, 8, -1}));
+       },
+       {32}},
       {"name", [&] { EXPECT_EQ(road->GetName(), "R1"); }, {35}},
-      {"relations", [&] {
+      {"relations",
+       [&] {
          int32_t kind = 0;
          uint32_t other = 0;
          EXPECT_EQ(road->GetRelation(2, kind, other), 1);
          EXPECT_EQ(kind, 0x40000006);
          EXPECT_EQ(other, kLane);
-       }, {44, 44, 44, 44}},
+       },
+       {44, 44, 44, 44}},
       {"sons", [&] { EXPECT_EQ(road->GetSon(2), kHouse); }, {42, 42, 42}},
       {"father", [&] { EXPECT_EQ(road->GetFather(), 0u); }, {28}},
-      {"data", [&] { EXPECT_EQ(road->GetData(), (Words{11, 12, 13})); }, {30}},
+      {"data",
+       [&] {
+         EXPECT_EQ(road->GetData(), (Words{11, 12, 13}));
+       },
+       {30}},
       {"date 1", [&] { EXPECT_GE(road->GetDate(1)[0], 2000); }, {19}},
       {"date 2", [&] { EXPECT_GE(road->GetDate(2)[0], 2000); }, {19}},
   };
@@ -102,8 +112,13 @@ TEST_F(CachedObject, RelationsMatchByKindAndSkipRemovedPairs) {
     int32_t fullKind;
     uint32_t other;
   } cases[] = {
-      {1, 0, 1, 0x40000005, kHouse}, {2, 0, 1, 0x40000006, kLane}, {3, 0, 1, 0x40200000, kSchema}, {4, 0, 0, 0, 0},
-      {1, 5, 1, 0x40000005, kHouse}, {1, 6, 1, 0x40000006, kLane}, {2, 5, 0, 0, 0},
+      {1, 0, 1, 0x40000005, kHouse},
+      {2, 0, 1, 0x40000006, kLane},
+      {3, 0, 1, 0x40200000, kSchema},
+      {4, 0, 0, 0, 0},
+      {1, 5, 1, 0x40000005, kHouse},
+      {1, 6, 1, 0x40000006, kLane},
+      {2, 5, 0, 0, 0},
       {1, 7, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -156,20 +171,19 @@ TEST_F(CachedObject, CommitSendsEachObjectsChangesInTheUpstreamOrder) {
   server_->ClearRequests();
   cache_->Commit();
   EXPECT_EQ(Requests(), (std::vector<int>{
-                            101,
-                            53, 104,                           // the deleted lane first
-                            55, 55, 104,                       // road: two pairs gone (it has the smaller id)
-                            7, 52, 4, 104,                     // house: the new pair, its name cleared
-                            57, 8, 1, 51, 2, 10, 4, 104,       // the new object
-                            104,                               // the root pave gathered it
-                            81, 102,
+                            101, 53,  104,       // the deleted lane first
+                            55,  55,  104,       // road: two pairs gone (it has the smaller id)
+                            7,   52,  4,   104,  // house: the new pair, its name cleared
+                            57,  8,   1,   51,  2, 10, 4, 104,  // the new object
+                            104,                                // the root pave gathered it
+                            81,  102,
                         }));
   EXPECT_EQ(cache_->ChangedMap().Count(), 0);
   EXPECT_EQ(cache_->GetObject(kLane, false), nullptr);  // nothing kept it
 
   // Committed: clean, except what was never set on the new object.
-  EXPECT_EQ(States(*fresh), (std::vector<int>{kQCClean, kQCClean, kQCNew, kQCClean, kQCClean, kQCClean, kQCNew,
-                                              kQCClean}));
+  EXPECT_EQ(States(*fresh), (std::vector<int>{kQCClean, kQCClean, kQCNew, kQCClean, kQCClean,
+                                              kQCClean, kQCNew, kQCClean}));
   EXPECT_EQ(fresh->RefCount(), 2);  // the test and the root pave's list
   fresh->Release();
 
@@ -304,7 +318,10 @@ TEST_F(CachedObject, MemberEnvelopeFollowsTheValueHeader) {
     int kind;
   } cases[] = {
       {"one point", {1, 4, 0x10000007, 4, -3, 9, -1}, {-3, 9, -3, 9}, 1},
-      {"two parts", {1, 4, 0x20000002, 4, 2, 0, 10, 5, 7, 3, 1, 2, 4, 6, 8, 9, -1}, {0, 5, 10, 9}, 5},
+      {"two parts",
+       {1, 4, 0x20000002, 4, 2, 0, 10, 5, 7, 3, 1, 2, 4, 6, 8, 9, -1},
+       {0, 5, 10, 9},
+       5},
       {"part longer than the words", {1, 4, 0x20000001, 4, 9, 1, 2}, {0, 0, 0, 0}, 0},
       {"no geometry", {1, 4, 0x30000000, 4, -1}, {0, 0, 0, 0}, 0},
       {"too short", {1}, {0, 0, 0, 0}, 0},
@@ -493,8 +510,10 @@ TEST_F(CachedObject, ClassObjectChangesAreCommittedAtOnce) {
   EXPECT_EQ(cache_->ChangedMap().Count(), 0);
   EXPECT_EQ(Stored().NameOf(kClassRoute), ClassName("CHEMIN"));
   // Its description texts make its values: count, then each text one character a word.
-  EXPECT_EQ(QCClassObject::DescriptionWords({"AB", "C", ""}), (Words{2, 3, 'A', 'B', 0, 2, 'C', 0}));
-  EXPECT_EQ(QCClassObject::DescriptionWords({"A", "", "D"}), (Words{3, 2, 'A', 0, 1, 0, 2, 'D', 0}));
+  EXPECT_EQ(QCClassObject::DescriptionWords({"AB", "C", ""}),
+            (Words{2, 3, 'A', 'B', 0, 2, 'C', 0}));
+  EXPECT_EQ(QCClassObject::DescriptionWords({"A", "", "D"}),
+            (Words{3, 2, 'A', 0, 1, 0, 2, 'D', 0}));
 }
 
 TEST_F(CachedObject, ContainerChangesSurviveAReloadOfItsContents) {

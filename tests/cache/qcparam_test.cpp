@@ -44,11 +44,23 @@ TEST(ParamFile, KeywordsInAnyCaseSetRangeOptionsAndRetentionBounds) {
       {"classe in capitals over lines", "CLASSE\t1\n7\n", {{1, 7}}, {}, false},
       {"CR LF line ends", "Class 0 3\r\nPsSon 4\r\n", {{0, 3}}, {{42, 4}}, false},
       {"every bound keyword",
-       "PsName 1 PsNom 2 PsFather 3 PsPere 4 PsSon 5 PsFils 6 PsRelation 7 PsComponent 8 PsComposant 9 "
+       "PsName 1 PsNom 2 PsFather 3 PsPere 4 PsSon 5 PsFils 6 PsRelation 7 PsComponent 8 "
+       "PsComposant 9 "
        "PsDatabase 10 PsBase 11",
        {},
-       {{27, 1}, {27, 2}, {28, 3}, {28, 4}, {42, 5}, {42, 6}, {44, 7}, {45, 8}, {85, 8}, {45, 9}, {85, 9},
-        {41, 10}, {41, 11}},
+       {{27, 1},
+        {27, 2},
+        {28, 3},
+        {28, 4},
+        {42, 5},
+        {42, 6},
+        {44, 7},
+        {45, 8},
+        {85, 8},
+        {45, 9},
+        {85, 9},
+        {41, 10},
+        {41, 11}},
        false},
       {"mixed case", "pscomponent 50 PSFATHER 2", {}, {{45, 50}, {85, 50}, {28, 2}}, false},
       {"other words skipped one by one", "retention 12 13 PsSon 9 end", {}, {{42, 9}}, false},
@@ -57,7 +69,11 @@ TEST(ParamFile, KeywordsInAnyCaseSetRangeOptionsAndRetentionBounds) {
       {"signs", "PsName +12 PsSon -3", {}, {{27, 12}, {42, -3}}, false},
       {"a malformed argument ends the reading", "PsSon 3 PsName abc PsFils 4", {}, {{42, 3}}, true},
       {"trailing characters are malformed", "class 1 2x PsSon 4", {}, {}, true},
-      {"a number beyond 32 bits is malformed", "PsSon 1 PsName 99999999999 PsFils 2", {}, {{42, 1}}, true},
+      {"a number beyond 32 bits is malformed",
+       "PsSon 1 PsName 99999999999 PsFils 2",
+       {},
+       {{42, 1}},
+       true},
       {"an argument missing at the end", "PsSon 1 class 2", {}, {{42, 1}}, true},
       {"empty", "", {}, {}, false},
       {"blanks only", " \t\r\n ", {}, {}, false},
@@ -89,7 +105,8 @@ TEST(ParamFile, PathStaysInTheAdministrationDirectory) {
       {nullptr, "base1", ""},
       {"", "base1", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(QCParamFile::PathFor(c.adm, c.service), c.path) << c.service;
+  for (const auto& c : cases)
+    EXPECT_EQ(QCParamFile::PathFor(c.adm, c.service), c.path) << c.service;
 }
 
 class Retention : public CacheSession {
@@ -132,7 +149,9 @@ TEST_F(Retention, NoPathIsTriedWithoutTavoAdmOrForAServiceLeavingTheDirectory) {
 
 TEST_F(Retention, FileSetsBoundsAndRangeOptionsBeforeTheFirstRequest) {
   Start();
-  WriteParams("# tuning\nPsComponent 50\nCLASS 2 5\nclass 1 0\nclass 9 4\nclass 31 2\nPsName 3\nPsName 8\nPsSon -2\n");
+  WriteParams(
+      "# tuning\nPsComponent 50\nCLASS 2 5\nclass 1 0\nclass 9 4\nclass 31 2\nPsName 3\nPsName "
+      "8\nPsSon -2\n");
   cache_->Retain(42, kRoad);  // a list made before the file keeps its bound
   cache_->ReadParams("qcobjtest");
   for (int code : {45, 85}) {
@@ -156,11 +175,13 @@ TEST_F(Retention, FileSetsBoundsAndRangeOptionsBeforeTheFirstRequest) {
     for (int i = 0; i < range->PaveCount(); ++i) ids.push_back(range->PaveAt(i)->Id());
     return ids;
   };
-  EXPECT_EQ(kept(), (std::vector<uint32_t>{SlotId(12), SlotId(11), SlotId(10), SlotId(9), SlotId(8)}));
+  EXPECT_EQ(kept(),
+            (std::vector<uint32_t>{SlotId(12), SlotId(11), SlotId(10), SlotId(9), SlotId(8)}));
   EXPECT_EQ(cache_->GetObject(SlotId(7), false), nullptr);  // released past the option
   std::vector<std::pair<uint32_t, int32_t>> out;
   cache_->GetObject(SlotId(9), false)->ListContents(out, 0, 10, {});
-  EXPECT_EQ(kept(), (std::vector<uint32_t>{SlotId(9), SlotId(12), SlotId(11), SlotId(10), SlotId(8)}));
+  EXPECT_EQ(kept(),
+            (std::vector<uint32_t>{SlotId(9), SlotId(12), SlotId(11), SlotId(10), SlotId(8)}));
 
   // Range 1, option 0: it holds none of its paves.
   QCObject* pave = cache_->GetObject(SlotId(1), true);
@@ -239,22 +260,26 @@ TEST_F(Retention, PsComponentBoundsBothComponentCodes) {
     SCOPED_TRACE(code);
     for (UpId id : {kRoad, kLane, kHouse}) cache_->Retain(code, id);
     EXPECT_EQ(cache_->Retention(code)->Count(), 2);
-    EXPECT_EQ(cache_->GetObject(kRoad, false), nullptr);  // the first one left and nothing else held it
+    EXPECT_EQ(cache_->GetObject(kRoad, false),
+              nullptr);  // the first one left and nothing else held it
     EXPECT_NE(cache_->GetObject(kHouse, false), nullptr);
   }
 }
 
 TEST(ParamFile, ArbitraryBytesAreReadWithoutOverrun) {
   // Keyword fragments among random bytes, so that arguments end at every possible place.
-  const char* pieces[] = {"class ", "PsSon ", "psname ", "12 ", "-7 ", "99999999999 ", "\r\n", "\t", "x", "\0"};
+  const char* pieces[] = {"class ",       "PsSon ", "psname ", "12 ", "-7 ",
+                          "99999999999 ", "\r\n",   "\t",      "x",   "\0"};
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
   for (int round = 0; round < 2000; ++round) {
     std::string text;
     const int parts = static_cast<int>(next() % 12);
     for (int i = 0; i < parts; ++i) {
-      if (next() % 3 == 0) text.push_back(static_cast<char>(next() >> 16));
-      else text += pieces[next() % std::size(pieces)];
+      if (next() % 3 == 0)
+        text.push_back(static_cast<char>(next() >> 16));
+      else
+        text += pieces[next() % std::size(pieces)];
     }
     QCParamFile f;
     f.Parse(text);

@@ -34,6 +34,7 @@ TEST(CacheSettings, CommandLineFillsTheRecordLetterByLetter) {
     Settings expected;
   };
   const Settings defaults{"tavocache", "test7", "system", "", "FR"};
+  // clang-format off
   const std::vector<Case> cases = {
       {"no parameters", {}, defaults},
       {"service and language", {"/s", "cache2", "/l", "en"}, {"cache2", "test7", "system", "", "EN"}},
@@ -43,6 +44,7 @@ TEST(CacheSettings, CommandLineFillsTheRecordLetterByLetter) {
       {"unknown letter drops its value", {"/x", "y", "/s", "z"}, {"z", "test7", "system", "", "FR"}},
       {"first character names the letter", {"/service", "named"}, {"named", "test7", "system", "", "FR"}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(Parse(c.args), c.expected) << c.what;
   QCParams::Reset();
 }
@@ -83,7 +85,8 @@ TEST(CacheSettings, LanguageChoosesTheResourceFile) {
   EXPECT_EQ(QCLanguageFileFor("EN").failure, "Unable to load file tv_cacheEN.res");
   for (const char* other : {"FR", "", "DE", "en"}) {
     EXPECT_EQ(QCLanguageFileFor(other).name, "tv_cacheFR.res") << other;
-    EXPECT_EQ(QCLanguageFileFor(other).failure, "Impossible de charger le fichier tv_cacheFR.res") << other;
+    EXPECT_EQ(QCLanguageFileFor(other).failure, "Impossible de charger le fichier tv_cacheFR.res")
+        << other;
   }
 }
 

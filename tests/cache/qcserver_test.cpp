@@ -40,7 +40,9 @@ int EchoSession(void* argument) {
   return 1;
 }
 
-QCSocket* MakeEchoSession(int socket, const QCListenPoint&) { return new QCSocket(socket, kQCClientCapacity, &EchoSession); }
+QCSocket* MakeEchoSession(int socket, const QCListenPoint&) {
+  return new QCSocket(socket, kQCClientCapacity, &EchoSession);
+}
 
 class Server : public ::testing::Test {
  protected:
@@ -70,7 +72,8 @@ class Server : public ::testing::Test {
   // The accept thread listens once it runs: a connection may come just before that.
   static int ConnectSoon(QCSocket& client) {
     int result = 1;
-    for (int i = 0; i < 200 && (result = client.Connect()) != 0; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 200 && (result = client.Connect()) != 0; ++i)
+      std::this_thread::sleep_for(5ms);
     return result;
   }
   // Sends {code, 3, 0} through a client socket and returns the reply, empty on failure.
@@ -97,8 +100,8 @@ TEST_F(Server, ServesEachConnectionOnItsOwnThread) {
   std::vector<std::unique_ptr<QCSocket>> clients;
   std::set<int32_t> numbers;
   for (int i = 0; i < 3; ++i) {
-    clients.push_back(std::make_unique<QCSocket>(i == 1 ? "qcalias" : "qcsvc", kQCClientCapacity,
-                                                 nullptr));
+    clients.push_back(
+        std::make_unique<QCSocket>(i == 1 ? "qcalias" : "qcsvc", kQCClientCapacity, nullptr));
     ASSERT_EQ(ConnectSoon(*clients.back()), 0) << clients.back()->LastError();
     const std::vector<int32_t> reply = Ask(*clients.back(), 30 + i);
     ASSERT_EQ(reply.size(), 3u);
@@ -152,10 +155,12 @@ TEST_F(Server, EndedSessionsGiveBackTheirThreadsAndMemory) {
   const long threads = StatusField("Threads");
   // The first sessions warm the allocators up; memory is compared after them.
   for (int i = 0; i < 50; ++i) session();
-  ASSERT_TRUE(settled(threads)) << StatusField("Threads") << " threads, " << server.SessionCount() << " sessions";
+  ASSERT_TRUE(settled(threads)) << StatusField("Threads") << " threads, " << server.SessionCount()
+                                << " sessions";
   const long size = StatusField("VmSize");
   for (int i = 0; i < 400; ++i) session();
-  ASSERT_TRUE(settled(threads)) << StatusField("Threads") << " threads, " << server.SessionCount() << " sessions";
+  ASSERT_TRUE(settled(threads)) << StatusField("Threads") << " threads, " << server.SessionCount()
+                                << " sessions";
   // Kept sessions cost a stack mapping each (8 MB): 400 of them would be gigabytes.
   EXPECT_LT(StatusField("VmSize") - size, 256 * 1024) << "kB";
 }
@@ -188,12 +193,14 @@ TEST_F(Server, FailedAcceptIsLoggedAndRetriedUntilItWorks) {
   for (int fd : fillers) close(fd);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   ASSERT_EQ(connected, 0);
-  EXPECT_TRUE(lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) + ")"));
+  EXPECT_TRUE(
+      lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) + ")"));
   EXPECT_EQ(server.State(), QCThread::kRunning);
 
   // Descriptors are back: the waiting connection is served, and so is a new one.
   const int32_t request[] = {8, 3, 0};
-  ASSERT_EQ(send(client, request, sizeof request, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof request));
+  ASSERT_EQ(send(client, request, sizeof request, MSG_NOSIGNAL),
+            static_cast<ssize_t>(sizeof request));
   pollfd p{client, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 10000), 1);
   int32_t reply[3] = {};
@@ -235,11 +242,21 @@ TEST_F(Server, BindingFailuresAreLoggedAndNothingListens) {
     const char* service;
     const char* logged;
   } cases[] = {
-      {"nosuch", "Service d'\xE9" "coute <nosuch> inconnu."},
-      {"qcudp", "Service d'\xE9" "coute <qcudp> inconnu."},
-      {"qcnohost", "Service d'\xE9" "coute <qcnohost> inconnu."},
-      {"qcbadhost", "Service d'\xE9" "coute <qcbadhost> inconnu."},
-      {"qcsvc", "Service <qcsvc> : attachement du socket d'\xE9" "coute impossible (erreur 98)."},
+      {"nosuch",
+       "Service d'\xE9"
+       "coute <nosuch> inconnu."},
+      {"qcudp",
+       "Service d'\xE9"
+       "coute <qcudp> inconnu."},
+      {"qcnohost",
+       "Service d'\xE9"
+       "coute <qcnohost> inconnu."},
+      {"qcbadhost",
+       "Service d'\xE9"
+       "coute <qcbadhost> inconnu."},
+      {"qcsvc",
+       "Service <qcsvc> : attachement du socket d'\xE9"
+       "coute impossible (erreur 98)."},
   };
   for (const auto& c : cases) {
     QCServer server(c.service, &MakeEchoSession);
@@ -247,7 +264,8 @@ TEST_F(Server, BindingFailuresAreLoggedAndNothingListens) {
     EXPECT_EQ(lines_.Lines().back(), c.logged);
     // The accept thread starts and ends at once.
     EXPECT_EQ(server.Start(1), 1);
-    for (int i = 0; i < 400 && server.State() != QCThread::kEnded; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 400 && server.State() != QCThread::kEnded; ++i)
+      std::this_thread::sleep_for(5ms);
     EXPECT_EQ(server.State(), QCThread::kEnded) << c.service;
   }
   close(holder);
@@ -279,8 +297,8 @@ TEST_F(Server, ServicesLeadingBackToTheListenerAreKnownByAddressAndPort) {
     const char* service;
     bool bound, all;  // reaches the listener bound to 127.0.0.1, and bound to every address
   } cases[] = {
-      {"qcsvc", true, true},     {"qcalias", true, true},   {"qcloop", true, true},
-      {"qcany", true, true},     {"qcother", false, true},  {"qcnext", false, false},
+      {"qcsvc", true, true},      {"qcalias", true, true},  {"qcloop", true, true},
+      {"qcany", true, true},      {"qcother", false, true}, {"qcnext", false, false},
       {"qcnohost", false, false}, {"nosuch", false, false}, {"qcudp", false, false},
   };
   for (const auto& c : cases) {

@@ -43,13 +43,14 @@ TEST_F(CacheLimits, EndedSessionsAreReaped) {
     auto c = LoggedIn(i % 2 == 0 ? "alice" : "bob");
     ASSERT_EQ(c->Request({82, 3, 0})[0], 4);
   }
-  EXPECT_TRUE(SessionsSettle(threads)) << ThreadCount() << " threads, " << server_->SessionCount() << " sessions";
+  EXPECT_TRUE(SessionsSettle(threads))
+      << ThreadCount() << " threads, " << server_->SessionCount() << " sessions";
   EXPECT_TRUE(Logged("Fin de session : bob, serveur korvtest, poste-12"));
 }
 
 TEST_F(CacheLimits, LoginLeadingBackToTheCacheByAnotherNameIsRefused) {
-  AddServices("loop3 " + std::to_string(cachePort_) + "/tcp 127.0.0.1\n" +
-              "loopany " + std::to_string(cachePort_) + "/tcp 0.0.0.0\n");
+  AddServices("loop3 " + std::to_string(cachePort_) + "/tcp 127.0.0.1\n" + "loopany " +
+              std::to_string(cachePort_) + "/tcp 0.0.0.0\n");
   for (const char* service : {"loop3", "loopany"}) {
     TestClient c(cachePort_);
     ASSERT_TRUE(c.Connected());
@@ -109,7 +110,8 @@ TEST_F(CacheLimits, CountsThatDoNotFitTheRequestAreRefusedAndChangeNothing) {
   }
   EXPECT_TRUE(Logged("les nombres annonc\xE9s ne tiennent pas dans le message"));
   // Nothing was kept: the values and name are the upstream's, and a commit writes nothing.
-  EXPECT_EQ(c->Request({32, 6, road, 1, 100, 0}), (Words{4, 14, road, 1, 100, 7, 2, 4, 0x10000000, 4, 7, 8, -1, 0}));
+  EXPECT_EQ(c->Request({32, 6, road, 1, 100, 0}),
+            (Words{4, 14, road, 1, 100, 7, 2, 4, 0x10000000, 4, 7, 8, -1, 0}));
   const Words name = c->Request({35, 4, road, 0});
   EXPECT_EQ(name, (Words{4, 6, road, 2, 0x52312020, 0}));
   UpstreamRequests();

@@ -22,7 +22,8 @@ Words Packed(const std::string& text) {
   Words out((text.size() + 3) / 4, 0x20202020);
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto& w = reinterpret_cast<uint32_t&>(out[i / 4]);
-    w = (w & ~(0xFFu << (24 - 8 * (i % 4)))) | (static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << (24 - 8 * (i % 4)));
+    w = (w & ~(0xFFu << (24 - 8 * (i % 4)))) |
+        (static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << (24 - 8 * (i % 4)));
   }
   return out;
 }
@@ -43,12 +44,14 @@ TEST_F(CacheSession, LoginReplyCarriesTheUpstreamSessionAndTheFixedWords) {
   const Words reply = c.Login(LoginFor(kUpService, "alice"));
   ASSERT_EQ(reply.size(), 60u);
   EXPECT_GT(reply[0], 0);
-  EXPECT_EQ((Words{reply[3], reply[4], reply[5], reply[6], reply[10], reply[11]}), (Words{1, 4, 1, 32, 1, 0}));
+  EXPECT_EQ((Words{reply[3], reply[4], reply[5], reply[6], reply[10], reply[11]}),
+            (Words{1, 4, 1, 32, 1, 0}));
   EXPECT_TRUE(Logged("alice, serveur korvtest, poste-12"));
   // The start-up, in the order the session needs it.
   const std::vector<int> startUp = UpstreamRequests();
   ASSERT_GE(startUp.size(), 5u);
-  EXPECT_EQ((std::vector<int>(startUp.begin(), startUp.begin() + 5)), (std::vector<int>{69, 70, 82, 15, 63}));
+  EXPECT_EQ((std::vector<int>(startUp.begin(), startUp.begin() + 5)),
+            (std::vector<int>{69, 70, 82, 15, 63}));
   EXPECT_EQ(startUp.back(), 94);
 
   // Session values come from the cache, not from the upstream.
@@ -96,15 +99,17 @@ TEST_F(CacheSession, ReadsAreAnsweredFromTheCacheOnceLoaded) {
   EXPECT_EQ(c->Request(Req({35, 4, static_cast<int32_t>(kRoad), 0})), name);
   EXPECT_TRUE(UpstreamRequests().empty());
 
-  EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})), (Words{4, 8, static_cast<int32_t>(kRoad), 3, 11, 12, 13, 0}));
+  EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})),
+            (Words{4, 8, static_cast<int32_t>(kRoad), 3, 11, 12, 13, 0}));
   EXPECT_EQ(c->Request(Req({32, 7, static_cast<int32_t>(kRoad), 5, 100, 0, 0})),
             (Words{4, 10, static_cast<int32_t>(kRoad), 5, 100, 3, 7, 8, -1, 0}));
   EXPECT_EQ(c->Request(Req({42, 5, static_cast<int32_t>(kRoad), 1, 0})),
             (Words{4, 5, static_cast<int32_t>(kRoad), 1, static_cast<int32_t>(kLane)}));
   EXPECT_EQ(c->Request(Req({28, 4, static_cast<int32_t>(kLane), 0})),
             (Words{4, 4, static_cast<int32_t>(kLane), static_cast<int32_t>(kRoad)}));
-  EXPECT_EQ(c->Request(Req({44, 6, static_cast<int32_t>(kRoad), 1, 0, 0})),
-            (Words{4, 6, static_cast<int32_t>(kRoad), 1, 0x40000005, static_cast<int32_t>(kHouse)}));
+  EXPECT_EQ(
+      c->Request(Req({44, 6, static_cast<int32_t>(kRoad), 1, 0, 0})),
+      (Words{4, 6, static_cast<int32_t>(kRoad), 1, 0x40000005, static_cast<int32_t>(kHouse)}));
   UpstreamRequests();
   // Everything read once is answered again without the upstream.
   c->Request(Req({30, 3, static_cast<int32_t>(kRoad)}));
@@ -149,12 +154,14 @@ TEST_F(CacheSession, RollbackRestoresTheCachedValues) {
   auto c = LoggedIn();
   Words data{10, 6, static_cast<int32_t>(kRoad), 2, 77, 78};
   ASSERT_EQ(c->Request(data)[0], 4);
-  EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})), (Words{4, 7, static_cast<int32_t>(kRoad), 2, 77, 78, 0}));
+  EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})),
+            (Words{4, 7, static_cast<int32_t>(kRoad), 2, 77, 78, 0}));
   UpstreamRequests();
   ASSERT_EQ(c->Request(Req({102, 2}))[0], 4);
   EXPECT_EQ(UpstreamRequests(), (std::vector<int>{81, 103, 105}));
   EXPECT_TRUE(Logged("annulation termin"));
-  EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})), (Words{4, 8, static_cast<int32_t>(kRoad), 3, 11, 12, 13, 0}));
+  EXPECT_EQ(c->Request(Req({30, 3, static_cast<int32_t>(kRoad)})),
+            (Words{4, 8, static_cast<int32_t>(kRoad), 3, 11, 12, 13, 0}));
   UpStore s(base_, UpOpen::kExisting);
   EXPECT_EQ(s.DataOf(kRoad), (UpWords{11, 12, 13}));
 }
@@ -203,7 +210,9 @@ TEST_F(CacheSession, RefusedLoginsCloseWithoutReply) {
   // Refused before anything was kept, the login still names its upstream in the log.
   const std::vector<std::string> lines = windowLines_.Lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("Serveur amont <korvtest>") != std::string::npos; }),
+                          [](const std::string& l) {
+                            return l.find("Serveur amont <korvtest>") != std::string::npos;
+                          }),
             2);
   EXPECT_TRUE(Logged("Serveur amont <cachetest>"));
 }
@@ -241,7 +250,8 @@ TEST_F(CacheSession, TwoClientsHaveTheirOwnCacheAndUpstream) {
   ASSERT_FALSE(refused.empty());
   EXPECT_EQ(refused.back(), -1);
   EXPECT_TRUE(Logged("n'est pas modifiable"));
-  EXPECT_EQ(b->Request(Req({78, 3, static_cast<int32_t>(kLane)})), (Words{4, 5, static_cast<int32_t>(kLane), 0, 1}));
+  EXPECT_EQ(b->Request(Req({78, 3, static_cast<int32_t>(kLane)})),
+            (Words{4, 5, static_cast<int32_t>(kLane), 0, 1}));
   ASSERT_EQ(a->Request(Req({101, 2}))[0], 4);
   Words an = a->Request(Req({35, 4, static_cast<int32_t>(kLane), 0}));
   EXPECT_EQ(TextOf(an, 4, an[3]), "A2");
@@ -275,7 +285,8 @@ TEST_F(CacheSession, EveryCodeWithExtremeWordsIsAnsweredAndTheSessionGoesOn) {
     for (int32_t code = 0; code <= 110; ++code) {
       const Words reply = c->Request(Words{code, 8, fill, fill, fill, fill, fill, fill});
       ASSERT_GE(reply.size(), 2u) << "code " << code << " fill " << fill;
-      EXPECT_TRUE(reply[0] == 4 || (reply[0] == code && reply.back() == -1)) << "code " << code << " fill " << fill;
+      EXPECT_TRUE(reply[0] == 4 || (reply[0] == code && reply.back() == -1))
+          << "code " << code << " fill " << fill;
     }
   }
   EXPECT_EQ(c->Request(Req({82, 3, 0}))[0], 4);

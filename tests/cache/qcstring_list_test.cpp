@@ -69,14 +69,14 @@ TEST(QCList, InsertAtPositions) {
     int position;
     std::vector<long> after;
   } cases[] = {
-      {{}, -1, {9}},            // appending to an empty list makes the head
+      {{}, -1, {9}},  // appending to an empty list makes the head
       {{}, 0, {9}},
       {{}, 3, {9}},
       {{1, 2}, 0, {9, 1, 2}},
       {{1, 2}, -1, {1, 2, 9}},
       {{1, 2, 3}, 1, {1, 9, 2, 3}},
       {{1, 2, 3}, 2, {1, 2, 9, 3}},
-      {{1, 2}, 2, {1, 2}},      // a position equal to the count inserts nothing
+      {{1, 2}, 2, {1, 2}},  // a position equal to the count inserts nothing
       {{1, 2}, 7, {1, 2}},
       {{1, 2}, -3, {1, 2}},
   };

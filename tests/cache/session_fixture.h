@@ -40,12 +40,15 @@ constexpr UpId kRoad = 0x00010001u, kLane = 0x00010002u, kHouse = 0x00010003u;
 constexpr UpId kUnknown = 0x00777777u;
 constexpr int kWaitMs = 10000;
 
-inline std::string ClassName(const std::string& shortName) { return std::string(17, '_') + shortName; }
+inline std::string ClassName(const std::string& shortName) {
+  return std::string(17, '_') + shortName;
+}
 
 // A port of 127.0.0.1 that nothing holds at the time of asking, below the range the system
 // hands out for outgoing connections (so that no client of a parallel test takes it meanwhile).
 inline int FreePort() {
-  static std::mt19937 random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
+  static std::mt19937 random(static_cast<unsigned>(getpid()) ^
+                             static_cast<unsigned>(time(nullptr)));
   for (;;) {
     const int port = 20000 + static_cast<int>(random() % 12000);
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -64,7 +67,8 @@ inline bool Listening(QCServer& server) {
   for (int i = 0; i < kWaitMs / 10; ++i) {
     int on = 0;
     socklen_t len = sizeof on;
-    if (server.Handle() > 0 && getsockopt(server.Handle(), SOL_SOCKET, SO_ACCEPTCONN, &on, &len) == 0 && on)
+    if (server.Handle() > 0 &&
+        getsockopt(server.Handle(), SOL_SOCKET, SO_ACCEPTCONN, &on, &len) == 0 && on)
       return true;
     if (server.State() == QCThread::kEnded) return false;
     usleep(10000);
@@ -159,8 +163,9 @@ class CacheSession : public ::testing::Test {
   static constexpr const char* kUpService = "korvtest";
 
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qcsession_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("qcsession_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     base_ = (dir_ / "base.sqlite").string();
@@ -168,16 +173,19 @@ class CacheSession : public ::testing::Test {
     upstream_ = std::make_unique<RecordingUpServer>(base_);
     ASSERT_EQ(upstream_->Start("127.0.0.1", 0), 0) << upstream_->Error();
     setenv("TAVO_ADM", dir_.c_str(), 1);
-    QCMes::Init((std::string(NORVA_SOURCE_DIR) + "/adm/TavoCache.mes").c_str(), "QC", &window_, &file_);
+    QCMes::Init((std::string(NORVA_SOURCE_DIR) + "/adm/TavoCache.mes").c_str(), "QC", &window_,
+                &file_);
     // A parallel test may take the port between the choice and the bind: choose again.
     for (int attempt = 0; attempt < 20 && !server_; ++attempt) {
       cachePort_ = FreePort();
-      std::ofstream(dir_ / "services") << kUpService << " " << upstream_->Port() << "/tcp 127.0.0.1\n"
-                                       << kCacheService << " " << cachePort_ << "/tcp 127.0.0.1\n";
+      std::ofstream(dir_ / "services")
+          << kUpService << " " << upstream_->Port() << "/tcp 127.0.0.1\n"
+          << kCacheService << " " << cachePort_ << "/tcp 127.0.0.1\n";
       QCServicesSetFile((dir_ / "services").string());
-      server_ = std::make_unique<QCServer>(kCacheService, [](int socket, const QCListenPoint& self) -> QCSocket* {
-        return new QCClient(socket, self);
-      });
+      server_ = std::make_unique<QCServer>(kCacheService,
+                                           [](int socket, const QCListenPoint& self) -> QCSocket* {
+                                             return new QCClient(socket, self);
+                                           });
       if (server_->Bound() != 1 || server_->Start(1) != 1 || !Listening(*server_)) server_.reset();
     }
     ASSERT_TRUE(server_);
@@ -198,12 +206,14 @@ class CacheSession : public ::testing::Test {
     s.SetSetting("value70", 70);
     s.SetSetting("value15", 0);
     s.SetSetting("scale100", 2599);
-    for (auto [k, v] : {std::pair{"window_x0", 100}, {"window_y0", 200}, {"window_x1", 999}, {"window_y1", 1999}})
+    for (auto [k, v] :
+         {std::pair{"window_x0", 100}, {"window_y0", 200}, {"window_x1", 999}, {"window_y1", 1999}})
       s.SetSetting(k, v);
     s.AddClassRange(1, 1, 1);
     s.AddClassRange(2, 2, 4);
     s.AddClassRange(3, 6, 16);
-    for (int slot = 0; slot < 21; ++slot) s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
+    for (int slot = 0; slot < 21; ++slot)
+      s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
     s.AddObject(0x00300001u, UpTypeClass, ClassName("ROUTE"));
     s.SetClassNumber(0x00300001u, 2);
     s.AddObject(0x00300002u, UpTypeClass, ClassName("BATI"));

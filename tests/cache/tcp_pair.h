@@ -72,13 +72,15 @@ inline bool PeerWrite(int fd, const void* bytes, std::size_t n) {
 inline std::vector<uint8_t> LittleEndian(const std::vector<int32_t>& words) {
   std::vector<uint8_t> bytes;
   for (int32_t w : words)
-    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * b)));
+    for (int b = 0; b < 4; ++b)
+      bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * b)));
   return bytes;
 }
 
 inline std::vector<uint8_t> BigEndian(const std::vector<int32_t>& words) {
   std::vector<uint8_t> bytes;
   for (int32_t w : words)
-    for (int b = 3; b >= 0; --b) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * b)));
+    for (int b = 3; b >= 0; --b)
+      bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * b)));
   return bytes;
 }

@@ -30,13 +30,12 @@ bool FillQal(EdiQalSubset* qal) {
   EdiQli qli{};
   EdiQup qup{};
   return EdiCreateQli("QLI_01", &qli) &&
-         EdiSetQliValues("Service du cadastre", EdiCharsetIrv, "", 0, "Numerisation",
-                         EdiCharsetIrv, "Mise \xE0 jour 2023", EdiCharset8859_1, &qli) &&
+         EdiSetQliValues("Service du cadastre", EdiCharsetIrv, "", 0, "Numerisation", EdiCharsetIrv,
+                         "Mise \xE0 jour 2023", EdiCharset8859_1, &qli) &&
          EdiAddQliMcdRef("LOT_001", "SCD_01", EdiBlockOBJ, "OBJ_VOIE", &qli) &&
          EdiAddQliMcdRef("LOT_001", "SCD_01", EdiBlockATT, "ATT_NUMERO", &qli) &&
-         EdiAssignQliToQal(&qli, qal) && qli.id == nullptr &&
-         qli.references.count == 0 && EdiCreateQup("QUP_01", &qup) &&
-         EdiSetQupValues("20230115", 1, 2, "", 0.5, "", &qup) &&
+         EdiAssignQliToQal(&qli, qal) && qli.id == nullptr && qli.references.count == 0 &&
+         EdiCreateQup("QUP_01", &qup) && EdiSetQupValues("20230115", 1, 2, "", 0.5, "", &qup) &&
          EdiAddQupMcdRef("LOT_001", "SCD_01", EdiBlockOBJ, "OBJ_VOIE", &qup) &&
          EdiAssignQupToQal(&qup, qal) && EdiCreateQup("QUP_02", &qup) &&
          EdiSetQupValues("", 0, 1, "20240101", -1.0, "20301231", &qup) &&
@@ -60,9 +59,8 @@ TEST_F(QalWrite, QliAndQupBlocksMatchTheGoldenFile) {
   ExpectGolden("LOT001QA.QAL");
   EXPECT_EQ(Blocks("LOT001QA.QAL"),
             (std::vector<Fields>{
-                {"SOU=Service du cadastre", "COL=", "TRA=Numerisation",
-                 "HIS=Mise \xE0 jour 2023", "COC=2", "COP=LOT_001;SCD_01;OBJ;OBJ_VOIE",
-                 "COP=LOT_001;SCD_01;ATT;ATT_NUMERO"},
+                {"SOU=Service du cadastre", "COL=", "TRA=Numerisation", "HIS=Mise \xE0 jour 2023",
+                 "COC=2", "COP=LOT_001;SCD_01;OBJ;OBJ_VOIE", "COP=LOT_001;SCD_01;ATT;ATT_NUMERO"},
                 {"ODA=20230115", "UTY=1", "ULO=2", "UDA=", "RAT=+0.5000", "EDA=", "COC=1",
                  "COP=LOT_001;SCD_01;OBJ;OBJ_VOIE"},
                 {"ODA=", "UTY=0", "ULO=1", "UDA=20240101", "RAT=", "EDA=20301231", "COC=0"}}));
@@ -71,8 +69,7 @@ TEST_F(QalWrite, QliAndQupBlocksMatchTheGoldenFile) {
 TEST_F(QalWrite, EmptySubsetIsDeletedAndTheLotListsNone) {
   Exchange x;
   EdiQalSubset qal{};
-  ASSERT_TRUE(x.Start() &&
-              EdiCreateQalSubset("QA", "QAL_01", "LOT001", EdiCharsetIrv, 2, 1, &qal));
+  ASSERT_TRUE(x.Start() && EdiCreateQalSubset("QA", "QAL_01", "LOT001", EdiCharsetIrv, 2, 1, &qal));
   ASSERT_TRUE(std::filesystem::exists("LOT001QA.QAL"));
   ASSERT_EQ(EdiInsertQalSubset(&qal, &x.lot), 1);
   EXPECT_FALSE(std::filesystem::exists("LOT001QA.QAL"));
@@ -96,9 +93,8 @@ TEST_F(QalRefusal, CallsRefuseWithTheirNumbers) {
   ASSERT_TRUE(x.Start() &&
               EdiCreateQalSubset("QA", "QAL_01", "LOT001", EdiCharsetIrv, 0, 0, &qal) &&
               EdiCreateQli("QLI_01", &qli) && EdiCreateQli("QLI_02", &empty) &&
-              EdiSetQliValues("", 0, "", 0, "", 0, "", 0, &empty) &&
-              EdiCreateQup("QUP_01", &qup) && EdiCreateQup("QUP_02", &other) &&
-              EdiSetQupValues("", 0, 1, "", 2.0, "", &other));
+              EdiSetQliValues("", 0, "", 0, "", 0, "", 0, &empty) && EdiCreateQup("QUP_01", &qup) &&
+              EdiCreateQup("QUP_02", &other) && EdiSetQupValues("", 0, 1, "", 2.0, "", &other));
   ExpectRefusals({
       {"empty COL with charset 2", 301,
        [&] { return EdiSetQliValues("S", 2, "", 2, "T", 2, "H", 2, &qli); }},
@@ -106,8 +102,7 @@ TEST_F(QalRefusal, CallsRefuseWithTheirNumbers) {
        [&] { return EdiSetQliValues("S", 2, "", 0, "T", 2, "H", 13, &qli); }},
       {"second values after empty ones", 296,
        [&] { return EdiSetQliValues("S", 2, "", 0, "", 0, "", 0, &empty); }},
-      {"reference of block type 30", 308,
-       [&] { return EdiAddQliMcdRef("L", "S", 30, "B", &qli); }},
+      {"reference of block type 30", 308, [&] { return EdiAddQliMcdRef("L", "S", 30, "B", &qli); }},
       {"negative rate", 341, [&] { return EdiSetQupValues("", 0, 1, "", -0.5, "", &qup); }},
       {"observation date of month 13", 337,
        [&] { return EdiSetQupValues("20231301", 0, 1, "", -1.0, "", &qup); }},
@@ -138,10 +133,10 @@ TEST_F(QalWrite, UnwritableQliIsKeptAndTheFileGoesOn) {
   Exchange x;
   EdiQalSubset qal{};
   EdiQli qli{};
-  ASSERT_TRUE(x.Start() &&
-              EdiCreateQalSubset("QB", "QAL_01", "LOT001", EdiCharsetIrv, 0, 0, &qal) &&
-              EdiCreateQli("QLI_01", &qli) &&
-              EdiSetQliValues("S", EdiCharsetIrv, "", 0, "", 0, "Mise \xE0 jour", EdiCharsetIrv, &qli));
+  ASSERT_TRUE(
+      x.Start() && EdiCreateQalSubset("QB", "QAL_01", "LOT001", EdiCharsetIrv, 0, 0, &qal) &&
+      EdiCreateQli("QLI_01", &qli) &&
+      EdiSetQliValues("S", EdiCharsetIrv, "", 0, "", 0, "Mise \xE0 jour", EdiCharsetIrv, &qli));
   std::string errors =
       mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiAssignQliToQal(&qli, &qal), 0); });
   std::size_t text = errors.find(EdiDiag(1217));
@@ -159,8 +154,7 @@ TEST_F(QalWrite, UnwritableQliIsKeptAndTheFileGoesOn) {
 TEST_F(QalRefusal, EmptyFileThatCannotBeDeletedIsReported) {
   Exchange x;
   EdiQalSubset qal{};
-  ASSERT_TRUE(x.Start() &&
-              EdiCreateQalSubset("QC", "QAL_01", "LOT001", EdiCharsetIrv, 0, 0, &qal));
+  ASSERT_TRUE(x.Start() && EdiCreateQalSubset("QC", "QAL_01", "LOT001", EdiCharsetIrv, 0, 0, &qal));
   ASSERT_TRUE(std::filesystem::remove("LOT001QC.QAL"));
   std::string errors =
       mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiInsertQalSubset(&qal, &x.lot), 0); });

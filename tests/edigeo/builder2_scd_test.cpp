@@ -26,8 +26,7 @@ bool Att(const char* id, char format, uint32_t digits, uint32_t decimals, uint32
          EdiScdSubset* scd) {
   EdiAtt att{};
   return EdiCreateAtt(id, format, &att) &&
-         EdiSetAttValues("LOT_001", "DIC_01", EdiBlockDIA, id, digits, decimals, exponent,
-                         &att) &&
+         EdiSetAttValues("LOT_001", "DIC_01", EdiBlockDIA, id, digits, decimals, exponent, &att) &&
          EdiAssignAttToScd(&att, scd);
 }
 
@@ -80,23 +79,22 @@ TEST_F(ScdWrite, BlocksCarryTheirFieldsInOrder) {
   EXPECT_EQ(Blocks("LOT001SC.SCD", EdiBlockOBJ),
             (std::vector<Fields>{
                 {"DIP=LOT_001;DIC_01;DID;OBJ_VOIE", "KND=LIN", "AAC=2",
-                 "AAP=LOT_001;SCD_01;ATT;ATT_LARGEUR", "AAP=LOT_001;SCD_01;ATT;ATT_NUMERO",
-                 "QAC=1", "QAP=LOT_001;QAL_01;QLI;QLI_01"},
+                 "AAP=LOT_001;SCD_01;ATT;ATT_LARGEUR", "AAP=LOT_001;SCD_01;ATT;ATT_NUMERO", "QAC=1",
+                 "QAP=LOT_001;QAL_01;QLI;QLI_01"},
                 {"DIP=LOT_001;DIC_01;DID;OBJ_PLACE", "KND=ARE", "AAC=0", "QAC=0"}}));
   EXPECT_EQ(Blocks("LOT001SC.SCD", EdiBlockPGE),
             (std::vector<Fields>{{"KND=ARC", "AAC=0", "QAC=0"}}));
   EXPECT_EQ(Blocks("LOT001SC.SCD", EdiBlockATT),
             (std::vector<Fields>{
                 {"DIP=LOT_001;DIC_01;DIA;ATT_NUMERO", "CAN=6", "UNI=", "AV1=", "AV2="},
-                {"DIP=LOT_001;DIC_01;DIA;ATT_LARGEUR", "CAN=10", "CAD=3", "UNI=", "AV1=",
-                 "AV2="},
-                {"DIP=LOT_001;DIC_01;DIA;ATT_COEF", "CAN=12", "CAD=4", "CAE=2", "UNI=", "AV1=",
-                 "AV2="}}));
-  EXPECT_EQ(Blocks("LOT001SC.SCD", EdiBlockREL),
-            (std::vector<Fields>{{"KND=BET", "CA1=0", "CA2=0", "SCC=2",
-                                  "SCP=LOT_001;SCD_01;OBJ;OBJ_VOIE", "OCC=1",
-                                  "SCP=LOT_001;SCD_01;PGE;ID_S_PRI_ARC", "OCC=0", "AAC=0",
-                                  "QAC=1", "QAP=LOT_001;QAL_01;QLI;QLI_01"}}));
+                {"DIP=LOT_001;DIC_01;DIA;ATT_LARGEUR", "CAN=10", "CAD=3", "UNI=", "AV1=", "AV2="},
+                {"DIP=LOT_001;DIC_01;DIA;ATT_COEF", "CAN=12", "CAD=4", "CAE=2",
+                 "UNI=", "AV1=", "AV2="}}));
+  EXPECT_EQ(
+      Blocks("LOT001SC.SCD", EdiBlockREL),
+      (std::vector<Fields>{{"KND=BET", "CA1=0", "CA2=0", "SCC=2", "SCP=LOT_001;SCD_01;OBJ;OBJ_VOIE",
+                            "OCC=1", "SCP=LOT_001;SCD_01;PGE;ID_S_PRI_ARC", "OCC=0", "AAC=0",
+                            "QAC=1", "QAP=LOT_001;QAL_01;QLI;QLI_01"}}));
 }
 
 TEST_F(ScdRefusal, DescriptorCallsRefuseWithTheirNumbers) {

@@ -24,7 +24,7 @@ class VecRefusal : public testing::Test {
 };
 
 bool Scd(const char* id, int type, EdiElement* e) {
-  const int block = type == EdiElementFEA ? EdiBlockOBJ
+  const int block = type == EdiElementFEA   ? EdiBlockOBJ
                     : type == EdiElementLNK ? EdiBlockREL
                                             : EdiBlockPGE;
   return EdiCreateElement(id, type, e) &&
@@ -35,8 +35,8 @@ bool Scd(const char* id, int type, EdiElement* e) {
 // quality reference, link with senses M, none and P. The PAR record is reused for the face.
 bool FillVec(EdiVecSubset* vec) {
   EdiElement e{};
-  const EdiPoint points[] = {{600000.126, 120000.5, 0}, {600010, 120005.25, 0},
-                             {600020.5, 119999.994, 0}};
+  const EdiPoint points[] = {
+      {600000.126, 120000.5, 0}, {600010, 120005.25, 0}, {600020.5, 119999.994, 0}};
   bool done = Scd("PAR_1", EdiElementPAR, &e);
   for (const EdiPoint& point : points) done = done && EdiAddElementPoint(&point, &e);
   const EdiPoint node{600000.126, 120000.5, 0};
@@ -54,8 +54,10 @@ bool FillVec(EdiVecSubset* vec) {
          EdiAddElementAttributeP("LOT_001", "SCD_01", "ATT_P", "LOT_001", "V1", EdiBlockPNO,
                                  "PNO_1", &e) &&
          EdiAddElementAttributeR("LOT_001", "SCD_01", "ATT_R", 2.45, 1, &e) &&
-         EdiAddElementAttributeT("LOT_001", "SCD_01", "ATT_T", "\xC9" "cole", EdiCharset8859_1,
-                                 &e) &&
+         EdiAddElementAttributeT("LOT_001", "SCD_01", "ATT_T",
+                                 "\xC9"
+                                 "cole",
+                                 EdiCharset8859_1, &e) &&
          EdiAddElementQualityRef("LOT_001", "QAL_01", EdiBlockQUP, "QUP_01", &e) &&
          EdiAssignElementToVec(&e, vec) && Scd("LNK_1", EdiElementLNK, &e) &&
          EdiAddElementComponent("LOT_001", "V1", EdiBlockFEA, "FEA_1", 'M', &e) &&
@@ -79,15 +81,14 @@ TEST_F(VecWrite, EveryElementTypeMatchesTheGoldenFile) {
   ExpectGolden("LOT001V1.VEC");
   const std::vector<Fields> blocks = Blocks("LOT001V1.VEC");
   ASSERT_EQ(blocks.size(), 5u);
-  EXPECT_EQ(blocks[0], (Fields{"SCP=LOT_001;SCD_01;PGE;SCD_ID", "CM1=", "CM2=", "TYP=1",
-                               "PTC=3", "COR=+600000.13;+120000.50;",
-                               "COR=+600010.00;+120005.25;", "COR=+600020.50;+119999.99;",
-                               "ATC=0", "QAC=0"}));
+  EXPECT_EQ(blocks[0], (Fields{"SCP=LOT_001;SCD_01;PGE;SCD_ID", "CM1=", "CM2=", "TYP=1", "PTC=3",
+                               "COR=+600000.13;+120000.50;", "COR=+600010.00;+120005.25;",
+                               "COR=+600020.50;+119999.99;", "ATC=0", "QAC=0"}));
   EXPECT_EQ(blocks[1], (Fields{"SCP=LOT_001;SCD_01;PGE;SCD_ID", "TYP=2",
                                "COR=+600000.13;+120000.50;", "ATC=0", "QAC=0"}));
-  EXPECT_EQ(blocks[4], (Fields{"SCP=LOT_001;SCD_01;REL;SCD_ID", "FTC=3",
-                               "FTP=LOT_001;V1;FEA;FEA_1", "SNS=M", "FTP=LOT_001;V1;PFE;PFE_1",
-                               "FTP=LOT_001;V1;PAR;PAR_1", "SNS=P", "ATC=0", "QAC=0"}));
+  EXPECT_EQ(blocks[4], (Fields{"SCP=LOT_001;SCD_01;REL;SCD_ID", "FTC=3", "FTP=LOT_001;V1;FEA;FEA_1",
+                               "SNS=M", "FTP=LOT_001;V1;PFE;PFE_1", "FTP=LOT_001;V1;PAR;PAR_1",
+                               "SNS=P", "ATC=0", "QAC=0"}));
 }
 
 TEST_F(VecWrite, CoordinatesFollowTheSubsetDimensionAndDecimals) {
@@ -108,8 +109,8 @@ TEST_F(VecWrite, CoordinatesFollowTheSubsetDimensionAndDecimals) {
     EdiVecSubset vec{};
     EdiElement node{};
     const EdiPoint point{10.5, -3.25, 7.125};
-    ASSERT_TRUE(EdiCreateVecSubset(c.name, "VEC_1", "LOT001", EdiCharsetIrv, c.dimension, c.xy,
-                                   c.z, &vec) &&
+    ASSERT_TRUE(EdiCreateVecSubset(c.name, "VEC_1", "LOT001", EdiCharsetIrv, c.dimension, c.xy, c.z,
+                                   &vec) &&
                 Scd("PNO_1", EdiElementPNO, &node) && EdiSetElementNodeType(1, &node) &&
                 EdiAddElementPoint(&point, &node) && EdiAssignElementToVec(&node, &vec) &&
                 EdiInsertVecSubset(&vec, &x.lot));
@@ -132,8 +133,7 @@ TEST_F(VecRefusal, ElementCallsRefuseWithTheirNumbers) {
               Scd("PAR_1", EdiElementPAR, &par) && EdiAddElementPoint(&point, &par) &&
               EdiCreateElement("PNO_1", EdiElementPNO, &pno) &&
               EdiSetElementScdRef("L", "S", EdiBlockPGE, "B", &pno) &&
-              EdiCreateElement("FEA_1", EdiElementFEA, &fea) &&
-              Scd("LNK_1", EdiElementLNK, &lnk) &&
+              EdiCreateElement("FEA_1", EdiElementFEA, &fea) && Scd("LNK_1", EdiElementLNK, &lnk) &&
               EdiAddElementComponent("L", "S", EdiBlockFEA, "F", 'M', &lnk));
   ExpectRefusals({
       {"element type 6", 1078, [&] { return EdiCreateElement("E", 6, &spare); }},
@@ -209,7 +209,10 @@ TEST_F(VecWrite, UnwritableElementIsKeptAndTheFileGoesOn) {
   ASSERT_TRUE(x.Start() &&
               EdiCreateVecSubset("V3", "VEC_03", "LOT001", EdiCharsetIrv, 2, 0, 0, &vec) &&
               Scd("FEA_1", EdiElementFEA, &fea) &&
-              EdiAddElementAttributeT("L", "S", "A", "\xC9" "cole", EdiCharsetIrv, &fea));
+              EdiAddElementAttributeT("L", "S", "A",
+                                      "\xC9"
+                                      "cole",
+                                      EdiCharsetIrv, &fea));
   std::string errors =
       mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiAssignElementToVec(&fea, &vec), 0); });
   std::size_t text = errors.find(EdiDiag(1217));

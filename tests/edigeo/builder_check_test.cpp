@@ -10,8 +10,11 @@ TEST(BuilderRangeChecks, NamesAreExactLengthCapitalsAndDigits) {
     int accepted;
   };
   for (Case c : {Case{"E1", 2, 1}, Case{"LOT001", 6, 1}, Case{"E", 2, 0}, Case{"E12", 2, 0},
-                 Case{"e1", 2, 0}, Case{"E_", 2, 0}, Case{"\xC9" "1", 2, 0}, Case{"", 0, 1},
-                 Case{nullptr, 2, 0}}) {
+                 Case{"e1", 2, 0}, Case{"E_", 2, 0},
+                 Case{"\xC9"
+                      "1",
+                      2, 0},
+                 Case{"", 0, 1}, Case{nullptr, 2, 0}}) {
     EXPECT_EQ(EdiCheckName(c.text, c.length), c.accepted) << (c.text ? c.text : "(none)");
   }
 }

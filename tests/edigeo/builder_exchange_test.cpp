@@ -106,8 +106,8 @@ TEST_F(ExchangeBuild, GtlListsQualityAndVectorSubsetsInOrder) {
   x.lot.qal = EdiQalSubset{{0, "QA", EdiCopyText("QAL_01")}, 1, 0, 2, 1};
   x.lot.hasQal = 1;
   for (const char* name : {"V1", "V2"}) {
-    EdiVecSubset vec{{0, "", EdiCopyText((std::string("VEC_") + name).c_str())}, 2, 0, 0, 0,
-                     0, 0, 2, 1};
+    EdiVecSubset vec{
+        {0, "", EdiCopyText((std::string("VEC_") + name).c_str())}, 2, 0, 0, 0, 0, 0, 2, 1};
     std::memcpy(vec.head.name, name, 3);
     ASSERT_GT(PilePush(&x.lot.vec, &vec), 0);
   }

@@ -208,7 +208,8 @@ TEST_F(BuilderRefusal, FailedCreationLeavesNoExchangeAndLaterCallsReachFeiv) {
     EXPECT_EQ(exchange.id, nullptr);
 
     EdiLot lot{};
-    errors = mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiCreateLot("LOT001", "L", 0, 0, &lot), 0); });
+    errors =
+        mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiCreateLot("LOT001", "L", 0, 0, &lot), 0); });
     EXPECT_EQ(errors.rfind("FEIV (PrintError) WARNING C ERROR(3):", 0), 0u) << errors;
     EXPECT_EQ(errors.find("XXX_EDI"), std::string::npos);
     EXPECT_EQ(EdiLastError(), 83);

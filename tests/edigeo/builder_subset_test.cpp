@@ -43,14 +43,29 @@ TEST_F(SubsetWrite, GeoBlockFieldsFollowDimensionAndAltitudeSystem) {
     Fields fields;
   };
   const Case cases[] = {
-      {"G1", 3, 2, 2, "LAMB1", nullptr,
+      {"G1",
+       3,
+       2,
+       2,
+       "LAMB1",
+       nullptr,
        {"RET=MAP", "REN=", "REL=LAMB1", "DIM=2", "ALS=2", "UNH=m"}},
-      {"G2", 1, 2, 1, "NTF", "NGF84",
+      {"G2",
+       1,
+       2,
+       1,
+       "NTF",
+       "NGF84",
        {"RET=CAR", "REN=", "REL=NTF", "DIM=2", "ALS=1", "ALT=1", "ALN=NGF84", "ALL=NGF84",
         "UNH=m"}},
-      {"G3", 2, 3, 1, "NTFG  ", "IGN69",
-       {"RET=GEO", "REN=", "REL=NTFG", "DIM=3", "ALS=1", "ALT=1", "ALN=IGN69", "ALL=IGN69",
-        "UNH=m", "UNV=m"}},
+      {"G3",
+       2,
+       3,
+       1,
+       "NTFG  ",
+       "IGN69",
+       {"RET=GEO", "REN=", "REL=NTFG", "DIM=3", "ALS=1", "ALT=1", "ALN=IGN69", "ALL=IGN69", "UNH=m",
+        "UNV=m"}},
   };
   Exchange x;
   ASSERT_TRUE(x.Start());
@@ -98,18 +113,17 @@ TEST_F(SubsetWrite, DegTakesTheGeoDimensionAndTheLotDecimals) {
     EdiGse gse{};
     const EdiPoint min{0, 0, 5};
     const EdiPoint max{10.5, -3.25, 7.125};
-    ASSERT_TRUE(EdiCreateLot(c.lot, "L", c.xy, c.z, &lot) &&
-                EdiCreateGeoSubset("GO", "GEO_1", c.lot, 2, &geo) &&
-                EdiCreateGeoDescriptor("GEO_D1", &d) &&
-                EdiSetGeoReferenceType(1, c.dimension, 1, &d) &&
-                EdiSetGeoCrsCode("LAMB1", "m", 2, &d) &&
-                EdiSetGeoAltimetricCode(1, "NGF84", "m", 2, &d) &&
-                EdiAssignGeoDescriptorToGeo(&d, &geo) && EdiInsertGeoSubset(&geo, &lot));
-    ASSERT_TRUE(EdiCreateGenSubset("GN", "GEN_1", c.lot, 2, &gen) &&
-                EdiCreateDeg("DEG_1", &deg) && EdiSetDegMin(&min, &deg) &&
-                EdiSetDegMax(&max, &deg) && EdiAssignDegToGen(&deg, &gen) &&
-                EdiCreateGse("GSE_1", &gse) && EdiSetGseStructure(5, &gse) &&
-                EdiAssignGseToGen(&gse, &gen) && EdiInsertGenSubset(&gen, &lot));
+    ASSERT_TRUE(
+        EdiCreateLot(c.lot, "L", c.xy, c.z, &lot) &&
+        EdiCreateGeoSubset("GO", "GEO_1", c.lot, 2, &geo) && EdiCreateGeoDescriptor("GEO_D1", &d) &&
+        EdiSetGeoReferenceType(1, c.dimension, 1, &d) && EdiSetGeoCrsCode("LAMB1", "m", 2, &d) &&
+        EdiSetGeoAltimetricCode(1, "NGF84", "m", 2, &d) && EdiAssignGeoDescriptorToGeo(&d, &geo) &&
+        EdiInsertGeoSubset(&geo, &lot));
+    ASSERT_TRUE(EdiCreateGenSubset("GN", "GEN_1", c.lot, 2, &gen) && EdiCreateDeg("DEG_1", &deg) &&
+                EdiSetDegMin(&min, &deg) && EdiSetDegMax(&max, &deg) &&
+                EdiAssignDegToGen(&deg, &gen) && EdiCreateGse("GSE_1", &gse) &&
+                EdiSetGseStructure(5, &gse) && EdiAssignGseToGen(&gse, &gen) &&
+                EdiInsertGenSubset(&gen, &lot));
     std::string file = std::string(c.lot) + "GN.GEN";
     EXPECT_EQ(Blocks(file.c_str(), EdiBlockDEG), std::vector<Fields>{c.fields});
     EXPECT_EQ(Blocks(file.c_str(), EdiBlockGSE), (std::vector<Fields>{{"INF=", "STR=5", "REG="}}));
@@ -153,18 +167,15 @@ TEST_F(SubsetWrite, DiaBlocksCarryUnitAndPrecodedValuesInOrder) {
   ASSERT_TRUE(EdiCreateDia("ATT_1", &listed) &&
               EdiSetDiaValues("ETAT", "Etat", 2, "", 0, 'P', 'A', &listed) &&
               EdiAddDiaPrecodedValue("B", "Bon", 2, &listed) &&
-              EdiAddDiaPrecodedValue("A", "", 2, &listed) &&
-              EdiAssignDiaToDic(&listed, &x.dic));
-  ASSERT_TRUE(EdiCreateDia("ATT_2", &upper) &&
-              EdiSetDiaValues("NOM", "", 0, "", 0, 'G', 'T', &upper) &&
-              EdiAssignDiaToDic(&upper, &x.dic) && EdiCreateDia("ATT_3", &lower) &&
-              EdiSetDiaValues("nom", "", 0, "", 0, 'G', 'T', &lower) &&
-              EdiAssignDiaToDic(&lower, &x.dic));
+              EdiAddDiaPrecodedValue("A", "", 2, &listed) && EdiAssignDiaToDic(&listed, &x.dic));
+  ASSERT_TRUE(
+      EdiCreateDia("ATT_2", &upper) && EdiSetDiaValues("NOM", "", 0, "", 0, 'G', 'T', &upper) &&
+      EdiAssignDiaToDic(&upper, &x.dic) && EdiCreateDia("ATT_3", &lower) &&
+      EdiSetDiaValues("nom", "", 0, "", 0, 'G', 'T', &lower) && EdiAssignDiaToDic(&lower, &x.dic));
   ASSERT_TRUE(EdiCreateDia("ATT_4", &real) &&
               EdiSetDiaValues("SURF", "", 0, "", 0, 'G', 'R', &real) &&
               EdiSetDiaUnit("m2", 2, &real) && EdiAssignDiaToDic(&real, &x.dic));
-  ASSERT_TRUE(EdiCreateDid("OBJ_1", &did) &&
-              EdiSetDidValues("A_1_0_0", "", 99, "", 0, &did) &&
+  ASSERT_TRUE(EdiCreateDid("OBJ_1", &did) && EdiSetDidValues("A_1_0_0", "", 99, "", 0, &did) &&
               EdiAssignDidToDic(&did, &x.dic) && EdiInsertDicSubset(&x.dic, &x.lot));
   const std::vector<Fields> expected{
       {"LAB=ETAT", "DEF=Etat", "ORI=", "CAT=P", "TYP=A", "UNI=", "AVC=2", "AVL=B", "AVD=Bon",

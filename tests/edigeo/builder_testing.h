@@ -135,11 +135,11 @@ struct Exchange {
     EdiGse second{};
     const EdiPoint min{600000.5, 120000.0, 0.0};
     const EdiPoint max{601000.0, 121000.25, 0.0};
-    return EdiCreateDeg("DEG_01", &deg) && EdiSetDegMin(&min, &deg) &&
-           EdiSetDegMax(&max, &deg) && EdiAssignDegToGen(&deg, &gen) &&
-           EdiCreateGse("GSE_01", &first) && EdiSetGseStructure(1, &first) &&
-           EdiAssignGseToGen(&first, &gen) && EdiCreateGse("GSE_02", &second) &&
-           EdiSetGseStructure(3, &second) && EdiAssignGseToGen(&second, &gen);
+    return EdiCreateDeg("DEG_01", &deg) && EdiSetDegMin(&min, &deg) && EdiSetDegMax(&max, &deg) &&
+           EdiAssignDegToGen(&deg, &gen) && EdiCreateGse("GSE_01", &first) &&
+           EdiSetGseStructure(1, &first) && EdiAssignGseToGen(&first, &gen) &&
+           EdiCreateGse("GSE_02", &second) && EdiSetGseStructure(3, &second) &&
+           EdiAssignGseToGen(&second, &gen);
   }
 
   // Two objects (the second code assigned twice), an attribute with pre-coded values, one

@@ -9,30 +9,24 @@ namespace {
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-std::string OwnMessage(int number)
-{
+std::string OwnMessage(int number) {
   return "FEIV (PrintError) WARNING C ERROR(" + std::to_string(number) + "):\n\n" +
          FeivMessageTable[number - 1] + "\n\n";
 }
 
 int handlerCalls = 0;
-void CountCall()
-{
-  ++handlerCalls;
-}
+void CountCall() { ++handlerCalls; }
 
 class FeivReporter : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     FeivInit();
     handlerCalls = 0;
   }
   void TearDown() override { FeivTerminate(); }
 
   // A header that continues after both severities, as the library's modules register theirs.
-  unsigned ContinuingHeader(const char* name)
-  {
+  unsigned ContinuingHeader(const char* name) {
     const unsigned rank = FeivCreateHeader(name);
     FeivSetHandling(rank, FeivWarning, FeivContinue, nullptr);
     FeivSetHandling(rank, FeivFatal, FeivContinue, nullptr);
@@ -40,8 +34,7 @@ protected:
   }
 };
 
-TEST_F(FeivReporter, PrintErrorWritesTheFixedFormat)
-{
+TEST_F(FeivReporter, PrintErrorWritesTheFixedFormat) {
   const unsigned rank = ContinuingHeader("MTFL_IO");
   CaptureStderr();
   PrintError(rank, FeivFatal, 144, "x");
@@ -51,8 +44,7 @@ TEST_F(FeivReporter, PrintErrorWritesTheFixedFormat)
             "MTFL_IO WARNING C ERROR(12):\n\nline one\nline two\n\n");
 }
 
-TEST_F(FeivReporter, ReleasedRanksAreReusedAndLastHeaderShrinksList)
-{
+TEST_F(FeivReporter, ReleasedRanksAreReusedAndLastHeaderShrinksList) {
   const unsigned a = FeivCreateHeader("A");
   const unsigned b = FeivCreateHeader("B");
   EXPECT_EQ(a, 2u);
@@ -69,8 +61,7 @@ TEST_F(FeivReporter, ReleasedRanksAreReusedAndLastHeaderShrinksList)
   EXPECT_EQ(GetCapturedStderr(), "C WARNING C ERROR(5):\n\nt\n\n");
 }
 
-TEST_F(FeivReporter, NameLengthIsLimitedToFiftyCharacters)
-{
+TEST_F(FeivReporter, NameLengthIsLimitedToFiftyCharacters) {
   const std::string fifty(50, 'N');
   CaptureStderr();
   EXPECT_EQ(FeivCreateHeader(fifty.c_str()), 2u);
@@ -86,16 +77,14 @@ TEST_F(FeivReporter, NameLengthIsLimitedToFiftyCharacters)
   EXPECT_EQ(GetCapturedStderr(), fifty + " WARNING C ERROR(1):\n\nt\n\n");
 }
 
-TEST_F(FeivReporter, NullNameGivesEmptyName)
-{
+TEST_F(FeivReporter, NullNameGivesEmptyName) {
   const unsigned rank = ContinuingHeader(nullptr);
   CaptureStderr();
   PrintError(rank, FeivWarning, 3, "t");
   EXPECT_EQ(GetCapturedStderr(), " WARNING C ERROR(3):\n\nt\n\n");
 }
 
-TEST_F(FeivReporter, MisuseIsReportedUnderOwnHeader)
-{
+TEST_F(FeivReporter, MisuseIsReportedUnderOwnHeader) {
   const unsigned rank = ContinuingHeader("H");
   const unsigned released = FeivCreateHeader("R");
   FeivCreateHeader("LAST");
@@ -107,18 +96,18 @@ TEST_F(FeivReporter, MisuseIsReportedUnderOwnHeader)
     int message;
   };
   const Case cases[] = {
-    {"print on rank 0", [](unsigned, unsigned) { PrintError(0, FeivWarning, 1, "t"); }, 3},
-    {"print above count", [](unsigned, unsigned) { PrintError(99, FeivWarning, 1, "t"); }, 3},
-    {"print on released", [](unsigned, unsigned r) { PrintError(r, FeivWarning, 1, "t"); }, 3},
-    {"print severity 2", [](unsigned h, unsigned) { PrintError(h, 2, 1, "t"); }, 6},
-    {"delete rank 0", [](unsigned, unsigned) { FeivDeleteHeader(0); }, 3},
-    {"delete released", [](unsigned, unsigned r) { FeivDeleteHeader(r); }, 3},
-    {"display 2", [](unsigned h, unsigned) { FeivSetDisplay(h, 2); }, 4},
-    {"display unknown", [](unsigned, unsigned) { FeivSetDisplay(99, 1); }, 3},
-    {"handling 3", [](unsigned h, unsigned) { FeivSetHandling(h, FeivFatal, 3, nullptr); }, 5},
-    {"severity -1", [](unsigned h, unsigned) { FeivSetHandling(h, -1, 0, nullptr); }, 6},
-    {"handling released",
-     [](unsigned, unsigned r) { FeivSetHandling(r, FeivFatal, 0, nullptr); }, 3},
+      {"print on rank 0", [](unsigned, unsigned) { PrintError(0, FeivWarning, 1, "t"); }, 3},
+      {"print above count", [](unsigned, unsigned) { PrintError(99, FeivWarning, 1, "t"); }, 3},
+      {"print on released", [](unsigned, unsigned r) { PrintError(r, FeivWarning, 1, "t"); }, 3},
+      {"print severity 2", [](unsigned h, unsigned) { PrintError(h, 2, 1, "t"); }, 6},
+      {"delete rank 0", [](unsigned, unsigned) { FeivDeleteHeader(0); }, 3},
+      {"delete released", [](unsigned, unsigned r) { FeivDeleteHeader(r); }, 3},
+      {"display 2", [](unsigned h, unsigned) { FeivSetDisplay(h, 2); }, 4},
+      {"display unknown", [](unsigned, unsigned) { FeivSetDisplay(99, 1); }, 3},
+      {"handling 3", [](unsigned h, unsigned) { FeivSetHandling(h, FeivFatal, 3, nullptr); }, 5},
+      {"severity -1", [](unsigned h, unsigned) { FeivSetHandling(h, -1, 0, nullptr); }, 6},
+      {"handling released", [](unsigned, unsigned r) { FeivSetHandling(r, FeivFatal, 0, nullptr); },
+       3},
   };
   for (const Case& c : cases) {
     CaptureStderr();
@@ -132,8 +121,7 @@ TEST_F(FeivReporter, MisuseIsReportedUnderOwnHeader)
   EXPECT_EQ(GetCapturedStderr(), "H FATAL C ERROR(9):\n\nstill here\n\n");
 }
 
-TEST_F(FeivReporter, OwnHeaderCannotBeChangedOrDeleted)
-{
+TEST_F(FeivReporter, OwnHeaderCannotBeChangedOrDeleted) {
   CaptureStderr();
   FeivDeleteHeader(1);
   FeivSetDisplay(1, 1);
@@ -145,8 +133,7 @@ TEST_F(FeivReporter, OwnHeaderCannotBeChangedOrDeleted)
   EXPECT_EQ(GetCapturedStderr(), "FEIV (PrintError) WARNING C ERROR(3):\n\nown\n\n");
 }
 
-TEST_F(FeivReporter, SilentHeaderPrintsNothingButCallsHandler)
-{
+TEST_F(FeivReporter, SilentHeaderPrintsNothingButCallsHandler) {
   const unsigned rank = FeivCreateHeader("QUIET");
   FeivSetDisplay(rank, 1);
   FeivSetHandling(rank, FeivFatal, FeivCallHandler, CountCall);
@@ -162,8 +149,7 @@ TEST_F(FeivReporter, SilentHeaderPrintsNothingButCallsHandler)
   EXPECT_EQ(handlerCalls, 2);
 }
 
-TEST_F(FeivReporter, ContinueOrExitHandlingClearsHandler)
-{
+TEST_F(FeivReporter, ContinueOrExitHandlingClearsHandler) {
   const unsigned rank = ContinuingHeader("H");
   FeivSetHandling(rank, FeivWarning, FeivCallHandler, CountCall);
   FeivSetDisplay(rank, 1);
@@ -174,8 +160,7 @@ TEST_F(FeivReporter, ContinueOrExitHandlingClearsHandler)
   EXPECT_EQ(handlerCalls, 1);
 }
 
-TEST_F(FeivReporter, WarningReturnsAndFatalEndsProcessWithNumber)
-{
+TEST_F(FeivReporter, WarningReturnsAndFatalEndsProcessWithNumber) {
   const unsigned rank = FeivCreateHeader("MTFL_IO");
   CaptureStderr();
   PrintError(rank, FeivWarning, 144, "w");
@@ -184,15 +169,13 @@ TEST_F(FeivReporter, WarningReturnsAndFatalEndsProcessWithNumber)
               "^MTFL_IO FATAL C ERROR\\(144\\):\n\nx\n\n$");
 }
 
-TEST_F(FeivReporter, SilentHeaderStillEndsProcess)
-{
+TEST_F(FeivReporter, SilentHeaderStillEndsProcess) {
   const unsigned rank = FeivCreateHeader("QUIET");
   FeivSetDisplay(rank, 1);
   EXPECT_EXIT(PrintError(rank, FeivFatal, 7, "x"), ::testing::ExitedWithCode(7), "^$");
 }
 
-TEST(FeivNotInitialised, OperationsReportMessageOneAndDoNothing)
-{
+TEST(FeivNotInitialised, OperationsReportMessageOneAndDoNothing) {
   CaptureStderr();
   EXPECT_EQ(FeivCreateHeader("A"), 0u);
   PrintError(2, FeivFatal, 5, "lost");
@@ -201,8 +184,7 @@ TEST(FeivNotInitialised, OperationsReportMessageOneAndDoNothing)
   EXPECT_EQ(GetCapturedStderr(), OwnMessage(1) + OwnMessage(1) + OwnMessage(1));
 }
 
-TEST(FeivNotInitialised, InitTwiceKeepsHeaders)
-{
+TEST(FeivNotInitialised, InitTwiceKeepsHeaders) {
   FeivInit();
   const unsigned rank = FeivCreateHeader("A");
   FeivInit();
@@ -213,4 +195,4 @@ TEST(FeivNotInitialised, InitTwiceKeepsHeaders)
   FeivTerminate();
 }
 
-} // namespace
+}  // namespace

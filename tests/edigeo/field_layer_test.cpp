@@ -14,9 +14,7 @@ using namespace mtfltest;
 
 namespace {
 
-std::string EdiDiag(int number) {
-  return "XXX_EDI FATAL C ERROR(" + std::to_string(number) + "):";
-}
+std::string EdiDiag(int number) { return "XXX_EDI FATAL C ERROR(" + std::to_string(number) + "):"; }
 
 // Registers the builder's header as an exchange would and keeps one metafile alive.
 class FieldLayer : public testing::Test {
@@ -68,13 +66,17 @@ TEST_F(FieldLayer, TypedValuesGetTheirTextNatureAndFormat) {
   };
   const Case cases[] = {
       {"R no decimals", EdiAddFieldR("REA", 2.4, 0, &block_), {"REA", 'S', 'R', 0, "+2."}},
-      {"C two dimensions", EdiAddFieldC("COR", &point, 2, 2, 1, &block_),
+      {"C two dimensions",
+       EdiAddFieldC("COR", &point, 2, 2, 1, &block_),
        {"COR", 'C', 'C', 0, "+1.50;+2.50;"}},
-      {"C three dimensions", EdiAddFieldC("COR", &point, 3, 2, 1, &block_),
+      {"C three dimensions",
+       EdiAddFieldC("COR", &point, 3, 2, 1, &block_),
        {"COR", 'C', 'C', 0, "+1.50;+2.50;+3.0"}},
-      {"E exponent digits", EdiAddFieldE("EXP", 123456.0, 2, 2, &block_),
+      {"E exponent digits",
+       EdiAddFieldE("EXP", 123456.0, 2, 2, &block_),
        {"EXP", 'S', 'E', 0, "+1.23e+05"}},
-      {"E negative exponent", EdiAddFieldE("EXP", 1.5e-12, 2, 2, &block_),
+      {"E negative exponent",
+       EdiAddFieldE("EXP", 1.5e-12, 2, 2, &block_),
        {"EXP", 'S', 'E', 0, "+1.50e-12"}},
       {"I", EdiAddFieldI("INT", -12, &block_), {"INT", 'S', 'I', 0, "-12"}},
       {"N", EdiAddFieldN("NUM", 4000000000u, &block_), {"NUM", 'S', 'N', 0, "4000000000"}},
@@ -132,6 +134,7 @@ TEST_F(FieldLayer, RefusedValuesLeaveTheBlockAsItWas) {
     int message;
     int mtflMessage;  // the metafile layer's own diagnostic first, 0 when none
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"byte above 127 in the IRV metafile", [&] { return EdiAddFieldT("TXT", &highIrv, 2, &block_); }, 1217, 0},
       {"LF in a text", [&] { return EdiAddFieldT("TXT", &linesText, 2, &block_); }, 1222, 0},
@@ -146,6 +149,7 @@ TEST_F(FieldLayer, RefusedValuesLeaveTheBlockAsItWas) {
       {"exponent too wide", [&] { return EdiAddFieldE("EXP", 1e100, 2, 2, &block_); }, 1212, 0},
       {"no block", [&] { MtflBlock none{}; return EdiAddFieldA("IDE", "ab", &none); }, 1210, 108},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string errors = CaptureErrors([&] { EXPECT_EQ(c.call(), 0); });

@@ -32,8 +32,7 @@ inline bool Dictionary(buildertest::Exchange& x) {
          EdiSetDidValues("I_1_1_0", "Parcelle", EdiCharsetIrv, "Cadastre", EdiCharsetIrv,
                          &parcel) &&
          EdiAssignDidToDic(&parcel, &x.dic) && EdiCreateDid("ID_N_OBJ_BORNE", &stone) &&
-         EdiSetDidValues("E_4_1_0", "Borne", EdiCharsetIrv, "Cadastre", EdiCharsetIrv,
-                         &stone) &&
+         EdiSetDidValues("E_4_1_0", "Borne", EdiCharsetIrv, "Cadastre", EdiCharsetIrv, &stone) &&
          EdiAssignDidToDic(&stone, &x.dic) && EdiCreateDia("ID_N_ATT_NOM", &name) &&
          EdiSetDiaValues("NOM", "Nom", EdiCharsetIrv, "", 0, 'G', 'T', &name) &&
          EdiAssignDiaToDic(&name, &x.dic) && EdiCreateDia("ID_N_ATT_SURF", &area) &&
@@ -54,8 +53,7 @@ inline bool Obj(const char* id, const char* did, int kind, bool attributes,
 
 inline bool Pge(const char* id, int nature, buildertest::Exchange& x) {
   EdiPge pge{};
-  return EdiCreatePge(id, &pge) && EdiSetPgeNature(nature, &pge) &&
-         EdiAssignPgeToScd(&pge, &x.scd);
+  return EdiCreatePge(id, &pge) && EdiSetPgeNature(nature, &pge) && EdiAssignPgeToScd(&pge, &x.scd);
 }
 
 inline bool Att(const char* id, char format, const char* dia, uint32_t digits, uint32_t decimals,
@@ -67,8 +65,8 @@ inline bool Att(const char* id, char format, const char* dia, uint32_t digits, u
 }
 
 // A REL between two SCD descriptors, the first with occurrence `first`.
-inline bool Rel(const char* id, int kind, int32_t minimum, Reference a, int32_t first,
-                Reference b, buildertest::Exchange& x) {
+inline bool Rel(const char* id, int kind, int32_t minimum, Reference a, int32_t first, Reference b,
+                buildertest::Exchange& x) {
   EdiRel rel{};
   return EdiCreateRel(id, &rel) && EdiSetRelValues(kind, minimum, 0, &rel) &&
          EdiAddRelObjectRef("LOT_001", "SCD_01", a.type, a.block, first, &rel) &&
@@ -113,8 +111,11 @@ inline bool Link(const char* id, const char* rel, const char* subset, int fromTy
 }
 
 inline bool Topology(EdiVecSubset* vec) {
-  const EdiPoint ring[] = {{600100, 120100, 0}, {600200, 120100, 0}, {600200, 120200, 0},
-                           {600100, 120200, 0}, {600100, 120100, 0}};
+  const EdiPoint ring[] = {{600100, 120100, 0},
+                           {600200, 120100, 0},
+                           {600200, 120200, 0},
+                           {600100, 120200, 0},
+                           {600100, 120100, 0}};
   EdiElement arc{};
   bool done = Node("N_1", ring[0], vec) &&
               Element("A_1", EdiElementPAR, {"SCD_01", EdiBlockPGE, "ID_S_PRI_ARC"}, &arc);
@@ -124,17 +125,14 @@ inline bool Topology(EdiVecSubset* vec) {
   return done && EdiAssignElementToVec(&arc, vec) &&
          Element("F_1", EdiElementPFE, {"SCD_01", EdiBlockPGE, "ID_S_PRI_FAC"}, &face) &&
          EdiAssignElementToVec(&face, vec) &&
-         Element("PARCELLE_1", EdiElementFEA, {"SCD_01", EdiBlockOBJ, "PARCELLE_id"},
-                 &parcel) &&
-         EdiAddElementAttributeT("LOT_001", "SCD_01", "ID_S_ATT_NOM", ParcelName,
-                                 EdiCharset8859_1, &parcel) &&
-         EdiAddElementAttributeR("LOT_001", "SCD_01", "ID_S_ATT_SURF", ParcelArea, 2,
+         Element("PARCELLE_1", EdiElementFEA, {"SCD_01", EdiBlockOBJ, "PARCELLE_id"}, &parcel) &&
+         EdiAddElementAttributeT("LOT_001", "SCD_01", "ID_S_ATT_NOM", ParcelName, EdiCharset8859_1,
                                  &parcel) &&
+         EdiAddElementAttributeR("LOT_001", "SCD_01", "ID_S_ATT_SURF", ParcelArea, 2, &parcel) &&
          EdiAssignElementToVec(&parcel, vec) &&
-         Link("L_1", "ID_S_RCO_PARCELLE", "VEC_T1", EdiBlockFEA, "PARCELLE_1", EdiBlockPFE,
-              "F_1", vec) &&
-         Link("L_2", "ID_S_RCO_FAC_GCHE", "VEC_T1", EdiBlockPAR, "A_1", EdiBlockPFE, "F_1",
-              vec);
+         Link("L_1", "ID_S_RCO_PARCELLE", "VEC_T1", EdiBlockFEA, "PARCELLE_1", EdiBlockPFE, "F_1",
+              vec) &&
+         Link("L_2", "ID_S_RCO_FAC_GCHE", "VEC_T1", EdiBlockPAR, "A_1", EdiBlockPFE, "F_1", vec);
 }
 
 inline bool Spatial(EdiVecSubset* vec) {
@@ -142,8 +140,7 @@ inline bool Spatial(EdiVecSubset* vec) {
   return Node("N_2", {600150, 120150, 0}, vec) &&
          Element("BORNE_1", EdiElementFEA, {"SCD_01", EdiBlockOBJ, "BORNE_id"}, &stone) &&
          EdiAssignElementToVec(&stone, vec) &&
-         Link("L_3", "ID_S_RCO_BORNE", "VEC_S1", EdiBlockFEA, "BORNE_1", EdiBlockPNO, "N_2",
-              vec);
+         Link("L_3", "ID_S_RCO_BORNE", "VEC_S1", EdiBlockFEA, "BORNE_1", EdiBlockPNO, "N_2", vec);
 }
 
 // Builds and closes the whole exchange in the working directory.

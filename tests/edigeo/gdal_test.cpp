@@ -95,9 +95,9 @@ class Gdal : public testing::Test {
 
   // One layer as CSV with its geometry as WKT, on the standard output.
   static Output Csv(const char* layer, bool debug = false) {
-    return RunProgram({"ogr2ogr", "-f", "CSV", "/vsistdout/", "EDIGEOE1.THF", layer, "-lco",
-                "GEOMETRY=AS_WKT"},
-               debug);
+    return RunProgram(
+        {"ogr2ogr", "-f", "CSV", "/vsistdout/", "EDIGEOE1.THF", layer, "-lco", "GEOMETRY=AS_WKT"},
+        debug);
   }
 };
 

@@ -36,12 +36,12 @@ TEST_F(MetafileBlock, ValuesAreCheckedByFormat) {
     bool accepted;
   };
   const Case cases[] = {
-      {'A', "Ab_19", true}, {'A', "AB-1", false},        {'I', "+5", true},
-      {'I', "5", false},    {'N', "12", true},           {'N', "-1", false},
-      {'R', "+12.", true},  {'R', "+12", false},         {'E', "+1.5E-3", true},
-      {'E', "+1E5", false}, {'C', "+1.;+2.;", true},     {'C', "+1.;+2.", false},
-      {'D', "20000229", true}, {'D', "20010229", false}, {'P', "L1;S2;PAR;id_3", true},
-      {'P', "L1;S2;PAR", false}, {'A', "", true},        {'D', "", true},
+      {'A', "Ab_19", true},      {'A', "AB-1", false},     {'I', "+5", true},
+      {'I', "5", false},         {'N', "12", true},        {'N', "-1", false},
+      {'R', "+12.", true},       {'R', "+12", false},      {'E', "+1.5E-3", true},
+      {'E', "+1E5", false},      {'C', "+1.;+2.;", true},  {'C', "+1.;+2.", false},
+      {'D', "20000229", true},   {'D', "20010229", false}, {'P', "L1;S2;PAR;id_3", true},
+      {'P', "L1;S2;PAR", false}, {'A', "", true},          {'D', "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.format) + " " + c.value);
@@ -100,6 +100,7 @@ TEST_F(MetafileBlock, MalformedFieldsAreRefused) {
     int (*call)();
     int message;
   };
+  // clang-format off
   const Case cases[] = {
       {"name", [] { MtflField f{}; return MtflFieldCreate("Ab1", &f); }, 128},
       {"long name", [] { MtflField f{}; return MtflFieldCreate("ABCD", &f); }, 128},
@@ -114,6 +115,7 @@ TEST_F(MetafileBlock, MalformedFieldsAreRefused) {
       {"destroy unconstructed block", [] { MtflBlock b{}; return MtflBlockDestroy(&b); }, 96},
       {"identifier", [] { MtflBlock b{}; MtflBlockCreate(1, &b); int r = MtflBlockSetId("a-b", &b); MtflBlockDestroy(&b); return r; }, 107},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string errors = CaptureErrors([&] { EXPECT_EQ(c.call(), 0); });

@@ -37,6 +37,7 @@ struct Refusal {
 }  // namespace
 
 TEST_F(MetafileRead, RefusedInputGivesNumberedDiagnosticAndFailure) {
+  // clang-format off
   const std::vector<Refusal> cases = {
       {"control nature on data record", InBlock("ABCT 05:HELLO\r\n"), Stage::Block, {92, 70},
        "Nature : 'T', Format : ' ', Longueur : '5', Valeur : 'HELLO'"},
@@ -72,6 +73,7 @@ TEST_F(MetafileRead, RefusedInputGivesNumberedDiagnosticAndFailure) {
       {"empty file", "", Stage::Open, {81, 10}, ""},
       {"nothing after CSE", Head, Stage::Open, {81, 15}, ""},
   };
+  // clang-format on
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes("CASE.GEN", c.bytes);
@@ -91,8 +93,8 @@ TEST_F(MetafileRead, RefusedInputGivesNumberedDiagnosticAndFailure) {
     });
     for (int number : c.messages) {
       const char* severity = number >= 161 ? "WARNING" : "FATAL";
-      EXPECT_NE(errors.find(MtflDiag(number, severity)), std::string::npos)
-          << number << "\n" << errors;
+      EXPECT_NE(errors.find(MtflDiag(number, severity)), std::string::npos) << number << "\n"
+                                                                            << errors;
     }
     EXPECT_NE(errors.find(c.detail), std::string::npos) << errors;
     EXPECT_EQ(MtflDestroy(rank), 1) << "the metafile is left closed";
@@ -105,6 +107,7 @@ TEST_F(MetafileRead, ToleratedInputReadsAsWritten) {
     std::string bytes;
     std::vector<FieldCopy> fields;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"blank first length digit", InBlock("TXTST 7:HELLO12\r\n"),
        {{"TXT", 'S', 'T', 0, "HELLO12"}}},
@@ -118,6 +121,7 @@ TEST_F(MetafileRead, ToleratedInputReadsAsWritten) {
       {"no line ends at all", Head + "RTYSA03:OBJRIDSA02:O1NBRSN01:7EOMT 00:",
        {{"NBR", 'S', 'N', 0, "7"}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes("CASE.GEN", c.bytes);

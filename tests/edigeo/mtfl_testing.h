@@ -66,7 +66,6 @@ std::string CaptureErrors(Body body) {
   return testing::internal::GetCapturedStderr();
 }
 
-
 struct FieldCopy {
   std::string name;
   char nature;

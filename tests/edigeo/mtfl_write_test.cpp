@@ -82,9 +82,8 @@ TEST_F(MetafileWrite, NexSplitsValuesPast72Bytes) {
 
     std::vector<std::string> lines = FieldLines(ReadBytes(name));
     ASSERT_EQ(lines.size(), c.records);
-    EXPECT_EQ(lines[0].substr(0, 8),
-              "TXTST" + std::string(c.length < 10 ? "0" : "") +
-                  std::to_string(std::min<std::size_t>(c.length, 72)) + ":");
+    EXPECT_EQ(lines[0].substr(0, 8), "TXTST" + std::string(c.length < 10 ? "0" : "") +
+                                         std::to_string(std::min<std::size_t>(c.length, 72)) + ":");
     for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 5), "NEXT ");
 
     bool ok = false;
@@ -140,10 +139,9 @@ TEST_F(MetafileWrite, BlocksReadBackInOrderWithTheirFields) {
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].type, 24);
   EXPECT_EQ(blocks[0].id, "PAR_1");
-  EXPECT_EQ(blocks[0].fields,
-            (std::vector<FieldCopy>{{"COR", 'C', 'C', 0, "+1.50;+2.50;"},
-                                    {"NBR", 'S', 'N', 0, "2"},
-                                    {"ATV", 'S', 'R', 0, ""}}));
+  EXPECT_EQ(blocks[0].fields, (std::vector<FieldCopy>{{"COR", 'C', 'C', 0, "+1.50;+2.50;"},
+                                                      {"NBR", 'S', 'N', 0, "2"},
+                                                      {"ATV", 'S', 'R', 0, ""}}));
   EXPECT_EQ(blocks[1].type, 28);
   EXPECT_EQ(blocks[1].fields, (std::vector<FieldCopy>{{"FTP", 'C', 'P', 0, "L1;S2;PAR;PAR_1"}}));
 }

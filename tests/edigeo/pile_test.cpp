@@ -12,20 +12,18 @@ struct Item {
 };
 
 class PileContainer : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { PileInit(&pile, sizeof(Item)); }
   void TearDown() override { PileClear(&pile); }
 
-  void PushValues(int n)
-  {
+  void PushValues(int n) {
     for (int i = 1; i <= n; ++i) {
       Item item{i * 10, i * 0.5};
       ASSERT_EQ(PilePush(&pile, &item), i);
     }
   }
 
-  int ValueAt(uint32_t rank)
-  {
+  int ValueAt(uint32_t rank) {
     Item item{};
     EXPECT_EQ(PileGet(&pile, rank, &item), 1) << "rank " << rank;
     return item.value;
@@ -34,8 +32,7 @@ protected:
   Pile pile;
 };
 
-TEST_F(PileContainer, PushCopiesElementsAndMovesCursorToTail)
-{
+TEST_F(PileContainer, PushCopiesElementsAndMovesCursorToTail) {
   Item item{7, 1.25};
   EXPECT_EQ(PilePush(&pile, &item), 1);
   item.value = 8;
@@ -51,8 +48,7 @@ TEST_F(PileContainer, PushCopiesElementsAndMovesCursorToTail)
   EXPECT_EQ(ValueAt(2), 8);
 }
 
-TEST_F(PileContainer, PopFromEmptyReturnsMinusOneAndWritesNothing)
-{
+TEST_F(PileContainer, PopFromEmptyReturnsMinusOneAndWritesNothing) {
   Item out{42, 0};
   EXPECT_EQ(PilePopFront(&pile, &out), -1);
   EXPECT_EQ(PilePopBack(&pile, &out), -1);
@@ -60,8 +56,7 @@ TEST_F(PileContainer, PopFromEmptyReturnsMinusOneAndWritesNothing)
   EXPECT_EQ(pile.count, 0);
 }
 
-TEST_F(PileContainer, PopFrontShiftsRanksAndKeepsCursorNode)
-{
+TEST_F(PileContainer, PopFrontShiftsRanksAndKeepsCursorNode) {
   PushValues(3);
   PileNode* third = pile.cursor;
   ASSERT_EQ(pile.cursorRank, 3u);
@@ -75,8 +70,7 @@ TEST_F(PileContainer, PopFrontShiftsRanksAndKeepsCursorNode)
   EXPECT_EQ(ValueAt(2), 30);
 }
 
-TEST_F(PileContainer, PopFrontOfCursorNodeMovesCursorToNewHead)
-{
+TEST_F(PileContainer, PopFrontOfCursorNodeMovesCursorToNewHead) {
   PushValues(3);
   ASSERT_EQ(ValueAt(1), 10);
   Item out{};
@@ -86,8 +80,7 @@ TEST_F(PileContainer, PopFrontOfCursorNodeMovesCursorToNewHead)
   EXPECT_EQ(ValueAt(1), 20);
 }
 
-TEST_F(PileContainer, PopBackMovesCursorOnlyWhenItStoodOnTail)
-{
+TEST_F(PileContainer, PopBackMovesCursorOnlyWhenItStoodOnTail) {
   PushValues(4);
   Item out{};
   EXPECT_EQ(PilePopBack(&pile, &out), 3);
@@ -103,8 +96,7 @@ TEST_F(PileContainer, PopBackMovesCursorOnlyWhenItStoodOnTail)
   EXPECT_EQ(pile.cursor, second);
 }
 
-TEST_F(PileContainer, PoppingLastElementEmptiesPile)
-{
+TEST_F(PileContainer, PoppingLastElementEmptiesPile) {
   PushValues(2);
   Item out{};
   EXPECT_EQ(PilePopBack(&pile, &out), 1);
@@ -121,8 +113,7 @@ TEST_F(PileContainer, PoppingLastElementEmptiesPile)
   EXPECT_EQ(ValueAt(1), 10);
 }
 
-TEST_F(PileContainer, OutOfRangeGetClearsFirstByteAndLeavesCursor)
-{
+TEST_F(PileContainer, OutOfRangeGetClearsFirstByteAndLeavesCursor) {
   PushValues(3);
   ASSERT_EQ(ValueAt(2), 20);
   for (uint32_t rank : {0u, 4u, 1000u}) {
@@ -135,8 +126,7 @@ TEST_F(PileContainer, OutOfRangeGetClearsFirstByteAndLeavesCursor)
   }
 }
 
-TEST_F(PileContainer, SetOverwritesInRangeAndRefusesOutOfRange)
-{
+TEST_F(PileContainer, SetOverwritesInRangeAndRefusesOutOfRange) {
   PushValues(3);
   Item item{77, 0};
   EXPECT_EQ(PileSet(&pile, 2, &item), 1);
@@ -151,8 +141,7 @@ TEST_F(PileContainer, SetOverwritesInRangeAndRefusesOutOfRange)
 
 // Every pair (cursor rank, target rank) exercises one of the walks: from the head, forward or
 // back from the cursor, back from the tail.
-TEST_F(PileContainer, EveryRankIsReachedFromEveryCursorPosition)
-{
+TEST_F(PileContainer, EveryRankIsReachedFromEveryCursorPosition) {
   constexpr int n = 11;
   PushValues(n);
   for (uint32_t from = 1; from <= n; ++from) {
@@ -164,19 +153,15 @@ TEST_F(PileContainer, EveryRankIsReachedFromEveryCursorPosition)
   }
 }
 
-TEST_F(PileContainer, SequentialWalksInBothDirectionsReadEveryElement)
-{
+TEST_F(PileContainer, SequentialWalksInBothDirectionsReadEveryElement) {
   constexpr int n = 50;
   PushValues(n);
-  for (uint32_t rank = 1; rank <= n; ++rank)
-    ASSERT_EQ(ValueAt(rank), static_cast<int>(rank) * 10);
-  for (uint32_t rank = n; rank >= 1; --rank)
-    ASSERT_EQ(ValueAt(rank), static_cast<int>(rank) * 10);
+  for (uint32_t rank = 1; rank <= n; ++rank) ASSERT_EQ(ValueAt(rank), static_cast<int>(rank) * 10);
+  for (uint32_t rank = n; rank >= 1; --rank) ASSERT_EQ(ValueAt(rank), static_cast<int>(rank) * 10);
 }
 
 // Clearing keeps the element size, so a cleared Pile can be refilled at once.
-TEST_F(PileContainer, ClearKeepsElementSizeForLaterPushes)
-{
+TEST_F(PileContainer, ClearKeepsElementSizeForLaterPushes) {
   PushValues(3);
   PileClear(&pile);
   EXPECT_EQ(pile.count, 0);
@@ -193,11 +178,10 @@ TEST_F(PileContainer, ClearKeepsElementSizeForLaterPushes)
   EXPECT_EQ(out.weight, 2.5);
 }
 
-TEST_F(PileContainer, ClearOfEmptyPileLeavesItUntouched)
-{
+TEST_F(PileContainer, ClearOfEmptyPileLeavesItUntouched) {
   PileClear(&pile);
   EXPECT_EQ(pile.elementSize, sizeof(Item));
   EXPECT_EQ(pile.count, 0);
 }
 
-} // namespace
+}  // namespace

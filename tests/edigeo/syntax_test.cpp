@@ -18,23 +18,22 @@ struct CheckCase {
   int expected;
 };
 
-Check CheckOf(char format)
-{
+Check CheckOf(char format) {
   switch (format) {
-  case 'A': return EdiCheckA;
-  case 'C': return EdiCheckC;
-  case 'D': return EdiCheckD;
-  case 'E': return EdiCheckE;
-  case 'I': return EdiCheckI;
-  case 'N': return EdiCheckN;
-  case 'P': return EdiCheckP;
-  case 'R': return EdiCheckR;
+    case 'A': return EdiCheckA;
+    case 'C': return EdiCheckC;
+    case 'D': return EdiCheckD;
+    case 'E': return EdiCheckE;
+    case 'I': return EdiCheckI;
+    case 'N': return EdiCheckN;
+    case 'P': return EdiCheckP;
+    case 'R': return EdiCheckR;
   }
   return nullptr;
 }
 
-TEST(ValueSyntax, ChecksFollowEachFormat)
-{
+TEST(ValueSyntax, ChecksFollowEachFormat) {
+  // clang-format off
   const CheckCase cases[] = {
     {'A', "Ab_19", 1}, {'A', "", 0}, {'A', "AB-1", 0}, {'A', "A B", 0}, {'A', "\xE9t\xE9", 0},
     {'N', "5", 1}, {'N', "  42", 1}, {'N', "", 0}, {'N', "+5", 0}, {'N', "5 ", 0}, {'N', " ", 0},
@@ -56,21 +55,20 @@ TEST(ValueSyntax, ChecksFollowEachFormat)
     {'P', "L1;S2;PAR", 0}, {'P', "L1;S2;PAR;id-3", 0}, {'P', "L1;S2;PAR;", 0},
     {'P', "L1;S2;PAR;a;b", 0}, {'P', "L1;S 2;PAR;a", 0},
   };
+  // clang-format on
   for (const CheckCase& c : cases)
     EXPECT_EQ(CheckOf(c.format)(c.value.data(), c.value.size()), c.expected)
-      << c.format << " \"" << c.value << "\"";
+        << c.format << " \"" << c.value << "\"";
 }
 
-TEST(ValueSyntax, ChecksReadOnlyTheGivenLength)
-{
+TEST(ValueSyntax, ChecksReadOnlyTheGivenLength) {
   const char text[] = "+5;junk";
   EXPECT_EQ(EdiCheckI(text, 2), 1);
   EXPECT_EQ(EdiCheckI(text, 3), 0);
   EXPECT_EQ(EdiCheckA("Ab", 0), 0);
 }
 
-TEST(ValueSyntax, TextCheckDependsOnCharset)
-{
+TEST(ValueSyntax, TextCheckDependsOnCharset) {
   const std::string ascii = "Plain text";
   const std::string latin = "caf\xE9";
   struct {
@@ -78,20 +76,19 @@ TEST(ValueSyntax, TextCheckDependsOnCharset)
     int charset;
     int expected;
   } cases[] = {
-    {ascii, EdiCharset646France, 1}, {ascii, EdiCharsetIrv, 1}, {ascii, EdiCharset8859_1, 1},
-    {ascii, EdiCharset8859_2, 0},    {ascii, EdiCharset8859_9, 0}, {ascii, 0, 0},
-    {latin, EdiCharsetIrv, 0},       {latin, EdiCharset8859_1, 1},
+      {ascii, EdiCharset646France, 1}, {ascii, EdiCharsetIrv, 1},    {ascii, EdiCharset8859_1, 1},
+      {ascii, EdiCharset8859_2, 0},    {ascii, EdiCharset8859_9, 0}, {ascii, 0, 0},
+      {latin, EdiCharsetIrv, 0},       {latin, EdiCharset8859_1, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(EdiCheckT(c.text.data(), c.text.size(), c.charset), c.expected)
-      << c.text << " in " << c.charset;
+        << c.text << " in " << c.charset;
   EXPECT_EQ(EdiCheckT(" AAe", 4, EdiCharsetJec), 1);
   EXPECT_EQ(EdiCheckT("A ", 2, EdiCharsetJec), 0);
   EXPECT_EQ(EdiCheckT("", 0, EdiCharset8859_2), 1);
 }
 
-TEST(ValueSyntax, DayOfMonthHasNoCenturyRule)
-{
+TEST(ValueSyntax, DayOfMonthHasNoCenturyRule) {
   EXPECT_EQ(EdiCheckDayOfMonth(1900, 2, 29), 1);
   EXPECT_EQ(EdiCheckDayOfMonth(2001, 2, 29), 0);
   EXPECT_EQ(EdiCheckDayOfMonth(2001, 2, 28), 1);
@@ -101,26 +98,26 @@ TEST(ValueSyntax, DayOfMonthHasNoCenturyRule)
   EXPECT_EQ(EdiCheckDayOfMonth(2001, 1, 0), 0);
 }
 
-TEST(ValueSyntax, NomenclatureCodesByKind)
-{
+TEST(ValueSyntax, NomenclatureCodesByKind) {
   struct {
     const char* code;
     int kind;
     int expected;
   } cases[] = {
-    {"A_BC_D_E", EdiCodeObject, 1}, {"Z_BC_D_E", EdiCodeObject, 1}, {"K_B1_C_D", EdiCodeObject, 1},
-    {"L_BC_D_E", EdiCodeObject, 0}, {"A_B__C_D", EdiCodeObject, 0}, {"A_B_C_D_E", EdiCodeObject, 0},
-    {"A_BCDEF", EdiCodeObject, 0},  {"A_B_C_D_", EdiCodeObject, 0}, {"A_B_C_", EdiCodeObject, 0},
-    {"a_BC_D_E", EdiCodeObject, 0}, {"A_BC-D_E", EdiCodeObject, 0},
-    {"ABC", EdiCodeAttribute, 1},   {"AB", EdiCodeAttribute, 0},    {"A_C", EdiCodeRelation, 1},
-    {"A C", EdiCodeRelation, 0},    {"A_BC_D_E", 3, 0},
+      {"A_BC_D_E", EdiCodeObject, 1}, {"Z_BC_D_E", EdiCodeObject, 1},
+      {"K_B1_C_D", EdiCodeObject, 1}, {"L_BC_D_E", EdiCodeObject, 0},
+      {"A_B__C_D", EdiCodeObject, 0}, {"A_B_C_D_E", EdiCodeObject, 0},
+      {"A_BCDEF", EdiCodeObject, 0},  {"A_B_C_D_", EdiCodeObject, 0},
+      {"A_B_C_", EdiCodeObject, 0},   {"a_BC_D_E", EdiCodeObject, 0},
+      {"A_BC-D_E", EdiCodeObject, 0}, {"ABC", EdiCodeAttribute, 1},
+      {"AB", EdiCodeAttribute, 0},    {"A_C", EdiCodeRelation, 1},
+      {"A C", EdiCodeRelation, 0},    {"A_BC_D_E", 3, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(EdiCheckNomenclatureCode(c.code, c.kind), c.expected) << c.code << " " << c.kind;
 }
 
-TEST(ValueSyntax, CharsetAndBlockTypeNames)
-{
+TEST(ValueSyntax, CharsetAndBlockTypeNames) {
   EXPECT_EQ(EdiCharsetByName("IRV"), 2);
   EXPECT_EQ(EdiCharsetByName("irv"), 0);
   EXPECT_EQ(EdiCharsetByName("JEC"), 12);
@@ -149,8 +146,7 @@ struct FormatCase {
 
 // Runs one formatter on stale outputs and checks its result, text and length.
 template <class Format>
-std::string ExpectFormatted(Format format, const FormatCase& want, const std::string& what)
-{
+std::string ExpectFormatted(Format format, const FormatCase& want, const std::string& what) {
   uint16_t length = 99;
   std::string text = "stale";
   EXPECT_EQ(format(length, text), want.result) << what;
@@ -159,75 +155,81 @@ std::string ExpectFormatted(Format format, const FormatCase& want, const std::st
   return text;
 }
 
-TEST(ValueFormat, IntegersAreAlwaysSigned)
-{
+TEST(ValueFormat, IntegersAreAlwaysSigned) {
   struct {
     int64_t value;
     bool unsignedFormat;
     FormatCase want;
   } cases[] = {
-    {0, false, {"+0", 1}},          {-12, false, {"-12", 1}},
-    {INT32_MIN, false, {"-2147483648", 1}}, {INT32_MAX, false, {"+2147483647", 1}},
-    {0, true, {"0", 1}},            {UINT32_MAX, true, {"4294967295", 1}},
+      {0, false, {"+0", 1}},
+      {-12, false, {"-12", 1}},
+      {INT32_MIN, false, {"-2147483648", 1}},
+      {INT32_MAX, false, {"+2147483647", 1}},
+      {0, true, {"0", 1}},
+      {UINT32_MAX, true, {"4294967295", 1}},
   };
   for (const auto& c : cases) {
     const std::string text = ExpectFormatted(
-      [&](uint16_t& length, std::string& out) {
-        return c.unsignedFormat ? EdiFormatN(static_cast<uint32_t>(c.value), length, out)
-                                : EdiFormatI(static_cast<int32_t>(c.value), length, out);
-      },
-      c.want, std::to_string(c.value));
+        [&](uint16_t& length, std::string& out) {
+          return c.unsignedFormat ? EdiFormatN(static_cast<uint32_t>(c.value), length, out)
+                                  : EdiFormatI(static_cast<int32_t>(c.value), length, out);
+        },
+        c.want, std::to_string(c.value));
     EXPECT_EQ((c.unsignedFormat ? EdiCheckN : EdiCheckI)(text.data(), text.size()), 1) << text;
   }
 }
 
-TEST(ValueFormat, RealsKeepTheirPoint)
-{
+TEST(ValueFormat, RealsKeepTheirPoint) {
   struct {
     double value;
     int16_t decimals;
     FormatCase want;
   } cases[] = {
-    {3.0, 0, {"+3.", 1}},       {2.5, 2, {"+2.50", 1}},   {-2.5, 2, {"-2.50", 1}},
-    {0.0, 1, {"+0.0", 1}},      {0.96, 1, {"+1.0", 1}},   {-0.4, 0, {"-0.", 1}},
-    {1e20, 0, {"+100000000000000000000.", 1}},
-    {1.0, -1, {"", 0}},         {INFINITY, 2, {"", 0}},   {NAN, 2, {"", 0}},
+      {3.0, 0, {"+3.", 1}},
+      {2.5, 2, {"+2.50", 1}},
+      {-2.5, 2, {"-2.50", 1}},
+      {0.0, 1, {"+0.0", 1}},
+      {0.96, 1, {"+1.0", 1}},
+      {-0.4, 0, {"-0.", 1}},
+      {1e20, 0, {"+100000000000000000000.", 1}},
+      {1.0, -1, {"", 0}},
+      {INFINITY, 2, {"", 0}},
+      {NAN, 2, {"", 0}},
   };
   for (const auto& c : cases) {
     const std::string text = ExpectFormatted(
-      [&](uint16_t& length, std::string& out) {
-        return EdiFormatR(c.value, c.decimals, length, out);
-      },
-      c.want, std::to_string(c.value) + " / " + std::to_string(c.decimals));
+        [&](uint16_t& length, std::string& out) {
+          return EdiFormatR(c.value, c.decimals, length, out);
+        },
+        c.want, std::to_string(c.value) + " / " + std::to_string(c.decimals));
     if (c.want.result == 1) {
       EXPECT_EQ(EdiCheckR(text.data(), text.size()), 1) << text;
     }
   }
 }
 
-TEST(ValueFormat, ExponentIsRewrittenToItsWidth)
-{
+TEST(ValueFormat, ExponentIsRewrittenToItsWidth) {
   struct {
     double value;
     int16_t decimals;
     int16_t width;
     FormatCase want;
   } cases[] = {
-    {1234.5, 2, 2, {"+1.23e+3", 1}},  {1234.5, 2, 3, {"+1.23e+03", 1}},
-    {1234.5, 2, 1, {"", 0}},          {-0.00124, 1, 4, {"-1.2e-003", 1}},
-    {1.94e5, 0, 2, {"+1.e+5", 1}},    {1.96e5, 0, 2, {"+2.e+5", 1}},
-    {0.0, 2, 2, {"+0.00e+0", 1}},     {1e100, 1, 3, {"", 0}},
-    {1e100, 1, 4, {"+1.0e+100", 1}},  {1.0, -1, 2, {"", 0}},
-    {INFINITY, 2, 3, {"", 0}},
+      {1234.5, 2, 2, {"+1.23e+3", 1}}, {1234.5, 2, 3, {"+1.23e+03", 1}},
+      {1234.5, 2, 1, {"", 0}},         {-0.00124, 1, 4, {"-1.2e-003", 1}},
+      {1.94e5, 0, 2, {"+1.e+5", 1}},   {1.96e5, 0, 2, {"+2.e+5", 1}},
+      {0.0, 2, 2, {"+0.00e+0", 1}},    {1e100, 1, 3, {"", 0}},
+      {1e100, 1, 4, {"+1.0e+100", 1}}, {1.0, -1, 2, {"", 0}},
+      {INFINITY, 2, 3, {"", 0}},
   };
   for (const auto& c : cases) {
     const std::string text = ExpectFormatted(
-      [&](uint16_t& length, std::string& out) {
-        return EdiFormatE(c.value, c.decimals, c.width, length, out);
-      },
-      c.want,
-      std::to_string(c.value) + " / " + std::to_string(c.decimals) + " / " +
-        std::to_string(c.width));
+        [&](uint16_t& length, std::string& out) {
+          return EdiFormatE(c.value, c.decimals, c.width, length, out);
+        },
+        c.want,
+        std::to_string(c.value) + " / " + std::to_string(c.decimals) + " / " +
+            std::to_string(c.width));
     if (c.want.result == 1) {
       EXPECT_EQ(EdiCheckE(text.data(), text.size()), 1) << text;
     }
@@ -235,10 +237,10 @@ TEST(ValueFormat, ExponentIsRewrittenToItsWidth)
 }
 
 // The formatters must write what the C conversions "%+.Nf" and "%+.Ne" write in the C locale.
-TEST(ValueFormat, RoundingMatchesCConversions)
-{
+TEST(ValueFormat, RoundingMatchesCConversions) {
   ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-  const double values[] = {0.125, 0.135, 2.675, 1.005, -1.5, 2.5, 1e-7, 123456789.987654321,
+  const double values[] = {0.125,        0.135,     2.675,    1.005,
+                           -1.5,         2.5,       1e-7,     123456789.987654321,
                            -0.000456789, 9.9999999, 0.5e-300, 1.7976931348623157e308};
   for (double value : values) {
     for (int16_t decimals : {1, 2, 3, 6, 12}) {
@@ -257,32 +259,30 @@ TEST(ValueFormat, RoundingMatchesCConversions)
   }
 }
 
-TEST(ValueFormat, CoordinatesInTwoAndThreeDimensions)
-{
+TEST(ValueFormat, CoordinatesInTwoAndThreeDimensions) {
   struct {
     int threeD;
     double z;
     FormatCase want;
   } cases[] = {
-    {0, 9.0, {"+1.50;-2.50;", 1}},
-    {1, 3.0, {"+1.50;-2.50;+3.0", 1}},
-    {0, NAN, {"+1.50;-2.50;", 1}},
-    {1, NAN, {"", 0}},
+      {0, 9.0, {"+1.50;-2.50;", 1}},
+      {1, 3.0, {"+1.50;-2.50;+3.0", 1}},
+      {0, NAN, {"+1.50;-2.50;", 1}},
+      {1, NAN, {"", 0}},
   };
   for (const auto& c : cases) {
     const std::string text = ExpectFormatted(
-      [&](uint16_t& length, std::string& out) {
-        return EdiFormatC(c.threeD, 1.5, -2.5, c.z, 2, 1, length, out);
-      },
-      c.want, c.want.expected);
+        [&](uint16_t& length, std::string& out) {
+          return EdiFormatC(c.threeD, 1.5, -2.5, c.z, 2, 1, length, out);
+        },
+        c.want, c.want.expected);
     if (c.want.result == 1) {
       EXPECT_EQ(EdiCheckC(text.data(), text.size()), 1) << text;
     }
   }
 }
 
-TEST(ValueFormat, ReferencesMustPassTheirCheck)
-{
+TEST(ValueFormat, ReferencesMustPassTheirCheck) {
   std::string text = "stale";
   EXPECT_EQ(EdiFormatP("L1", "S2", EdiBlockPAR, "id_3", text), 1);
   EXPECT_EQ(text, "L1;S2;PAR;id_3");
@@ -294,8 +294,7 @@ TEST(ValueFormat, ReferencesMustPassTheirCheck)
   EXPECT_EQ(text, "");
 }
 
-TEST(ValueParse, CoordinatesWithOrWithoutZ)
-{
+TEST(ValueParse, CoordinatesWithOrWithoutZ) {
   double x = 9, y = 9, z = 9;
   int zPresent = 9;
   EXPECT_EQ(EdiParseC("+1,5;+2.5;", x, y, z, zPresent), 1);
@@ -316,8 +315,7 @@ TEST(ValueParse, CoordinatesWithOrWithoutZ)
   EXPECT_EQ(z, 0);
 }
 
-TEST(ValueParse, ReferencesNeedKnownBlockType)
-{
+TEST(ValueParse, ReferencesNeedKnownBlockType) {
   std::string lot = "x", subset = "x", id = "x";
   int type = -1;
   EXPECT_EQ(EdiParseP(" L1 ; S2 ;PAR;id_3 ", lot, subset, type, id), 1);
@@ -336,8 +334,7 @@ TEST(ValueParse, ReferencesNeedKnownBlockType)
 }
 
 // Peers cut a value at a comma, so a French numeric locale must not reach the files.
-TEST(ValueFormat, FrenchLocaleKeepsPointDecimals)
-{
+TEST(ValueFormat, FrenchLocaleKeepsPointDecimals) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   const char* french = nullptr;
   for (const char* name : {"fr_FR.UTF-8", "fr_FR.ISO-8859-1", "fr_FR.utf8", "fr_FR"})
@@ -345,8 +342,7 @@ TEST(ValueFormat, FrenchLocaleKeepsPointDecimals)
       french = name;
       break;
     }
-  if (french == nullptr)
-    GTEST_SKIP() << "no French locale installed";
+  if (french == nullptr) GTEST_SKIP() << "no French locale installed";
   ASSERT_STREQ(std::localeconv()->decimal_point, ",") << french;
 
   uint16_t length = 0;
@@ -368,4 +364,4 @@ TEST(ValueFormat, FrenchLocaleKeepsPointDecimals)
   EXPECT_EQ(z, 1.5);
 }
 
-} // namespace
+}  // namespace

@@ -30,8 +30,8 @@ TEST(PyramidLevels, HalveWhileASideIsAbove64) {
       {256, 256, {{256, 256}, {128, 128}}},
       {129, 129, {{129, 129}}},
       {130, 2, {{130, 2}, {65, 1}}},
-      {40, 30, {{40, 30}}},      // nothing above 64: the image itself
-      {1, 1000, {{1, 1000}}},    // no level of width 0
+      {40, 30, {{40, 30}}},    // nothing above 64: the image itself
+      {1, 1000, {{1, 1000}}},  // no level of width 0
       {300, 3, {{300, 3}, {150, 1}}},
       {65535, 65535, {}},
   };
@@ -53,7 +53,8 @@ TEST_F(Convert, ThreeSampleLayoutIsExact) {
   ASSERT_EQ(ConvertImage(Job(false)), 0);
   const Bytes f = ReadFile(work / "out.tif");
   EXPECT_EQ(U16(f, 2), 42u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data()) + 8, 9), std::string("ZUP-TAVO\0", 9));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data()) + 8, 9),
+            std::string("ZUP-TAVO\0", 9));
   EXPECT_EQ(Bytes(f.begin() + 17, f.begin() + 23), (Bytes{8, 0, 8, 0, 8, 0}));
 
   const std::vector<Dir> dirs = Parse(f);
@@ -126,7 +127,8 @@ TEST_F(Convert, OneSampleLayoutCarriesTheColourMap) {
     ASSERT_EQ(dirs.size(), 3u);
     for (const Dir& d : dirs) {
       ASSERT_EQ(d.entries.size(), lzw ? 15u : 14u);
-      for (std::size_t i = 1; i < d.entries.size(); ++i) EXPECT_LT(d.entries[i - 1].tag, d.entries[i].tag);
+      for (std::size_t i = 1; i < d.entries.size(); ++i)
+        EXPECT_LT(d.entries[i - 1].tag, d.entries[i].tag);
       EXPECT_EQ(d.Get(258).count, 1u);
       EXPECT_EQ(d.Get(258).value, 8u);
       EXPECT_EQ(d.Get(259).value, lzw ? 5u : 1u);
@@ -177,7 +179,8 @@ TEST_F(Convert, GreySourceWithoutColourMapGetsAGreyRamp) {
   WriteFile(work / "src.tif", t.Finish());
   ASSERT_EQ(ConvertImage(Job(false)), 0);
   const Bytes f = ReadFile(work / "out.tif");
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(U16(f, 17 + 2 * i), static_cast<std::uint32_t>(i % 256) * 257) << i;
+  for (int i = 0; i < 768; ++i)
+    ASSERT_EQ(U16(f, 17 + 2 * i), static_cast<std::uint32_t>(i % 256) * 257) << i;
   CheckTilesWithOwnReader({70, 5, 1}, 1);
 }
 
@@ -206,12 +209,15 @@ TEST_F(Convert, EveryLevelShowsTheSourcePixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.libtiffOptions && !tools) continue;
-    const Bytes src = StripImage(c.s.width, c.s.height, c.s.samples, Pattern(c.s.width, c.s.height, c.s.samples),
-                                 c.rowsPerStrip, c.bigEndian);
+    const Bytes src =
+        StripImage(c.s.width, c.s.height, c.s.samples, Pattern(c.s.width, c.s.height, c.s.samples),
+                   c.rowsPerStrip, c.bigEndian);
     if (c.libtiffOptions) {
       WriteFile(work / "raw.tif", src);
       std::string log;
-      ASSERT_EQ(Shell(std::string("tiffcp ") + c.libtiffOptions + " " + (work / "raw.tif") + " " + (work / "src.tif"), &log),
+      ASSERT_EQ(Shell(std::string("tiffcp ") + c.libtiffOptions + " " + (work / "raw.tif") + " " +
+                          (work / "src.tif"),
+                      &log),
                 0)
           << log;
     } else {
@@ -226,7 +232,9 @@ TEST_F(Convert, EveryLevelShowsTheSourcePixels) {
       EXPECT_TRUE(temp.Entries().empty());
     }
   }
-  if (!tools) GTEST_SKIP() << "libtiff tools not installed: libtiff-written sources and the libtiff check skipped";
+  if (!tools)
+    GTEST_SKIP()
+        << "libtiff tools not installed: libtiff-written sources and the libtiff check skipped";
 }
 
 TEST_F(Convert, ReportsProgressAndRemovesEveryTemporaryFile) {
@@ -240,13 +248,15 @@ TEST_F(Convert, ReportsProgressAndRemovesEveryTemporaryFile) {
   EXPECT_EQ(dialog.calls, (std::vector<std::string>{"range 0 100", "range 0 4"}));
   ASSERT_EQ(dialog.positions.size(), 104u);
   for (int r = 1; r <= 100; ++r) EXPECT_EQ(dialog.positions[r - 1], r);
-  EXPECT_EQ(std::vector<int>(dialog.positions.begin() + 100, dialog.positions.end()), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(std::vector<int>(dialog.positions.begin() + 100, dialog.positions.end()),
+            (std::vector<int>{0, 1, 2, 3}));
   // One file per level, named by a hexadecimal tick count and the level number.
   ASSERT_EQ(during.size(), 4u);
   const std::regex name("([0-9A-F]+)_([0-3])\\.tmp");
   std::smatch first;
   ASSERT_TRUE(std::regex_match(during[0], first, name)) << during[0];
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(during[k], first[1].str() + "_" + std::to_string(k) + ".tmp");
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(during[k], first[1].str() + "_" + std::to_string(k) + ".tmp");
   EXPECT_TRUE(temp.Entries().empty());
 }
 
@@ -273,7 +283,8 @@ TEST_F(Convert, MatchesGoldenFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
-    WriteFile(work / "src.tif", StripImage(c.s.width, c.s.height, c.s.samples, Pattern(c.s.width, c.s.height, c.s.samples), 4));
+    WriteFile(work / "src.tif", StripImage(c.s.width, c.s.height, c.s.samples,
+                                           Pattern(c.s.width, c.s.height, c.s.samples), 4));
     ASSERT_EQ(ConvertImage(Job(c.lzw != 0)), 0);
     const Bytes got = ReadFile(work / "out.tif");
     if (got != ReadFile(std::string(NORVA_TEST_DATA) + "/imcod/" + c.golden)) {

@@ -52,8 +52,9 @@ inline std::vector<Dir> Parse(const Bytes& f) {
     const std::uint32_t n = U16(f, pos);
     for (std::uint32_t i = 0; i < n; ++i) {
       const std::size_t at = pos + 2 + 12 * i;
-      d.entries.push_back({static_cast<std::uint16_t>(U16(f, at)), static_cast<std::uint16_t>(U16(f, at + 2)),
-                           U32(f, at + 4), U32(f, at + 8)});
+      d.entries.push_back({static_cast<std::uint16_t>(U16(f, at)),
+                           static_cast<std::uint16_t>(U16(f, at + 2)), U32(f, at + 4),
+                           U32(f, at + 8)});
     }
     d.next = U32(f, pos + 2 + 12 * n);
     dirs.push_back(d);
@@ -77,19 +78,27 @@ struct Source {
 };
 
 // What a level must show: every 2^k-th pixel of every 2^k-th row of the source.
-inline std::uint8_t Expected(int level, int x, int y, int c) { return Pixel(x << level, y << level, c); }
+inline std::uint8_t Expected(int level, int x, int y, int c) {
+  return Pixel(x << level, y << level, c);
+}
 
 // Records what the progress dialog is told.
 class FakeDialog : public ConvertDialog {
  public:
   void SetTitle(const std::string& text) override { calls.push_back("title " + text); }
-  void SetRange(int low, int high) override { calls.push_back("range " + std::to_string(low) + " " + std::to_string(high)); }
+  void SetRange(int low, int high) override {
+    calls.push_back("range " + std::to_string(low) + " " + std::to_string(high));
+  }
   void SetPosition(int position) override {
     positions.push_back(position);
     if (onPosition) onPosition();
   }
-  void ShowOutOfMemory(std::uint64_t kilobytes) override { calls.push_back("memory " + std::to_string(kilobytes)); }
-  void Complete(int result, const ConvertError&) override { calls.push_back("complete " + std::to_string(result)); }
+  void ShowOutOfMemory(std::uint64_t kilobytes) override {
+    calls.push_back("memory " + std::to_string(kilobytes));
+  }
+  void Complete(int result, const ConvertError&) override {
+    calls.push_back("complete " + std::to_string(result));
+  }
 
   std::vector<std::string> calls;
   std::vector<int> positions;
@@ -134,7 +143,8 @@ class Convert : public ::testing::Test {
               const std::uint8_t got = tile[(y * 128 + x) * s.samples + c];
               if (got != want) {
                 close(fd);
-                FAIL() << "level " << k << " tile " << i << " x " << x << " y " << y << " sample " << c;
+                FAIL() << "level " << k << " tile " << i << " x " << x << " y " << y << " sample "
+                       << c;
               }
             }
       }
@@ -149,7 +159,9 @@ class Convert : public ::testing::Test {
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
     EXPECT_EQ(log.find("arning"), std::string::npos) << log;
     EXPECT_NE(log.find("ZUP-TAVO"), std::string::npos) << log;
-    ASSERT_EQ(Shell("tiffcp -c none -s -r 1 " + (work / "out.tif") + " " + (work / "plain.tif"), &log), 0) << log;
+    ASSERT_EQ(
+        Shell("tiffcp -c none -s -r 1 " + (work / "out.tif") + " " + (work / "plain.tif"), &log), 0)
+        << log;
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
     const int fd = open((work / "plain.tif").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);

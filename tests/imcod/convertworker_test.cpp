@@ -96,7 +96,8 @@ TEST_F(ConvertWorker, RunsOneConversionAtATimeOnItsOwnCopyOfTheJob) {
   dialog.Open();
   ConvertWorkerWait();
   EXPECT_FALSE(ConvertWorkerRunning());
-  EXPECT_EQ(dialog.Calls(), (std::vector<std::string>{"title " + (work / "src.tif"), "complete 0"}));
+  EXPECT_EQ(dialog.Calls(),
+            (std::vector<std::string>{"title " + (work / "src.tif"), "complete 0"}));
   EXPECT_TRUE(std::filesystem::exists(work / "out.tif"));
   EXPECT_FALSE(std::filesystem::exists(work / "other.tif"));
 
@@ -130,7 +131,8 @@ TEST_F(ConvertWorker, ReportsAFailedConversion) {
   ConvertWorkerJob().source = work / "missing.tif";
   ASSERT_TRUE(ConvertWorkerStart(ConvertWorkerJob()));
   ConvertWorkerWait();
-  EXPECT_EQ(dialog.Calls(), (std::vector<std::string>{"title " + (work / "missing.tif"), "complete -1"}));
+  EXPECT_EQ(dialog.Calls(),
+            (std::vector<std::string>{"title " + (work / "missing.tif"), "complete -1"}));
   const ConvertError error = dialog.Error();
   EXPECT_EQ(error.cause, ConvertCause::kUnreadableSource);
   EXPECT_EQ(error.file, work / "missing.tif");

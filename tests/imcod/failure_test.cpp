@@ -36,7 +36,8 @@ Bytes SetLongTo(Bytes f, std::uint16_t tag, std::uint32_t index, std::uint32_t v
 }
 
 // Every step-th byte of strip or tile index overwritten with 0xFF.
-Bytes Scribble(Bytes f, std::uint16_t offsetsTag, std::uint16_t countsTag, std::uint32_t index, std::size_t step) {
+Bytes Scribble(Bytes f, std::uint16_t offsetsTag, std::uint16_t countsTag, std::uint32_t index,
+               std::size_t step) {
   const std::uint32_t at = U32(f, LongAt(f, offsetsTag, index));
   const std::uint32_t n = U32(f, LongAt(f, countsTag, index));
   for (std::size_t i = step / 2; i < n; i += step) f[at + i] = 0xFF;
@@ -46,7 +47,8 @@ Bytes Scribble(Bytes f, std::uint16_t offsetsTag, std::uint16_t countsTag, std::
 class Failure : public Convert {
  protected:
   // Converts, expecting failure for that cause and file, with nothing left behind.
-  void ExpectFailure(const ConvertJob& job, ConvertCause cause, const std::string& file, int systemError = -1) {
+  void ExpectFailure(const ConvertJob& job, ConvertCause cause, const std::string& file,
+                     int systemError = -1) {
     ConvertError error;
     EXPECT_EQ(ConvertImage(job, &error), -1);
     EXPECT_EQ(error.cause, cause);
@@ -77,6 +79,7 @@ TEST_F(Failure, DamagedSourcesFailNamingTheSource) {
     const char* name;
     Bytes source;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"cut in half", Bytes(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(head.size() / 2))},
       {"cut in the last strip", Bytes(head.begin(), head.end() - 10)},
@@ -95,10 +98,12 @@ TEST_F(Failure, DamagedSourcesFailNamingTheSource) {
       {"height 0", With(raw, 257, 0)},
       {"strips missing", With(raw, 278, 5)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(work / "src.tif", c.source);
-    for (bool out : {false, true}) ExpectFailure(Job(out), ConvertCause::kUnreadableSource, work / "src.tif", 0);
+    for (bool out : {false, true})
+      ExpectFailure(Job(out), ConvertCause::kUnreadableSource, work / "src.tif", 0);
   }
 }
 
@@ -119,6 +124,7 @@ TEST_F(Failure, SourcesOfOtherFormsAreRefused) {
     const char* name;
     Bytes source;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"not a TIFF", Bytes(100, 'x')},
       {"version 43", [&] { Bytes b = good; b[2] = 43; return b; }()},
@@ -134,6 +140,7 @@ TEST_F(Failure, SourcesOfOtherFormsAreRefused) {
       {"one sample called RGB", With(grey, 262, 2)},
       {"three samples called palette", With(good, 262, 3)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(work / "src.tif", c.source);
@@ -161,8 +168,10 @@ TEST_F(Failure, UnwritablePlacesAreNamedWithTheSystemsReason) {
 }
 
 TEST(ConvertWriteError, DiskFullIsItsOwnCause) {
-  EXPECT_EQ(ConvertWriteError(ConvertCause::kTempNotWritable, "t", ENOSPC).cause, ConvertCause::kDiskFull);
-  EXPECT_EQ(ConvertWriteError(ConvertCause::kDestinationNotWritable, "d", EDQUOT).cause, ConvertCause::kDiskFull);
+  EXPECT_EQ(ConvertWriteError(ConvertCause::kTempNotWritable, "t", ENOSPC).cause,
+            ConvertCause::kDiskFull);
+  EXPECT_EQ(ConvertWriteError(ConvertCause::kDestinationNotWritable, "d", EDQUOT).cause,
+            ConvertCause::kDiskFull);
   EXPECT_EQ(ConvertWriteError(ConvertCause::kDestinationNotWritable, "d", EACCES).cause,
             ConvertCause::kDestinationNotWritable);
   EXPECT_EQ(ConvertWriteError(ConvertCause::kDestinationNotWritable, "d", ENOSPC).file, "d");

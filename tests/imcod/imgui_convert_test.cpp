@@ -168,13 +168,20 @@ TEST_F(ImGuiConvert, AFailedConversionShowsStringOneAndItsCauseInAnErrorBoxTitle
   };
   const Case cases[] = {
       {"destination not created", source, work / "missing/out.tif", work / "tmp/",
-       "La destination ne peut pas \xC3\xAAtre \xC3\xA9" "crite : ", work / "missing/out.tif"},
+       "La destination ne peut pas \xC3\xAAtre \xC3\xA9"
+       "crite : ",
+       work / "missing/out.tif"},
       {"source missing", work / "none.tif", work / "out.tif", work / "tmp/",
-       "La source est illisible ou endommag\xC3\xA9" "e : ", work / "none.tif"},
+       "La source est illisible ou endommag\xC3\xA9"
+       "e : ",
+       work / "none.tif"},
       {"temporary directory missing", source, work / "out.tif", work / "gone/",
-       "Le r\xC3\xA9pertoire temporaire n'est pas accessible en \xC3\xA9" "criture : ", work / "gone/"},
+       "Le r\xC3\xA9pertoire temporaire n'est pas accessible en \xC3\xA9"
+       "criture : ",
+       work / "gone/"},
   };
-  const QString reason = QLatin1String(" (") + QString::fromLocal8Bit(std::strerror(ENOENT)) + QLatin1Char(')');
+  const QString reason =
+      QLatin1String(" (") + QString::fromLocal8Bit(std::strerror(ENOENT)) + QLatin1Char(')');
   for (const Case& c : cases) {
     MainDialog dialog;
     Fill(dialog, c.source, c.destination, c.temp);
@@ -195,7 +202,8 @@ TEST_F(ImGuiConvert, AFailedConversionShowsStringOneAndItsCauseInAnErrorBoxTitle
     });
     dialog.startButton()->click();
     EXPECT_EQ(boxes, 1) << c.what;
-    EXPECT_EQ(text, QString::fromUtf8("La conversion de l'image a \xC3\xA9" "chou\xC3\xA9.\n") +
+    EXPECT_EQ(text, QString::fromUtf8("La conversion de l'image a \xC3\xA9"
+                                      "chou\xC3\xA9.\n") +
                         QString::fromUtf8(c.cause) + QString::fromStdString(c.file) + reason)
         << c.what;
     EXPECT_EQ(title, QLatin1String("NvImCod")) << c.what;
@@ -228,8 +236,8 @@ TEST_F(ImGuiConvert, TheFailureTextFallsBackToErrorAndTheSystemsReason) {
     }
   });
   dialog.startButton()->click();
-  EXPECT_EQ(text, QLatin1String("Error\n") + QString::fromStdString(work / "none.tif") + QLatin1String(": ") +
-                      QString::fromLocal8Bit(std::strerror(ENOENT)));
+  EXPECT_EQ(text, QLatin1String("Error\n") + QString::fromStdString(work / "none.tif") +
+                      QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 }  // namespace

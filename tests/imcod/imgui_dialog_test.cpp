@@ -28,7 +28,6 @@ namespace {
 class ImGuiMainDialog : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(ImResLoad(kAdm + "NvImCod_FR.res")); }
-
 };
 
 // The dialog's drag and drop handlers, called as a drag session would call them (Qt delivers
@@ -96,7 +95,8 @@ TEST_F(ImGuiMainDialog, DroppedFilesFillTheSourceOrTheDestination) {
     DropTarget dialog;
     dialog.sourceEdit()->setText("keep.tif");
     dialog.destinationEdit()->setText("keep.tif");
-    EXPECT_TRUE(dialog.Drop({QUrl::fromLocalFile(c.dropped), QUrl::fromLocalFile("/data/second.tif")}));
+    EXPECT_TRUE(
+        dialog.Drop({QUrl::fromLocalFile(c.dropped), QUrl::fromLocalFile("/data/second.tif")}));
     EXPECT_EQ(dialog.sourceEdit()->text().toStdString(), c.source) << c.dropped;
     EXPECT_EQ(dialog.destinationEdit()->text().toStdString(), c.destination) << c.dropped;
   }

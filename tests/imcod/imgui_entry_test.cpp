@@ -57,6 +57,7 @@ TEST(ImGuiLanguage, EnglishOnlyForExactlyDashLowerLAndEnInAnyCase) {
     std::vector<std::string> args;
     bool english;
   };
+  // clang-format off
   const Case cases[] = {
       {{"-l", "EN"}, true},        {{"-l", "en"}, true},         {{"-l", "eN"}, true},
       {{"-L", "en"}, false},       {{"-L", "EN"}, false},        {{"-l"}, false},
@@ -64,6 +65,7 @@ TEST(ImGuiLanguage, EnglishOnlyForExactlyDashLowerLAndEnInAnyCase) {
       {{"x", "-l", "EN"}, false},  {{"-l", "ENG"}, false},       {{"-l", "FR"}, false},
       {{"-lang", "EN"}, false},    {{"-l", " EN"}, false},       {{"-l", ""}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.args) shown += "[" + a + "]";
@@ -82,7 +84,8 @@ TEST(ImGuiLanguage, ShippedFilesHoldEveryStringTheProgramAsksFor) {
     EXPECT_EQ(ImResText(kImResOutOfMemory).count(QLatin1String("%")), 1) << name;
     EXPECT_TRUE(ImResText(kImResOutOfMemory).contains(QLatin1String("%d"))) << name;
     // One text per failure cause, each naming the file once.
-    for (int n = kImResFirstCause; n <= kImResFirstCause + static_cast<int>(ConvertCause::kDestinationIsSource) - 1; ++n) {
+    for (int n = kImResFirstCause;
+         n <= kImResFirstCause + static_cast<int>(ConvertCause::kDestinationIsSource) - 1; ++n) {
       EXPECT_EQ(ImResText(n).count(QLatin1String("%")), 1) << name << " string " << n;
       EXPECT_TRUE(ImResText(n).contains(QLatin1String("%s"))) << name << " string " << n;
     }
@@ -90,10 +93,13 @@ TEST(ImGuiLanguage, ShippedFilesHoldEveryStringTheProgramAsksFor) {
   // The French file is ISO 8859-1: its accented letters read back as written.
   ASSERT_TRUE(ImResLoad(kAdm + "NvImCod_FR.res"));
   EXPECT_EQ(ImResText(1006), QString::fromUtf8("R\xC3\xA9pertoire temporaire :"));
-  EXPECT_EQ(ImResText(kImResFailed), QString::fromUtf8("La conversion de l'image a \xC3\xA9" "chou\xC3\xA9."));
+  EXPECT_EQ(ImResText(kImResFailed), QString::fromUtf8("La conversion de l'image a \xC3\xA9"
+                                                       "chou\xC3\xA9."));
   EXPECT_EQ(ImResFailureText({ConvertCause::kUnreadableSource, "/d/\xE9t\xE9.tif", 0}),
-            QString::fromUtf8("La conversion de l'image a \xC3\xA9" "chou\xC3\xA9.\n"
-                              "La source est illisible ou endommag\xC3\xA9" "e : ") +
+            QString::fromUtf8("La conversion de l'image a \xC3\xA9"
+                              "chou\xC3\xA9.\n"
+                              "La source est illisible ou endommag\xC3\xA9"
+                              "e : ") +
                 QFile::decodeName("/d/\xE9t\xE9.tif"));
 }
 
@@ -106,18 +112,22 @@ TEST(ImGuiLanguage, AFailureTextNamesItsCauseAndFile) {
   };
   const Case cases[] = {
       {{ConvertCause::kUnsupportedSource, "/a/b.tif", 0},
-       "The source is not an image this tool converts (8-bit grey, palette or RGB TIFF, uncompressed or LZW): /a/b.tif"},
+       "The source is not an image this tool converts (8-bit grey, palette or RGB TIFF, "
+       "uncompressed or LZW): /a/b.tif"},
       {{ConvertCause::kUnreadableSource, "/a/b.tif", ENOENT},
        "The source cannot be read or is damaged: /a/b.tif (No such file or directory)"},
       {{ConvertCause::kDestinationNotWritable, "/ro/out.tif", EACCES},
        "The destination cannot be written: /ro/out.tif (Permission denied)"},
       {{ConvertCause::kTempNotWritable, "/gone/", ENOENT},
        "The temporary directory is not writable: /gone/ (No such file or directory)"},
-      {{ConvertCause::kDiskFull, "/full/out.tif", ENOSPC}, "The disk is full: /full/out.tif (No space left on device)"},
-      {{ConvertCause::kDestinationIsSource, "/a/b.tif", 0}, "The destination is the source itself: /a/b.tif"},
+      {{ConvertCause::kDiskFull, "/full/out.tif", ENOSPC},
+       "The disk is full: /full/out.tif (No space left on device)"},
+      {{ConvertCause::kDestinationIsSource, "/a/b.tif", 0},
+       "The destination is the source itself: /a/b.tif"},
       {{ConvertCause::kNone, "/a/b.tif", ENOMEM}, "/a/b.tif: Cannot allocate memory"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ImResFailureText(c.error), failed + QLatin1String(c.text)) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(ImResFailureText(c.error), failed + QLatin1String(c.text)) << c.text;
 
   // Without the language file's texts: the system's reason, else an English text.
   tiffmake::ScratchDir dir;

@@ -58,7 +58,8 @@ Reference ReferenceDecode(const Bytes& in) {
   std::size_t bit = 0;
   while (bit + width <= in.size() * 8) {
     int code = 0;
-    for (int i = 0; i < width; ++i, ++bit) code = (code << 1) | ((in[bit / 8] >> (7 - bit % 8)) & 1);
+    for (int i = 0; i < width; ++i, ++bit)
+      code = (code << 1) | ((in[bit / 8] >> (7 - bit % 8)) & 1);
     if (code == 257) {
       r.endCode = true;
       break;
@@ -122,7 +123,8 @@ Bytes Counting(int n) {
 
 Bytes Runs() {
   Bytes b;
-  for (int len = 1; len < 600; len += 37) b.insert(b.end(), static_cast<std::size_t>(len), static_cast<std::uint8_t>(len));
+  for (int len = 1; len < 600; len += 37)
+    b.insert(b.end(), static_cast<std::size_t>(len), static_cast<std::uint8_t>(len));
   return b;
 }
 
@@ -224,7 +226,9 @@ TEST(Lzw, DecodesKnownStreams) {
   const std::vector<Case> cases = {
       {"strings and a repeat", {256, 7, 258, 8, 8, 258, 6, 6, 257}, {7, 7, 7, 8, 8, 7, 7, 6, 6}},
       {"code defined by itself", {256, 0x61, 258, 259, 257}, {0x61, 0x61, 0x61, 0x61, 0x61, 0x61}},
-      {"clear in the middle", {256, 0x41, 0x42, 256, 0x43, 258, 257}, {0x41, 0x42, 0x43, 0x43, 0x43}},
+      {"clear in the middle",
+       {256, 0x41, 0x42, 256, 0x43, 258, 257},
+       {0x41, 0x42, 0x43, 0x43, 0x43}},
       {"no leading clear", {0x41, 0x42, 258, 257}, {0x41, 0x42, 0x41, 0x42}},
       {"no end code", {256, 0x41, 0x42}, {0x41, 0x42}},
       {"code beyond the next definable", {256, 0x41, 300, 0x42, 257}, {0x41}},
@@ -251,7 +255,8 @@ TEST(Lzw, DecodeNeverWritesPastItsOutput) {
 TEST(Lzw, TruncatedOrGarbledInputStopsCleanly) {
   const Bytes in = Random(20000, 5, 16);
   const Bytes packed = Encode(in);
-  for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2}, packed.size() / 2, packed.size() - 3}) {
+  for (std::size_t cut :
+       {std::size_t{0}, std::size_t{1}, std::size_t{2}, packed.size() / 2, packed.size() - 3}) {
     const Bytes part(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
     const Bytes out = Decode(part, in.size());
     EXPECT_TRUE(std::equal(out.begin(), out.end(), in.begin())) << cut;
@@ -266,7 +271,8 @@ TEST(Lzw, TruncatedOrGarbledInputStopsCleanly) {
 TEST(Lzw, FullTableWithoutClearStopsEvenInALaterCall) {
   // Zeros from a clear code until the table is full, the last one at twelve bits.
   std::vector<std::pair<int, int>> codes = {{LzwClearCode, 9}};
-  for (int next = 258; next < 4096; ++next) codes.push_back({0, next <= 511 ? 9 : next <= 1023 ? 10 : next <= 2047 ? 11 : 12});
+  for (int next = 258; next < 4096; ++next)
+    codes.push_back({0, next <= 511 ? 9 : next <= 1023 ? 10 : next <= 2047 ? 11 : 12});
   const Bytes full = Pack(codes);
   Bytes out(10000);
   LzwDecodeReset();

@@ -121,7 +121,8 @@ TEST_F(Peers, GdalListsTheReducedLevelsAsOverviewsOfTheFirst) {
     EXPECT_NE(log.find("Size is 1000, 600"), std::string::npos) << log;
     // One band per sample, each with the three smaller levels as its overviews.
     std::size_t overviews = 0;
-    for (std::size_t at = 0; (at = log.find("Overviews: 500x300, 250x150, 125x75\n", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0;
+         (at = log.find("Overviews: 500x300, 250x150, 125x75\n", at)) != std::string::npos; ++at)
       ++overviews;
     EXPECT_EQ(overviews, static_cast<std::size_t>(samples)) << log;
     EXPECT_EQ(log.find("SUBDATASET"), std::string::npos) << log;
@@ -139,8 +140,12 @@ TEST_F(Peers, GreySourcesLookTheSameThroughLibtiffsRgbaInterface) {
     WriteFile(work / "src.tif", StripImage(width, height, 1, grey, 16, form));
     ASSERT_EQ(ConvertImage(Job(true)), 0);
     std::string log;
-    ASSERT_EQ(Shell("tiff2rgba -c none " + (work / "src.tif") + " " + (work / "src_rgba.tif"), &log), 0) << log;
-    ASSERT_EQ(Shell("tiff2rgba -c none " + (work / "out.tif") + " " + (work / "out_rgba.tif"), &log), 0) << log;
+    ASSERT_EQ(
+        Shell("tiff2rgba -c none " + (work / "src.tif") + " " + (work / "src_rgba.tif"), &log), 0)
+        << log;
+    ASSERT_EQ(
+        Shell("tiff2rgba -c none " + (work / "out.tif") + " " + (work / "out_rgba.tif"), &log), 0)
+        << log;
     EXPECT_FALSE(Warns(log)) << log;
     const Bytes before = FirstImage(work / "src_rgba.tif");
     const Bytes after = FirstImage(work / "out_rgba.tif");

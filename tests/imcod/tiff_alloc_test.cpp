@@ -40,8 +40,9 @@ using namespace tiffmake;
 TEST(TiffReadMemory, CountsTheFileCannotHoldAllocateNothing) {
   // One directory of hand-made entries whose arrays lie past the end of a small file, each
   // declaring gigabytes, in every type an array can have.
-  for (auto [tag, type, count] : {std::tuple{273u, kByte, 0x98989898u}, std::tuple{279u, kLong, 0x40000000u},
-                                  std::tuple{320u, kShort, 0xFFFFFFFFu}, std::tuple{324u, kLong, 0xFFFFFFFFu}}) {
+  for (auto [tag, type, count] :
+       {std::tuple{273u, kByte, 0x98989898u}, std::tuple{279u, kLong, 0x40000000u},
+        std::tuple{320u, kShort, 0xFFFFFFFFu}, std::tuple{324u, kLong, 0xFFFFFFFFu}}) {
     Builder le;
     Bytes file{'I', 'I', 42, 0, 8, 0, 0, 0};
     le.Put16(file, 1);

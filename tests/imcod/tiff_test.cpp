@@ -136,11 +136,13 @@ TEST(TiffRead, PredictorIsUndoneRowByRow) {
   const Bytes grey = Pattern(6, 3, 1);
   Bytes greyDiff = grey;
   for (int y = 0; y < 3; ++y)
-    for (int x = 5; x > 0; --x) greyDiff[y * 6 + x] = static_cast<std::uint8_t>(grey[y * 6 + x] - grey[y * 6 + x - 1]);
+    for (int x = 5; x > 0; --x)
+      greyDiff[y * 6 + x] = static_cast<std::uint8_t>(grey[y * 6 + x] - grey[y * 6 + x - 1]);
   const Bytes rgb = Pattern(4, 3, 3);
   Bytes rgbDiff = rgb;
   for (int y = 0; y < 3; ++y)
-    for (int i = 11; i >= 3; --i) rgbDiff[y * 12 + i] = static_cast<std::uint8_t>(rgb[y * 12 + i] - rgb[y * 12 + i - 3]);
+    for (int i = 11; i >= 3; --i)
+      rgbDiff[y * 12 + i] = static_cast<std::uint8_t>(rgb[y * 12 + i] - rgb[y * 12 + i - 3]);
 
   struct Case {
     const char* name;
@@ -238,8 +240,9 @@ TEST(TiffRead, MalformedCountsAndOffsetsStayInsideTheFile) {
   Builder le;
   Bytes ifd;
   le.Put16(ifd, 4);
-  for (auto [tag, type, count, value] : {std::tuple{273u, kLong, 0x40000000u, 8u}, std::tuple{279u, kLong, 2u, 0xFFFFFFF0u},
-                                        std::tuple{320u, kShort, 0x7FFFFFFFu, 8u}, std::tuple{258u, kShort, 0xFFFFFFFFu, 8u}}) {
+  for (auto [tag, type, count, value] :
+       {std::tuple{273u, kLong, 0x40000000u, 8u}, std::tuple{279u, kLong, 2u, 0xFFFFFFF0u},
+        std::tuple{320u, kShort, 0x7FFFFFFFu, 8u}, std::tuple{258u, kShort, 0xFFFFFFFFu, 8u}}) {
     le.Put16(ifd, tag);
     le.Put16(ifd, type);
     le.Put32(ifd, count);
@@ -279,7 +282,8 @@ TEST(TiffRead, EntriesWithoutValuesReadAsAbsent) {
   // Every tag the reader keeps, in every array type, declaring no value at all.
   Builder le;
   Bytes file{'I', 'I', 42, 0, 8, 0, 0, 0};
-  const std::vector<std::uint16_t> tags = {256, 257, 258, 259, 273, 277, 278, 279, 284, 317, 320, 322, 323, 324, 325};
+  const std::vector<std::uint16_t> tags = {256, 257, 258, 259, 273, 277, 278, 279,
+                                           284, 317, 320, 322, 323, 324, 325};
   le.Put16(file, static_cast<std::uint32_t>(tags.size() * 3));
   for (std::uint16_t tag : tags) {
     for (std::uint16_t type : {kByte, kShort, kLong}) {
@@ -319,8 +323,10 @@ TEST(TiffRead, HeaderAndChainLimits) {
       {"first directory past the end", past, 0},
       {"two directories", Chain(2, [](int i) { return i == 0 ? 26u : 0u; }), 2},
       {"directory pointing at itself", Chain(1, [](int) { return 8u; }), 1},
-      {"loop back to the first", Chain(3, [](int i) { return i < 2 ? 8u + 18u * (i + 1) : 8u; }), 3},
-      {"next directory past the end", Chain(2, [](int i) { return i == 0 ? 26u : 0xFFFFFF00u; }), 2},
+      {"loop back to the first", Chain(3, [](int i) { return i < 2 ? 8u + 18u * (i + 1) : 8u; }),
+       3},
+      {"next directory past the end", Chain(2, [](int i) { return i == 0 ? 26u : 0xFFFFFF00u; }),
+       2},
       {"longer than the table", Chain(200, [](int i) { return 8u + 18u * (i + 1); }), TiffMaxIfds},
   };
   for (const Case& c : cases) {
@@ -369,7 +375,11 @@ TEST(TiffRead, ReadsWhatLibtiffWrites) {
     const Bytes pixels = Pattern(w, h, c.samples);
     WriteFile(dir / "src.tif", StripImage(w, h, c.samples, pixels, h));
     std::string log;
-    ASSERT_EQ(Shell("tiffcp " + std::string(c.options) + " " + (dir / "src.tif") + " " + (dir / "lib.tif"), &log), 0) << log;
+    ASSERT_EQ(Shell("tiffcp " + std::string(c.options) + " " + (dir / "src.tif") + " " +
+                        (dir / "lib.tif"),
+                    &log),
+              0)
+        << log;
     const OpenFile f(dir / "lib.tif");
     const TiffFile tiff = Load(f);
     ASSERT_EQ(tiff.ifds.size(), 1u);
@@ -395,7 +405,8 @@ TEST(TiffRead, ReadsWhatLibtiffWrites) {
         const std::size_t rows = std::min<std::size_t>(ifd.rowsPerStrip, h - y0);
         const Bytes strip = Strip(ifd, f.fd(), static_cast<int>(i), rows * row);
         ASSERT_EQ(strip.size(), rows * row);
-        std::copy(strip.begin(), strip.end(), image.begin() + static_cast<std::ptrdiff_t>(y0 * row));
+        std::copy(strip.begin(), strip.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(y0 * row));
       }
     }
     EXPECT_EQ(image, pixels);

@@ -33,7 +33,8 @@ constexpr std::uint16_t kLong = 4;
 class Builder {
  public:
   explicit Builder(bool bigEndian = false) : big_(bigEndian) {
-    bytes_ = {static_cast<std::uint8_t>(big_ ? 'M' : 'I'), static_cast<std::uint8_t>(big_ ? 'M' : 'I')};
+    bytes_ = {static_cast<std::uint8_t>(big_ ? 'M' : 'I'),
+              static_cast<std::uint8_t>(big_ ? 'M' : 'I')};
     Put16(bytes_, 42);
     Put32(bytes_, 0);
   }
@@ -57,7 +58,8 @@ class Builder {
   }
 
   Bytes Finish() {
-    std::stable_sort(tags_.begin(), tags_.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    std::stable_sort(tags_.begin(), tags_.end(),
+                     [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
     std::vector<std::uint32_t> fields;
     for (const Entry& e : tags_) {
       Bytes raw;
@@ -175,7 +177,8 @@ inline Bytes Stored(Bytes raw, int compression) {
 }
 
 // The tags every test image has; photometric -1 leaves the tag out.
-inline void ImageTags(Builder& t, int width, int height, int samples, int compression, int photometric) {
+inline void ImageTags(Builder& t, int width, int height, int samples, int compression,
+                      int photometric) {
   t.Tag(256, kLong, {static_cast<std::uint32_t>(width)});
   t.Tag(257, kLong, {static_cast<std::uint32_t>(height)});
   t.Tag(258, kShort, std::vector<std::uint32_t>(static_cast<std::size_t>(samples), 8));
@@ -208,7 +211,8 @@ inline Bytes StripImage(int width, int height, int samples, const Bytes& pixels,
   for (int y = 0; y < height; y += rowsPerStrip) {
     const std::size_t rows = static_cast<std::size_t>(std::min(rowsPerStrip, height - y));
     const auto first = pixels.begin() + static_cast<std::ptrdiff_t>(y * row);
-    const Bytes strip = Stored(Bytes(first, first + static_cast<std::ptrdiff_t>(rows * row)), form.compression);
+    const Bytes strip =
+        Stored(Bytes(first, first + static_cast<std::ptrdiff_t>(rows * row)), form.compression);
     offsets.push_back(t.Block(strip));
     counts.push_back(static_cast<std::uint32_t>(strip.size()));
   }
@@ -227,8 +231,8 @@ inline Bytes StripImage(int width, int height, int samples, const Bytes& pixels,
 }
 
 // A tiled image, each tile full size with zeros past the image's edges.
-inline Bytes TileImage(int width, int height, int samples, const Bytes& pixels, int tileWidth, int tileLength,
-                       const ImageForm& form) {
+inline Bytes TileImage(int width, int height, int samples, const Bytes& pixels, int tileWidth,
+                       int tileLength, const ImageForm& form) {
   Builder t(form.bigEndian);
   std::vector<std::uint32_t> offsets;
   std::vector<std::uint32_t> counts;
@@ -238,7 +242,8 @@ inline Bytes TileImage(int width, int height, int samples, const Bytes& pixels, 
       for (int y = y0; y < std::min(height, y0 + tileLength); ++y)
         for (int x = x0; x < std::min(width, x0 + tileWidth); ++x)
           for (int c = 0; c < samples; ++c)
-            tile[((y - y0) * tileWidth + (x - x0)) * samples + c] = pixels[(y * width + x) * samples + c];
+            tile[((y - y0) * tileWidth + (x - x0)) * samples + c] =
+                pixels[(y * width + x) * samples + c];
       const Bytes stored = Stored(tile, form.compression);
       offsets.push_back(t.Block(stored));
       counts.push_back(static_cast<std::uint32_t>(stored.size()));
@@ -254,7 +259,9 @@ inline Bytes TileImage(int width, int height, int samples, const Bytes& pixels, 
 
 // Little-endian values of a file's bytes.
 inline std::uint32_t U16(const Bytes& f, std::size_t at) { return f.at(at) | (f.at(at + 1) << 8); }
-inline std::uint32_t U32(const Bytes& f, std::size_t at) { return U16(f, at) | (U16(f, at + 2) << 16); }
+inline std::uint32_t U32(const Bytes& f, std::size_t at) {
+  return U16(f, at) | (U16(f, at + 2) << 16);
+}
 
 // Where value index of a LONG entry of a little-endian file's first directory is stored.
 inline std::size_t LongAt(const Bytes& f, std::uint16_t tag, std::uint32_t index) {
@@ -274,7 +281,8 @@ inline void SetLong(Bytes& f, std::uint16_t tag, std::uint32_t index, std::uint3
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
 }
 
@@ -298,7 +306,8 @@ class ScratchDir {
   const std::string& path() const { return path_; }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(path_))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -308,8 +317,9 @@ class ScratchDir {
 };
 
 inline bool HaveTiffTools() {
-  return std::system("command -v tiffcp >/dev/null 2>&1 && command -v tiffinfo >/dev/null 2>&1 && "
-                     "command -v tiffdump >/dev/null 2>&1") == 0;
+  return std::system(
+             "command -v tiffcp >/dev/null 2>&1 && command -v tiffinfo >/dev/null 2>&1 && "
+             "command -v tiffdump >/dev/null 2>&1") == 0;
 }
 
 // Runs a shell command; its exit status, with standard output and error in output.

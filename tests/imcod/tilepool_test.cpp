@@ -15,7 +15,8 @@ TEST(TilePool, EveryIndexRunsOnceInEveryRound) {
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(n));
         const std::function<void(int)> count = [&](int i) { ++runs[static_cast<std::size_t>(i)]; };
         pool.Run(n, count);
-        for (int i = 0; i < n; ++i) ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << helpers << " " << n << " " << i;
+        for (int i = 0; i < n; ++i)
+          ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << helpers << " " << n << " " << i;
       }
     }
   }

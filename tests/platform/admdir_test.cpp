@@ -55,8 +55,10 @@ TEST_F(AdmLookup, TavoAdmNamesTheDirectoryWhetherOrNotTheFileIsThere) {
 TEST_F(AdmLookup, WithoutTavoAdmTheWorkingDirectoryIsLookedInOnlyWhereTheCallerAsks) {
   // An empty variable is no directory at all.
   for (const char* empty : {static_cast<const char*>(nullptr), ""}) {
-    if (empty != nullptr) setenv("TAVO_ADM", empty, 1);
-    else unsetenv("TAVO_ADM");
+    if (empty != nullptr)
+      setenv("TAVO_ADM", empty, 1);
+    else
+      unsetenv("TAVO_ADM");
     EXPECT_EQ(AdmFile("here.res", AdmFallback::kWorkingDirectory), "here.res");
     EXPECT_EQ(AdmFile("here.res", AdmFallback::kInstalledOnly), "");
     // Found nowhere (this test program has no installation beside it): the bare name, so that

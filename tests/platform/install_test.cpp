@@ -25,9 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kPrograms = {"nvt_edigeo", "tv_cache", "zelhubd", "zelrpcc", "NvImCod", "nv_upstream"};
+const std::vector<std::string> kPrograms = {"nvt_edigeo", "tv_cache", "zelhubd",
+                                            "zelrpcc",    "NvImCod",  "nv_upstream"};
 const std::vector<std::string> kWindowPrograms = {"tv_cache", "zelhubd", "NvImCod"};
-const std::vector<std::string> kSampleArgs = {"-s", "AE", "-p", "sample", "-e", "E1", "-l", "LOT001", "-a", "sample"};
+const std::vector<std::string> kSampleArgs = {"-s", "AE", "-p",     "sample", "-e",
+                                              "E1", "-l", "LOT001", "-a",     "sample"};
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,7 +49,8 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
 // Runs the program in `dir` with the test's environment changed by `env` (TAVO_ADM and DISPLAY
 // are always removed), its output kept in files of `dir`; a run over 120 s is killed.
-Ran RunIn(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir, EnvChanges env = {}) {
+Ran RunIn(const fs::path& program, const std::vector<std::string>& args, const fs::path& dir,
+          EnvChanges env = {}) {
   env.emplace("TAVO_ADM", std::nullopt);
   env.emplace("DISPLAY", std::nullopt);
   env.emplace("WAYLAND_DISPLAY", std::nullopt);
@@ -57,10 +60,14 @@ Ran RunIn(const fs::path& program, const std::vector<std::string>& args, const f
   const pid_t pid = fork();
   if (pid == 0) {
     for (const auto& [name, value] : env) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
-    if (chdir(dir.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+    if (chdir(dir.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) ||
+        !freopen(err.c_str(), "w", stderr))
+      _exit(126);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -87,7 +94,8 @@ Ran RunIn(const fs::path& program, const std::vector<std::string>& args, const f
 }
 
 std::string Shown(const Ran& ran) {
-  return "status " + std::to_string(ran.status) + "\n--- stdout\n" + ran.out + "--- stderr\n" + ran.err;
+  return "status " + std::to_string(ran.status) + "\n--- stdout\n" + ran.out + "--- stderr\n" +
+         ran.err;
 }
 
 // One installation per test program, removed at its end.
@@ -98,7 +106,8 @@ class Install : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
     prefix_ = root_ / "prefix";
-    const Ran ran = RunIn(NORVA_CMAKE, {"--install", NORVA_BINARY_DIR, "--prefix", prefix_.string()}, root_);
+    const Ran ran =
+        RunIn(NORVA_CMAKE, {"--install", NORVA_BINARY_DIR, "--prefix", prefix_.string()}, root_);
     ASSERT_EQ(ran.status, 0) << Shown(ran);
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
@@ -148,7 +157,8 @@ TEST_F(Install, EveryProgramAnswersHelpAndVersionWithoutAdministrationDirectory)
     EXPECT_EQ(help.err, "") << program;
     const Ran version = RunIn(Bin(program), {"--version"}, work_);
     EXPECT_EQ(version.status, 0) << program << "\n" << Shown(version);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex(program + " \\(Norva\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+    EXPECT_TRUE(std::regex_match(version.out,
+                                 std::regex(program + " \\(Norva\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
         << Shown(version);
     EXPECT_EQ(version.err, "") << program;
   }
@@ -185,24 +195,31 @@ TEST_F(Install, CacheServerFindsItsLanguageFileAndCatalogueBesideItself) {
   // Without a window, on a service that no services file knows: the start fails after the
   // language file was loaded, with the catalogue's text for the unknown service.
   std::ofstream(work_ / "services").close();
-  const Ran ran = RunIn(Bin("tv_cache"), {"/s", "nosuch"}, work_,
-                        {{"NORVA_SERVICES_FILE", (work_ / "services").string()}, {"TMPDIR", work_.string()}});
+  const Ran ran =
+      RunIn(Bin("tv_cache"), {"/s", "nosuch"}, work_,
+            {{"NORVA_SERVICES_FILE", (work_ / "services").string()}, {"TMPDIR", work_.string()}});
   EXPECT_EQ(ran.status, 1) << Shown(ran);
   EXPECT_EQ(ran.err.find("tv_cacheFR.res"), std::string::npos) << Shown(ran);
-  EXPECT_NE(ran.err.find("Service d'\xe9" "coute <nosuch> inconnu."), std::string::npos) << Shown(ran);
+  EXPECT_NE(ran.err.find("Service d'\xe9"
+                         "coute <nosuch> inconnu."),
+            std::string::npos)
+      << Shown(ran);
 }
 
 TEST_F(Install, ManualPagesRender) {
   const Ran probe = RunIn("/bin/sh", {"-c", "command -v man"}, work_);
-  if (probe.status != 0) GTEST_SKIP() << "man is not installed (Debian's man-db): the pages were not rendered";
+  if (probe.status != 0)
+    GTEST_SKIP() << "man is not installed (Debian's man-db): the pages were not rendered";
   for (const std::string& program : kPrograms) {
     const fs::path page = prefix_ / "share/man/man1" / (program + ".1");
     const Ran ran = RunIn("/bin/sh", {"-c", "man --warnings -l \"$0\"", page.string()}, work_,
-                        {{"MANPAGER", "cat"}, {"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}});
+                          {{"MANPAGER", "cat"}, {"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(ran.status, 0) << program << "\n" << Shown(ran);
     EXPECT_EQ(ran.err, "") << program << ": the formatter warned";
-    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES"})
-      EXPECT_NE(ran.out.find(std::string("\n") + section + "\n"), std::string::npos) << program << ": " << section;
+    for (const char* section :
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES"})
+      EXPECT_NE(ran.out.find(std::string("\n") + section + "\n"), std::string::npos)
+          << program << ": " << section;
     EXPECT_NE(ran.out.find("--version"), std::string::npos) << program;
   }
 }
@@ -238,13 +255,15 @@ TEST_F(Install, BadCommandLinesAreAnsweredByEachProgram) {
     const std::string& other = c.usageOn == "err" ? ran.out : ran.err;
     EXPECT_EQ(ran.status, c.status) << c.program << "\n" << Shown(ran);
     // zelrpcc names itself as it was called.
-    EXPECT_TRUE(usage.rfind("usage: ", 0) == 0 && usage.find(c.program + " ") != std::string::npos) << Shown(ran);
+    EXPECT_TRUE(usage.rfind("usage: ", 0) == 0 && usage.find(c.program + " ") != std::string::npos)
+        << Shown(ran);
     EXPECT_EQ(other, "") << Shown(ran);
   }
   EXPECT_TRUE(fs::is_empty(work_));
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-x", "1"}, {"-s", "XX", "-p", "sample", "-e", "E1", "-l", "LOT001", "-a", "sample"}}) {
+       {std::vector<std::string>{"-x", "1"},
+        {"-s", "XX", "-p", "sample", "-e", "E1", "-l", "LOT001", "-a", "sample"}}) {
     const fs::path dir = SampleIn("refused");
     const Ran ran = RunIn(Bin("nvt_edigeo"), args, dir);
     EXPECT_EQ(ran.status, 255) << Shown(ran);

@@ -122,8 +122,9 @@ TEST_F(MsgCatalogue, EmptyCatalogueFindsNothing) {
 }
 
 TEST_F(MsgCatalogue, TextPlaceholders) {
-  int c = Open("$set 1\n1 Lot $A$ fin\n2 Lot $A$ sous-ensemble $A$ fin\n3 Sans parametre\n"
-               "4 $A$ et $A$\n5 Tete $Q$ queue\n");
+  int c = Open(
+      "$set 1\n1 Lot $A$ fin\n2 Lot $A$ sous-ensemble $A$ fin\n3 Sans parametre\n"
+      "4 $A$ et $A$\n5 Tete $Q$ queue\n");
   struct Case {
     int number;
     std::vector<std::string> texts;

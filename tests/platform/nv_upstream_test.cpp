@@ -98,9 +98,11 @@ TEST(NvUpstream, ServesABaseOnANamedServiceUntilTerminated) {
   const int port = FreePort();
   std::ofstream(dir / "services") << "korvtest " << port << "/tcp 127.0.0.1\n";
 
-  Child child = Launch({"-b", base, "-s", "korvtest", "-f", (dir / "services").string(), "-a", "alice"});
+  Child child =
+      Launch({"-b", base, "-s", "korvtest", "-f", (dir / "services").string(), "-a", "alice"});
   ASSERT_GT(child.pid, 0);
-  EXPECT_EQ(ReadLine(child.out), "nv_upstream: serving " + base + " on 127.0.0.1 port " + std::to_string(port));
+  EXPECT_EQ(ReadLine(child.out),
+            "nv_upstream: serving " + base + " on 127.0.0.1 port " + std::to_string(port));
 
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   timeval tv{10, 0};
@@ -130,7 +132,8 @@ TEST(NvUpstream, ServesABaseOnANamedServiceUntilTerminated) {
 }
 
 TEST(NvUpstream, MissingBaseIsAnErrorUnlessCreationIsAsked) {
-  const fs::path dir = fs::temp_directory_path() / ("nv_upstream_create_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("nv_upstream_create_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string base = (dir / "new.sqlite").string();

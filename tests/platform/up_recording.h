@@ -17,7 +17,8 @@ struct UpRecord {
 
 class RecordingUpServer : public UpServer {
  public:
-  explicit RecordingUpServer(std::string base, std::shared_ptr<UpRecord> record = std::make_shared<UpRecord>())
+  explicit RecordingUpServer(std::string base,
+                             std::shared_ptr<UpRecord> record = std::make_shared<UpRecord>())
       : UpServer(std::move(base), Hooks(record)), record_(std::move(record)) {}
 
   std::vector<int> Requests() {

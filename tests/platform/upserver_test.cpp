@@ -29,7 +29,7 @@ using Words = std::vector<std::int32_t>;
 
 // A client of our own: raw sockets, every wait bounded by a receive time-out.
 class RawClient {
-public:
+ public:
   explicit RawClient(int port) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     timeval tv{10, 0};
@@ -47,7 +47,8 @@ public:
     Words w(60, 0);
     w[1] = length;
     std::memcpy(reinterpret_cast<char*>(w.data()) + 48, "base", 4);
-    std::memcpy(reinterpret_cast<char*>(w.data()) + 176, account.data(), std::min<std::size_t>(account.size(), 63));
+    std::memcpy(reinterpret_cast<char*>(w.data()) + 176, account.data(),
+                std::min<std::size_t>(account.size(), 63));
     EXPECT_EQ(UpWireWriteLogin(fd_, w), 0);
     Words answer;
     if (UpWireReadLogin(fd_, answer)) answer.clear();
@@ -67,7 +68,7 @@ public:
   }
   int Fd() const { return fd_; }
 
-private:
+ private:
   int fd_ = -1;
   bool connected_ = false;
 };
@@ -83,10 +84,11 @@ Words Concat(std::initializer_list<Words> parts) {
 std::string ClassName(const std::string& shortName) { return std::string(17, '_') + shortName; }
 
 class UpServerTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("nv_upstream_test_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("nv_upstream_test_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = (dir_ / "base.sqlite").string();
@@ -97,11 +99,13 @@ protected:
     s.SetSetting("value70", 7);
     s.SetSetting("value15", 0);
     s.SetSetting("scale100", 2550);
-    for (auto [k, v] : {std::pair{"window_x0", 10}, {"window_y0", 20}, {"window_x1", 1000}, {"window_y1", 2000}})
+    for (auto [k, v] :
+         {std::pair{"window_x0", 10}, {"window_y0", 20}, {"window_x1", 1000}, {"window_y1", 2000}})
       s.SetSetting(k, v);
     s.AddClassRange(1, 1, 1);
     s.AddClassRange(2, 2, 4);
-    for (int slot = 0; slot < 5; ++slot) s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
+    for (int slot = 0; slot < 5; ++slot)
+      s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
     s.AddObject(0x00300001u, UpTypeClass, ClassName("ROUTE"));
     s.SetClassNumber(0x00300001u, 2);
     s.AddObject(0x00300002u, UpTypeClass, ClassName("BATI"));
@@ -143,7 +147,11 @@ TEST_F(UpServerTest, LoginIsAcceptedOnlyForAListedAccountAndAWellFormedMessage) 
     const char* account;
     std::int32_t length;
     bool accepted;
-  } cases[] = {{"alice", 60, true}, {"bob", 60, true}, {"mallory", 60, false}, {"", 60, false}, {"alice", 59, false}};
+  } cases[] = {{"alice", 60, true},
+               {"bob", 60, true},
+               {"mallory", 60, false},
+               {"", 60, false},
+               {"alice", 59, false}};
   for (const auto& c : cases) {
     RawClient client(server_->Port());
     ASSERT_TRUE(client.Connected());
@@ -158,9 +166,11 @@ TEST_F(UpServerTest, LoginIsAcceptedOnlyForAListedAccountAndAWellFormedMessage) 
   }
   // Every refusal is told, with the account or the length that was wrong.
   const std::vector<std::string> lines = server_->Lines();
-  for (const char* piece : {"login refused for account \"mallory\"", "login refused for account \"\"", "login refused: 60 words"}) {
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; }))
-        << piece;
+  for (const char* piece : {"login refused for account \"mallory\"",
+                            "login refused for account \"\"", "login refused: 60 words"}) {
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(piece) != std::string::npos;
+    })) << piece;
   }
 }
 
@@ -185,14 +195,16 @@ TEST_F(UpServerTest, EndedConnectionsAreForgottenAndAFailedOneIsTold) {
   fs::rename(path_ + ".away", path_);
   bool told = false;
   for (int i = 0; i < 500 && !told; ++i) {
-    for (const std::string& l : server_->Lines()) told = told || l.find("base cannot be opened") != std::string::npos;
+    for (const std::string& l : server_->Lines())
+      told = told || l.find("base cannot be opened") != std::string::npos;
     if (!told) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(told);
 }
 
 TEST(UpServerStart, MissingBaseIsAnErrorAndNothingIsCreated) {
-  const fs::path missing = fs::temp_directory_path() / ("nv_upstream_missing_" + std::to_string(getpid()) + ".sqlite");
+  const fs::path missing =
+      fs::temp_directory_path() / ("nv_upstream_missing_" + std::to_string(getpid()) + ".sqlite");
   fs::remove(missing);
   UpServer server(missing.string());
   EXPECT_EQ(server.Start("127.0.0.1", 0), 1);
@@ -283,7 +295,11 @@ TEST_F(UpServerTest, ReadsAnswerObjectsAndEndWithZero) {
   const struct {
     std::int32_t first, maximum;
     Words values;
-  } ranges[] = {{1, 100, {2, 4, 0x10000000, 4, 7, 8, -1}}, {3, 2, {0x10000000, 4}}, {7, 5, {-1}}, {8, 5, {}}, {50, 5, {}}};
+  } ranges[] = {{1, 100, {2, 4, 0x10000000, 4, 7, 8, -1}},
+                {3, 2, {0x10000000, 4}},
+                {7, 5, {-1}},
+                {8, 5, {}},
+                {50, 5, {}}};
   for (const auto& r : ranges) {
     const Words a = c->Call({32, 6, 0x00010001, r.first, r.maximum, 0});
     ASSERT_GE(a.size(), 6u);
@@ -306,8 +322,10 @@ TEST_F(UpServerTest, ReadsAnswerObjectsAndEndWithZero) {
   EXPECT_EQ(c->Call({44, 6, 0x00010003, 1, 0, 0}).at(5), 0x00010001);
 
   // Contents in chunks: ids then values; an empty chunk ends the list.
-  EXPECT_EQ(c->Call({62, 5, 0x00010001, 1, 1}), (Words{4, 8, 0x00010001, 1, 1, 1, 0x00010003, 0x40000005}));
-  EXPECT_EQ(c->Call({62, 5, 0x00010001, 2, 2000}), (Words{4, 8, 0x00010001, 2, 2000, 1, 0x00010002, 0x40000006}));
+  EXPECT_EQ(c->Call({62, 5, 0x00010001, 1, 1}),
+            (Words{4, 8, 0x00010001, 1, 1, 1, 0x00010003, 0x40000005}));
+  EXPECT_EQ(c->Call({62, 5, 0x00010001, 2, 2000}),
+            (Words{4, 8, 0x00010001, 2, 2000, 1, 0x00010002, 0x40000006}));
   EXPECT_EQ(c->Call({62, 5, 0x00010001, 3, 2000}).at(5), 0);
 
   const Words date = c->Call({19, 9, 0x00010001, 1, 0, 0, 0, 0, 0});
@@ -468,7 +486,9 @@ TEST(UpWire, TextPackingAndServiceLookup) {
   EXPECT_EQ(UpUnpack(Concat({Packed("PAVE"), {0x20202020}}).data(), 8), "PAVE");
   EXPECT_EQ(UpUnpack(Packed("ABCDEFG").data(), 5), "ABCDE");
 
-  const std::string file = (std::filesystem::temp_directory_path() / ("nv_services_" + std::to_string(getpid()))).string();
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("nv_services_" + std::to_string(getpid())))
+          .string();
   std::ofstream(file) << "# test services\n"
                          "korv 7001/udp localhost\n"
                          "korv 7002/tcp localhost other # upstream\n"
@@ -479,8 +499,11 @@ TEST(UpWire, TextPackingAndServiceLookup) {
     const char* name;
     int result, port;
     const char* host;
-  } cases[] = {{"korv", 0, 7002, "localhost"}, {"korv2", 0, 7004, "127.0.0.1"}, {"alias-only", 0, 7003, ""},
-               {"bad", 1, 0, ""}, {"nothing", 1, 0, ""}};
+  } cases[] = {{"korv", 0, 7002, "localhost"},
+               {"korv2", 0, 7004, "127.0.0.1"},
+               {"alias-only", 0, 7003, ""},
+               {"bad", 1, 0, ""},
+               {"nothing", 1, 0, ""}};
   for (const auto& c : cases) {
     UpService s;
     EXPECT_EQ(UpServiceLookup(file, c.name, s), c.result) << c.name;
@@ -500,7 +523,8 @@ TEST_F(UpServerTest, ClassSlotsThatCannotFitOneAnswerGetAnErrorNotACut) {
   {
     UpStore s(path_, UpOpen::kExisting);
     s.Begin();
-    for (int slot = 5; slot < 8190; ++slot) s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
+    for (int slot = 5; slot < 8190; ++slot)
+      s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
     s.Commit();
   }
   whole = c->Call({100, 2});
@@ -529,8 +553,9 @@ TEST_F(UpServerTest, ConcurrentSessionsCommitWithoutLosingWrites) {
       const std::int32_t sid = c.Call({82, 2}).at(2);
       for (int i = 0; i < kCommits; ++i) {
         const std::int32_t id = c.Call({5, 2}).at(2);
-        const Words steps[] = {{8, 4, id, 1042}, {101, 2}, {8, 4, id, 2}, {1, 6, id, 1, t * 1000 + i, 0},
-                               {104, 4, id, 1}, {81, 3, sid}, {102, 2}};
+        const Words steps[] = {
+            {8, 4, id, 1042}, {101, 2},     {8, 4, id, 2}, {1, 6, id, 1, t * 1000 + i, 0},
+            {104, 4, id, 1},  {81, 3, sid}, {102, 2}};
         for (const Words& w : steps)
           if (c.Call(w).at(0) != 4) return;
         made[static_cast<std::size_t>(t)].push_back(id);
@@ -542,7 +567,8 @@ TEST_F(UpServerTest, ConcurrentSessionsCommitWithoutLosingWrites) {
   UpStore s(path_, UpOpen::kExisting);
   std::set<std::int32_t> ids;
   for (int t = 0; t < kSessions; ++t) {
-    ASSERT_EQ(made[static_cast<std::size_t>(t)].size(), static_cast<std::size_t>(kCommits)) << "session " << t;
+    ASSERT_EQ(made[static_cast<std::size_t>(t)].size(), static_cast<std::size_t>(kCommits))
+        << "session " << t;
     for (int i = 0; i < kCommits; ++i) {
       const std::int32_t id = made[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
       EXPECT_TRUE(ids.insert(id).second) << "id given twice: " << id;

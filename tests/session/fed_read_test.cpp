@@ -62,8 +62,8 @@ TEST_F(FedReadTest, FixtureBaseReadsToTheGoldenDump) {
   std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(dump, ReadBytes(kData / "base.dump"));
   // The only diagnostics are the names of the files read.
-  EXPECT_EQ(errors, (kData / "base1.TOP").string() + "\n" + (kData / "base.ASC").string() +
-                        "\n" + (kData / "base.RLT").string() + "\n");
+  EXPECT_EQ(errors, (kData / "base1.TOP").string() + "\n" + (kData / "base.ASC").string() + "\n" +
+                        (kData / "base.RLT").string() + "\n");
 }
 
 TEST_F(FedReadTest, CrLfCopiesGiveTheSameDump) {
@@ -89,8 +89,8 @@ TEST_F(FedReadTest, LargeCrLfFileReadsLikeItsLfCopy) {
           ",C" + std::to_string(record) + ",O;01-01-2000,00:00:00,02-01-2000,00:00:00;  ;\n";
     lf += "1SEC 1, 200,\n";
     for (int i = 0; i < 199; ++i) {
-      lf += std::string(static_cast<size_t>(1 + (i + record) % 13), ' ') + std::to_string(i) +
-            "," + std::to_string(record) + ",\n";
+      lf += std::string(static_cast<size_t>(1 + (i + record) % 13), ' ') + std::to_string(i) + "," +
+            std::to_string(record) + ",\n";
     }
     lf += " 7, 8, 0, 0;\n2L,NG1,Texte " + std::to_string(record) + ";\n";
   }
@@ -123,9 +123,9 @@ std::string Section(int points) {
 
 struct BadCase {
   const char* name;
-  std::string bad;       // the record between two good ones
-  const char* message;   // expected at the start of the diagnostic
-  int line;              // line of the diagnostic
+  std::string bad;      // the record between two good ones
+  const char* message;  // expected at the start of the diagnostic
+  int line;             // line of the diagnostic
 };
 
 // Each bad record is reported with its line, skipped, and the next record is still read.
@@ -134,7 +134,8 @@ TEST_F(FedReadTest, BadRecordsAreReportedAndSkipped) {
   for (int i = 0; i < 101; ++i) manySections += Section(2);
   const std::vector<BadCase> cases = {
       {"unpadded point line",
-       std::string(";9           1,C,O") + kDates + "1SEC 1, 3,\n10,20,\n 11, 21,\n 12, 22, 0, 0;\n",
+       std::string(";9           1,C,O") + kDates +
+           "1SEC 1, 3,\n10,20,\n 11, 21,\n 12, 22, 0, 0;\n",
        "parse error", 3},
       {"8001 points", std::string(";9           1,C,O") + kDates + Section(8001),
        "too many points, exceeds 8000 ligne 3", 3},
@@ -221,9 +222,10 @@ TEST_F(FedReadTest, MissingFileCannotBeOpened) {
 // A record without trailer: the line after the dates is read by the ordinary rules, so an NG
 // value that looks like a trailer stays the value, and the schema field stays empty.
 TEST_F(FedReadTest, RecordWithoutTrailerKeepsItsValues) {
-  fs::path path = File("notrailer.ASC",
-                       std::string("*****\n;9           1,C,O;01-01-2000,00:00:00,02-01-2000,00:00:00;\n") +
-                           Section(2) + "2LBL,NG8,P0000001;\n" + kGood2 + "FIN\n");
+  fs::path path =
+      File("notrailer.ASC",
+           std::string("*****\n;9           1,C,O;01-01-2000,00:00:00,02-01-2000,00:00:00;\n") +
+               Section(2) + "2LBL,NG8,P0000001;\n" + kGood2 + "FIN\n");
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(FedOpenInput(path.c_str()), 0);
   FedRecord record;
@@ -255,12 +257,14 @@ TEST_F(FedReadTest, UnreadableLinesAreBadRecordsInLinearTime) {
       {"10 MB line without a delimiter", big + "\n", "line too long, exceeds 65536 characters"},
       {"10 MB text without its semicolon", "2LBL,NG8,Une " + big + "\n",
        "line too long, exceeds 65536 characters"},
-      {"60 KB line without a delimiter", std::string(60000, '7') + "\n",
-       "unreadable characters"},
+      {"60 KB line without a delimiter", std::string(60000, '7') + "\n", "unreadable characters"},
       {"60 KB of blanks", std::string(60000, ' ') + "x\n", "unreadable characters"},
-      {"60 KB text without its semicolon",
-       "2LBL,NG8,Une " + std::string(60000, 'a') + " rue\n", "unreadable characters"},
-      {"UTF-8 text", "2LBL,NG8,Rue de l'\xC3\x89" "cole;\n", "unreadable characters"},
+      {"60 KB text without its semicolon", "2LBL,NG8,Une " + std::string(60000, 'a') + " rue\n",
+       "unreadable characters"},
+      {"UTF-8 text",
+       "2LBL,NG8,Rue de l'\xC3\x89"
+       "cole;\n",
+       "unreadable characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,7 +310,7 @@ TEST(FedFixYear, TwoDigitYearsBecomeNineteenHundreds) {
     int32_t year;
     int rc;
     int32_t after;
-  } cases[] = {{0, 0, 1900},     {99, 0, 1999},    {999, 0, 2899}, {1000, 0, 1000},
+  } cases[] = {{0, 0, 1900},     {99, 0, 1999},    {999, 0, 2899},   {1000, 0, 1000},
                {1001, -1, 1001}, {1500, -1, 1500}, {1899, -1, 1899}, {1900, 0, 1900},
                {2024, 0, 2024},  {-1, -1, -1}};
   for (const Case& c : cases) {
@@ -327,9 +331,8 @@ TEST(FedGetField, RefusesWhatTheRecordDoesNotHold) {
     int field;
     int rc;
   } cases[] = {
-      {0, 1, -3},  {21, 1, -3}, {2, 0, -4},   {1, 3, -1},  {2, 2, -1},  {1, 12, -1},
-      {3, 8, -1},  {6, 16, -1}, {10, 22, -1}, {19, 25, -1}, {20, 21, -1}, {2, 26, -1},
-      {2, 1, -2},  {2, 12, -2},
+      {0, 1, -3},  {21, 1, -3},  {2, 0, -4},   {1, 3, -1},   {2, 2, -1},  {1, 12, -1}, {3, 8, -1},
+      {6, 16, -1}, {10, 22, -1}, {19, 25, -1}, {20, 21, -1}, {2, 26, -1}, {2, 1, -2},  {2, 12, -2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FedGetField(record, c.kind, c.field, text), c.rc) << c.kind << " " << c.field;

@@ -72,8 +72,13 @@ const Fields kDates = {
 // One record of every kind, every representation type and every relation.
 void WriteEveryKind() {
   ASSERT_EQ(FedBeginRecord("SCHEMA"), 0);
-  Set({{"NOM", "SCHEMA1"}, {"LONGUEUR", "100"}, {"HAUTEUR", "0"}, {"D_CREA", "290299"},
-       {"H_CREA", "101112"}, {"D_MODIF", "030498"}, {"H_MODIF", "131415"}});
+  Set({{"NOM", "SCHEMA1"},
+       {"LONGUEUR", "100"},
+       {"HAUTEUR", "0"},
+       {"D_CREA", "290299"},
+       {"H_CREA", "101112"},
+       {"D_MODIF", "030498"},
+       {"H_MODIF", "131415"}});
   ASSERT_EQ(FedWriteRecord(), 0);
 
   ASSERT_EQ(FedBeginRecord("ETAT"), 0);
@@ -81,57 +86,134 @@ void WriteEveryKind() {
   ASSERT_EQ(FedWriteRecord(), 0);
 
   ASSERT_EQ(FedBeginRecord("ED"), 0);
-  Set({{"NUMERO", "12"}, {"NOM_COMPOSANT", "ROUTE"}, {"NOM_OBJET", "R12"},
-       {"NOM_ETAT", "ROUTES"}, {"NOM_ETAT", "RIVIERES"}});
+  Set({{"NUMERO", "12"},
+       {"NOM_COMPOSANT", "ROUTE"},
+       {"NOM_OBJET", "R12"},
+       {"NOM_ETAT", "ROUTES"},
+       {"NOM_ETAT", "RIVIERES"}});
   Set(kDates);
   Section(0, 0, 0, {{1000, 2000, 9}, {1500, 2000, 9}, {1500, 2500, 9}});
   Section(1, 500, 1, {{100, 200, 5}, {110, 210, 6}});
-  Repr("TL", {{"LABEL", "LAB1"}, {"NBC", "12"}, {"TEXTE", "Route d\xe9partementale"},
-              {"ORIENTATION", "900"}, {"TAILLE_CAR", "3"}, {"OUTIL_TRAIT", "1"},
-              {"CO_X", "100"}, {"CO_Y", "200"}, {"CO_Z", "77"}});
-  Repr("DS", {{"LABEL", "LAB2"}, {"NBC", "5"}, {"TEXTE", "\xc9""COLE \xc0 C\xd4T\xc9"},
-              {"ORIENTATION", "-900"}, {"TAILLE_CAR", "2"}, {"OUTIL_TRAIT", "3"},
-              {"CO_X", "10"}, {"CO_Y", "20"}, {"SECTION", "1"}, {"SEGMENT", "2"},
-              {"CO_VD_X", "1"}, {"CO_VD_Y", "2"}, {"CO_VA_X", "3"}, {"CO_VA_Y", "4"}});
-  Repr("DS3D", {{"LABEL", "LAB3"}, {"NBC", "6"}, {"TEXTE", "Pont"}, {"ORIENTATION", "0"},
-                {"TAILLE_CAR", "2"}, {"OUTIL_TRAIT", "3"}, {"CO_X", "10"}, {"CO_Y", "20"},
-                {"CO_Z", "-30"}, {"SECTION", "2"}, {"SEGMENT", "1"}, {"CO_VD_X", "1"},
-                {"CO_VD_Y", "2"}, {"CO_VA_X", "3"}, {"CO_VA_Y", "4"}});
-  Repr("SS", {{"LABEL", "LAB4"}, {"NBC", "7"}, {"TEXTE", "Rue de l'\xc9glise"},
-              {"ORIENTATION", "0"}, {"TAILLE_CAR", "1"}, {"OUTIL_TRAIT", "2"}, {"CO_X", "11"},
-              {"CO_Y", "21"}, {"SECTION", "1"}, {"SEGMENT", "3"}});
-  Repr("SS3D", {{"LABEL", "LAB5"}, {"NBC", "8"}, {"TEXTE", "1234"}, {"ORIENTATION", "45"},
-                {"TAILLE_CAR", "1"}, {"OUTIL_TRAIT", "2"}, {"CO_X", "11"}, {"CO_Y", "21"},
-                {"CO_Z", "31"}, {"SECTION", "2"}, {"SEGMENT", "1"}, {"CO_VD_X", "9"}});
+  Repr("TL", {{"LABEL", "LAB1"},
+              {"NBC", "12"},
+              {"TEXTE", "Route d\xe9partementale"},
+              {"ORIENTATION", "900"},
+              {"TAILLE_CAR", "3"},
+              {"OUTIL_TRAIT", "1"},
+              {"CO_X", "100"},
+              {"CO_Y", "200"},
+              {"CO_Z", "77"}});
+  Repr("DS", {{"LABEL", "LAB2"},
+              {"NBC", "5"},
+              {"TEXTE",
+               "\xc9"
+               "COLE \xc0 C\xd4T\xc9"},
+              {"ORIENTATION", "-900"},
+              {"TAILLE_CAR", "2"},
+              {"OUTIL_TRAIT", "3"},
+              {"CO_X", "10"},
+              {"CO_Y", "20"},
+              {"SECTION", "1"},
+              {"SEGMENT", "2"},
+              {"CO_VD_X", "1"},
+              {"CO_VD_Y", "2"},
+              {"CO_VA_X", "3"},
+              {"CO_VA_Y", "4"}});
+  Repr("DS3D", {{"LABEL", "LAB3"},
+                {"NBC", "6"},
+                {"TEXTE", "Pont"},
+                {"ORIENTATION", "0"},
+                {"TAILLE_CAR", "2"},
+                {"OUTIL_TRAIT", "3"},
+                {"CO_X", "10"},
+                {"CO_Y", "20"},
+                {"CO_Z", "-30"},
+                {"SECTION", "2"},
+                {"SEGMENT", "1"},
+                {"CO_VD_X", "1"},
+                {"CO_VD_Y", "2"},
+                {"CO_VA_X", "3"},
+                {"CO_VA_Y", "4"}});
+  Repr("SS", {{"LABEL", "LAB4"},
+              {"NBC", "7"},
+              {"TEXTE", "Rue de l'\xc9glise"},
+              {"ORIENTATION", "0"},
+              {"TAILLE_CAR", "1"},
+              {"OUTIL_TRAIT", "2"},
+              {"CO_X", "11"},
+              {"CO_Y", "21"},
+              {"SECTION", "1"},
+              {"SEGMENT", "3"}});
+  Repr("SS3D", {{"LABEL", "LAB5"},
+                {"NBC", "8"},
+                {"TEXTE", "1234"},
+                {"ORIENTATION", "45"},
+                {"TAILLE_CAR", "1"},
+                {"OUTIL_TRAIT", "2"},
+                {"CO_X", "11"},
+                {"CO_Y", "21"},
+                {"CO_Z", "31"},
+                {"SECTION", "2"},
+                {"SEGMENT", "1"},
+                {"CO_VD_X", "9"}});
   Repr("NG", {{"LABEL", "LAB6"}, {"NBC", "9"}, {"TEXTE", "Nom g\xe9n\xe9ral"}});
   Repr("DF", {{"LABEL", "LAB7"}, {"NBC", "80"}, {"TEXTE", "D"}});
   ASSERT_EQ(FedWriteRecord(), 0);
 
   ASSERT_EQ(FedBeginRecord("SYMB"), 0);
-  Set({{"NUMERO", "13"}, {"NOM_COMPOSANT", "ARBRE"}, {"CO_IP_X", "500"}, {"CO_IP_Y", "600"},
-       {"ORIENTATION", "45"}, {"NOM_SCHEMA", "SCH1"}});
+  Set({{"NUMERO", "13"},
+       {"NOM_COMPOSANT", "ARBRE"},
+       {"CO_IP_X", "500"},
+       {"CO_IP_Y", "600"},
+       {"ORIENTATION", "45"},
+       {"NOM_SCHEMA", "SCH1"}});
   Set(kDates);
   Section(0, 3, 0, {{500, 600, 0}, {700, 800, 0}});
-  Repr("TL3D", {{"LABEL", "L1"}, {"NBC", "4"}, {"TEXTE", "Ch\xeane"}, {"ORIENTATION", "-3600"},
-                {"TAILLE_CAR", "15"}, {"OUTIL_TRAIT", "64"}, {"CO_X", "5"}, {"CO_Y", "6"},
+  Repr("TL3D", {{"LABEL", "L1"},
+                {"NBC", "4"},
+                {"TEXTE", "Ch\xeane"},
+                {"ORIENTATION", "-3600"},
+                {"TAILLE_CAR", "15"},
+                {"OUTIL_TRAIT", "64"},
+                {"CO_X", "5"},
+                {"CO_Y", "6"},
                 {"CO_Z", "7"}});
-  Repr("CT", {{"LABEL", "L2"}, {"NBC", "3"}, {"TEXTE", "Texte libre"}, {"ORIENTATION", "1800"},
-              {"TAILLE_CAR", "4"}, {"OUTIL_TRAIT", "5"}, {"CHAMP_TEXTE", "8"}});
+  Repr("CT", {{"LABEL", "L2"},
+              {"NBC", "3"},
+              {"TEXTE", "Texte libre"},
+              {"ORIENTATION", "1800"},
+              {"TAILLE_CAR", "4"},
+              {"OUTIL_TRAIT", "5"},
+              {"CHAMP_TEXTE", "8"}});
   ASSERT_EQ(FedWriteRecord(), 0);
 
   ASSERT_EQ(FedBeginRecord("SYMB3D"), 0);
-  Set({{"NUMERO", "14"}, {"NOM_COMPOSANT", "PYLONE"}, {"NOM_OBJET", "P14"}, {"CO_IP_X", "111"},
-       {"CO_IP_Y", "222"}, {"CO_IP_Z", "-333"}, {"ORIENTATION", "90"}});
+  Set({{"NUMERO", "14"},
+       {"NOM_COMPOSANT", "PYLONE"},
+       {"NOM_OBJET", "P14"},
+       {"CO_IP_X", "111"},
+       {"CO_IP_Y", "222"},
+       {"CO_IP_Z", "-333"},
+       {"ORIENTATION", "90"}});
   Set(kDates);
-  Repr("CT", {{"LABEL", "L1"}, {"NBC", "1"}, {"TEXTE", "x"}, {"ORIENTATION", "0"},
-              {"TAILLE_CAR", "0"}, {"OUTIL_TRAIT", "1"}, {"CHAMP_TEXTE", "1"}});
+  Repr("CT", {{"LABEL", "L1"},
+              {"NBC", "1"},
+              {"TEXTE", "x"},
+              {"ORIENTATION", "0"},
+              {"TAILLE_CAR", "0"},
+              {"OUTIL_TRAIT", "1"},
+              {"CHAMP_TEXTE", "1"}});
   ASSERT_EQ(FedWriteRecord(), 0);
 
   ASSERT_EQ(FedBeginRecord("NL"), 0);
   Set({{"NUMERO", "15"}, {"NOM_COMPOSANT", "ZONE"}, {"NOM_OBJET", "Z15"}, {"NOM_ETAT", "ROUTES"}});
   Set(kDates);
   Repr("NG", {{"LABEL", "L1"}, {"NBC", "10"}, {"TEXTE", "Non graphique"}});
-  Repr("DF", {{"LABEL", "L2"}, {"NBC", "11"}, {"TEXTE", "D\xe9""faut"}});
+  Repr("DF", {{"LABEL", "L2"},
+              {"NBC", "11"},
+              {"TEXTE",
+               "D\xe9"
+               "faut"}});
   ASSERT_EQ(FedWriteRecord(), 0);
 
   const std::vector<std::pair<const char*, Fields>> relations = {
@@ -292,8 +374,12 @@ TEST_F(FedWriteTest, DatePairWithYearsOfDifferentLengthsIsRefused) {
   ASSERT_EQ(FedOpenOutput(base_.c_str(), "E"), 0);
   for (const char* modified : {"160699", "16061999"}) {
     ASSERT_EQ(FedBeginRecord("NL"), 0);
-    Set({{"NUMERO", "1"}, {"NOM_COMPOSANT", "C"}, {"D_CREA", "15062020"}, {"H_CREA", "083000"},
-         {"D_MODIF", modified}, {"H_MODIF", "094530"}});
+    Set({{"NUMERO", "1"},
+         {"NOM_COMPOSANT", "C"},
+         {"D_CREA", "15062020"},
+         {"H_CREA", "083000"},
+         {"D_MODIF", modified},
+         {"H_MODIF", "094530"}});
     EXPECT_EQ(FedWriteRecord(), modified[6] == '\0' ? -1 : 0) << modified;
     FedResetRecord();
   }
@@ -380,8 +466,11 @@ TEST_F(FedWriteTest, RepresentationsAreChecked) {
   // A representation missing a mandatory field takes the whole record with it.
   ASSERT_EQ(FedBeginRecord("SYMB"), 0);
   ASSERT_EQ(FedBeginRepr("CT"), 0);
-  for (const auto& [k, v] : Fields{{"LABEL", "L"}, {"NBC", "1"}, {"TEXTE", "t"},
-                                   {"ORIENTATION", "0"}, {"TAILLE_CAR", "0"},
+  for (const auto& [k, v] : Fields{{"LABEL", "L"},
+                                   {"NBC", "1"},
+                                   {"TEXTE", "t"},
+                                   {"ORIENTATION", "0"},
+                                   {"TAILLE_CAR", "0"},
                                    {"OUTIL_TRAIT", "1"}}) {
     ASSERT_EQ(FedSetReprField(k, v), 0);
   }

@@ -35,7 +35,7 @@ class SesSession : public ::testing::Test {
     std::ofstream("m.par") << "\n";
     std::ofstream("base.ASC") << "*****\n";
     setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 1);
-    std::vector<const char*> args = {"nvt_edigeo", "-s", "AE", "-p", "m",      "-e",
+    std::vector<const char*> args = {"nvt_edigeo", "-s", "AE",     "-p", "m",   "-e",
                                      "E1",         "-l", "LOT001", "-a", "base"};
     argv_.assign(args.begin(), args.end());
     ASSERT_EQ(SesStart(static_cast<int>(argv_.size()), const_cast<char**>(argv_.data()), "V1"), 0);
@@ -187,7 +187,8 @@ TEST_F(SesDate, NumericFormWithoutAFrLocale) {
 
 TEST_F(SesDate, FrenchFormUnderTheFrLocale) {
   if (std::system("command -v localedef >/dev/null 2>&1") != 0) GTEST_SKIP() << "no localedef";
-  std::string make = "localedef -i fr_FR -f ISO-8859-1 '" + (dir_ / "fr").string() + "' 2>/dev/null";
+  std::string make =
+      "localedef -i fr_FR -f ISO-8859-1 '" + (dir_ / "fr").string() + "' 2>/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0);
   setenv("LOCPATH", dir_.c_str(), 1);
   EXPECT_EQ(SesDateText(kMonday), "lundi 05 mars 2001 \xE0 09h 07mn 03s");

@@ -60,9 +60,9 @@ TEST(UtNthToken, SplitsAtDelimiterCharacters) {
     int n;
     const char* expected;
   } cases[] = {
-      {"A;B;C", ";", 2, "B"},      {"A;B;C", ";", 4, ""},      {"ABC", ";", 1, ""},
-      {"A;B;C", ";", 0, "A"},      {"A;B;C", ";", -3, "A"},    {";;A;;B", ";", 2, "B"},
-      {"A;B,C", ";,", 3, ""},      {"A;,B,C", ";,", 3, "C"},   {"", ";", 1, ""},
+      {"A;B;C", ";", 2, "B"}, {"A;B;C", ";", 4, ""},    {"ABC", ";", 1, ""},
+      {"A;B;C", ";", 0, "A"}, {"A;B;C", ";", -3, "A"},  {";;A;;B", ";", 2, "B"},
+      {"A;B,C", ";,", 3, ""}, {"A;,B,C", ";,", 3, "C"}, {"", ";", 1, ""},
   };
   for (const Case& k : cases) {
     std::string out = "old";

@@ -53,9 +53,8 @@ class Driver : public aetest::AeRun {
 
 TEST(DriverNames, SubsetCodesRunFromDigitsToLetters) {
   const std::pair<int, const char*> cases[] = {
-      {1, "00"},   {10, "09"},   {11, "10"},  {12, "11"},  {100, "99"}, {101, "A0"},
-      {110, "A9"}, {111, "AA"},  {136, "AZ"}, {137, "B0"}, {1036, "ZZ"}, {1037, ""},
-      {0, ""},
+      {1, "00"},   {10, "09"},  {11, "10"},  {12, "11"},   {100, "99"}, {101, "A0"}, {110, "A9"},
+      {111, "AA"}, {136, "AZ"}, {137, "B0"}, {1036, "ZZ"}, {1037, ""},  {0, ""},
   };
   for (const auto& [i, code] : cases) EXPECT_EQ(AeSubsetCode(i), code) << i;
 }
@@ -97,7 +96,8 @@ TEST_F(Driver, ExtentDecimalsFollowTheFactorsAndTheDimension) {
   const Case cases[] = {
       {"100, 1000", "2", "MAP, \"LAMB1\", \"m\", 2, , ,", "+0.00;+0.00;", "+1000.00;+2000.00;"},
       {"1, ", "2", "MAP, \"LAMB1\", \"m\", 2, , ,", "+0.;+0.;", "+1000.;+2000.;"},
-      {"1000, 10", "3", "MAP, \"LAMB1\", \"m\", 1, 1, \"NGF84\", \"m\"", "+0.000;+0.000;-100.0", "+1000.000;+2000.000;+30.0"},
+      {"1000, 10", "3", "MAP, \"LAMB1\", \"m\", 1, 1, \"NGF84\", \"m\"", "+0.000;+0.000;-100.0",
+       "+1000.000;+2000.000;+30.0"},
   };
   for (const Case& c : cases) {
     UsePar({{"FMULT", c.fmult},
@@ -115,7 +115,8 @@ TEST_F(Driver, ExtentDecimalsFollowTheFactorsAndTheDimension) {
 }
 
 TEST_F(Driver, WithoutAltitudeSystemTheExtentHasNoHeightAndGeodesyNoAltimetry) {
-  UsePar({{"C_MIN", "0, 0, -100"}, {"C_MAX", "1000, 2000, 30"},
+  UsePar({{"C_MIN", "0, 0, -100"},
+          {"C_MAX", "1000, 2000, 30"},
           {"SYSCOORD", "MAP, \"LAMB1\", \"m\", 2, , ,"}});
   ASSERT_EQ(RunAe([] {
               if (AeCreateSupport() != 0 || AeWriteGeodesy() != 0 || AeWriteExtent() != 0) return 1;
@@ -135,7 +136,9 @@ TEST_F(Driver, WithoutAltitudeSystemTheExtentHasNoHeightAndGeodesyNoAltimetry) {
 }
 
 TEST_F(Driver, AltitudeSystemInUseGoesIntoTheGeodesy) {
-  UsePar({{"DIMCOORD", "3"}, {"FMULT", "100, 10"}, {"C_MIN", "0, 0, -100"},
+  UsePar({{"DIMCOORD", "3"},
+          {"FMULT", "100, 10"},
+          {"C_MIN", "0, 0, -100"},
           {"C_MAX", "1000, 2000, 30"},
           {"SYSCOORD", "MAP, \"LAMB1\", \"m\", 1, 1, \"NGF84\", \"m\""}});
   ASSERT_EQ(RunAe(ModelStages), 0);
@@ -176,7 +179,9 @@ TEST_F(Driver, ThfTextOutsideTheCharsetStopsTheRunBeforeAnyFile) {
 }
 
 TEST_F(Driver, FactorBelowOneFailsTheFirstStageWithItsLogarithm) {
-  UsePar({{"DIMCOORD", "3"}, {"FMULT", "100, 10"}, {"C_MIN", "0, 0, -100"},
+  UsePar({{"DIMCOORD", "3"},
+          {"FMULT", "100, 10"},
+          {"C_MIN", "0, 0, -100"},
           {"C_MAX", "1000, 2000, 30"},
           {"SYSCOORD", "MAP, \"LAMB1\", \"m\", 1, 1, \"NGF84\", \"m\""}});
   EXPECT_EQ(RunAe([] {
@@ -194,8 +199,8 @@ TEST_F(Driver, ExistingLotFileStopsTheRunBeforeAnyFileIsWritten) {
   UsePar();
   aetest::fs::create_directory(dir_ / "LOT001SE.DIC");
   EXPECT_EQ(RunAe(AeTranslate), -1);
-  EXPECT_EQ(errors_, (std::vector<std::string>{Msg(16, {"LOT001SE.DIC"}, "AR"), Msg(208),
-                                               Msg(201)}));
+  EXPECT_EQ(errors_,
+            (std::vector<std::string>{Msg(16, {"LOT001SE.DIC"}, "AR"), Msg(208), Msg(201)}));
   EXPECT_EQ(results_, (std::vector<std::string>{Msg(199)}));
   EXPECT_FALSE(aetest::fs::exists(dir_ / "LOT001SE.GEN"));
   EXPECT_TRUE(aetest::fs::is_directory(dir_ / "LOT001SE.DIC"));
@@ -211,7 +216,7 @@ int WriteFace(EdiVecSubset* subset, const char* id) {
 }
 
 std::vector<std::string> SubsetCounts(const char* name, const char* faces) {
-  return {Msg(1000),       Msg(701, {name}), Msg(1000),       Msg(702, {"0"}), Msg(703, {"0"}),
+  return {Msg(1000),         Msg(701, {name}), Msg(1000),       Msg(702, {"0"}), Msg(703, {"0"}),
           Msg(704, {faces}), Msg(705, {"0"}),  Msg(706, {"0"}), Msg(1000)};
 }
 

@@ -26,7 +26,8 @@ Output Shell(const fs::path& dir, const std::string& command) {
   std::FILE* pipe = popen(line.c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -70,7 +71,8 @@ TEST_F(EndToEnd, TranslationSucceedsWithoutRecordFailures) {
 TEST_F(EndToEnd, ExchangePassesTheIndependentMetafileChecker) {
   ASSERT_EQ(status_, 0);
   if (!OnPath("python3")) GTEST_SKIP() << "python3 not found";
-  Output check = Shell(dir_, "python3 '" NORVA_SOURCE_DIR "/tests/edigeo/mtfl_check.py' "
+  Output check = Shell(dir_, "python3 '" NORVA_SOURCE_DIR
+                             "/tests/edigeo/mtfl_check.py' "
                              "EDIGEOE2.THF LOT002*");
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_NE(check.out.find("8 of 8 metafiles conform"), std::string::npos) << check.out;
@@ -107,8 +109,8 @@ using DemoSample = nvt::Scratch;
 TEST_F(DemoSample, TranslatesWithoutRecordFailures) {
   for (const char* name : {"sample.par", "sample1.TOP", "sample.ASC", "sample.RLT"})
     fs::copy_file(fs::path(NORVA_SOURCE_DIR) / "examples" / name, dir_ / name);
-  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "sample", "-e", "E1", "-l", "LOT001", "-a", "sample"}),
-            0)
+  ASSERT_EQ(
+      Run(NVT_EDIGEO, {"-s", "AE", "-p", "sample", "-e", "E1", "-l", "LOT001", "-a", "sample"}), 0)
       << nvt::Bytes(dir_ / "E1_echange.err");
   EXPECT_EQ(Log("E1_echange.err").size(), 11u + 1u + 5u) << nvt::Bytes(dir_ / "E1_echange.err");
   EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE1.THF"));

@@ -26,8 +26,8 @@ class AeLogged : public ::testing::Test {
     std::ofstream("m.par") << "\n";
     std::ofstream("base.ASC") << "*****\n";
     setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 1);
-    static const char* args[] = {"nvt_edigeo", "-s", "AE", "-p", "m", "-e",
-                                 "E1", "-l", "LOT001", "-a", "base", nullptr};
+    static const char* args[] = {"nvt_edigeo", "-s", "AE",     "-p", "m",    "-e",
+                                 "E1",         "-l", "LOT001", "-a", "base", nullptr};
     ASSERT_EQ(SesStart(11, const_cast<char**>(args), "test"), 0);
     start_ = ErrorLog().size();
   }

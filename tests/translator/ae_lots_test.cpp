@@ -37,8 +37,8 @@ std::string Section(int ordinal, const std::vector<Point>& points, int type = 0)
     std::snprintf(line, sizeof line, "%12d,%12d,\n", points[i].x, points[i].y);
     text += line;
   }
-  std::snprintf(line, sizeof line, "%12d,%12d,%12d,%12d;\n", points.back().x, points.back().y,
-                type, 0);
+  std::snprintf(line, sizeof line, "%12d,%12d,%12d,%12d;\n", points.back().x, points.back().y, type,
+                0);
   return text + line;
 }
 
@@ -48,8 +48,8 @@ std::vector<Point> Square(int x, int y, int side) {
 
 std::string Object(const char* head, int n, const char* component, const std::string& body,
                    bool trailer = true) {
-  return ";" + std::string(head) + std::to_string(n) + "," + component + ",X" +
-         std::to_string(n) + ";" + kDates + ";" + (trailer ? "  ;" : "") + "\n" + body;
+  return ";" + std::string(head) + std::to_string(n) + "," + component + ",X" + std::to_string(n) +
+         ";" + kDates + ";" + (trailer ? "  ;" : "") + "\n" + body;
 }
 
 std::string Zone(int n, const std::string& sections) { return Object("9 ", n, "ZONE", sections); }
@@ -59,10 +59,10 @@ std::string Zone(int n, const std::string& sections) { return Object("9 ", n, "Z
 std::string Topology(const std::string& links) {
   const std::string dates = "01-01-2020,00:00:00,02-01-2020,00:00:00";
   return ";40           1,N1,           0,           0;" + dates + ";\n" +
-         ";40           2,N2,        2000,           0;" + dates + ";\n" +
-         ";41           3,A3;" + dates + ";\n" + Section(1, Square(0, 0, 1000)) +
-         ";41           4,A4;" + dates + ";\n" + Section(1, Square(2000, 0, 1000)) +
-         ";42           5,F5;" + dates + ";\n;42           6,F6;" + dates + ";\n" +
+         ";40           2,N2,        2000,           0;" + dates + ";\n" + ";41           3,A3;" +
+         dates + ";\n" + Section(1, Square(0, 0, 1000)) + ";41           4,A4;" + dates + ";\n" +
+         Section(1, Square(2000, 0, 1000)) + ";42           5,F5;" + dates +
+         ";\n;42           6,F6;" + dates + ";\n" +
          ";NOEUDINI,3,1;\n;NOEUDFIN,3,1;\n;FACGAUCH,3,5;\n;FACDROIT,3,0;\n"
          ";NOEUDINI,4,2;\n;NOEUDFIN,4,2;\n;FACGAUCH,4,6;\n;FACDROIT,4,0;\n" +
          links + "FIN\n";
@@ -76,12 +76,12 @@ std::string WithInnerRing(const std::vector<Point>& outer, const std::vector<Poi
 
 struct Case {
   const char* name;
-  std::string asc;       // the .ASC file
-  std::string links;     // REPRESPA records of the topology file
-  int status;            // exit status
-  int result;            // "RE" 1 or 2
+  std::string asc;                  // the .ASC file
+  std::string links;                // REPRESPA records of the topology file
+  int status;                       // exit status
+  int result;                       // "RE" 1 or 2
   std::vector<std::string> errors;  // error-log lines of the run, after the start report
-  std::string sql;       // OGR SQL on the exchange, and the CSV it gives
+  std::string sql;                  // OGR SQL on the exchange, and the CSV it gives
   std::string csv;
 };
 
@@ -91,62 +91,122 @@ std::string Ae(int number, const std::vector<std::string>& params = {}) {
 
 std::vector<Case> Cases() {
   const std::string kRule = Ae(1000);
-  const std::string two = Zone(10, Section(1, Square(0, 0, 1000))) +
-                          Zone(12, Section(1, Square(2000, 0, 1000)));
+  const std::string two =
+      Zone(10, Section(1, Square(0, 0, 1000))) + Zone(12, Section(1, Square(2000, 0, 1000)));
   const std::string areas = "SELECT OGR_GEOM_AREA AS area FROM SURFACE";
   return {
-      {"cut before FIN", "*****\n" + two + ";9          14,ZONE,Z14;15-06-20", "", 255, 2,
+      {"cut before FIN",
+       "*****\n" + two + ";9          14,ZONE,Z14;15-06-20",
+       "",
+       255,
+       2,
        {Ae(350, {"e2e.ASC", "16", "unreadable characters"}), Ae(351, {"e2e.ASC", "16"}),
         Ae(358, {"2"})},
-       areas, "area,\n100\n100\n"},
+       areas,
+       "area,\n100\n100\n"},
       {"garbled point line",
-       "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) +
-           ";9          12,ZONE,Z12;" + kDates + ";  ;\n1SEC 1, 5,\n12ab34,  5x6,\n" +
+       "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + ";9          12,ZONE,Z12;" + kDates +
+           ";  ;\n1SEC 1, 5,\n12ab34,  5x6,\n" +
            "        2000,           0,\n        2000,        1000,\n           0,        1000,\n"
            "           0,           0,           0,           0;\n" +
            Zone(14, Section(1, Square(2000, 0, 1000))) + "FIN\n",
-       "", 255, 2, {Ae(350, {"e2e.ASC", "9", "parse error"}), Ae(358, {"1"})}, areas,
+       "",
+       255,
+       2,
+       {Ae(350, {"e2e.ASC", "9", "parse error"}), Ae(358, {"1"})},
+       areas,
        "area,\n100\n100\n"},
       {"unreadable header line",
        "*****\n;9          12,ZO NE,Z12;" + kDates + ";  ;\n" + Section(1, Square(0, 0, 1000)) +
            Zone(14, Section(1, Square(2000, 0, 1000))) + "FIN\n",
-       "", 255, 2, {Ae(350, {"e2e.ASC", "2", "unreadable characters"}), Ae(358, {"1"})}, areas,
+       "",
+       255,
+       2,
+       {Ae(350, {"e2e.ASC", "2", "unreadable characters"}), Ae(358, {"1"})},
+       areas,
        "area,\n100\n"},
-      {"UTF-8 text", "*****\n" + Object("5 ", 13, "ENS", "2CODE_R,NG5,Rue de l'\xC3\x89" "cole;\n") + "FIN\n",
-       "", 255, 2, {Ae(350, {"e2e.ASC", "2", "unreadable characters"}), Ae(358, {"1"})}, "", ""},
+      {"UTF-8 text",
+       "*****\n" +
+           Object("5 ", 13, "ENS",
+                  "2CODE_R,NG5,Rue de l'\xC3\x89"
+                  "cole;\n") +
+           "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(350, {"e2e.ASC", "2", "unreadable characters"}), Ae(358, {"1"})},
+       "",
+       ""},
       {"record without trailer carrying an NG value",
-       "*****\n" + Object("5 ", 13, "ENS", "2CODE_R,NG2,Un;\n", false) + "FIN\n", "", 0, 1, {},
-       "SELECT CODE_ID FROM POINT_E", "CODE_ID,\n\"1\"\n"},
+       "*****\n" + Object("5 ", 13, "ENS", "2CODE_R,NG2,Un;\n", false) + "FIN\n",
+       "",
+       0,
+       1,
+       {},
+       "SELECT CODE_ID FROM POINT_E",
+       "CODE_ID,\n\"1\"\n"},
       {"object split over two REPRESPA links",
        "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n",
-       ";REPRESPA,10,5;\n;REPRESPA,10,6;\n", 0, 1, {}, areas, "area,\n200\n"},
+       ";REPRESPA,10,5;\n;REPRESPA,10,6;\n",
+       0,
+       1,
+       {},
+       areas,
+       "area,\n200\n"},
       {"every object represented by topology",
-       "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", ";REPRESPA,10,5;\n", 0, 1,
-       {}, areas, "area,\n100\n"},
+       "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n",
+       ";REPRESPA,10,5;\n",
+       0,
+       1,
+       {},
+       areas,
+       "area,\n100\n"},
       {"counter-clockwise hole",
        "*****\n" + Zone(10, WithInnerRing(Square(0, 0, 2000), Square(500, 500, 1000))) + "FIN\n",
-       "", 0, 1, {}, areas, "area,\n300\n"},
+       "",
+       0,
+       1,
+       {},
+       areas,
+       "area,\n300\n"},
       {"zero-length arc",
-       "*****\n" + Zone(10, Section(1, {{0, 0}, {2000, 0}, {2000, 2000}}) +
-                               Section(2, {{2000, 2000}, {2000, 2000}}) +
-                               Section(3, {{2000, 2000}, {0, 2000}, {0, 0}})) + "FIN\n",
-       "", 0, 1, {Ae(354, {"Objet_10", "Arc_10_2"})}, areas, "area,\n400\n"},
+       "*****\n" +
+           Zone(10, Section(1, {{0, 0}, {2000, 0}, {2000, 2000}}) +
+                        Section(2, {{2000, 2000}, {2000, 2000}}) +
+                        Section(3, {{2000, 2000}, {0, 2000}, {0, 0}})) +
+           "FIN\n",
+       "",
+       0,
+       1,
+       {Ae(354, {"Objet_10", "Arc_10_2"})},
+       areas,
+       "area,\n400\n"},
       {"ring of two distinct points",
        "*****\n" + Zone(10, Section(1, {{0, 0}, {1000, 0}, {0, 0}})) +
            Zone(12, Section(1, Square(2000, 0, 1000))) + "FIN\n",
-       "", 255, 2,
+       "",
+       255,
+       2,
        {Ae(355, {"Objet_10"}), Ae(458, {"Objet_10"}), Ae(331), Ae(352, {"10"}), kRule,
         Ae(358, {"1"})},
-       areas, "area,\n100\n"},
+       areas,
+       "area,\n100\n"},
       {"line listed by REPRESPA",
        "*****\n" + Object("9 ", 11, "ROUTE", Section(1, {{0, 0}, {500, 0}})) + "FIN\n",
-       ";REPRESPA,11,3;\n", 0, 1, {}, "SELECT OGR_GEOM_WKT AS wkt FROM TRONCON",
+       ";REPRESPA,11,3;\n",
+       0,
+       1,
+       {},
+       "SELECT OGR_GEOM_WKT AS wkt FROM TRONCON",
        "wkt,\n\"LINESTRING (0 0,10 0,10 10,0 10,0 0)\"\n"},
       {"REPRESPA naming an arc never written",
        "*****\n" + Object("9 ", 11, "ROUTE", Section(1, {{0, 0}, {500, 0}})) +
            Zone(12, Section(1, Square(2000, 0, 1000))) + "FIN\n",
-       ";REPRESPA,11,50;\n", 255, 2,
-       {Ae(356, {"Objet_11", "Arc_50"}), Ae(331), Ae(352, {"11"}), kRule, Ae(358, {"1"})}, areas,
+       ";REPRESPA,11,50;\n",
+       255,
+       2,
+       {Ae(356, {"Objet_11", "Arc_50"}), Ae(331), Ae(352, {"11"}), kRule, Ae(358, {"1"})},
+       areas,
        "area,\n100\n"},
   };
 }
@@ -161,7 +221,8 @@ Output Shell(const fs::path& dir, const std::string& command) {
   std::FILE* pipe = popen(("cd '" + dir.string() + "' && " + command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.out.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -169,8 +230,8 @@ Output Shell(const fs::path& dir, const std::string& command) {
 
 bool HaveGdal() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
 
-const std::vector<std::string> kArgs = {"-s", "AE", "-p", "e2e", "-e", "E2",
-                                        "-l", "LOT002", "-a", "e2e"};
+const std::vector<std::string> kArgs = {"-s", "AE", "-p",     "e2e", "-e",
+                                        "E2", "-l", "LOT002", "-a",  "e2e"};
 
 class AeLots : public nvt::Scratch {
  protected:
@@ -191,8 +252,8 @@ class AeLots : public nvt::Scratch {
   }
 };
 
-const std::set<std::string> kLogsOnly = {"E2_echange.err", "E2_echange.err.mtfl",
-                                         "E2_echange.res", "init_echange.err"};
+const std::set<std::string> kLogsOnly = {"E2_echange.err", "E2_echange.err.mtfl", "E2_echange.res",
+                                         "init_echange.err"};
 
 TEST_F(AeLots, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
   const bool gdal = HaveGdal();
@@ -219,8 +280,9 @@ TEST_F(AeLots, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
 // The hole takes the side of its own points: the face lies on the right of a counter-clockwise
 // hole, on the left of its counter-clockwise outer ring.
 TEST_F(AeLots, HoleKeepsTheFaceOnItsOuterSide) {
-  Lot(dir_, "*****\n" + Zone(10, WithInnerRing(Square(0, 0, 2000), Square(500, 500, 1000))) +
-                "FIN\n", "");
+  Lot(dir_,
+      "*****\n" + Zone(10, WithInnerRing(Square(0, 0, 2000), Square(500, 500, 1000))) + "FIN\n",
+      "");
   ASSERT_EQ(Run(NVT_EDIGEO, kArgs), 0);
   const std::string spatial = nvt::Bytes(dir_ / "LOT0020S.VEC");
   EXPECT_NE(spatial.find("Compo_LPO_Arc_10_1_Face_10"), std::string::npos);
@@ -249,7 +311,8 @@ TEST_F(AeLots, UnreadableInputStopsTheRunAndLeavesOnlyItsLogs) {
 
 TEST_F(AeLots, RunEndedBySigintLeavesOnlyItsLogs) {
   std::string asc = "*****\n";
-  for (int n = 1; n <= 20000; ++n) asc += Zone(n, Section(1, Square(n % 100 * 1000, n / 100 * 1000, 1000)));
+  for (int n = 1; n <= 20000; ++n)
+    asc += Zone(n, Section(1, Square(n % 100 * 1000, n / 100 * 1000, 1000)));
   Lot(dir_, asc + "FIN\n", "");
   // The run is interrupted wherever it stands, maybe inside malloc: a leak check run by a
   // sanitizer at _exit would then wait for the allocator's lock for ever.
@@ -275,7 +338,8 @@ TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
   if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
     GTEST_SKIP() << "no tmpfs mount here";
   std::string asc = "*****\n";
-  for (int n = 1; n <= 400; ++n) asc += Zone(n, Section(1, Square(n % 20 * 1000, n / 20 * 1000, 1000)));
+  for (int n = 1; n <= 400; ++n)
+    asc += Zone(n, Section(1, Square(n % 20 * 1000, n / 20 * 1000, 1000)));
   Lot(disk, asc + "FIN\n", "");
   const fs::path saved = dir_;
   dir_ = disk;
@@ -291,8 +355,7 @@ TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
   EXPECT_NE(errors[11].find("> : No space left on device. "), std::string::npos) << errors[11];
   EXPECT_EQ(errors[12], Ae(205));
   EXPECT_EQ(errors[13], Message("RE", 2));
-  for (const std::string& name : left)
-    EXPECT_TRUE(kLogsOnly.count(name) != 0) << name;
+  for (const std::string& name : left) EXPECT_TRUE(kLogsOnly.count(name) != 0) << name;
 }
 
 }  // namespace

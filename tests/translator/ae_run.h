@@ -127,7 +127,7 @@ class AeRun : public ::testing::Test {
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(100);
       setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 1);
-      const char* values[] = {"nvt_edigeo", "-s", "AE", "-p",  "t",   "-e",
+      const char* values[] = {"nvt_edigeo", "-s", "AE",     "-p", "t",   "-e",
                               "XX",         "-l", "LOT001", "-a", "FED", nullptr};
       if (SesStart(11, const_cast<char**>(values), "test") != 0) _exit(101);
       if (ParLoad("t.par") != 0) _exit(102);
@@ -147,7 +147,8 @@ class AeRun : public ::testing::Test {
     std::ifstream marks(dir_ / "marks");
     int result = 0;
     std::size_t errStart = 0, resStart = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(marks >> result >> errStart >> resStart)) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        !(marks >> result >> errStart >> resStart)) {
       ADD_FAILURE() << "the AE run could not be set up, status " << status;
       return -1000;
     }
@@ -164,7 +165,8 @@ class AeRun : public ::testing::Test {
  private:
   // The end report follows the body's lines: it opens with "TX" 1 and "TX" 10.
   static std::vector<std::string> UpToEndReport(std::vector<std::string> lines) {
-    if (lines.size() >= 5 && lines[lines.size() - 5] == Msg(1, {}, "TX")) lines.resize(lines.size() - 5);
+    if (lines.size() >= 5 && lines[lines.size() - 5] == Msg(1, {}, "TX"))
+      lines.resize(lines.size() - 5);
     return lines;
   }
 };

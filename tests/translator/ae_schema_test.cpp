@@ -89,18 +89,21 @@ TEST_F(Schema, ObjectTypesGetTheirDefinitionAndTheRelationToTheirPrimitive) {
     EXPECT_EQ(rel->Field("KND"), c.relation);
     EXPECT_EQ(rel->Field("CA1"), "1");
     EXPECT_EQ(rel->Field("CA2"), "0");
-    EXPECT_EQ(rel->All("SCP"), (Strings{Ref("SeSD", "OBJ", c.name), Ref("SeSD", "PGE", c.primitive)}));
+    EXPECT_EQ(rel->All("SCP"),
+              (Strings{Ref("SeSD", "OBJ", c.name), Ref("SeSD", "PGE", c.primitive)}));
     EXPECT_EQ(rel->All("OCC"), (Strings{"1", "0"}));
   }
   // A definition is in 8859-1; none gives an empty one in the file's own charset.
-  EXPECT_EQ(Get(dic, "DID", "ID_N_OBJ_A_1_2_3").fields[1], (std::pair<std::string, std::string>{"TEX", "8859-1"}));
+  EXPECT_EQ(Get(dic, "DID", "ID_N_OBJ_A_1_2_3").fields[1],
+            (std::pair<std::string, std::string>{"TEX", "8859-1"}));
   EXPECT_EQ(Get(dic, "DID", "ID_N_OBJ_A_1_2_3").Field("DEF"), "Troncon");
   EXPECT_EQ(Get(dic, "DID", "ID_N_OBJ_D_1_0_1").Field("DEF"), "");
   EXPECT_EQ(Get(dic, "DID", "ID_N_OBJ_D_1_0_1").All("TEX"), Strings{});
 
   const Block& troncon = Get(scd, "OBJ", "TRONCON");
-  EXPECT_EQ(troncon.All("AAP"), (Strings{Ref("SeSD", "ATT", "CODE_ATT"), Ref("SeSD", "ATT", "LARG_ATT"),
-                                         Ref("SeSD", "ATT", "NOM_ATT")}));
+  EXPECT_EQ(troncon.All("AAP"),
+            (Strings{Ref("SeSD", "ATT", "CODE_ATT"), Ref("SeSD", "ATT", "LARG_ATT"),
+                     Ref("SeSD", "ATT", "NOM_ATT")}));
   EXPECT_EQ(troncon.All("QAP"), (Strings{Ref("SeQL", "QLI", "Q_GEOM")}));
 }
 
@@ -158,8 +161,10 @@ TEST_F(Schema, TextClassIsBuiltForTheLabelledObjectTypes) {
     const char* cad;
     const char* cae;
   };
-  const Row rows[] = {{"FON", "T", "256", "<none>", "<none>"}, {"HEI", "R", "32", "3", "<none>"},
-                      {"TYU", "A", "10", "<none>", "<none>"}, {"CEF", "R", "32", "3", "<none>"},
+  const Row rows[] = {{"FON", "T", "256", "<none>", "<none>"},
+                      {"HEI", "R", "32", "3", "<none>"},
+                      {"TYU", "A", "10", "<none>", "<none>"},
+                      {"CEF", "R", "32", "3", "<none>"},
                       {"ATR", "P", "256", "<none>", "<none>"}};
   for (const Row& r : rows) {
     const std::string code = r.code;
@@ -171,14 +176,15 @@ TEST_F(Schema, TextClassIsBuiltForTheLabelledObjectTypes) {
   }
   const Block& rel = Get(scd, "REL", "ID_S_RCO_Z_1_2_2");
   EXPECT_EQ(rel.Field("KND"), "IDB");
-  EXPECT_EQ(rel.All("SCP"), (Strings{Ref("SeSD", "OBJ", "ID_S_OBJ_Z_1_2_2"),
-                                     Ref("SeSD", "PGE", "ID_S_PRI_NOD")}));
+  EXPECT_EQ(rel.All("SCP"),
+            (Strings{Ref("SeSD", "OBJ", "ID_S_OBJ_Z_1_2_2"), Ref("SeSD", "PGE", "ID_S_PRI_NOD")}));
   EXPECT_EQ(Get(dic, "DIR", "ID_N_REL_IWW").Field("CAT"), "G");
   // The labelled types in the order of their EQUIV_CO items: ENS, ROUTE, SYMB.
   const Block& ass = Get(scd, "ASS", "IS_S_REL_IWW");
   EXPECT_EQ(ass.Field("DIP"), Ref("SeNM", "DIR", "ID_N_REL_IWW"));
-  EXPECT_EQ(ass.All("SCP"), (Strings{Ref("SeSD", "OBJ", "ID_S_OBJ_Z_1_2_2"), Ref("SeSD", "OBJ", "POINT_E"),
-                                     Ref("SeSD", "OBJ", "TRONCON"), Ref("SeSD", "OBJ", "SYMBOLE")}));
+  EXPECT_EQ(ass.All("SCP"),
+            (Strings{Ref("SeSD", "OBJ", "ID_S_OBJ_Z_1_2_2"), Ref("SeSD", "OBJ", "POINT_E"),
+                     Ref("SeSD", "OBJ", "TRONCON"), Ref("SeSD", "OBJ", "SYMBOLE")}));
   EXPECT_EQ(ass.All("OCC"), (Strings{"1", "0", "0", "0"}));
 }
 
@@ -253,7 +259,8 @@ TEST_F(Schema, RelationsCarryCardinalitiesMembersAndReferences) {
   EXPECT_EQ(vois.Field("DIP"), Ref("SeNM", "DIR", "ID_N_REL_VOIS_ID"));
   EXPECT_EQ(vois.Field("CA1"), "1");
   EXPECT_EQ(vois.Field("CA2"), "2");
-  EXPECT_EQ(vois.All("SCP"), (Strings{Ref("SeSD", "OBJ", "TRONCON"), Ref("SeSD", "OBJ", "SURFACE")}));
+  EXPECT_EQ(vois.All("SCP"),
+            (Strings{Ref("SeSD", "OBJ", "TRONCON"), Ref("SeSD", "OBJ", "SURFACE")}));
   EXPECT_EQ(vois.All("OCC"), (Strings{"1", "2"}));
   EXPECT_EQ(vois.All("AAP"), (Strings{Ref("SeSD", "ATT", "PRECIS")}));
   EXPECT_EQ(Get(scd, "ASS", "R_DESC").All("QAP"), (Strings{Ref("SeQL", "QLI", "Q_GEOM")}));
@@ -335,7 +342,8 @@ TEST(SchemaWords, KindWordsMapToTheirNumbers) {
   const std::pair<const char*, int> relations[] = {{"ICO", 1}, {"IDB", 2}, {"IDR", 3}, {"IND", 4},
                                                    {"FND", 5}, {"LPO", 6}, {"RPO", 7}, {"ILI", 8},
                                                    {"BET", 9}, {"XXX", 0}, {"", 0}};
-  for (const auto& [word, number] : relations) EXPECT_EQ(AeRelationKindNumber(word), number) << word;
+  for (const auto& [word, number] : relations)
+    EXPECT_EQ(AeRelationKindNumber(word), number) << word;
   EXPECT_EQ(AePrimitiveNature("NOD"), 1);
   EXPECT_EQ(AePrimitiveNature("FAC"), 3);
   EXPECT_EQ(AePrimitiveNature("nod"), 0);

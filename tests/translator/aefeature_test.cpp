@@ -154,16 +154,14 @@ TEST_F(AeFeature, RecordOfAnotherComponentKindFails) {
           ";5          41,ROUTE,R41;" + kDates + ";  ;\n"),
       aeread::ReadStage);
   EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(
-      run.errors,
-      Lines({{456, {"Objet_40", "SYM"}},
-             {331},
-             {352, {"40"}},
-             {1000},
-             {456, {"Objet_41", "EDL"}},
-             {333},
-             {352, {"41"}},
-             {1000}}));
+  EXPECT_EQ(run.errors, Lines({{456, {"Objet_40", "SYM"}},
+                               {331},
+                               {352, {"40"}},
+                               {1000},
+                               {456, {"Objet_41", "EDL"}},
+                               {333},
+                               {352, {"41"}},
+                               {1000}}));
 }
 
 TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {

@@ -119,32 +119,38 @@ TEST_F(AeRepr, ValueTextBecomesTheValueOfItsFormat) {
     std::function<void(const EdiAttributeValue&)> check;
   };
   const Case cases[] = {
-      {'E', "1.25E+02", [](const EdiAttributeValue& v) {
+      {'E', "1.25E+02",
+       [](const EdiAttributeValue& v) {
          EXPECT_EQ(v.real, 125.0);
          EXPECT_EQ(v.decimals, 2);
          EXPECT_EQ(v.exponentDigits, 3);
        }},
-      {'E', "-2.5e-1", [](const EdiAttributeValue& v) {
+      {'E', "-2.5e-1",
+       [](const EdiAttributeValue& v) {
          EXPECT_EQ(v.real, -0.25);
          EXPECT_EQ(v.decimals, 1);
          EXPECT_EQ(v.exponentDigits, 2);
        }},
-      {'R', "12.50", [](const EdiAttributeValue& v) {
+      {'R', "12.50",
+       [](const EdiAttributeValue& v) {
          EXPECT_EQ(v.real, 12.5);
          EXPECT_EQ(v.decimals, 2);
        }},
-      {'R', "12", [](const EdiAttributeValue& v) {
+      {'R', "12",
+       [](const EdiAttributeValue& v) {
          EXPECT_EQ(v.real, 12.0);
          EXPECT_EQ(v.decimals, 0);
        }},
       {'I', "-42", [](const EdiAttributeValue& v) { EXPECT_EQ(v.integer, -42); }},
       {'N', "+4000000000", [](const EdiAttributeValue& v) { EXPECT_EQ(v.natural, 4000000000u); }},
       {'A', "AB12", [](const EdiAttributeValue& v) { EXPECT_STREQ(v.text, "AB12"); }},
-      {'T', "Rue des Lilas", [](const EdiAttributeValue& v) {
+      {'T', "Rue des Lilas",
+       [](const EdiAttributeValue& v) {
          EXPECT_STREQ(v.text, "Rue des Lilas");
          EXPECT_EQ(v.charset, EdiCharsetByName("IRV"));
        }},
-      {'P', "ELOT001:SeSD:ATT:HAUTEUR", [](const EdiAttributeValue& v) {
+      {'P', "ELOT001:SeSD:ATT:HAUTEUR",
+       [](const EdiAttributeValue& v) {
          EXPECT_STREQ(v.reference.lot, "LOT001");
          EXPECT_STREQ(v.reference.subset, "SeSD");
          EXPECT_EQ(v.reference.type, EdiBlockATT);
@@ -174,10 +180,9 @@ TEST_F(AeRepr, UnreadableValueTextIsRefused) {
     int message;
   };
   const Case cases[] = {
-      {'E', "125", 622},       {'E', "e5", 622},         {'R', "12,5", 622},
-      {'R', "", 622},          {'I', "12.5", 622},       {'I', "99999999999", 622},
-      {'N', "-3", 622},        {'P', "not a ref", 622},  {'X', "1", 623},
-      {'?', "1", 623},
+      {'E', "125", 622},  {'E', "e5", 622},          {'R', "12,5", 622}, {'R', "", 622},
+      {'I', "12.5", 622}, {'I', "99999999999", 622}, {'N', "-3", 622},   {'P', "not a ref", 622},
+      {'X', "1", 623},    {'?', "1", 623},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.format) + " " + c.text);
@@ -192,8 +197,8 @@ TEST_F(AeRepr, UnreadableValueTextIsRefused) {
 
 TEST_F(AeRepr, ValueTheBuilderRefusesIsReported) {
   int result = 0;
-  std::string errors = mtfltest::CaptureErrors(
-      [&] { result = AeAddAttributeValue('A', "x", "bad id", &element_); });
+  std::string errors =
+      mtfltest::CaptureErrors([&] { result = AeAddAttributeValue('A', "x", "bad id", &element_); });
   EXPECT_EQ(result, -1);
   EXPECT_NE(errors.find("XXX_EDI"), std::string::npos);
   EXPECT_EQ(Logged(), std::vector<std::string>({Line("AE", 621)}));
@@ -204,9 +209,8 @@ TEST(AeDigits, DecimalsAndExponentCharactersOfAValueText) {
     const char* text;
     int decimals, exponent;
   };
-  const Case cases[] = {{"12.50", 2, 0},     {"12", 0, 0},     {"1.25E+02", 2, 3},
-                        {"3.e7", 0, 1},      {"-0.125e-10", 3, 3}, {"4E2", 0, 1},
-                        {"1.5e2E3", 1, 3}};
+  const Case cases[] = {{"12.50", 2, 0},      {"12", 0, 0},  {"1.25E+02", 2, 3}, {"3.e7", 0, 1},
+                        {"-0.125e-10", 3, 3}, {"4E2", 0, 1}, {"1.5e2E3", 1, 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(AeDecimalDigits(c.text), c.decimals) << c.text;
     EXPECT_EQ(AeExponentDigits(c.text), c.exponent) << c.text;
@@ -245,15 +249,15 @@ TEST_F(AeRepr, PlainValueGoesToTheDataItemsAttribute) {
 
 TEST_F(AeRepr, PlainValueRefusals) {
   Correspond("HAUT", "GRL", "HAUTEUR", "I");
-  Record({Repr("TL", "HAUT", "12"), Repr("DS", "HAUT", "12345678901", 11),
-          Repr("SS", "HAUT", "1.5")});
+  Record(
+      {Repr("TL", "HAUT", "12"), Repr("DS", "HAUT", "12345678901", 11), Repr("SS", "HAUT", "1.5")});
   EXPECT_EQ(Graphic(1), -1);
   EXPECT_EQ(Graphic(2), -1);
   EXPECT_EQ(Graphic(3), -1);
   EXPECT_TRUE(Values().empty());
-  EXPECT_EQ(Logged(), std::vector<std::string>({Line("AE", 499, {"HAUTEUR"}),
-                                                 Line("AE", 620, {"HAUTEUR"}), Line("AE", 622),
-                                                 Line("AE", 601, {"HAUTEUR"})}));
+  EXPECT_EQ(Logged(),
+            std::vector<std::string>({Line("AE", 499, {"HAUTEUR"}), Line("AE", 620, {"HAUTEUR"}),
+                                      Line("AE", 622), Line("AE", 601, {"HAUTEUR"})}));
 }
 
 TEST_F(AeRepr, PrecodedValueIsAddedAsItsCode) {
@@ -273,10 +277,10 @@ TEST_F(AeRepr, PrecodedValueIsAddedAsItsCode) {
   EXPECT_STREQ(values[0].text, "02");
   EXPECT_EQ(values[0].format, 'A');
   EXPECT_STREQ(values[1].text, "01");
-  EXPECT_EQ(Logged(), std::vector<std::string>({Line("AE", 625), Line("AE", 601, {"NATURE"}),
-                                                 Line("AE", 620, {"NATURE"}),
-                                                 Line("AE", 601, {"NATURE"}), Line("AE", 625),
-                                                 Line("AE", 601, {"NATURE"})}));
+  EXPECT_EQ(Logged(),
+            std::vector<std::string>({Line("AE", 625), Line("AE", 601, {"NATURE"}),
+                                      Line("AE", 620, {"NATURE"}), Line("AE", 601, {"NATURE"}),
+                                      Line("AE", 625), Line("AE", 601, {"NATURE"})}));
 }
 
 TEST_F(AeRepr, LabelTakesItsSizesFromTheCharacterSize) {
@@ -341,8 +345,8 @@ TEST_F(AeRepr, SymbolLabelIsAnchoredAtTheSymbol) {
 TEST_F(AeRepr, SurfaceLabelWithoutPositionIsAnchoredAtTheOutlinesMean) {
   ParEquivCoAttr& c = Correspond("NUM", "NGR", "NUMERO", "A");
   c.attribute->tcar = "5";
-  const std::vector<FedPoint> points = {{0, 0, 0}, {400, 0, 0}, {400, 200, 0}, {0, 200, 0},
-                                        {0, 0, 0}};
+  const std::vector<FedPoint> points = {
+      {0, 0, 0}, {400, 0, 0}, {400, 200, 0}, {0, 200, 0}, {0, 0, 0}};
   const std::vector<FedSection> sections = {{1, 5, 510, 0}};
   Record({Repr("NG", "NUM", "12")});
   record_.points = points;
@@ -413,8 +417,8 @@ TEST_F(AeRepr, AnchorOfALabelWithoutPositionByComponentKind) {
 // Sections that meet where the next begins, and a closing point back at the first section's
 // start, are counted once.
 TEST_F(AeRepr, SurfaceAnchorCountsJoinedPointsOnce) {
-  const std::vector<FedPoint> points = {{0, 0, 0}, {60, 0, 0}, {60, 0, 0}, {60, 30, 0},
-                                        {0, 30, 0}, {0, 0, 0}};
+  const std::vector<FedPoint> points = {{0, 0, 0},   {60, 0, 0}, {60, 0, 0},
+                                        {60, 30, 0}, {0, 30, 0}, {0, 0, 0}};
   const std::vector<FedSection> sections = {{1, 2, 510, 0}, {2, 4, 510, 0}};
   Record({});
   record_.points = points;
@@ -443,8 +447,8 @@ TEST_F(AeRepr, SurfaceAnchorRefusals) {
   const std::vector<FedSection> tooMany = {{1, 5, 510, 0}};
   record_.sections = tooMany;
   EXPECT_EQ(AeLabelPosition(record_, kFedLineObject, "EDS", at), -1);
-  EXPECT_EQ(Logged(), std::vector<std::string>({Line("AE", 628), Line("AE", 627),
-                                                 Line("AE", 630), Line("AE", 471)}));
+  EXPECT_EQ(Logged(), std::vector<std::string>(
+                          {Line("AE", 628), Line("AE", 627), Line("AE", 630), Line("AE", 471)}));
 }
 
 TEST(AeMeanPoint, MeanTakenFromTheFirstPoint) {
@@ -481,10 +485,9 @@ TEST_F(AeRepr, TextObjectIsANodeAFeatureAndTwoLinks) {
   ASSERT_TRUE(ok);
   std::vector<std::string> ids;
   for (const auto& b : blocks) ids.push_back(b.id);
-  EXPECT_EQ(ids, std::vector<std::string>({"Noeud_Attribut_NOM_VOIE_Objet_7",
-                                           "Attribut_NOM_VOIE_Objet_7",
-                                           "Compo_IDB_Attribut_NOM_VOIE_Objet_7",
-                                           "Rel_IWW_Attribut_NOM_VOIE_Objet_7"}));
+  EXPECT_EQ(ids, std::vector<std::string>(
+                     {"Noeud_Attribut_NOM_VOIE_Objet_7", "Attribut_NOM_VOIE_Objet_7",
+                      "Compo_IDB_Attribut_NOM_VOIE_Objet_7", "Rel_IWW_Attribut_NOM_VOIE_Objet_7"}));
   auto values = [&](std::size_t block, const char* name) {
     std::vector<std::string> found;
     for (const auto& f : blocks[block].fields)
@@ -494,27 +497,26 @@ TEST_F(AeRepr, TextObjectIsANodeAFeatureAndTwoLinks) {
   EXPECT_EQ(values(0, "SCP"), std::vector<std::string>({"LOT001;SeSD;PGE;ID_S_PRI_NOD"}));
   EXPECT_EQ(values(0, "TYP"), std::vector<std::string>({"2"}));
   EXPECT_EQ(values(1, "SCP"), std::vector<std::string>({"LOT001;SeSD;OBJ;ID_S_OBJ_Z_1_2_2"}));
-  EXPECT_EQ(values(1, "ATP"),
-            std::vector<std::string>(
-                {"LOT001;SeSD;ATT;ID_S_ATT_FON", "LOT001;SeSD;ATT;ID_S_ATT_HEI",
-                 "LOT001;SeSD;ATT;ID_S_ATT_TYU", "LOT001;SeSD;ATT;ID_S_ATT_CEF",
-                 "LOT001;SeSD;ATT;ID_S_ATT_CSP", "LOT001;SeSD;ATT;ID_S_ATT_DI1",
-                 "LOT001;SeSD;ATT;ID_S_ATT_DI2", "LOT001;SeSD;ATT;ID_S_ATT_DI3",
-                 "LOT001;SeSD;ATT;ID_S_ATT_DI4", "LOT001;SeSD;ATT;ID_S_ATT_TPA",
-                 "LOT001;SeSD;ATT;ID_S_ATT_HTA", "LOT001;SeSD;ATT;ID_S_ATT_VTA",
-                 "LOT001;SeSD;ATT;ID_S_ATT_ATR"}));
+  EXPECT_EQ(values(1, "ATP"), std::vector<std::string>(
+                                  {"LOT001;SeSD;ATT;ID_S_ATT_FON", "LOT001;SeSD;ATT;ID_S_ATT_HEI",
+                                   "LOT001;SeSD;ATT;ID_S_ATT_TYU", "LOT001;SeSD;ATT;ID_S_ATT_CEF",
+                                   "LOT001;SeSD;ATT;ID_S_ATT_CSP", "LOT001;SeSD;ATT;ID_S_ATT_DI1",
+                                   "LOT001;SeSD;ATT;ID_S_ATT_DI2", "LOT001;SeSD;ATT;ID_S_ATT_DI3",
+                                   "LOT001;SeSD;ATT;ID_S_ATT_DI4", "LOT001;SeSD;ATT;ID_S_ATT_TPA",
+                                   "LOT001;SeSD;ATT;ID_S_ATT_HTA", "LOT001;SeSD;ATT;ID_S_ATT_VTA",
+                                   "LOT001;SeSD;ATT;ID_S_ATT_ATR"}));
   EXPECT_EQ(values(1, "ATV"),
             std::vector<std::string>({"ARIAL", "+5.000000", "1", "+0.800000", "+1.000000",
-                                      "-1.000000", "+0.000000", "+0.000000", "+1.000000", "1",
-                                      "1", "1", "LOT001;SeSD;ATT;NOM_VOIE"}));
+                                      "-1.000000", "+0.000000", "+0.000000", "+1.000000", "1", "1",
+                                      "1", "LOT001;SeSD;ATT;NOM_VOIE"}));
   EXPECT_EQ(values(2, "SCP"), std::vector<std::string>({"LOT001;SeSD;REL;ID_S_RCO_Z_1_2_2"}));
   EXPECT_EQ(values(2, "FTP"),
             std::vector<std::string>({"LOT001;SeSPA_1;FEA;Attribut_NOM_VOIE_Objet_7",
                                       "LOT001;SeSPA_1;PNO;Noeud_Attribut_NOM_VOIE_Objet_7"}));
   EXPECT_EQ(values(3, "SCP"), std::vector<std::string>({"LOT001;SeSD;ASS;IS_S_REL_IWW"}));
   EXPECT_EQ(values(3, "FTP"),
-            std::vector<std::string>({"LOT001;SeSPA_1;FEA;Attribut_NOM_VOIE_Objet_7",
-                                      "LOT001;SeSPA_1;FEA;Objet_7"}));
+            std::vector<std::string>(
+                {"LOT001;SeSPA_1;FEA;Attribut_NOM_VOIE_Objet_7", "LOT001;SeSPA_1;FEA;Objet_7"}));
 }
 
 TEST_F(AeRepr, TextObjectRefusedByTheBuilderIsReported) {

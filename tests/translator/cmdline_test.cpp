@@ -23,6 +23,7 @@ std::vector<Rejected> RejectedLines() {
   const std::string p125 = Repeat('p', 125);
   const std::string dir128 = "/" + Repeat('d', 126) + "/";
   const std::string dir129 = "/" + Repeat('d', 127) + "/";
+  // clang-format off
   return {
       {"no argument", {}, base, {{1, {"0"}}}},
       {"one pair", {"-s", "AE"}, base, {{1, {"2"}}}},
@@ -80,6 +81,7 @@ std::vector<Rejected> RejectedLines() {
        {"-s", "EA", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "base"}, base,
        {{14, {"EDIGEOE1.THF"}}, {15, {"base.ASC"}}}},
   };
+  // clang-format on
 }
 
 class CommandLine : public nvt::Scratch {};
@@ -93,14 +95,16 @@ TEST_F(CommandLine, RejectedLinesReportTheirArMessages) {
     EXPECT_EQ(Run(NVT_EDIGEO, c.args), 255);
     EXPECT_EQ(Console(), nvt::FailedStartConsole());
     std::vector<std::string> expected;
-    for (const auto& [number, params] : c.messages) expected.push_back(Message("AR", number, params));
+    for (const auto& [number, params] : c.messages)
+      expected.push_back(Message("AR", number, params));
     expected.push_back(Message("AR", 13));
     EXPECT_EQ(Log("init_echange.err"), expected);
     // The terminal is told where the reason went.
     const std::string log = (nvt::fs::canonical(dir_) / "init_echange.err").string();
-    EXPECT_EQ(nvt::Lines(root_ / "console.err"),
-              std::vector<std::string>{"nvt_edigeo: command line refused: the reason is written in " + log +
-                                       " (nvt_edigeo --help gives the usage)"});
+    EXPECT_EQ(
+        nvt::Lines(root_ / "console.err"),
+        std::vector<std::string>{"nvt_edigeo: command line refused: the reason is written in " +
+                                 log + " (nvt_edigeo --help gives the usage)"});
     EXPECT_FALSE(nvt::fs::exists(dir_ / "E1_echange.err"));
     EXPECT_FALSE(nvt::fs::exists(dir_ / "E1_echange.res"));
   }
@@ -113,24 +117,26 @@ struct Accepted {
 };
 
 TEST_F(CommandLine, AcceptedLinesReachTheTranslation) {
-  const std::vector<std::string> pairs = {"-s", "AE", "-p", "m", "-e", "E1", "-l", "LOT001",
-                                          "-a", "base"};
+  const std::vector<std::string> pairs = {"-s", "AE", "-p",     "m",  "-e",
+                                          "E1", "-l", "LOT001", "-a", "base"};
   const std::vector<std::string> plain = {"AE", "m.par", "", "E1", "LOT001", "base", "0"};
   const std::vector<std::string> noted = {"AE", "m.par", "", "E1", "LOT001", "base", "1"};
   std::vector<Accepted> cases = {
       {"five pairs", pairs, plain},
       {"pairs in another order",
-       {"-a", "base", "-l", "LOT001", "-e", "E1", "-p", "m", "-s", "AE"}, plain},
-      {"option named by its second character", {"xs", "AE", "-p", "m", "-e", "E1", "-l",
-                                                "LOT001", "-a", "base"}, plain},
-      {"-n first", {"-n", "-s", "AE", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "base"},
-       noted},
+       {"-a", "base", "-l", "LOT001", "-e", "E1", "-p", "m", "-s", "AE"},
+       plain},
+      {"option named by its second character",
+       {"xs", "AE", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "base"},
+       plain},
+      {"-n first", {"-n", "-s", "AE", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "base"}, noted},
       {"-n between pairs",
-       {"-s", "AE", "-p", "m", "-n", "-e", "E1", "-l", "LOT001", "-a", "base"}, noted},
-      {"-n last", {"-s", "AE", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "base", "-n"},
+       {"-s", "AE", "-p", "m", "-n", "-e", "E1", "-l", "LOT001", "-a", "base"},
        noted},
+      {"-n last", {"-s", "AE", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "base", "-n"}, noted},
       {"two note flags",
-       {"-n", "-s", "AE", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "base", "-n"}, noted},
+       {"-n", "-s", "AE", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "base", "-n"},
+       noted},
       {"a value whose second character is n stays a value",
        {"-s", "AE", "-p", "m", "-e", "E1", "-l", "LOT001", "-a", "anse", "-n"},
        {"AE", "m.par", "", "E1", "LOT001", "anse", "1"}},

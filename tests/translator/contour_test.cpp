@@ -111,8 +111,8 @@ GeomFace ManyArcs() {
     std::size_t k = (i * 1013) % outline.size();
     std::vector<Xy> ends = {outline[k], outline[(k + 1) % outline.size()]};
     if (i % 3 == 0) std::swap(ends[0], ends[1]);
-    face.arcs.push_back(Arc("A" + std::to_string(k), ends, i % 3 == 0 ? "" : "F",
-                            i % 3 == 0 ? "F" : ""));
+    face.arcs.push_back(
+        Arc("A" + std::to_string(k), ends, i % 3 == 0 ? "" : "F", i % 3 == 0 ? "F" : ""));
   }
   return face;
 }
@@ -120,13 +120,14 @@ GeomFace ManyArcs() {
 struct Case {
   const char* name;
   std::vector<GeomFace> faces;
-  int count;                    // items, or kGeomRingOpen
-  std::vector<Cycle> rings;     // in the order written
-  std::vector<long long> areas; // twice the signed area
+  int count;                     // items, or kGeomRingOpen
+  std::vector<Cycle> rings;      // in the order written
+  std::vector<long long> areas;  // twice the signed area
 };
 
 TEST(Contour, RingsOfEachCase) {
   const Cycle outer = Rect(0, 0, 10, 10), hole = Rect(3, 3, 6, 6);
+  // clang-format off
   const Case cases[] = {
       {"square with a hole",
        {{"F", {Arc("A", Closed({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), "", "F"),
@@ -157,6 +158,7 @@ TEST(Contour, RingsOfEachCase) {
                Arc("Z", {{10, 0}, {10, 0}, {10, 0}}, "F")}}},
        5, {outer}, {200}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Written w = Write(c.faces);

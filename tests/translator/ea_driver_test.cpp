@@ -10,8 +10,8 @@ class EaDriver : public eatest::Session {};
 
 TEST_F(EaDriver, UnreadableThfStopsBeforeAnyOtherStage) {
   EXPECT_EQ(EaTranslate(), kSesReported);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Message("ER", 500, {"EDIGEOE1.THF"}),
-                                                Message("EA", 2)}));
+  EXPECT_EQ(Errors(),
+            (std::vector<std::string>{Message("ER", 500, {"EDIGEOE1.THF"}), Message("EA", 2)}));
   EXPECT_EQ(Results(), std::vector<std::string>{Message("EA", 2)});
 }
 
@@ -27,8 +27,8 @@ TEST_F(EaDriver, ModelObjectMissingFromTheSchemaFailsWithoutStageMessage) {
   eatest::WriteLot();
   EXPECT_EQ(EaTranslate(), kSesReported);
   EXPECT_EQ(Errors(), std::vector<std::string>{Message("ER", 320, {"ROUTE"})});
-  EXPECT_EQ(Results(), (std::vector<std::string>{Message("EA", 1), Message("EA", 3),
-                                                 Message("EA", 5)}));
+  EXPECT_EQ(Results(),
+            (std::vector<std::string>{Message("EA", 1), Message("EA", 3), Message("EA", 5)}));
 }
 
 TEST_F(EaDriver, DictionaryFailureGivesItsStageMessage) {
@@ -36,8 +36,8 @@ TEST_F(EaDriver, DictionaryFailureGivesItsStageMessage) {
   eatest::WriteThf();
   eatest::WriteGen();
   EXPECT_EQ(EaTranslate(), kSesReported);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{Message("ER", 500, {"LOT001DC.DIC"}),
-                                                Message("EA", 4)}));
+  EXPECT_EQ(Errors(),
+            (std::vector<std::string>{Message("ER", 500, {"LOT001DC.DIC"}), Message("EA", 4)}));
   EXPECT_EQ(Results(), (std::vector<std::string>{Message("EA", 1), Message("EA", 4)}));
 }
 

@@ -120,8 +120,7 @@ TEST_F(EaEndToEnd, ExchangeBecomesFedFilesThatReadBack) {
   std::set<std::string> before;
   for (const auto& e : fs::directory_iterator(dir_)) before.insert(e.path().filename());
 
-  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "e2e", "-e", "E1", "-l", "LOT001", "-a", "OUT"}),
-            0)
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "e2e", "-e", "E1", "-l", "LOT001", "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E1_echange.err"));
 
   const auto results = Log("E1_echange.res");

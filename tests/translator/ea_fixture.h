@@ -45,8 +45,9 @@ inline Field Alpha(const char* name, const std::string& text) { return {name, 'S
 
 // An arc block through the points, given as C values.
 inline Block Par(const std::string& id, const std::vector<std::string>& points) {
-  Block b{EdiBlockPAR, id, {Scp("LOT_001;SC;PGE;ARC"), Nat("TYP", 1),
-                            Nat("PTC", static_cast<long>(points.size()))}};
+  Block b{EdiBlockPAR,
+          id,
+          {Scp("LOT_001;SC;PGE;ARC"), Nat("TYP", 1), Nat("PTC", static_cast<long>(points.size()))}};
   for (const std::string& p : points) b.fields.push_back(Cor(p));
   b.fields.push_back(Nat("ATC", 0));
   return b;
@@ -142,12 +143,11 @@ class EaSession : public ::testing::Test {
     std::ofstream("m.par") << "\n";
     std::ofstream("EDIGEOE1.THF") << "\n";
     setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 1);
-    std::vector<const char*> args = {"nvt_edigeo", "-s", "EA", "-p", "m", "-e",
-                                     "E1", "-l", "LOT001", "-a", "base"};
+    std::vector<const char*> args = {"nvt_edigeo", "-s", "EA",     "-p", "m",   "-e",
+                                     "E1",         "-l", "LOT001", "-a", "base"};
     if (note) args.push_back("-n");
     args.push_back(nullptr);
-    ASSERT_EQ(SesStart(static_cast<int>(args.size()) - 1, const_cast<char**>(args.data()), "t"),
-              0);
+    ASSERT_EQ(SesStart(static_cast<int>(args.size()) - 1, const_cast<char**>(args.data()), "t"), 0);
     errorStart_ = Lines("E1_echange.err").size();
     resultStart_ = Lines("E1_echange.res").size();
     ParTheModel() = ParModel{};

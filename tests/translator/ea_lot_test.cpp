@@ -59,8 +59,8 @@ struct RunCase {
   // Changes the exchange; the identifiers are those of the FED to EDIGeO direction.
   std::function<bool(const fs::path& vec)> damage;
   int exit;
-  int result;                        // "RE" 1 or 2
-  std::vector<std::string> errors;   // lines the error log must hold
+  int result;                       // "RE" 1 or 2
+  std::vector<std::string> errors;  // lines the error log must hold
   bool fedKept;
   std::function<void(const fedlot::View&)> check;
 };
@@ -68,6 +68,7 @@ struct RunCase {
 TEST_F(EaLot, RunLevelCases) {
   MakeExchange();
   const std::string ref = "LOT001;SeSPA_1;FEA;";
+  // clang-format off
   const std::vector<RunCase> cases = {
       {"parameters that leave out a labelled object type", "lotp", nullptr, 0, 1,
        {nvt::Message("NT", 4, {"24", "BATIMENT"})}, true,
@@ -144,6 +145,7 @@ TEST_F(EaLot, RunLevelCases) {
          EXPECT_EQ(v.relations.size(), 12u);
        }},
   };
+  // clang-format on
   const fs::path exchange = dir_ / "exchange";
   fs::create_directory(exchange);
   for (const auto& e : fs::directory_iterator(dir_))
@@ -169,7 +171,8 @@ TEST_F(EaLot, RunLevelCases) {
     EXPECT_TRUE(Logged("E1_echange.err", result));
     for (const std::string& line : c.errors)
       EXPECT_TRUE(Logged("E1_echange.err", line) || Logged("E1_echange.res", line))
-          << line << "\n" << ::testing::PrintToString(Log("E1_echange.err"));
+          << line << "\n"
+          << ::testing::PrintToString(Log("E1_echange.err"));
     EXPECT_EQ(fs::exists(dir_ / (base + ".ASC")), c.fedKept);
     EXPECT_EQ(fs::exists(dir_ / (base + ".RLT")), c.fedKept);
     // Only the logs are new beside the FED files: no temporary file is left.

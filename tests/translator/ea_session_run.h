@@ -78,8 +78,8 @@ inline SessionRun RunInSession(const std::function<void(std::ostream&)>& body,
     setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 1);
     int console = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (console < 0 || dup2(console, STDOUT_FILENO) < 0) _exit(101);
-    std::string args[11] = {"nvt_edigeo", "-s", "EA", "-p", "t", "-e", code,
-                            "-l", "LOT001", "-a", "FED"};
+    std::string args[11] = {"nvt_edigeo", "-s", "EA",     "-p", "t",  "-e",
+                            code,         "-l", "LOT001", "-a", "FED"};
     char* argv[12];
     for (int i = 0; i < 11; ++i) argv[i] = args[i].data();
     argv[11] = nullptr;

@@ -66,11 +66,20 @@ inline std::string Scd(const std::string& type, const std::string& id) {
 
 // The GTL block of lot LOT001 with the subsets GN, GO, QA, DC, SC and the VEC subsets given.
 inline Block Gtl(const std::vector<std::string>& vecNames = {"T1"}) {
-  Block gtl{EdiBlockGTL, "LOT_001",
-            {{"LON", 'A', "LOT001"}, {"INF", 'T', ""},       {"GNN", 'A', "GN"},
-             {"GNI", 'A', "GEN_01"}, {"GON", 'A', "GO"},     {"GOI", 'A', "GEO_01"},
-             {"QAN", 'A', "QA"},     {"QAI", 'A', "QAL_01"}, {"DIN", 'A', "DC"},
-             {"DII", 'A', "DIC_01"}, {"SCN", 'A', "SC"},     {"SCI", 'A', "SCD_01"},
+  Block gtl{EdiBlockGTL,
+            "LOT_001",
+            {{"LON", 'A', "LOT001"},
+             {"INF", 'T', ""},
+             {"GNN", 'A', "GN"},
+             {"GNI", 'A', "GEN_01"},
+             {"GON", 'A', "GO"},
+             {"GOI", 'A', "GEO_01"},
+             {"QAN", 'A', "QA"},
+             {"QAI", 'A', "QAL_01"},
+             {"DIN", 'A', "DC"},
+             {"DII", 'A', "DIC_01"},
+             {"SCN", 'A', "SC"},
+             {"SCI", 'A', "SCD_01"},
              {"GDC", 'N', std::to_string(vecNames.size())}}};
   for (const std::string& name : vecNames) {
     gtl.fields.push_back({"GDN", 'A', name});
@@ -89,17 +98,23 @@ inline Block Did(const std::string& id, const std::string& code) {
 
 inline Block Dia(const std::string& id, const std::string& code, const std::string& format,
                  const std::vector<Field>& values = {}) {
-  Block b{EdiBlockDIA, id,
-          {{"LAB", 'A', code}, {"DEF", 'T', "d"}, {"ORI", 'T', ""}, {"CAT", 'A', "G"},
-           {"TYP", 'A', format}, {"UNI", 'T', "m"},
+  Block b{EdiBlockDIA,
+          id,
+          {{"LAB", 'A', code},
+           {"DEF", 'T', "d"},
+           {"ORI", 'T', ""},
+           {"CAT", 'A', "G"},
+           {"TYP", 'A', format},
+           {"UNI", 'T', "m"},
            {"AVC", 'N', std::to_string(values.size() / 2)}}};
   b.fields.insert(b.fields.end(), values.begin(), values.end());
   return b;
 }
 
 inline Block Dir(const std::string& id, const std::string& code) {
-  return {EdiBlockDIR, id, {{"LAB", 'A', code}, {"DEF", 'T', "d"}, {"ORI", 'T', ""},
-                            {"CAT", 'A', "S"}}};
+  return {EdiBlockDIR,
+          id,
+          {{"LAB", 'A', code}, {"DEF", 'T', "d"}, {"ORI", 'T', ""}, {"CAT", 'A', "S"}}};
 }
 
 inline Block Obj(const std::string& id, const std::string& did, const std::string& kind) {
@@ -146,20 +161,20 @@ inline void WriteThf(const std::vector<Block>& extra = {}) {
 }
 
 inline void WriteGen() {
-  WriteMetafile("LOT001GN.GEN",
-                {{EdiBlockGSE, "VEC_T1", {{"INF", 'T', ""}, {"STR", 'N', "2"}}}});
+  WriteMetafile("LOT001GN.GEN", {{EdiBlockGSE, "VEC_T1", {{"INF", 'T', ""}, {"STR", 'N', "2"}}}});
 }
 
 inline void WriteDic() {
-  WriteMetafile("LOT001DC.DIC",
-                {Did("ID_N_OBJ_PARCELLE", "I_1_1_0"), Did("ID_N_OBJ_TEXTE", "Z_1_2_2"),
-                 Did("ID_N_OBJ_AUTRE", "X_9_9_9"),
-                 Dia("ID_N_ATT_NATURE", "NAT", "A",
-                     {{"AVL", 'A', "01"}, {"AVD", 'T', "Pr{", EdiCharset646France},
-                      {"AVL", 'A', "02"}, {"AVD", 'T', "Bois"}}),
-                 Dia("ID_N_ATT_ATR", "ATR", "A"), Dia("ID_N_ATT_DI3", "DI3", "R"),
-                 Dia("ID_N_ATT_DI4", "DI4", "R"), Dir("ID_N_REL_IWW", "IWW"),
-                 Dir("ID_N_REL_VOISIN", "VOI")});
+  WriteMetafile("LOT001DC.DIC", {Did("ID_N_OBJ_PARCELLE", "I_1_1_0"),
+                                 Did("ID_N_OBJ_TEXTE", "Z_1_2_2"), Did("ID_N_OBJ_AUTRE", "X_9_9_9"),
+                                 Dia("ID_N_ATT_NATURE", "NAT", "A",
+                                     {{"AVL", 'A', "01"},
+                                      {"AVD", 'T', "Pr{", EdiCharset646France},
+                                      {"AVL", 'A', "02"},
+                                      {"AVD", 'T', "Bois"}}),
+                                 Dia("ID_N_ATT_ATR", "ATR", "A"), Dia("ID_N_ATT_DI3", "DI3", "R"),
+                                 Dia("ID_N_ATT_DI4", "DI4", "R"), Dir("ID_N_REL_IWW", "IWW"),
+                                 Dir("ID_N_REL_VOISIN", "VOI")});
 }
 
 // The SCD, with the parcel's kind and the neighbour relation's second member as given.
@@ -240,7 +255,7 @@ class Session : public ::testing::Test {
     std::ofstream("m.par") << "\n";
     std::ofstream("base.ASC") << "*****\n";
     setenv("TAVO_ADM", NORVA_SOURCE_DIR "/adm", 1);
-    static const char* args[] = {"nvt_edigeo", "-s", "AE", "-p", "m",      "-e",
+    static const char* args[] = {"nvt_edigeo", "-s", "AE",     "-p", "m",   "-e",
                                  "E1",         "-l", "LOT001", "-a", "base"};
     ASSERT_EQ(SesStart(11, const_cast<char**>(args), "V1"), 0);
     errorStart_ = Lines("E1_echange.err").size();

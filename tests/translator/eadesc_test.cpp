@@ -22,17 +22,21 @@ std::vector<std::string> Keys(const std::vector<EaScdEntry>& table) {
 }
 
 TEST_F(EaDesc, ThfGivesDateLotFilesAndVecList) {
-  eatest::WriteMetafile("EDIGEOE1.THF",
-                        {eatest::Gts("20001231"),
-                         {EdiBlockGTL, "LOT_002", {{"LON", 'A', "LOT002"}, {"INF", 'T', ""},
-                                                   {"GNN", 'A', "XX"}, {"GNI", 'A', "GEN_09"}}},
-                         eatest::Gtl({"T1", "S1"})});
+  eatest::WriteMetafile(
+      "EDIGEOE1.THF",
+      {eatest::Gts("20001231"),
+       {EdiBlockGTL,
+        "LOT_002",
+        {{"LON", 'A', "LOT002"}, {"INF", 'T', ""}, {"GNN", 'A', "XX"}, {"GNI", 'A', "GEN_09"}}},
+       eatest::Gtl({"T1", "S1"})});
   ASSERT_EQ(EaReadThf(), 0);
   const EaState& s = EaTheState();
   EXPECT_EQ(s.exchangeDate, "20001231");
-  const std::pair<EaSubset, const char*> files[] = {
-      {EaSubsetGen, "LOT001GN.GEN"}, {EaSubsetGeo, "LOT001GO.GEO"}, {EaSubsetQal, "LOT001QA.QAL"},
-      {EaSubsetDic, "LOT001DC.DIC"}, {EaSubsetScd, "LOT001SC.SCD"}};
+  const std::pair<EaSubset, const char*> files[] = {{EaSubsetGen, "LOT001GN.GEN"},
+                                                    {EaSubsetGeo, "LOT001GO.GEO"},
+                                                    {EaSubsetQal, "LOT001QA.QAL"},
+                                                    {EaSubsetDic, "LOT001DC.DIC"},
+                                                    {EaSubsetScd, "LOT001SC.SCD"}};
   for (const auto& [subset, name] : files) EXPECT_EQ(s.lotFiles[subset].fileName, name);
   EXPECT_EQ(s.lotFiles[EaSubsetDic].reference, "LOT_001;DIC_01");
   ASSERT_EQ(s.vecFiles.size(), 2u);
@@ -59,6 +63,7 @@ TEST_F(EaDesc, ThfWithoutTheLotReportsEveryMissingFile) {
 }
 
 TEST_F(EaDesc, GtlFieldsOutOfOrderAreRefused) {
+  // clang-format off
   const std::vector<std::vector<eatest::Field>> cases = {
       {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDN", 'A', "T1"}, {"GDI", 'A', "VEC_T1"},
        {"GDC", 'N', "1"}},
@@ -67,6 +72,7 @@ TEST_F(EaDesc, GtlFieldsOutOfOrderAreRefused) {
       {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDC", 'N', "1"}, {"GDN", 'A', "T1"},
        {"GDI", 'A', "VEC_T1"}, {"GDI", 'A', "VEC_T2"}},
   };
+  // clang-format on
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     std::filesystem::remove("EDIGEOE1.THF");
@@ -82,10 +88,10 @@ TEST_F(EaDesc, GtlFieldsOutOfOrderAreRefused) {
 
 TEST_F(EaDesc, VecAfterTheGenNameTakesThatName) {
   eatest::Block gtl = eatest::Gtl({});
-  gtl.fields = {{"LON", 'A', "LOT001"}, {"INF", 'T', ""},     {"GNN", 'A', "GN"},
-                {"GNI", 'A', "GEN_01"}, {"GON", 'A', "GO"},   {"GOI", 'A', "GEO_01"},
+  gtl.fields = {{"LON", 'A', "LOT001"}, {"INF", 'T', ""},       {"GNN", 'A', "GN"},
+                {"GNI", 'A', "GEN_01"}, {"GON", 'A', "GO"},     {"GOI", 'A', "GEO_01"},
                 {"DIN", 'A', "DC"},     {"DII", 'A', "DIC_01"}, {"SCN", 'A', "SC"},
-                {"SCI", 'A', "SCD_01"}, {"GNN", 'A', "GN"},   {"GDC", 'N', "1"},
+                {"SCI", 'A', "SCD_01"}, {"GNN", 'A', "GN"},     {"GDC", 'N', "1"},
                 {"GDI", 'A', "VEC_T1"}};
   eatest::WriteMetafile("EDIGEOE1.THF", {gtl});
   ASSERT_EQ(EaReadThf(), 0);
@@ -112,7 +118,8 @@ TEST_F(EaDesc, GenSubsetMatchingNoVecIsRefused) {
                         {{EdiBlockGSE, "VEC_Z9", {{"INF", 'T', ""}, {"STR", 'N', "2"}}}});
   ASSERT_EQ(EaReadThf(), 0);
   EXPECT_EQ(EaReadGen(), kSesReported);
-  EXPECT_EQ(Errors(), std::vector<std::string>{Message("ER", 600, {"LOT001GN.GEN", "VEC_Z9", "GSE"})});
+  EXPECT_EQ(Errors(),
+            std::vector<std::string>{Message("ER", 600, {"LOT001GN.GEN", "VEC_Z9", "GSE"})});
 }
 
 TEST_F(EaDesc, DictionaryKeepsWhatTheModelMaps) {
@@ -161,11 +168,10 @@ TEST_F(EaDesc, SchemaTablesHoldMappedBlocksTheirPrimitivesAndTextPlacements) {
   ASSERT_EQ(EaReadDic(), 0);
   ASSERT_EQ(EaReadScd(), 0);
   const EaState& s = EaTheState();
-  EXPECT_EQ(Keys(s.scd),
-            (std::vector<std::string>{Scd("ASS", "VOISIN"), Scd("ATT", "NATURE"),
-                                      Scd("OBJ", "PARCELLE"), Scd("PGE", "ID_S_PRI_ARC"),
-                                      Scd("PGE", "ID_S_PRI_FAC"), Scd("REL", "ID_S_RCO_FAC_GCHE"),
-                                      Scd("REL", "ID_S_RCO_PARCELLE")}));
+  EXPECT_EQ(Keys(s.scd), (std::vector<std::string>{
+                             Scd("ASS", "VOISIN"), Scd("ATT", "NATURE"), Scd("OBJ", "PARCELLE"),
+                             Scd("PGE", "ID_S_PRI_ARC"), Scd("PGE", "ID_S_PRI_FAC"),
+                             Scd("REL", "ID_S_RCO_FAC_GCHE"), Scd("REL", "ID_S_RCO_PARCELLE")}));
   const EaScdEntry* parcel = EaScdFind(Scd("OBJ", "PARCELLE"));
   EXPECT_EQ(parcel->dicKey, Dic("DID", "ID_N_OBJ_PARCELLE"));
   EXPECT_EQ(parcel->modelId, "I_1_1_0");
@@ -174,8 +180,9 @@ TEST_F(EaDesc, SchemaTablesHoldMappedBlocksTheirPrimitivesAndTextPlacements) {
   EXPECT_EQ(EaScdFind(Scd("ASS", "VOISIN"))->modelId, "VOI");
   EXPECT_EQ(EaScdFind(Scd("REL", "ID_S_RCO_PARCELLE"))->kind, "IDB");
   EXPECT_EQ(EaScdFind(Scd("REL", "ID_S_RCO_FAC_GCHE"))->kind, "LPO");
-  EXPECT_EQ(s.textObjects, (std::vector<std::string>{Scd("OBJ", "TEXTE"), Scd("PGE", "ID_S_PRI_NOD"),
-                                                     Scd("REL", "ID_S_RCO_TEXTE")}));
+  EXPECT_EQ(s.textObjects,
+            (std::vector<std::string>{Scd("OBJ", "TEXTE"), Scd("PGE", "ID_S_PRI_NOD"),
+                                      Scd("REL", "ID_S_RCO_TEXTE")}));
   ASSERT_EQ(s.textLinks.size(), 2u);
   EXPECT_EQ(s.textLinks[0].key, Scd("ASS", "TEXTE_PARCELLE"));
   EXPECT_EQ(s.textLinks[0].positions, std::vector<long>{2});
@@ -225,10 +232,9 @@ TEST_F(EaDesc, SchemaRelationWithOneMemberIsRefused) {
   eatest::FillModel();
   eatest::WriteThf();
   eatest::WriteDic();
-  eatest::WriteMetafile(
-      "LOT001SC.SCD",
-      {eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "ARE"),
-       eatest::Rel("ID_S_RCO_PARCELLE", "IDB", {{Scd("OBJ", "PARCELLE"), "1"}})});
+  eatest::WriteMetafile("LOT001SC.SCD",
+                        {eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "ARE"),
+                         eatest::Rel("ID_S_RCO_PARCELLE", "IDB", {{Scd("OBJ", "PARCELLE"), "1"}})});
   ASSERT_EQ(EaReadThf(), 0);
   ASSERT_EQ(EaReadDic(), 0);
   EXPECT_EQ(EaReadScd(), kSesReported);

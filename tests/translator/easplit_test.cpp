@@ -51,8 +51,13 @@ Block Primitive(int type, const std::string& id, const std::string& scd) {
 
 Block Feature(const std::string& id, const std::string& scd,
               const std::vector<std::pair<std::string, std::string>>& attributes) {
-  Block b{EdiBlockFEA, id, {{"SCP", 'P', Scd(scd)}, {"CM1", 'C', ""}, {"CM2", 'C', ""},
-                            {"REF", 'C', ""}, {"ATC", 'N', std::to_string(attributes.size())}}};
+  Block b{EdiBlockFEA,
+          id,
+          {{"SCP", 'P', Scd(scd)},
+           {"CM1", 'C', ""},
+           {"CM2", 'C', ""},
+           {"REF", 'C', ""},
+           {"ATC", 'N', std::to_string(attributes.size())}}};
   for (const auto& [key, value] : attributes) {
     b.fields.push_back({"ATP", 'P', Scd(key)});
     b.fields.push_back({"ATV", 'T', value});
@@ -160,11 +165,11 @@ void FillTables(int structureCode = 1) {
   EaState& state = EaTheState();
   state.vecFiles = {{"G;S1", "LOT001S1.VEC", structureCode}, {"G;S2", "LOT001S2.VEC", 4}};
   auto obj = [](const char* id, const char* kind) { return EaScdEntry{Scd(id), "", "", kind}; };
-  state.scd = {obj("OBJ;ROUTE", "LIN"),   obj("OBJ;BAT", "ARE"),    obj("OBJ;BORNE", "PCT"),
-               obj("OBJ;CPX", "CPX"),     obj("ATT;NOM", ""),       obj("ASS;LONGE", ""),
-               obj("REL;C_ROUTE", "IDR"), obj("REL;C_BAT", "IDB"),  obj("REL;C_CPX", "ICO"),
-               obj("REL;GCHE", "LPO"),    obj("REL;DRTE", "RPO"),   obj("REL;AUTRE", "FND"),
-               obj("PGE;ARC", ""),        obj("PGE;NOD", ""),       obj("PGE;FAC", "")};
+  state.scd = {obj("OBJ;ROUTE", "LIN"),   obj("OBJ;BAT", "ARE"),   obj("OBJ;BORNE", "PCT"),
+               obj("OBJ;CPX", "CPX"),     obj("ATT;NOM", ""),      obj("ASS;LONGE", ""),
+               obj("REL;C_ROUTE", "IDR"), obj("REL;C_BAT", "IDB"), obj("REL;C_CPX", "ICO"),
+               obj("REL;GCHE", "LPO"),    obj("REL;DRTE", "RPO"),  obj("REL;AUTRE", "FND"),
+               obj("PGE;ARC", ""),        obj("PGE;NOD", ""),      obj("PGE;FAC", "")};
   std::sort(state.scd.begin(), state.scd.end(),
             [](const EaScdEntry& a, const EaScdEntry& b) { return a.key < b.key; });
   state.textObjects = {Scd("OBJ;TXT"), Scd("REL;C_TXT"), Scd("PGE;TNOD")};
@@ -185,8 +190,8 @@ std::vector<Block> LotBlocks() {
       Link("l3", "REL;GCHE", {"PAR;a1", "PFE;f1"}),
       Link("l4", "REL;DRTE", {"PAR;a1", "PFE;f1"}),
       // A road defined after its attributes; one value is of an unmapped attribute, one empty.
-      Feature("r1", "OBJ;ROUTE", {{"ATT;NOM", "Rue Haute"}, {"ATT;XX", "z"}, {"ATT;ORI", "45.25"},
-                                  {"ATT;NOM", ""}}),
+      Feature("r1", "OBJ;ROUTE",
+              {{"ATT;NOM", "Rue Haute"}, {"ATT;XX", "z"}, {"ATT;ORI", "45.25"}, {"ATT;NOM", ""}}),
       Link("l1", "REL;C_ROUTE", {"FEA;r1", "PAR;a1/P", "PAR;a2/M"}),
       Feature("b1", "OBJ;BAT", {}),
       Link("l2", "REL;C_BAT", {"FEA;b1", "PFE;f1"}),
@@ -214,8 +219,8 @@ TEST(EaSplitVec, SortsBlocksIntoTemporaryFilesAndFillsTheWorkBase) {
     for (EaWorkClass c : {EaClassFace, EaClassArc, EaClassPlaceholder, EaClassObject,
                           EaClassComplex, EaClassText, EaClassPrimitive, EaClassSchema})
       seen << Members(c) << '\n';
-    for (const char* name : {"G;S1;FEA;r1", "G;S1;FEA;b1", "G;S1;PFE;f1", "G;S1;FEA;c1",
-                             "G;S1;FEA;t1", "G;S1;FEA;p1"})
+    for (const char* name :
+         {"G;S1;FEA;r1", "G;S1;FEA;b1", "G;S1;PFE;f1", "G;S1;FEA;c1", "G;S1;FEA;t1", "G;S1;FEA;p1"})
       seen << Relations(name) << '\n';
     seen << Data("G;S1;FEA;r1") << '\n' << Data("G;S1;FEA;b1") << '\n';
     const EaSplitCounts& n = EaSplitCounters();
@@ -269,16 +274,23 @@ TEST(EaSplitVec, SplitsALotReadByTheDescriptionStages) {
         auto vec = [](const std::string& typeAndId) { return "LOT_001;VEC_T1;" + typeAndId; };
         auto link = [&](const char* id, const std::string& pointer,
                         const std::vector<std::string>& members) {
-          Block b{EdiBlockLNK, id, {{"SCP", 'P', pointer},
-                                    {"FTC", 'N', std::to_string(members.size())}}};
+          Block b{EdiBlockLNK,
+                  id,
+                  {{"SCP", 'P', pointer}, {"FTC", 'N', std::to_string(members.size())}}};
           for (const std::string& m : members) b.fields.push_back({"FTP", 'P', vec(m)});
           return b;
         };
         auto feature = [&](const char* id, const std::string& pointer, const std::string& key,
                            const std::string& value) {
-          return Block{EdiBlockFEA, id, {{"SCP", 'P', pointer}, {"CM1", 'C', ""},
-                                         {"CM2", 'C', ""}, {"REF", 'C', ""}, {"ATC", 'N', "1"},
-                                         {"ATP", 'P', key}, {"ATV", 'T', value}}};
+          return Block{EdiBlockFEA,
+                       id,
+                       {{"SCP", 'P', pointer},
+                        {"CM1", 'C', ""},
+                        {"CM2", 'C', ""},
+                        {"REF", 'C', ""},
+                        {"ATC", 'N', "1"},
+                        {"ATP", 'P', key},
+                        {"ATV", 'T', value}}};
         };
         WriteMetafile(
             "LOT001T1.VEC",
@@ -372,7 +384,9 @@ TEST(EaSplitVec, FailuresAreReportedOnceAndFailTheStage) {
        {Message("ER", 507, {"LOT001S1.LNK"})},
        true},
       {"link whose schema pointer is an object",
-       [] { WriteMetafile("LOT001S1.VEC", {Link("l1", "OBJ;ROUTE", {"FEA;r1", "FEA;b1"})}); },
+       [] {
+         WriteMetafile("LOT001S1.VEC", {Link("l1", "OBJ;ROUTE", {"FEA;r1", "FEA;b1"})});
+       },
        {Message("ER", 600, {"LOT001S1.VEC", "l1", "LNK"})}},
       {"arc whose schema pointer is a text object",
        [] { WriteMetafile("LOT001S1.VEC", {Primitive(EdiBlockPAR, "a1", "OBJ;TXT")}); },
@@ -411,10 +425,9 @@ TEST(EaTemp, BlocksAreFoundByTypeAndIdentifierTheLastOfARepeatedOne) {
     auto node = [](const std::string& id, const std::string& text) {
       return Block{EdiBlockPNO, id, {{"SCP", 'P', Scd("PNO;NOEUD")}, {"ATV", 'T', text}}};
     };
-    if (!WriteMetafile("LOT001S1.PNO",
-                       {node("n1", "first"), node("n2", "second"),
-                        Block{EdiBlockFEA, "n2", {{"ATV", 'T', "feature"}}},
-                        node("n1", "last"), node("n3", "third")}))
+    if (!WriteMetafile("LOT001S1.PNO", {node("n1", "first"), node("n2", "second"),
+                                        Block{EdiBlockFEA, "n2", {{"ATV", 'T', "feature"}}},
+                                        node("n1", "last"), node("n3", "third")}))
       seen << "fixture not written\n";
     std::string file;
     MtflHandle metafile = 0;

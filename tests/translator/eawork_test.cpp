@@ -51,8 +51,8 @@ TEST(EaWork, PlaceholderStandsForAnObjectUntilItsDefinitionTakesItOver) {
     seen << (again == early) << '\n';
     int words[10] = {42};
     DbPutAttrs(early, words);
-    seen << EaDefineObject("L;V;FEA;7", EaClassObject, &defined) << ' ' << (defined == early)
-         << ' ' << Show(defined) << ' ' << ByName("_TMP;L;V;FEA;7") << '\n';
+    seen << EaDefineObject("L;V;FEA;7", EaClassObject, &defined) << ' ' << (defined == early) << ' '
+         << Show(defined) << ' ' << ByName("_TMP;L;V;FEA;7") << '\n';
     int kept[10] = {};
     DbGetAttrs(defined, kept);
     seen << kept[0] << '\n';
@@ -63,9 +63,8 @@ TEST(EaWork, PlaceholderStandsForAnObjectUntilItsDefinitionTakesItOver) {
     seen << "placeholders left " << count << '\n';
   });
   ASSERT_TRUE(run.ran);
-  EXPECT_EQ(run.seen, (std::vector<std::string>{"0 _TMP;L;V;FEA;7 3", "1",
-                                                "0 1 L;V;FEA;7 4 none", "42", "1",
-                                                "placeholders left 0"}));
+  EXPECT_EQ(run.seen, (std::vector<std::string>{"0 _TMP;L;V;FEA;7 3", "1", "0 1 L;V;FEA;7 4 none",
+                                                "42", "1", "placeholders left 0"}));
   EXPECT_TRUE(run.errors.empty());
 }
 

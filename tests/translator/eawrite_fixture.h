@@ -59,10 +59,9 @@ class EaWrite : public EaSession {
     Equiv(route, "TRONCON", "OBJ");
     Scd("OBJ", "TRONCON");
     int line = Object(id, "TRONCON");
-    eatest::WriteMetafile("LOT001V1.PAR",
-                          {Par("A1", {"+10.;+20.;", "+11.;+20.;"}),
-                           Par("A2", {"+11.;+20.;", "+12.5;+21.;", "+13.;+20.;"}),
-                           Par("A3", {"+13.;+20.;", "+14.;+20.;"})});
+    eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", {"+10.;+20.;", "+11.;+20.;"}),
+                                           Par("A2", {"+11.;+20.;", "+12.5;+21.;", "+13.;+20.;"}),
+                                           Par("A3", {"+13.;+20.;", "+14.;+20.;"})});
     Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
     Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
     Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));

@@ -15,8 +15,8 @@
 namespace {
 
 using eatest::Asc;
-using eatest::EaWrite;
 using eatest::EaSession;
+using eatest::EaWrite;
 using eatest::Lnk;
 using eatest::NewObject;
 using eatest::Par;
@@ -32,9 +32,9 @@ TEST_F(EaWrite, RelationToAnOperandWithoutRecordIsLeftOutAndTheStageGoesOn) {
   eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
                                              {Ref("S1"), Ref("GHOST"), Ref("S2")})});
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
-  EXPECT_EQ(Errors(),
-            (std::vector<std::string>{
-                Line("ER", 365, {"R1", Ref("S1"), Ref("GHOST"), Ref("GHOST")})}));
+  EXPECT_EQ(
+      Errors(),
+      (std::vector<std::string>{Line("ER", 365, {"R1", Ref("S1"), Ref("GHOST"), Ref("GHOST")})}));
   EXPECT_TRUE(Has(Results(), Line("EA", 15)));
   EXPECT_EQ(Rlt(), ";FILSPERE,               1,               2;\nFIN\n");
   EXPECT_EQ(EaTheState().omittedRelations, 1);
@@ -72,7 +72,7 @@ TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
 struct LaterRecordCase {
   const char* name;
   const char* secondNode;
-  const char* orientation;  // ORI_SYMB value, or null
+  const char* orientation;                        // ORI_SYMB value, or null
   std::vector<std::vector<std::string>> reasons;  // code, then texts; "S1" stands for its name
 };
 
@@ -88,8 +88,8 @@ TEST_P(EaLaterRecord, ObjectOfSeveralRecordsIsLeftOutWholeAndItsRelationsWithIt)
   Relate(Symbol("S1", 1, values), EaLinkPrimitive, Primitive("N2", "PNO"));
   Symbol("S2", 3);
   Relation("HIE");
-  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                                             {Ref("S1"), Ref("S2")})});
+  eatest::WriteMetafile("LOT001V1.LNK",
+                        {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION", {Ref("S1"), Ref("S2")})});
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   std::vector<std::string> expected;
   for (const auto& reason : c.reasons) {
@@ -120,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         // FED places a symbol at 1 or more: the point is tried in every record before any is
         // numbered; the number told is the one the record would have had.
         LaterRecordCase{"SecondPointAtZero", "+0.;+4.;", nullptr, {{"350", "2"}}},
-        LaterRecordCase{"SecondPointNegative", "-3.;+4.;", nullptr,
-                        {{"361", "S1", "-300", "400"}}},
+        LaterRecordCase{"SecondPointNegative", "-3.;+4.;", nullptr, {{"361", "S1", "-300", "400"}}},
         // An orientation past a full turn, refused in the first record as in every other.
         LaterRecordCase{"OrientationPastAFullTurn", "+3.;+4.;", "500.5", {{"351", "1"}}}),
     [](const auto& info) { return std::string(info.param.name); });

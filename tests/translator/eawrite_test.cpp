@@ -14,8 +14,8 @@
 namespace {
 
 using eatest::Asc;
-using eatest::EaWrite;
 using eatest::EaSession;
+using eatest::EaWrite;
 using eatest::Lnk;
 using eatest::NewObject;
 using eatest::Par;
@@ -51,9 +51,9 @@ TEST_F(EaWrite, LineOfKindSchIsChainedRingsJoinedByConnectors) {
   Equiv(route, "TRONCON", "SCH");
   Scd("OBJ", "TRONCON");
   int line = Object("L1", "TRONCON");
-  eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", {"+0.;+0.;", "+1.;+0.;"}),
-                                         Par("A3", {"+5.;+5.;", "+6.;+5.;"}),
-                                         Par("A2", {"+1.;+1.;", "+1.;+0.;"})});
+  eatest::WriteMetafile("LOT001V1.PAR",
+                        {Par("A1", {"+0.;+0.;", "+1.;+0.;"}), Par("A3", {"+5.;+5.;", "+6.;+5.;"}),
+                         Par("A2", {"+1.;+1.;", "+1.;+0.;"})});
   Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
   Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));
   Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
@@ -94,8 +94,8 @@ TEST_P(EaRelationKind, ProductRelationKindChoosesTheRecord) {
   Symbol("S1", 1);
   Symbol("S2", 2);
   Relation(GetParam().kind);
-  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                                             {Ref("S1"), Ref("S2")})});
+  eatest::WriteMetafile("LOT001V1.LNK",
+                        {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION", {Ref("S1"), Ref("S2")})});
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   EXPECT_EQ(Rlt(), std::string(GetParam().line) + "FIN\n");
 }
@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"HIE", ";FILSPERE,               1,               2;\n"},
         KindCase{"SDB", ";GRAPHDBS,               3,               1,               2,RACCORD ;\n"},
         KindCase{"RLS", ";SPLRELAT,               2,               1,               2,RACCORD ;\n"},
-        KindCase{"XYZ", ";RELNONDF,               6,               1,               2,RACCORD ;\n"}));
+        KindCase{"XYZ",
+                 ";RELNONDF,               6,               1,               2,RACCORD ;\n"}));
 
 TEST_F(EaWrite, ThreeDimensionalNodeIsASymb3DRecord) {
   Symbols({"+1.;+2.;+3.5"});
@@ -129,9 +130,12 @@ TEST_F(EaWrite, SymbolOrientationComesFromOriSymbInTenthsOfADegree) {
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   EXPECT_EQ(Asc(),
             "*****\n"
-            ";3           1,BORNE, ,         100,         200,         452;31-12-2000,00:00:00,MODIFIED;  ;\n"
-            ";3           2,BORNE, ,         300,         400,          45;31-12-2000,00:00:00,MODIFIED;  ;\n"
-            ";3           3,BORNE, ,         500,         600,           0;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";3           1,BORNE, ,         100,         200,         "
+            "452;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";3           2,BORNE, ,         300,         400,          "
+            "45;31-12-2000,00:00:00,MODIFIED;  ;\n"
+            ";3           3,BORNE, ,         500,         600,           "
+            "0;31-12-2000,00:00:00,MODIFIED;  ;\n"
             "FIN\n");
 }
 
@@ -158,10 +162,9 @@ TEST_F(EaWrite, FaceWithAHoleIsTwoRingsJoinedByAConnector) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "OBJ");
   Scd("OBJ", "ZONE_O");
-  eatest::WriteMetafile(
-      "LOT001V1.PAR",
-      {Par("A", {"+0.;+0.;", "+10.;+0.;", "+10.;+10.;", "+0.;+10.;", "+0.;+0.;"}),
-       Par("H", {"+3.;+3.;", "+6.;+3.;", "+6.;+6.;", "+3.;+6.;", "+3.;+3.;"})});
+  eatest::WriteMetafile("LOT001V1.PAR",
+                        {Par("A", {"+0.;+0.;", "+10.;+0.;", "+10.;+10.;", "+0.;+10.;", "+0.;+0.;"}),
+                         Par("H", {"+3.;+3.;", "+6.;+3.;", "+6.;+6.;", "+3.;+6.;", "+3.;+3.;"})});
   int face = NewObject(Ref("F", "PFE"), EaClassFace);
   Relate(face, EaLinkLeftFace, NewObject(Ref("A", "PAR"), EaClassArc));
   Relate(face, EaLinkRightFace, NewObject(Ref("H", "PAR"), EaClassArc));
@@ -192,10 +195,9 @@ TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
   Scd("OBJ", "ZONE_O");
-  eatest::WriteMetafile(
-      "LOT001V1.PAR",
-      {Par("A", {"+0.;+0.;", "+1.;+0.;", "+0.;+1.;", "+0.;+0.;"}),
-       Par("B", {"+5.;+5.;", "+6.;+5.;", "+5.;+6.;", "+5.;+5.;"})});
+  eatest::WriteMetafile("LOT001V1.PAR",
+                        {Par("A", {"+0.;+0.;", "+1.;+0.;", "+0.;+1.;", "+0.;+0.;"}),
+                         Par("B", {"+5.;+5.;", "+6.;+5.;", "+5.;+6.;", "+5.;+5.;"})});
   int zoneObject = Object("Z1", "ZONE_O");
   const char* arcs[] = {"A", "B"};
   for (int i = 0; i < 2; ++i) {
@@ -231,11 +233,10 @@ TEST_F(EaWrite, AdjacentFacesOfOneSurfaceGiveOneOutline) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
   Scd("OBJ", "ZONE_O");
-  eatest::WriteMetafile(
-      "LOT001V1.PAR",
-      {Par("W", {"+1.;+1.;", "+0.;+1.;", "+0.;+0.;", "+1.;+0.;"}),
-       Par("S", {"+1.;+0.;", "+1.;+1.;"}),
-       Par("E", {"+1.;+0.;", "+2.;+0.;", "+2.;+1.;", "+1.;+1.;"})});
+  eatest::WriteMetafile("LOT001V1.PAR",
+                        {Par("W", {"+1.;+1.;", "+0.;+1.;", "+0.;+0.;", "+1.;+0.;"}),
+                         Par("S", {"+1.;+0.;", "+1.;+1.;"}),
+                         Par("E", {"+1.;+0.;", "+2.;+0.;", "+2.;+1.;", "+1.;+1.;"})});
   int f = NewObject(Ref("F", "PFE"), EaClassFace);
   int g = NewObject(Ref("G", "PFE"), EaClassFace);
   int shared = NewObject(Ref("S", "PAR"), EaClassArc);
@@ -272,8 +273,10 @@ TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
   Corr(item, Data(borne, "ETIQ", "GRC"), "ETIQ_A");
   Corr(item, Data(borne, "LIB", "GRP"), "LIB_A");
   std::vector<std::pair<std::string, std::string>> values = {
-      {Scd("ATT", "NOM_A"), "Borne 7"},  {Scd("ATT", "NAT_A", dia), "01"},
-      {Scd("ATT", "NAT_B", dia), "01"},  {Scd("ATT", "ETIQ_A"), "E"},
+      {Scd("ATT", "NOM_A"), "Borne 7"},
+      {Scd("ATT", "NAT_A", dia), "01"},
+      {Scd("ATT", "NAT_B", dia), "01"},
+      {Scd("ATT", "ETIQ_A"), "E"},
       {Scd("ATT", "LIB_A"), std::string(80, 'x')}};
   Symbol("S1", 1, values);
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
@@ -287,8 +290,10 @@ TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
             "2NATURE,NG4,Bois;\n"
             "2CODE,NG2,01;\n"
             "2ETIQ,CT1,NC1,RC3,TC2,0,E;\n"
-            "2LIB,TL72,100,200,0,RC3,TC2," + std::string(72, 'x') + ";\n"
-            "FIN\n");
+            "2LIB,TL72,100,200,0,RC3,TC2," +
+                std::string(72, 'x') +
+                ";\n"
+                "FIN\n");
   EXPECT_EQ(item.objet->mark, 1);
   EXPECT_EQ(borne.mark, 1);
   // Values tried before the record is numbered are counted once, when written.
@@ -311,8 +316,10 @@ TEST_F(EaWrite, ValuesFedCannotCarryAreMendedWithANotice) {
             ";3           1,BORNE,Rue 7 B,         100,         200,           0;"
             "31-12-2000,00:00:00,MODIFIED;  ;\n"
             "2NOM,NG7,Rue 7 B;\n"
-            "2LIB,NG72," + std::string(70, 'y') + " z;\n"
-            "FIN\n");
+            "2LIB,NG72," +
+                std::string(70, 'y') +
+                " z;\n"
+                "FIN\n");
   EXPECT_TRUE(Has(Errors(), Line("NT", 5, {Ref("S1"), "Rue,7;B"})));
   EXPECT_TRUE(Has(Errors(), Line("NT", 5, {Ref("S1"), longText})));
   EXPECT_TRUE(Has(Errors(), Line("NT", 6, {Ref("S1"), longText})));
@@ -331,13 +338,15 @@ TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
   keys.di4 = Scd("ATT", "DI4_S");
   const std::string textObject = std::string(kScd) + ";OBJ;TEXTE";
   EaTheState().textObjects = {textObject};
-  eatest::Block placement{EdiBlockFEA, "T1",
-                          {eatest::Scp(textObject), eatest::Alpha("CM1", "a"),
-                           eatest::Alpha("CM2", "a"), eatest::Alpha("REF", "a"),
-                           eatest::Nat("ATC", 13)}};
+  eatest::Block placement{
+      EdiBlockFEA,
+      "T1",
+      {eatest::Scp(textObject), eatest::Alpha("CM1", "a"), eatest::Alpha("CM2", "a"),
+       eatest::Alpha("REF", "a"), eatest::Nat("ATC", 13)}};
   std::vector<std::pair<std::string, std::string>> pairs = {
       {keys.di3, "+0."}, {keys.atr, lib}, {keys.di4, "+1."}};
-  for (int i = 0; i < 10; ++i) pairs.emplace_back(std::string(kScd) + ";ATT;F" + std::to_string(i), "f");
+  for (int i = 0; i < 10; ++i)
+    pairs.emplace_back(std::string(kScd) + ";ATT;F" + std::to_string(i), "f");
   for (const auto& [key, value] : pairs) {
     placement.fields.push_back(eatest::Ref("ATP", key));
     bool real = value.front() == '+';
@@ -383,9 +392,8 @@ class EaRelate : public EaWrite {
     pair.attrName = "ATT_V";
     pair.data = &Data(lien, "VAL", "NG");
     std::string attribute = Scd("ATT", "ATT_V");
-    eatest::WriteMetafile("LOT001V1.LNK",
-                          {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                               {Ref("S1"), Ref("S2")}, {{attribute, "forte"}})});
+    eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                               {Ref("S1"), Ref("S2")}, {{attribute, "forte"}})});
   }
 };
 

@@ -5,10 +5,10 @@
 
 namespace {
 
-const std::vector<std::string> kAeArgs = {"-s", "AE", "-p", "m", "-e", "E1",
-                                          "-l", "LOT001", "-a", "base"};
-const std::vector<std::string> kEaArgs = {"-s", "EA", "-p", "m", "-e", "E1",
-                                          "-l", "LOT001", "-a", "base"};
+const std::vector<std::string> kAeArgs = {"-s", "AE", "-p",     "m",  "-e",
+                                          "E1", "-l", "LOT001", "-a", "base"};
+const std::vector<std::string> kEaArgs = {"-s", "EA", "-p",     "m",  "-e",
+                                          "E1", "-l", "LOT001", "-a", "base"};
 const std::vector<std::string> kDiskError = {
     ">>>>> ERREUR FATALE ! Une operation sur disque n'a pu avoir lieu !",
     ">>>>> Interruption par application !"};
@@ -61,15 +61,16 @@ TEST_F(Fatal, InterruptAndTerminationDuringARun) {
 TEST_F(Fatal, InterruptFromTimeout) {
   if (std::system("command -v timeout >/dev/null 2>&1") != 0) GTEST_SKIP() << "no timeout";
   Prepare("EA");
-  std::string command = "cd '" + dir_.string() + "' && TAVO_ADM='" NORVA_SOURCE_DIR
-                        "/adm' NVT_STUB=wait timeout --preserve-status -s INT 3 '" NVT_EDIGEO_STUB "' " +
-                        "-s EA -p m -e E1 -l LOT001 -a base > '" + (root_ / "console.out").string() +
-                        "' 2>&1";
+  std::string command =
+      "cd '" + dir_.string() +
+      "' && TAVO_ADM='" NORVA_SOURCE_DIR
+      "/adm' NVT_STUB=wait timeout --preserve-status -s INT 3 '" NVT_EDIGEO_STUB "' " +
+      "-s EA -p m -e E1 -l LOT001 -a base > '" + (root_ / "console.out").string() + "' 2>&1";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 255);
-  EXPECT_EQ(Tail(Console(), 2),
-            (std::vector<std::string>{">>>>> SIGNAL SIGINT !", ">>>>> Interruption par utilisateur !"}));
+  EXPECT_EQ(Tail(Console(), 2), (std::vector<std::string>{">>>>> SIGNAL SIGINT !",
+                                                          ">>>>> Interruption par utilisateur !"}));
   EXPECT_TRUE(TempBaseFiles().empty());
 }
 

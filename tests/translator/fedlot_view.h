@@ -161,7 +161,8 @@ inline std::vector<std::string> Differences(const View& a, const View& b) {
   std::vector<std::string> out;
   for (const auto& [key, text] : a.objects) {
     auto it = b.objects.find(key);
-    if (it == b.objects.end()) out.push_back("missing " + key);
+    if (it == b.objects.end())
+      out.push_back("missing " + key);
     else if (it->second != text)
       out.push_back("changed " + key + ":\n" + text + "--\n" + it->second);
   }

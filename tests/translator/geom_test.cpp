@@ -32,8 +32,8 @@ struct Surface {
   int Outer() { return GeomOuterSection(record, kFedLineObject); }
   std::vector<int32_t> Signs() {
     std::vector<int32_t> signs(kFedMaxSections + 1, 77);
-    int r = GeomOrientSections(record, kFedLineObject, 1, 1, static_cast<int>(sections.size()),
-                               signs);
+    int r =
+        GeomOrientSections(record, kFedLineObject, 1, 1, static_cast<int>(sections.size()), signs);
     EXPECT_EQ(r, 0);
     signs.resize(sections.size() + 1);
     return signs;
@@ -60,8 +60,10 @@ TEST(GeomPolygonOrientation, SignOfRingByTurn) {
       {"no point", {}, 0},
       {"collinear ring", {{0, 0, 0}, {5, 5, 0}, {10, 10, 0}, {5, 5, 0}, {0, 0, 0}}, -1},
       {"counter-clockwise far apart",
-       {{-2000000000, -2000000000, 0}, {2000000000, -2000000000, 0},
-        {2000000000, 2000000000, 0}, {-2000000000, 2000000000, 0},
+       {{-2000000000, -2000000000, 0},
+        {2000000000, -2000000000, 0},
+        {2000000000, 2000000000, 0},
+        {-2000000000, 2000000000, 0},
         {-2000000000, -2000000000, 0}},
        1},
   };
@@ -77,8 +79,8 @@ TEST_F(GeomSections, OuterIsTheFirstSectionReachingTheSmallestX) {
 }
 
 TEST_F(GeomSections, OuterIgnoresEachSectionsFirstPoint) {
-  Surface s({{510, {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}}},
-             {510, {{5, 10, 0}, {30, 10, 0}, {30, 0, 0}}}});
+  Surface s(
+      {{510, {{10, 0, 0}, {20, 0, 0}, {20, 10, 0}}}, {510, {{5, 10, 0}, {30, 10, 0}, {30, 0, 0}}}});
   EXPECT_EQ(s.Outer(), 1);
 }
 
@@ -107,16 +109,16 @@ TEST_F(GeomSections, UnreadableRecordIsLogged) {
   EXPECT_EQ(s.Outer(), -1);
   EXPECT_EQ(GeomOrientSections(s.record, kFedLineObject, 1, 1, 1, signs), -1);
   EXPECT_EQ(Logged(), std::vector<std::string>({Line("AE", 467), Line("AE", 470), Line("AE", 471),
-                                                 Line("AE", 471), Line("AE", 470), Line("AE", 471),
-                                                 Line("AE", 471)}));
+                                                Line("AE", 471), Line("AE", 470), Line("AE", 471),
+                                                Line("AE", 471)}));
 }
 
 TEST_F(GeomSections, SectionsJoinedEndToStartShareTheirRingsSign) {
-  Surface ccw({{510, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}},
-               {510, {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}}}});
+  Surface ccw(
+      {{510, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}}, {510, {{10, 10, 0}, {0, 10, 0}, {0, 0, 0}}}});
   EXPECT_EQ(ccw.Signs(), std::vector<int32_t>({77, 1, 1}));
-  Surface cw({{510, {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}}},
-              {510, {{10, 10, 0}, {10, 0, 0}, {0, 0, 0}}}});
+  Surface cw(
+      {{510, {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}}}, {510, {{10, 10, 0}, {10, 0, 0}, {0, 0, 0}}}});
   EXPECT_EQ(cw.Signs(), std::vector<int32_t>({77, -1, -1}));
   EXPECT_TRUE(Logged().empty());
 }
@@ -228,9 +230,14 @@ TEST(GeomChainArcs, SeparateTrianglesGiveTwoRings) {
   std::vector<GeomRingItem> items;
   int n = GeomChainArcs(arcs, items);
   ASSERT_EQ(n, 8);
-  EXPECT_EQ(Items(items, n),
-            std::vector<Item>({{0, 0, 1}, {10, 0, 0}, {10, 10, 0}, {0, 0, 2},
-                               {100, 0, 1}, {110, 0, 0}, {110, 10, 0}, {100, 0, 2}}));
+  EXPECT_EQ(Items(items, n), std::vector<Item>({{0, 0, 1},
+                                                {10, 0, 0},
+                                                {10, 10, 0},
+                                                {0, 0, 2},
+                                                {100, 0, 1},
+                                                {110, 0, 0},
+                                                {110, 10, 0},
+                                                {100, 0, 2}}));
 }
 
 TEST(GeomChainArcs, ReverseFlagTurnsTheArcFirstAndEveryFlagEndsZero) {
@@ -269,8 +276,7 @@ TEST(GeomChainArcs, ChainThatCannotCloseIsCountedOpenAndGrowsFromBothEnds) {
   int n = GeomChainArcs(arcs, items, &open);
   ASSERT_EQ(n, 4);
   EXPECT_EQ(open, 1);
-  EXPECT_EQ(Items(items, n),
-            std::vector<Item>({{10, 10, 1}, {10, 0, 0}, {0, 0, 0}, {-10, 0, 2}}));
+  EXPECT_EQ(Items(items, n), std::vector<Item>({{10, 10, 1}, {10, 0, 0}, {0, 0, 0}, {-10, 0, 2}}));
   // A ring that closes counts nothing open.
   arcs = {Arc("A", P, Q), Arc("B", Q, R), Arc("C", R, P)};
   ASSERT_EQ(GeomChainArcs(arcs, items, &open), 4);
@@ -281,15 +287,20 @@ TEST(GeomChainArcs, ReturnToAnInnerNodeSplitsOffItsLoop) {
   // A figure eight through Q: the loop Q-T-U-Q is met before the chain gets back to P, and
   // becomes a ring of its own instead of a pinch in the outer ring.
   const FedPoint T{20, 0, 0}, U{20, 10, 0};
-  std::vector<GeomArc> arcs = {Arc("A", P, Q), Arc("L", Q, T), Arc("M", T, U), Arc("N", U, Q),
-                               Arc("B", Q, R), Arc("C", R, P)};
+  std::vector<GeomArc> arcs = {Arc("A", P, Q), Arc("L", Q, T), Arc("M", T, U),
+                               Arc("N", U, Q), Arc("B", Q, R), Arc("C", R, P)};
   std::vector<GeomRingItem> items;
   int open = -1;
   int n = GeomChainArcs(arcs, items, &open);
   EXPECT_EQ(open, 0);
-  EXPECT_EQ(Items(items, n),
-            std::vector<Item>({{10, 0, 1}, {20, 0, 0}, {20, 10, 0}, {10, 0, 2},
-                               {0, 0, 1}, {10, 0, 0}, {10, 10, 0}, {0, 0, 2}}));
+  EXPECT_EQ(Items(items, n), std::vector<Item>({{10, 0, 1},
+                                                {20, 0, 0},
+                                                {20, 10, 0},
+                                                {10, 0, 2},
+                                                {0, 0, 1},
+                                                {10, 0, 0},
+                                                {10, 10, 0},
+                                                {0, 0, 2}}));
 }
 
 TEST(GeomChainArcs, LongRingInAnyOrderIsChainedWhole) {

@@ -35,8 +35,11 @@ GeomArc Square(const std::string& name, int32_t x0, int32_t y0, int32_t size,
   // A three-dimensional square climbs by 1 at each corner, to tell its points apart.
   int32_t step = z != 0 ? 1 : 0;
   return Arc(name,
-             {{x0, y0, z}, {x0 + size, y0, z + step}, {x0 + size, y0 + size, z + 2 * step},
-              {x0, y0 + size, z + 3 * step}, {x0, y0, z}},
+             {{x0, y0, z},
+              {x0 + size, y0, z + step},
+              {x0 + size, y0 + size, z + 2 * step},
+              {x0, y0 + size, z + 3 * step},
+              {x0, y0, z}},
              left, right);
 }
 
@@ -48,8 +51,8 @@ std::vector<Pt> Rings(const std::vector<GeomFace>& faces) {
   return out;
 }
 
-const std::vector<Pt> kOuter = {{0, 0, 0, 1}, {0, 10, 0, 0}, {10, 10, 0, 0}, {10, 0, 0, 0},
-                                {0, 0, 0, 2}};
+const std::vector<Pt> kOuter = {
+    {0, 0, 0, 1}, {0, 10, 0, 0}, {10, 10, 0, 0}, {10, 0, 0, 0}, {0, 0, 0, 2}};
 
 TEST(GeomFaceRings, HoleOnTheOtherSideIsTurnedAgainstTheOuterRing) {
   GeomFace face{"F", {Square("A", 0, 0, 10, "", "F"), Square("H", 3, 3, 3, "F", "")}};
@@ -73,12 +76,12 @@ TEST(GeomFaceRings, FirstRingReachingTheSmallestXIsTheReference) {
   GeomArc low = Square("L", 0, 0, 10, "", "F");
   GeomArc high = Square("U", 0, 20, 10, "F", "");
   std::vector<Pt> lowAsChained = kOuter;
-  std::vector<Pt> lowReversed = {{0, 0, 0, 1}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, 0},
-                                 {0, 0, 0, 2}};
-  std::vector<Pt> highAsChained = {{0, 20, 0, 1}, {0, 30, 0, 0}, {10, 30, 0, 0},
-                                   {10, 20, 0, 0}, {0, 20, 0, 2}};
-  std::vector<Pt> highReversed = {{0, 20, 0, 1}, {10, 20, 0, 0}, {10, 30, 0, 0},
-                                  {0, 30, 0, 0}, {0, 20, 0, 2}};
+  std::vector<Pt> lowReversed = {
+      {0, 0, 0, 1}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, 0}, {0, 0, 0, 2}};
+  std::vector<Pt> highAsChained = {
+      {0, 20, 0, 1}, {0, 30, 0, 0}, {10, 30, 0, 0}, {10, 20, 0, 0}, {0, 20, 0, 2}};
+  std::vector<Pt> highReversed = {
+      {0, 20, 0, 1}, {10, 20, 0, 0}, {10, 30, 0, 0}, {0, 30, 0, 0}, {0, 20, 0, 2}};
 
   std::vector<Pt> expected = lowAsChained;
   expected.insert(expected.end(), highReversed.begin(), highReversed.end());
@@ -94,8 +97,8 @@ TEST(GeomFaceRings, ReversedRingKeepsEachPointsZ) {
   std::vector<Pt> rings = Rings({face});
   ASSERT_EQ(rings.size(), 10u);
   std::vector<Pt> hole(rings.begin() + 5, rings.end());
-  std::vector<Pt> expected = {{3, 3, 200, 1}, {6, 3, 201, 0}, {6, 6, 202, 0}, {3, 6, 203, 0},
-                              {3, 3, 200, 2}};
+  std::vector<Pt> expected = {
+      {3, 3, 200, 1}, {6, 3, 201, 0}, {6, 6, 202, 0}, {3, 6, 203, 0}, {3, 3, 200, 2}};
   EXPECT_EQ(hole, expected);
 }
 
@@ -110,8 +113,9 @@ TEST(GeomFaceRings, FacesWithoutArcsWriteNothing) {
 
 TEST(GeomFaceRings, ArcsWithTheSetOnBothSidesAreLeftOut) {
   // Inside "A": both sides in the set, never chained. Outside the set on one side, "B" is.
-  GeomFace f{"F", {Arc("A", {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}}, "F", "G"),
-                   Arc("B", {{20, 0, 0}, {30, 0, 0}, {20, 10, 0}, {20, 0, 0}}, "F", "X")}};
+  GeomFace f{"F",
+             {Arc("A", {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}}, "F", "G"),
+              Arc("B", {{20, 0, 0}, {30, 0, 0}, {20, 10, 0}, {20, 0, 0}}, "F", "X")}};
   GeomFace g{"G", {}};
   std::vector<Pt> rings = Rings({f, g});
   ASSERT_EQ(rings.size(), 4u);

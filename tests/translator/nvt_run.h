@@ -56,8 +56,8 @@ inline std::string Message(const char* className, int number,
 
 inline const std::vector<std::string>& Banner() {
   static const std::vector<std::string> lines = {
-      std::string(61, '-'),          "          nvt_edigeo", "          Traducteur EDIGeO <-> FED.",
-      "          Norva/NT.",          "          Version 1.5.1", std::string(61, '-')};
+      std::string(61, '-'),  "          nvt_edigeo",    "          Traducteur EDIGeO <-> FED.",
+      "          Norva/NT.", "          Version 1.5.1", std::string(61, '-')};
   return lines;
 }
 

@@ -6,20 +6,25 @@ namespace {
 
 using nvt::Message;
 
-const std::vector<std::string> kAeArgs = {"-s", "AE", "-p", "m", "-e", "E1",
-                                          "-l", "LOT001", "-a", "base"};
-const std::vector<std::string> kEaArgs = {"-s", "EA", "-p", "m", "-e", "E1",
-                                          "-l", "LOT001", "-a", "base"};
+const std::vector<std::string> kAeArgs = {"-s", "AE", "-p",     "m",  "-e",
+                                          "E1", "-l", "LOT001", "-a", "base"};
+const std::vector<std::string> kEaArgs = {"-s", "EA", "-p",     "m",  "-e",
+                                          "E1", "-l", "LOT001", "-a", "base"};
 
 // A line whose parameter is a date or a duration: "~" + its message, compared up to the value.
 std::string Dated(int number) { return "~" + Message("TX", number, {"@@"}); }
 
 std::vector<std::string> StartReport(const char* directionLine) {
-  return {Message("TX", 1),         Message("TX", 20, {"Version 1.5.1"}),
-          directionLine,            Message("TX", 4, {"m.par"}),
-          Message("TX", 5, {""}),   Message("TX", 6, {"E1"}),
-          Message("TX", 7, {"LOT001"}), Message("TX", 8, {"base"}),
-          Message("TX", 1),         Dated(9),
+  return {Message("TX", 1),
+          Message("TX", 20, {"Version 1.5.1"}),
+          directionLine,
+          Message("TX", 4, {"m.par"}),
+          Message("TX", 5, {""}),
+          Message("TX", 6, {"E1"}),
+          Message("TX", 7, {"LOT001"}),
+          Message("TX", 8, {"base"}),
+          Message("TX", 1),
+          Dated(9),
           Message("TX", 1)};
 }
 
@@ -61,10 +66,9 @@ TEST_F(Run, SuccessfulRunWritesItsLogsInOrder) {
   EXPECT_EQ(Console(), nvt::Banner());
   EXPECT_TRUE(Log("init_echange.err").empty());
   const std::string direction = Message("TX", 2);
-  ExpectLog(Log("E1_echange.res"),
-            Join({StartReport(direction.c_str()),
-                  {Message("AR", 12), Message("AE", 1000), Message("RE", 1)},
-                  EndReport()}));
+  ExpectLog(Log("E1_echange.res"), Join({StartReport(direction.c_str()),
+                                         {Message("AR", 12), Message("AE", 1000), Message("RE", 1)},
+                                         EndReport()}));
   ExpectLog(Log("E1_echange.err"),
             Join({StartReport(direction.c_str()), {Message("RE", 1)}, EndReport()}));
   EXPECT_TRUE(nvt::fs::exists(dir_ / "E1_echange.err.mtfl"));
@@ -74,10 +78,9 @@ TEST_F(Run, FailedTranslationEndsWithRe2) {
   EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs, {{"NVT_STUB", "fail"}}), 255);
   EXPECT_EQ(Console(), nvt::Banner());
   const std::string direction = Message("TX", 2);
-  ExpectLog(Log("E1_echange.res"),
-            Join({StartReport(direction.c_str()),
-                  {Message("AR", 12), Message("AE", 1000), Message("RE", 2)},
-                  EndReport()}));
+  ExpectLog(Log("E1_echange.res"), Join({StartReport(direction.c_str()),
+                                         {Message("AR", 12), Message("AE", 1000), Message("RE", 2)},
+                                         EndReport()}));
   ExpectLog(Log("E1_echange.err"),
             Join({StartReport(direction.c_str()), {Message("RE", 2)}, EndReport()}));
 }
@@ -85,9 +88,9 @@ TEST_F(Run, FailedTranslationEndsWithRe2) {
 TEST_F(Run, RefusedParameterFileSkipsTheTranslation) {
   EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs, {{"NVT_STUB_PAR", "fail"}}), 255);
   const std::string direction = Message("TX", 2);
-  ExpectLog(Log("E1_echange.res"),
-            Join({StartReport(direction.c_str()), {Message("AR", 12), Message("RE", 2)},
-                  EndReport()}));
+  ExpectLog(
+      Log("E1_echange.res"),
+      Join({StartReport(direction.c_str()), {Message("AR", 12), Message("RE", 2)}, EndReport()}));
   EXPECT_FALSE(nvt::fs::exists(dir_ / "stub_args.txt"));
   EXPECT_FALSE(nvt::fs::exists(dir_ / "EDIGEOE1.THF"));
 }
@@ -124,8 +127,7 @@ TEST_F(Run, EaRunWithoutWorkBaseFailsToStart) {
 }
 
 TEST_F(Run, MissingCatalogueStopsBeforeAnyLog) {
-  EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO, kAeArgs, {{"TAVO_ADM", (root_ / "none").string()}}),
-            255);
+  EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO, kAeArgs, {{"TAVO_ADM", (root_ / "none").string()}}), 255);
   auto expected = nvt::Banner();
   expected.push_back(">>>>> Impossible d'ouvrir le fichier de messages <NorvaTraducteur.MES> !");
   expected.push_back(">>>>> Initialisation de la session impossible !");

@@ -39,32 +39,32 @@ HubText text(const char* s) { return std::string(s); }
 
 // What a window would show, recorded from the dispatcher's thread.
 class Window : public HubObserver {
-public:
-  void entryChanged(HubNotice kind, const ServiceEntry& entry) override
-  {
+ public:
+  void entryChanged(HubNotice kind, const ServiceEntry& entry) override {
     record([&] { notices.emplace_back(kind, entry); });
   }
-  void peerAdded(std::uint64_t id, const std::string& host) override { record([&] { peers[id] = host; }); }
-  void peerRemoved(std::uint64_t id) override { record([&] { peers.erase(id); }); }
-  void endRequested(int code) override { record([&] { ends.push_back(code); }); }
+  void peerAdded(std::uint64_t id, const std::string& host) override {
+    record([&] { peers[id] = host; });
+  }
+  void peerRemoved(std::uint64_t id) override {
+    record([&] { peers.erase(id); });
+  }
+  void endRequested(int code) override {
+    record([&] { ends.push_back(code); });
+  }
 
-  bool waitFor(const std::function<bool()>& done)
-  {
+  bool waitFor(const std::function<bool()>& done) {
     std::unique_lock<std::mutex> hold(lock);
     return changed.wait_for(hold, std::chrono::seconds(15), done);
   }
-  bool hasPeer(const std::string& host) const
-  {
+  bool hasPeer(const std::string& host) const {
     for (const auto& [id, name] : peers)
-      if (name == host)
-        return true;
+      if (name == host) return true;
     return false;
   }
-  int count(HubNotice kind) const
-  {
+  int count(HubNotice kind) const {
     int n = 0;
-    for (const auto& notice : notices)
-      n += notice.first == kind;
+    for (const auto& notice : notices) n += notice.first == kind;
     return n;
   }
 
@@ -74,9 +74,8 @@ public:
   std::map<std::uint64_t, std::string> peers;
   std::vector<int> ends;
 
-private:
-  void record(const std::function<void()>& change)
-  {
+ private:
+  void record(const std::function<void()>& change) {
     {
       std::lock_guard<std::mutex> hold(lock);
       change();
@@ -88,8 +87,7 @@ private:
 // One daemon of the test site with its window.
 struct Daemon {
   explicit Daemon(const std::string& host) : name(host) {}
-  int start(TestSite& site, const std::string& master)
-  {
+  int start(TestSite& site, const std::string& master) {
     return core->startDaemon(master, std::make_unique<TestHosts>(site, name));
   }
   int port(TestSite& site) { return site.port(name); }
@@ -101,9 +99,8 @@ struct Daemon {
 
 // A client of a daemon speaking the protocol by hand, from a chosen local address.
 class Caller : public SvcClient {
-public:
-  explicit Caller(int port, std::uint32_t from = Loopback) : SvcClient("caller")
-  {
+ public:
+  explicit Caller(int port, std::uint32_t from = Loopback) : SvcClient("caller") {
     socket_ = createSocket();
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -116,8 +113,7 @@ public:
     connected = ::connect(fd(), reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
     HubBoundWait(*this);
   }
-  HubAnswer lookup(int request, const HubText& name, const HubText& filter, int reserve)
-  {
+  HubAnswer lookup(int request, const HubText& name, const HubText& filter, int reserve) {
     *this << request;
     HubWriteText(*this, name);
     HubWriteText(*this, filter);
@@ -126,14 +122,12 @@ public:
     HubReadAnswer(*this, answer);
     return answer;
   }
-  void exportService(const char* name, const HubText& filter, int port, int pid)
-  {
+  void exportService(const char* name, const HubText& filter, int port, int pid) {
     *this << static_cast<int>(HubProcExportService) << name;
     HubWriteText(*this, filter);
     *this << port << pid << svcflush;
   }
-  HostEntry listLocal()
-  {
+  HostEntry listLocal() {
     *this << static_cast<int>(HubProcListLocal) << svcflush;
     HostEntry host;
     HubReadHost(*this, host);
@@ -144,31 +138,26 @@ public:
 
 // One connection per call: a daemon serves one client at a time, so a connection left open
 // would hold back every peer that asks it.
-void exportOn(int daemonPort, const char* name, const HubText& filter, int port)
-{
+void exportOn(int daemonPort, const char* name, const HubText& filter, int port) {
   Caller caller(daemonPort);
   caller.exportService(name, filter, port, getpid());
   caller.listLocal();  // answered once the export before it was served
 }
 
 HubAnswer importOn(int daemonPort, const HubText& name, const HubText& filter, int reserve,
-                   int request = HubProcImportService)
-{
+                   int request = HubProcImportService) {
   Caller caller(daemonPort);
   return caller.lookup(request, name, filter, reserve);
 }
 
-HostEntry listOn(int daemonPort)
-{
+HostEntry listOn(int daemonPort) {
   Caller caller(daemonPort);
   return caller.listLocal();
 }
 
-int endedPid()
-{
+int endedPid() {
   pid_t child = fork();
-  if (child == 0)
-    _exit(0);
+  if (child == 0) _exit(0);
   int status = 0;
   waitpid(child, &status, 0);
   return child;
@@ -176,28 +165,25 @@ int endedPid()
 
 // Points the run time's services file at the daemon of this host for exports and imports.
 class ServicesFile {
-public:
-  explicit ServicesFile(int daemonPort)
-  {
+ public:
+  explicit ServicesFile(int daemonPort) {
     path_ = std::filesystem::temp_directory_path() / ("hub_services_" + std::to_string(getpid()));
     std::ofstream(path_) << "ConnectionD " << daemonPort << "/tcp\n";
     setenv("NORVA_SERVICES_FILE", path_.c_str(), 1);
   }
-  ~ServicesFile()
-  {
+  ~ServicesFile() {
     unsetenv("NORVA_SERVICES_FILE");
     std::filesystem::remove(path_);
   }
 
-private:
+ private:
   std::filesystem::path path_;
 };
 
 class Calc : public SvcServer {
-public:
+ public:
   Calc() : SvcServer("calc") { reqRegister(static_cast<SvcHandler>(&Calc::svc_twice), 0); }
-  void svc_twice()
-  {
+  void svc_twice() {
     int value = 0;
     *this >> value;
     *this << 2 * value << svcflush;
@@ -206,8 +192,7 @@ public:
 
 }  // namespace
 
-TEST(HubDaemon, ServiceExportsAndClientImportsByName)
-{
+TEST(HubDaemon, ServiceExportsAndClientImportsByName) {
   TestSite site;
   Daemon host("127.0.0.1");
   ASSERT_EQ(host.start(site, "127.0.0.1"), 0);
@@ -251,12 +236,10 @@ TEST(HubDaemon, ServiceExportsAndClientImportsByName)
   EXPECT_TRUE(caller.listLocal().services.empty());
 }
 
-TEST(HubDaemon, WithWakerRequestsRunOnWindowThread)
-{
+TEST(HubDaemon, WithWakerRequestsRunOnWindowThread) {
   struct ThreadWindow : Window {
     std::thread::id servedOn;
-    void entryChanged(HubNotice kind, const ServiceEntry& entry) override
-    {
+    void entryChanged(HubNotice kind, const ServiceEntry& entry) override {
       servedOn = std::this_thread::get_id();
       Window::entryChanged(kind, entry);
     }
@@ -295,8 +278,7 @@ TEST(HubDaemon, WithWakerRequestsRunOnWindowThread)
   core.reset();
 }
 
-TEST(HubDaemon, LookupRepliesAndListLocal)
-{
+TEST(HubDaemon, LookupRepliesAndListLocal) {
   TestSite site;
   Daemon host("alpha");
   ASSERT_EQ(host.start(site, "alpha"), 0);
@@ -312,22 +294,22 @@ TEST(HubDaemon, LookupRepliesAndListLocal)
     int port;
   } cases[] = {
       {text("calc"), text("fast"), 0, 1, 5001},
-      {text("calc"), none, 0, 1, 5001},      // the most recent first
-      {text("calc"), none, 1, 1, 5001},      // reserved now
-      {text("calc"), none, 1, 1, 5000},      // only the entry without filter is left
+      {text("calc"), none, 0, 1, 5001},  // the most recent first
+      {text("calc"), none, 1, 1, 5001},  // reserved now
+      {text("calc"), none, 1, 1, 5000},  // only the entry without filter is left
       {text("calc"), none, 0, 0, 0},
       {text("calc"), text("slow"), 0, 0, 0},
       {text("db"), text("x"), 0, 0, 0},
       {text("db"), text(""), 0, 1, 5002},
-      {text("nosuch"), none, 0, 0, 0},       // unknown name
+      {text("nosuch"), none, 0, 0, 0},  // unknown name
       {none, none, 0, 0, 0},
   };
   for (const Case& c : cases) {
     for (int request : {HubProcLookupLocal, HubProcImportService}) {
-      if (request == HubProcImportService && c.reserve)
-        continue;  // a reservation is taken once
+      if (request == HubProcImportService && c.reserve) continue;  // a reservation is taken once
       HubAnswer answer = caller.lookup(request, c.name, c.filter, c.reserve);
-      EXPECT_EQ(answer.found, c.found) << c.name.value_or("(none)") << " " << c.filter.value_or("(none)");
+      EXPECT_EQ(answer.found, c.found)
+          << c.name.value_or("(none)") << " " << c.filter.value_or("(none)");
       EXPECT_EQ(answer.port, c.port);
       EXPECT_EQ(answer.host, c.found ? text("alpha") : none);
     }
@@ -353,8 +335,7 @@ TEST(HubDaemon, LookupRepliesAndListLocal)
   EXPECT_EQ(listed.services[1].inUse, 0);
 }
 
-TEST(HubDaemon, RegistrationOfEndedProcessIsDropped)
-{
+TEST(HubDaemon, RegistrationOfEndedProcessIsDropped) {
   TestSite site;
   Daemon host("alpha");
   ASSERT_EQ(host.start(site, "alpha"), 0);
@@ -380,8 +361,7 @@ TEST(HubDaemon, RegistrationOfEndedProcessIsDropped)
   EXPECT_EQ(host.window.count(HubNotice::Removed), 3);
 }
 
-TEST(HubDaemon, BrokenOrUnknownRequestLeavesDaemonServing)
-{
+TEST(HubDaemon, BrokenOrUnknownRequestLeavesDaemonServing) {
   TestSite site;
   Daemon host("alpha");
   ASSERT_EQ(host.start(site, "alpha"), 0);
@@ -398,15 +378,15 @@ TEST(HubDaemon, BrokenOrUnknownRequestLeavesDaemonServing)
 }
 
 class Mesh : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     ASSERT_EQ(alpha.start(site, "alpha"), 0);
     ASSERT_EQ(beta.start(site, "alpha"), 0);
     ASSERT_TRUE(alpha.window.waitFor([&] { return alpha.window.hasPeer("beta"); }));
     ASSERT_EQ(gamma.start(site, "alpha"), 0);
     // The master forwards the join; beta greets gamma, and gamma knows everyone.
-    ASSERT_TRUE(gamma.window.waitFor([&] { return gamma.window.hasPeer("alpha") && gamma.window.hasPeer("beta"); }));
+    ASSERT_TRUE(gamma.window.waitFor(
+        [&] { return gamma.window.hasPeer("alpha") && gamma.window.hasPeer("beta"); }));
     ASSERT_TRUE(beta.window.waitFor([&] { return beta.window.hasPeer("gamma"); }));
     ASSERT_TRUE(alpha.window.waitFor([&] { return alpha.window.hasPeer("gamma"); }));
   }
@@ -417,8 +397,7 @@ protected:
   Daemon gamma{"gamma"};
 };
 
-TEST_F(Mesh, EveryDaemonKnowsEveryOther)
-{
+TEST_F(Mesh, EveryDaemonKnowsEveryOther) {
   EXPECT_TRUE(alpha.core->isMaster());
   EXPECT_FALSE(beta.core->isMaster());
   EXPECT_EQ(alpha.window.peers.size(), 2u);
@@ -427,8 +406,7 @@ TEST_F(Mesh, EveryDaemonKnowsEveryOther)
   EXPECT_TRUE(beta.window.hasPeer("alpha"));
 }
 
-TEST_F(Mesh, ImportAnsweredThroughPeers)
-{
+TEST_F(Mesh, ImportAnsweredThroughPeers) {
   exportOn(gamma.port(site), "calc", text("fast"), 5000);
   exportOn(alpha.port(site), "map", none, 6000);
   const int onBeta = beta.port(site);
@@ -454,15 +432,15 @@ TEST_F(Mesh, ImportAnsweredThroughPeers)
   EXPECT_EQ(answer.port, 0);
 }
 
-TEST_F(Mesh, ListAllGivesPeersInJoinOrderThenMaster)
-{
+TEST_F(Mesh, ListAllGivesPeersInJoinOrderThenMaster) {
   exportOn(beta.port(site), "calc", none, 5000);
   exportOn(alpha.port(site), "map", text("f"), 6000);
 
   std::vector<HostEntry> hosts;
   CaptureStdout();
   ASSERT_EQ(HubListAll("127.0.0.1", alpha.port(site), hosts), 0);
-  EXPECT_EQ(GetCapturedStdout(), "Servers on host : beta\nServers on host : gamma\nServers on host : alpha\n");
+  EXPECT_EQ(GetCapturedStdout(),
+            "Servers on host : beta\nServers on host : gamma\nServers on host : alpha\n");
   ASSERT_EQ(hosts.size(), 3u);
   EXPECT_EQ(hosts[0].services.at(0).name, "calc");
   EXPECT_TRUE(hosts[1].services.empty());
@@ -474,8 +452,7 @@ TEST_F(Mesh, ListAllGivesPeersInJoinOrderThenMaster)
   EXPECT_NE(GetCapturedStderr().find("==> No master daemon found\n"), std::string::npos);
 }
 
-TEST_F(Mesh, LeavingDaemonIsRemovedEverywhere)
-{
+TEST_F(Mesh, LeavingDaemonIsRemovedEverywhere) {
   beta.core->closeWindow();
   ASSERT_TRUE(alpha.window.waitFor([&] { return !alpha.window.hasPeer("beta"); }));
   ASSERT_TRUE(gamma.window.waitFor([&] { return !gamma.window.hasPeer("beta"); }));
@@ -484,8 +461,7 @@ TEST_F(Mesh, LeavingDaemonIsRemovedEverywhere)
   EXPECT_TRUE(beta.window.ends.empty());
 }
 
-TEST_F(Mesh, PeerThatDisappearsIsPassedOver)
-{
+TEST_F(Mesh, PeerThatDisappearsIsPassedOver) {
   exportOn(alpha.port(site), "map", none, 6000);
   gamma.core.reset();  // gone without a word
 
@@ -502,12 +478,12 @@ TEST_F(Mesh, PeerThatDisappearsIsPassedOver)
   EXPECT_EQ(hosts[1].host, "alpha");
 }
 
-TEST_F(Mesh, DaemonThatComesBackReplacesItsEarlierSelf)
-{
+TEST_F(Mesh, DaemonThatComesBackReplacesItsEarlierSelf) {
   beta.core.reset();  // ended without leaving
   Daemon again("beta");
   ASSERT_EQ(again.start(site, "alpha"), 0);
-  ASSERT_TRUE(again.window.waitFor([&] { return again.window.hasPeer("alpha") && again.window.hasPeer("gamma"); }));
+  ASSERT_TRUE(again.window.waitFor(
+      [&] { return again.window.hasPeer("alpha") && again.window.hasPeer("gamma"); }));
   exportOn(again.port(site), "calc", none, 5000);
 
   std::vector<HostEntry> hosts;
@@ -528,26 +504,23 @@ TEST_F(Mesh, DaemonThatComesBackReplacesItsEarlierSelf)
     self << static_cast<int>(HubProcHello) << "gamma" << svcflush;
     self.listLocal();
   }
-  EXPECT_TRUE(gamma.window.waitFor([&] { return gamma.window.peers.size() == 2 && !gamma.window.hasPeer("gamma"); }));
+  EXPECT_TRUE(gamma.window.waitFor(
+      [&] { return gamma.window.peers.size() == 2 && !gamma.window.hasPeer("gamma"); }));
 }
 
-TEST_F(Mesh, StopFromCommandLineEndsEveryDaemon)
-{
+TEST_F(Mesh, StopFromCommandLineEndsEveryDaemon) {
   EXPECT_EQ(HubStopSite("127.0.0.1", std::to_string(alpha.port(site))), 0);
-  for (Daemon* d : {&alpha, &beta, &gamma})
-    EXPECT_EQ(d->core->waitEnd(15000), 1) << d->name;
+  for (Daemon* d : {&alpha, &beta, &gamma}) EXPECT_EQ(d->core->waitEnd(15000), 1) << d->name;
 }
 
-TEST_F(Mesh, ClosingMasterStopsSlaves)
-{
+TEST_F(Mesh, ClosingMasterStopsSlaves) {
   alpha.core->closeWindow();
   EXPECT_EQ(alpha.core->waitEnd(0), 2);
   EXPECT_EQ(beta.core->waitEnd(15000), 1);
   EXPECT_EQ(gamma.core->waitEnd(15000), 1);
 }
 
-TEST_F(Mesh, RequestsFromHostsNotEntitledAreRefused)
-{
+TEST_F(Mesh, RequestsFromHostsNotEntitledAreRefused) {
   exportOn(beta.port(site), "calc", none, 5000);
   const std::uint32_t stranger = 0x7F000002;  // 127.0.0.2: not this host and no daemon of the site
   CaptureStderr();
@@ -576,7 +549,8 @@ TEST_F(Mesh, RequestsFromHostsNotEntitledAreRefused)
   }
   const std::string said = GetCapturedStderr();
   for (int request : {0, 1, 3, 2, 10, 7, 8, 6})
-    EXPECT_NE(said.find("==> ConnectionD : request " + std::to_string(request) + " from 127.0.0.2 refused\n"),
+    EXPECT_NE(said.find("==> ConnectionD : request " + std::to_string(request) +
+                        " from 127.0.0.2 refused\n"),
               std::string::npos)
         << request << said;
   // calc is still registered on beta and still held by the import the stranger made.
@@ -584,7 +558,8 @@ TEST_F(Mesh, RequestsFromHostsNotEntitledAreRefused)
   ASSERT_EQ(onBeta.services.size(), 1u);
   EXPECT_EQ(onBeta.services[0].name, "calc");
   EXPECT_EQ(onBeta.services[0].inUse, 1);
-  ASSERT_TRUE(beta.window.waitFor([&] { return beta.window.peers.size() == 2 && beta.window.hasPeer("alpha"); }));
+  ASSERT_TRUE(beta.window.waitFor(
+      [&] { return beta.window.peers.size() == 2 && beta.window.hasPeer("alpha"); }));
   EXPECT_EQ(beta.core->waitEnd(0), 0);
   EXPECT_EQ(alpha.core->waitEnd(0), 0);
 }

@@ -21,13 +21,12 @@ using ::testing::internal::GetCapturedStdout;
 namespace {
 
 class HubGuiSite : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { clearSettings(); }
   void TearDown() override { clearSettings(); }
 
   // Presses Start with the master host given, or as master with the Master box.
-  void start(HubWindow& window, const char* master)
-  {
+  void start(HubWindow& window, const char* master) {
     if (master)
       part<QLineEdit>(window, "hostEdit")->setText(master);
     else
@@ -35,7 +34,9 @@ protected:
     part<QLineEdit>(window, "portEdit")->setText("7373");
     part<QPushButton>(window, "startButton")->click();
   }
-  void selectTab(HubWindow& window, int index) { part<QTabWidget>(window, "tabs")->setCurrentIndex(index); }
+  void selectTab(HubWindow& window, int index) {
+    part<QTabWidget>(window, "tabs")->setCurrentIndex(index);
+  }
 
   HubQSettingsStore store;
   TestSite site;
@@ -43,8 +44,7 @@ protected:
 
 }  // namespace
 
-TEST_F(HubGuiSite, SlaveWindowJoinsMasterAndListsTheSite)
-{
+TEST_F(HubGuiSite, SlaveWindowJoinsMasterAndListsTheSite) {
   CoreDaemon alpha(site, "alpha");
   ASSERT_EQ(alpha.start("alpha"), 0);
   HubWindow beta(HubOptions{}, store, siteOf(site, "beta"));
@@ -52,15 +52,19 @@ TEST_F(HubGuiSite, SlaveWindowJoinsMasterAndListsTheSite)
   start(beta, "alpha");
   ASSERT_NE(beta.daemon().service(), nullptr);
   EXPECT_FALSE(beta.daemon().isMaster());
-  ASSERT_TRUE(waitUntil([&] { return rows(beta, "clientList") == std::vector<std::string>{"alpha"}; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return rows(beta, "clientList") == std::vector<std::string>{"alpha"}; }));
   ASSERT_TRUE(waitUntil([&] { return alpha.window.hasPeer("beta"); }));
 
   exportOn(beta.daemon().service()->localPort(), "calc", std::nullopt, 5000);
   exportOn(alpha.port(), "map", std::string("f"), 6000);
-  ASSERT_TRUE(waitUntil([&] { return rows(beta, "localList").size() == 1 && alpha.window.count(HubNotice::Added) == 1; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return rows(beta, "localList").size() == 1 && alpha.window.count(HubNotice::Added) == 1;
+  }));
 
   // The master answers with beta, then itself; each row goes on top, so the master's come first.
-  const std::vector<std::string> listed = {"alpha|map|f|6000|available", "beta|calc||5000|available"};
+  const std::vector<std::string> listed = {"alpha|map|f|6000|available",
+                                           "beta|calc||5000|available"};
   CaptureStdout();
   selectTab(beta, 3);
   ASSERT_TRUE(waitUntil([&] { return rows(beta, "listAllList") == listed; }));
@@ -87,8 +91,7 @@ TEST_F(HubGuiSite, SlaveWindowJoinsMasterAndListsTheSite)
   EXPECT_EQ(alpha.core->waitEnd(0), 0);
 }
 
-TEST_F(HubGuiSite, MasterWindowSeesSlavesComeAndGoAndStopsTheRestOnClose)
-{
+TEST_F(HubGuiSite, MasterWindowSeesSlavesComeAndGoAndStopsTheRestOnClose) {
   HubWindow alpha(HubOptions{}, store, siteOf(site, "alpha"));
   alpha.show();
   start(alpha, nullptr);
@@ -96,15 +99,20 @@ TEST_F(HubGuiSite, MasterWindowSeesSlavesComeAndGoAndStopsTheRestOnClose)
 
   CoreDaemon beta(site, "beta");
   ASSERT_EQ(beta.start("alpha"), 0);
-  ASSERT_TRUE(waitUntil([&] { return rows(alpha, "clientList") == std::vector<std::string>{"beta"}; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return rows(alpha, "clientList") == std::vector<std::string>{"beta"}; }));
   CoreDaemon gamma(site, "gamma");
   ASSERT_EQ(gamma.start("alpha"), 0);
-  ASSERT_TRUE(waitUntil([&] { return rows(alpha, "clientList") == std::vector<std::string>{"gamma", "beta"}; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return rows(alpha, "clientList") == std::vector<std::string>{"gamma", "beta"};
+  }));
   // The master passed gamma on to beta, which greeted it.
-  ASSERT_TRUE(waitUntil([&] { return gamma.window.hasPeer("beta") && beta.window.hasPeer("gamma"); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return gamma.window.hasPeer("beta") && beta.window.hasPeer("gamma"); }));
 
   beta.core->closeWindow();
-  ASSERT_TRUE(waitUntil([&] { return rows(alpha, "clientList") == std::vector<std::string>{"gamma"}; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return rows(alpha, "clientList") == std::vector<std::string>{"gamma"}; }));
   ASSERT_TRUE(waitUntil([&] { return !gamma.window.hasPeer("beta"); }));
 
   alpha.close();
@@ -113,8 +121,7 @@ TEST_F(HubGuiSite, MasterWindowSeesSlavesComeAndGoAndStopsTheRestOnClose)
   EXPECT_EQ(gamma.core->waitEnd(15000), 1);
 }
 
-TEST_F(HubGuiSite, StartWithoutMasterEndsWindowWithCode2)
-{
+TEST_F(HubGuiSite, StartWithoutMasterEndsWindowWithCode2) {
   HubWindow beta(HubOptions{}, store, siteOf(site, "beta"));
   beta.show();
   CaptureStderr();

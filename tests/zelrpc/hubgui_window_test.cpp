@@ -26,7 +26,7 @@ using ::testing::internal::GetCapturedStderr;
 namespace {
 
 class HubGuiWindow : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { clearSettings(); }
   void TearDown() override { clearSettings(); }
 
@@ -34,20 +34,19 @@ protected:
   TestSite site;
 };
 
-std::vector<std::string> tabTexts(HubWindow& window)
-{
+std::vector<std::string> tabTexts(HubWindow& window) {
   std::vector<std::string> texts;
   QTabWidget* tabs = part<QTabWidget>(window, "tabs");
-  for (int i = 0; i < tabs->count(); ++i)
-    texts.push_back(tabs->tabText(i).toStdString());
+  for (int i = 0; i < tabs->count(); ++i) texts.push_back(tabs->tabText(i).toStdString());
   return texts;
 }
 
 class Calc : public SvcServer {
-public:
-  Calc(const char* name) : SvcServer(name) { reqRegister(static_cast<SvcHandler>(&Calc::svc_twice), 0); }
-  void svc_twice()
-  {
+ public:
+  Calc(const char* name) : SvcServer(name) {
+    reqRegister(static_cast<SvcHandler>(&Calc::svc_twice), 0);
+  }
+  void svc_twice() {
     int value = 0;
     *this >> value;
     *this << 2 * value << svcflush;
@@ -56,8 +55,7 @@ public:
 
 }  // namespace
 
-TEST_F(HubGuiWindow, ConnectTabFirstThenListTabsWithTheirColumnsOnceStarted)
-{
+TEST_F(HubGuiWindow, ConnectTabFirstThenListTabsWithTheirColumnsOnceStarted) {
   HubOptions options;
   options.master = true;
   HubWindow window(options, store, HubSite{HubLocalHostName(), nullptr});
@@ -73,8 +71,7 @@ TEST_F(HubGuiWindow, ConnectTabFirstThenListTabsWithTheirColumnsOnceStarted)
   EXPECT_EQ(start->text(), "Start");
   EXPECT_EQ(master->text(), "Master");
   QStringList labels;
-  for (QLabel* label : window.findChildren<QLabel*>())
-    labels << label->text();
+  for (QLabel* label : window.findChildren<QLabel*>()) labels << label->text();
   EXPECT_TRUE(labels.contains("Host") && labels.contains("Port")) << labels.join(',').toStdString();
   EXPECT_EQ(host->maxLength(), 512);
   EXPECT_EQ(port->maxLength(), 32);
@@ -115,8 +112,7 @@ TEST_F(HubGuiWindow, ConnectTabFirstThenListTabsWithTheirColumnsOnceStarted)
   EXPECT_EQ(window.endCode(), 2);
 }
 
-TEST_F(HubGuiWindow, EditsStartFromSettingsAndStartStoresThemBack)
-{
+TEST_F(HubGuiWindow, EditsStartFromSettingsAndStartStoresThemBack) {
   QSettings settings("Tavo SA", "Quib");
   settings.setValue("Host", "alpha");
   settings.setValue("Port", "7000");
@@ -144,8 +140,7 @@ TEST_F(HubGuiWindow, EditsStartFromSettingsAndStartStoresThemBack)
   EXPECT_EQ(setting("Port"), "7100");
 }
 
-TEST_F(HubGuiWindow, LocalTabFollowsRegistrationsOfThisHost)
-{
+TEST_F(HubGuiWindow, LocalTabFollowsRegistrationsOfThisHost) {
   HubWindow window(HubOptions{}, store, siteOf(site, "127.0.0.1"));
   window.show();
   part<QCheckBox>(window, "masterBox")->setChecked(true);
@@ -172,21 +167,24 @@ TEST_F(HubGuiWindow, LocalTabFollowsRegistrationsOfThisHost)
   // A client imports the unfiltered one (from its own thread: the daemon answers on this one).
   auto client = std::make_unique<SvcClient>("calc");
   std::future<int> imported = std::async(std::launch::async, [&] {
-    if (client->import(nullptr) != 0)
-      return -1;
+    if (client->import(nullptr) != 0) return -1;
     *client << 0 << 21 << svcflush;
     int answer = 0;
     *client >> answer;
     return answer;
   });
-  ASSERT_TRUE(waitUntil([&] { return imported.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return imported.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
   EXPECT_EQ(imported.get(), 42);
-  ASSERT_TRUE(waitUntil([&] { return rows(window, "localList") == std::vector<std::string>{fastRow + "1", calcRow + "0"}; }))
-      << rows(window, "localList")[0];
+  ASSERT_TRUE(waitUntil([&] {
+    return rows(window, "localList") == std::vector<std::string>{fastRow + "1", calcRow + "0"};
+  })) << rows(window, "localList")[0];
 
   // The client leaves: the service releases itself.
   client.reset();
-  ASSERT_TRUE(waitUntil([&] { return rows(window, "localList") == std::vector<std::string>{fastRow + "0", calcRow + "0"}; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return rows(window, "localList") == std::vector<std::string>{fastRow + "0", calcRow + "0"};
+  }));
 
   // The services close and unexport themselves: the tab empties.
   serving.shutdown();
@@ -194,8 +192,7 @@ TEST_F(HubGuiWindow, LocalTabFollowsRegistrationsOfThisHost)
 }
 
 // Hidden only where the notification area can bring it back (the offscreen platform has none).
-TEST_F(HubGuiWindow, StartOptionHidesWindowOnlyWithNotificationAreaAndStopFromSiteEndsIt)
-{
+TEST_F(HubGuiWindow, StartOptionHidesWindowOnlyWithNotificationAreaAndStopFromSiteEndsIt) {
   const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
   HubOptions options;
   options.master = true;
@@ -215,8 +212,7 @@ TEST_F(HubGuiWindow, StartOptionHidesWindowOnlyWithNotificationAreaAndStopFromSi
   EXPECT_FALSE(window.startFailed());
 }
 
-TEST_F(HubGuiWindow, MinimisingHidesWindowOnlyWithNotificationArea)
-{
+TEST_F(HubGuiWindow, MinimisingHidesWindowOnlyWithNotificationArea) {
   const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
   HubWindow window(HubOptions{}, store, siteOf(site, "127.0.0.1"));
   window.show();
@@ -228,8 +224,7 @@ TEST_F(HubGuiWindow, MinimisingHidesWindowOnlyWithNotificationArea)
 }
 
 // The Local and List All lists size their columns from the font and what they show.
-TEST_F(HubGuiWindow, FiveDigitPortShowsWholeInLocalAndListAll)
-{
+TEST_F(HubGuiWindow, FiveDigitPortShowsWholeInLocalAndListAll) {
   HubOptions options;
   options.master = true;
   HubWindow window(options, store, siteOf(site, "127.0.0.1"));
@@ -252,22 +247,24 @@ TEST_F(HubGuiWindow, FiveDigitPortShowsWholeInLocalAndListAll)
     EXPECT_EQ(tree->topLevelItem(0)->text(shown.portColumn), "36000");
     // Every column as wide as its title and its texts need in the list's own font, with the
     // margins the style keeps on both sides of an item's text.
-    const int margins = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+    const int margins =
+        2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
     const auto whole = [&] {
       for (int c = 0; c < tree->columnCount(); ++c) {
         if (tree->columnWidth(c) < tree->header()->sectionSizeHint(c) ||
-            tree->columnWidth(c) < tree->fontMetrics().horizontalAdvance(tree->topLevelItem(0)->text(c)) + margins)
+            tree->columnWidth(c) <
+                tree->fontMetrics().horizontalAdvance(tree->topLevelItem(0)->text(c)) + margins)
           return false;
       }
       return true;
     };
-    EXPECT_TRUE(waitUntil(whole, 3000)) << shown.list << " port column " << tree->columnWidth(shown.portColumn);
+    EXPECT_TRUE(waitUntil(whole, 3000))
+        << shown.list << " port column " << tree->columnWidth(shown.portColumn);
   }
   window.close();
 }
 
-TEST_F(HubGuiWindow, ClosingNeverStartedWindowTriesToLeaveAndEnds)
-{
+TEST_F(HubGuiWindow, ClosingNeverStartedWindowTriesToLeaveAndEnds) {
   HubWindow window(HubOptions{}, store, siteOf(site, "beta"));
   window.show();
   CaptureStderr();
@@ -279,8 +276,7 @@ TEST_F(HubGuiWindow, ClosingNeverStartedWindowTriesToLeaveAndEnds)
   EXPECT_TRUE(window.isHidden());
 }
 
-TEST_F(HubGuiWindow, StopOptionStoresChoiceAndStopsMasterWithoutWindow)
-{
+TEST_F(HubGuiWindow, StopOptionStoresChoiceAndStopsMasterWithoutWindow) {
   HubWindow master(HubOptions{}, store, siteOf(site, "127.0.0.1"));
   part<QCheckBox>(master, "masterBox")->setChecked(true);
   part<QPushButton>(master, "startButton")->click();
@@ -291,9 +287,9 @@ TEST_F(HubGuiWindow, StopOptionStoresChoiceAndStopsMasterWithoutWindow)
   const auto windows = QApplication::topLevelWidgets().size();
   std::string args[] = {"zelhubd", "-host", "127.0.0.1", "-stop", "-port", port};
   std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
-  EXPECT_EQ(HubProgram(static_cast<int>(argv.size()), argv.data(), store, siteOf(site, "elsewhere")), 0);
+  for (std::string& arg : args) argv.push_back(arg.data());
+  EXPECT_EQ(
+      HubProgram(static_cast<int>(argv.size()), argv.data(), store, siteOf(site, "elsewhere")), 0);
   EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
   EXPECT_EQ(setting("Host"), "127.0.0.1");
   EXPECT_EQ(setting("Port"), port);

@@ -11,16 +11,14 @@
 
 namespace {
 
-HubOptions parse(std::vector<const char*> args)
-{
+HubOptions parse(std::vector<const char*> args) {
   args.insert(args.begin(), "zelhubd");
   return HubParseOptions(static_cast<int>(args.size()), args.data());
 }
 
 }  // namespace
 
-TEST(HubOptions, EachOptionInAnyOrder)
-{
+TEST(HubOptions, EachOptionInAnyOrder) {
   HubOptions o = parse({"-port", "9000", "-start", "other", "-host", "alpha", "-master", "-stop"});
   EXPECT_TRUE(o.master);
   EXPECT_TRUE(o.start);
@@ -34,34 +32,34 @@ TEST(HubOptions, EachOptionInAnyOrder)
   EXPECT_FALSE(none.port);
 }
 
-TEST(HubOptions, HostOrPortLastGivesEmptyText)
-{
+TEST(HubOptions, HostOrPortLastGivesEmptyText) {
   EXPECT_EQ(parse({"-host"}).host, std::string(""));
   EXPECT_EQ(parse({"-start", "-port"}).port, std::string(""));
 }
 
-TEST(HubSettings, HostAndPortChoice)
-{
+TEST(HubSettings, HostAndPortChoice) {
   struct Case {
     std::vector<const char*> args;
     std::optional<std::string> storedHost, storedPort;
     const char* host;
     const char* port;
   } cases[] = {
-      {{}, {}, {}, "here", "7373"},                                   // nothing stored: this host, default port
-      {{}, "alpha", "9000", "alpha", "9000"},                         // stored values
+      {{}, {}, {}, "here", "7373"},            // nothing stored: this host, default port
+      {{}, "alpha", "9000", "alpha", "9000"},  // stored values
       {{"-host", "beta", "-port", "9100"}, "alpha", "9000", "beta", "9100"},
-      {{"-master", "-host", "beta"}, "alpha", {}, "here", "7373"},    // -master wins over every host
-      {{"-host"}, "alpha", "9000", "", "9000"},                       // -host last: an empty host
-      {{}, std::string(513, 'h'), std::string(33, '1'), "here", "7373"},  // too long for their fields
+      {{"-master", "-host", "beta"}, "alpha", {}, "here", "7373"},  // -master wins over every host
+      {{"-host"}, "alpha", "9000", "", "9000"},                     // -host last: an empty host
+      {{},
+       std::string(513, 'h'),
+       std::string(33, '1'),
+       "here",
+       "7373"},  // too long for their fields
       {{}, std::string(512, 'h'), std::string(32, '1'), nullptr, nullptr},
   };
   for (const Case& c : cases) {
     HubMemoryStore store;
-    if (c.storedHost)
-      store.values["Host"] = *c.storedHost;
-    if (c.storedPort)
-      store.values["Port"] = *c.storedPort;
+    if (c.storedHost) store.values["Host"] = *c.storedHost;
+    if (c.storedPort) store.values["Port"] = *c.storedPort;
     HubChoice choice = HubChooseHostPort(parse(c.args), store, "here");
     const std::string host = c.host ? c.host : *c.storedHost;
     const std::string port = c.port ? c.port : *c.storedPort;
@@ -73,8 +71,7 @@ TEST(HubSettings, HostAndPortChoice)
   }
 }
 
-TEST(HubSettings, ReadReportsWhatWasFound)
-{
+TEST(HubSettings, ReadReportsWhatWasFound) {
   HubMemoryStore store;
   std::string host = "keep", port = "keep";
   EXPECT_EQ(readSettings(store, host, port), 0);
@@ -87,18 +84,15 @@ TEST(HubSettings, ReadReportsWhatWasFound)
   EXPECT_EQ(port, "2");
 }
 
-TEST(HubSettings, PortText)
-{
+TEST(HubSettings, PortText) {
   const std::pair<const char*, int> cases[] = {
-      {"7373", 7373}, {"1", 1}, {"65535", 65535}, {"0", -1},     {"65536", -1},
-      {"", -1},       {"73a", -1}, {" 7373", -1}, {"-7373", -1}, {"99999999999", -1},
+      {"7373", 7373}, {"1", 1},    {"65535", 65535}, {"0", -1},     {"65536", -1},
+      {"", -1},       {"73a", -1}, {" 7373", -1},    {"-7373", -1}, {"99999999999", -1},
   };
-  for (const auto& [text, port] : cases)
-    EXPECT_EQ(HubParsePort(text), port) << '"' << text << '"';
+  for (const auto& [text, port] : cases) EXPECT_EQ(HubParsePort(text), port) << '"' << text << '"';
 }
 
-TEST(HubSettings, NameAndAddressThisDaemonGoesBy)
-{
+TEST(HubSettings, NameAndAddressThisDaemonGoesBy) {
   struct Case {
     std::optional<std::string> name, address;
     int result;
@@ -117,10 +111,8 @@ TEST(HubSettings, NameAndAddressThisDaemonGoesBy)
   };
   for (const Case& c : cases) {
     HubMemoryStore store;
-    if (c.name)
-      store.values["Name"] = *c.name;
-    if (c.address)
-      store.values["Address"] = *c.address;
+    if (c.name) store.values["Name"] = *c.name;
+    if (c.address) store.values["Address"] = *c.address;
     HubSelf self;
     testing::internal::CaptureStderr();
     EXPECT_EQ(HubReadSelf(store, "machine", self), c.result) << c.address.value_or("-");
@@ -128,18 +120,19 @@ TEST(HubSettings, NameAndAddressThisDaemonGoesBy)
     EXPECT_EQ(said.empty(), c.result == 0) << said;
     EXPECT_EQ(self.name, c.wantName);
     EXPECT_EQ(self.address, c.wantAddress);
-    EXPECT_EQ(store.values.count("Name") + store.values.count("Address"), c.name.has_value() + c.address.has_value());
+    EXPECT_EQ(store.values.count("Name") + store.values.count("Address"),
+              c.name.has_value() + c.address.has_value());
   }
 }
 
-TEST(HubHeadless, WindowOnlyWithDisplayAndDrawingPlatform)
-{
+TEST(HubHeadless, WindowOnlyWithDisplayAndDrawingPlatform) {
   struct Case {
     const char* display;
     const char* wayland;
     const char* platform;
     bool window;
   };
+  // clang-format off
   const Case cases[] = {
       {nullptr, nullptr, nullptr, false}, {":0", nullptr, nullptr, true},
       {nullptr, "wayland-0", nullptr, true}, {"", "", nullptr, false},
@@ -148,11 +141,11 @@ TEST(HubHeadless, WindowOnlyWithDisplayAndDrawingPlatform)
       {nullptr, nullptr, "xcb", false}, {nullptr, nullptr, "wayland", false},
       {nullptr, nullptr, "linuxfb", true}, {":0", nullptr, "minimal;xcb", false},
   };
+  // clang-format on
   const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
   std::optional<std::string> saved[3];
   for (int i = 0; i < 3; ++i) {
-    if (const char* value = std::getenv(names[i]))
-      saved[i] = value;
+    if (const char* value = std::getenv(names[i])) saved[i] = value;
   }
   for (const Case& c : cases) {
     const char* values[] = {c.display, c.wayland, c.platform};
@@ -163,7 +156,8 @@ TEST(HubHeadless, WindowOnlyWithDisplayAndDrawingPlatform)
         unsetenv(names[i]);
     }
     EXPECT_EQ(HubWindowPossible(), c.window)
-        << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " " << (c.platform ? c.platform : "-");
+        << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+        << (c.platform ? c.platform : "-");
   }
   for (int i = 0; i < 3; ++i) {
     if (saved[i])

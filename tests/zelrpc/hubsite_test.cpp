@@ -1,7 +1,8 @@
 // Starting and stopping connection daemons, and a site of them on one machine, each on a
 // loopback address of its own at the one site port: daemon cores in this process, then real
 // zelhubd programs run without a display, each with its own settings file, started, stopped by
-// signal and by "zelhubd -stop", and failing to start. Every wait is bounded; every program a test starts is reaped by the test.
+// signal and by "zelhubd -stop", and failing to start. Every wait is bounded; every program a test
+// starts is reaped by the test.
 #include "zelrpc/daemon/hubdaemon.h"
 #include "zelrpc/daemon/hublink.h"
 #include "tests/zelrpc/hub_test_site.h"
@@ -44,15 +45,13 @@ const std::string Alpha = "127.0.0.1";
 const std::string Beta = "127.0.0.2";
 const std::string Gamma = "127.0.0.3";
 
-std::uint32_t addressOf(const std::string& dotted)
-{
+std::uint32_t addressOf(const std::string& dotted) {
   in_addr a{};
   inet_pton(AF_INET, dotted.c_str(), &a);
   return ntohl(a.s_addr);
 }
 
-bool listening(const std::string& address, int port)
-{
+bool listening(const std::string& address, int port) {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -64,12 +63,10 @@ bool listening(const std::string& address, int port)
 }
 
 // Polls the condition until it holds, at most 20 seconds.
-bool eventually(const std::function<bool()>& done)
-{
+bool eventually(const std::function<bool()>& done) {
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   while (!done()) {
-    if (Clock::now() > deadline)
-      return false;
+    if (Clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
@@ -77,8 +74,7 @@ bool eventually(const std::function<bool()>& done)
 
 // --- the protocol by hand, from the test's own address ---------------------------------------
 
-void exportOn(const std::string& daemon, int sitePort, const char* name, int port)
-{
+void exportOn(const std::string& daemon, int sitePort, const char* name, int port) {
   HubLink link;
   ASSERT_EQ(link.connect(daemon, sitePort), 0);
   HubBoundWait(link);
@@ -91,12 +87,10 @@ void exportOn(const std::string& daemon, int sitePort, const char* name, int por
   EXPECT_TRUE(HubReadHost(link, host));
 }
 
-HubAnswer importFrom(const std::string& daemon, int sitePort, const char* name)
-{
+HubAnswer importFrom(const std::string& daemon, int sitePort, const char* name) {
   HubLink link;
   HubAnswer answer;
-  if (link.connect(daemon, sitePort) != 0)
-    return answer;
+  if (link.connect(daemon, sitePort) != 0) return answer;
   HubBoundWait(link);
   link << static_cast<int>(HubProcImportService) << name;
   HubWriteText(link, std::nullopt);
@@ -106,8 +100,7 @@ HubAnswer importFrom(const std::string& daemon, int sitePort, const char* name)
 }
 
 // The List All reply of the master, as "host:service,service" per host in the order of the reply.
-std::vector<std::string> listAll(const std::string& master, int sitePort)
-{
+std::vector<std::string> listAll(const std::string& master, int sitePort) {
   std::vector<HostEntry> hosts;
   testing::internal::CaptureStdout();  // its "Servers on host" lines
   HubListAll(master, sitePort, hosts);
@@ -125,28 +118,24 @@ std::vector<std::string> listAll(const std::string& master, int sitePort)
 // --- daemon cores in this process -------------------------------------------------------------
 
 class Ends : public HubObserver {
-public:
-  void peerAdded(std::uint64_t id, const std::string& host) override
-  {
+ public:
+  void peerAdded(std::uint64_t id, const std::string& host) override {
     std::lock_guard<std::mutex> hold(lock_);
     peers_[id] = host;
   }
-  void peerRemoved(std::uint64_t id) override
-  {
+  void peerRemoved(std::uint64_t id) override {
     std::lock_guard<std::mutex> hold(lock_);
     peers_.erase(id);
   }
-  std::vector<std::string> peers()
-  {
+  std::vector<std::string> peers() {
     std::lock_guard<std::mutex> hold(lock_);
     std::vector<std::string> hosts;
-    for (const auto& [id, host] : peers_)
-      hosts.push_back(host);
+    for (const auto& [id, host] : peers_) hosts.push_back(host);
     std::sort(hosts.begin(), hosts.end());
     return hosts;
   }
 
-private:
+ private:
   std::mutex lock_;
   std::map<std::uint64_t, std::string> peers_;
 };
@@ -158,8 +147,7 @@ struct Core {
   HubDaemon daemon{&window};
 };
 
-TEST(HubSite, DaemonsOnLoopbackAddressesShareOneSitePort)
-{
+TEST(HubSite, DaemonsOnLoopbackAddressesShareOneSitePort) {
   const std::string port = std::to_string(freePort(INADDR_ANY));
   Core alpha(Alpha), beta(Beta), gamma(Gamma);
   ASSERT_EQ(alpha.daemon.startDaemon(Alpha, port, alpha.self), 0);
@@ -167,8 +155,12 @@ TEST(HubSite, DaemonsOnLoopbackAddressesShareOneSitePort)
   ASSERT_TRUE(eventually([&] { return alpha.window.peers() == std::vector<std::string>{Beta}; }));
   ASSERT_EQ(gamma.daemon.startDaemon(Alpha, port, gamma.self), 0);
   // Each speaks from its own address, so every join and hello passes the sender checks.
-  ASSERT_TRUE(eventually([&] { return gamma.window.peers() == std::vector<std::string>{Alpha, Beta}; }));
-  ASSERT_TRUE(eventually([&] { return beta.window.peers() == std::vector<std::string>{Alpha, Gamma}; }));
+  ASSERT_TRUE(eventually([&] {
+    return gamma.window.peers() == std::vector<std::string>{Alpha, Beta};
+  }));
+  ASSERT_TRUE(eventually([&] {
+    return beta.window.peers() == std::vector<std::string>{Alpha, Gamma};
+  }));
   EXPECT_TRUE(alpha.daemon.isMaster());
 
   exportOn(Beta, std::stoi(port), "calc", 5000);
@@ -186,8 +178,7 @@ TEST(HubSite, DaemonsOnLoopbackAddressesShareOneSitePort)
 
 // --- starts and stops of a daemon core ------------------------------------------------------
 
-TEST(HubHosts, ResolutionAndOwnAddresses)
-{
+TEST(HubHosts, ResolutionAndOwnAddresses) {
   EXPECT_EQ(HubResolve("127.0.0.1"), std::vector<std::uint32_t>{0x7F000001});
   EXPECT_EQ(HubResolve("10.1.2.3"), std::vector<std::uint32_t>{0x0A010203});
   EXPECT_TRUE(HubResolve("").empty());
@@ -202,14 +193,14 @@ TEST(HubHosts, ResolutionAndOwnAddresses)
   EXPECT_EQ(site.bindAddress(), 0x7F000002u);
 }
 
-TEST(HubDaemonStart, FailedStartsAskToEndWithCode2)
-{
+TEST(HubDaemonStart, FailedStartsAskToEndWithCode2) {
   TestSite site;
   {
     HubDaemon lone;
     CaptureStderr();
     EXPECT_EQ(lone.startDaemon("alpha", site.hostsOf("beta")), -1);  // no master anywhere
-    EXPECT_NE(GetCapturedStderr().find("Master connection daemon not found on alpha\n"), std::string::npos);
+    EXPECT_NE(GetCapturedStderr().find("Master connection daemon not found on alpha\n"),
+              std::string::npos);
     EXPECT_EQ(lone.waitEnd(0), 2);
     EXPECT_EQ(lone.service(), nullptr);
   }
@@ -220,8 +211,9 @@ TEST(HubDaemonStart, FailedStartsAskToEndWithCode2)
     CaptureStderr();
     EXPECT_EQ(second.startDaemon("alpha", site.hostsOf("alpha")), -1);
     // The socket layer's reason and the daemon's advice, each on a line of its own.
-    EXPECT_EQ(GetCapturedStderr(), "==> SvcSocket : socket failed to bind Address already in use\n"
-                                   "check if another <zelhubd> is running: Address already in use\n");
+    EXPECT_EQ(GetCapturedStderr(),
+              "==> SvcSocket : socket failed to bind Address already in use\n"
+              "check if another <zelhubd> is running: Address already in use\n");
     EXPECT_EQ(second.waitEnd(0), 2);
   }
   for (const char* port : {"", "0", "abc", "70000"}) {
@@ -233,11 +225,11 @@ TEST(HubDaemonStart, FailedStartsAskToEndWithCode2)
   }
 }
 
-TEST(HubDaemonStart, StopOrLeaveWithNobodyListeningSendsNothing)
-{
+TEST(HubDaemonStart, StopOrLeaveWithNobodyListeningSendsNothing) {
   CaptureStderr();
   EXPECT_EQ(HubStopSite("127.0.0.1", std::to_string(freePort())), 0);
-  EXPECT_NE(GetCapturedStderr().find("==> SvcSocket : socket connection impossible"), std::string::npos);
+  EXPECT_NE(GetCapturedStderr().find("==> SvcSocket : socket connection impossible"),
+            std::string::npos);
   CaptureStderr();
   EXPECT_EQ(HubStopSite("127.0.0.1", "port"), 1);
   EXPECT_EQ(GetCapturedStderr(), "==> Invalid port : port\n");
@@ -249,8 +241,7 @@ TEST(HubDaemonStart, StopOrLeaveWithNobodyListeningSendsNothing)
   EXPECT_EQ(never.waitEnd(0), 0);
 }
 
-TEST(HubDaemonStart, DefaultsMakeThisHostTheMasterOfItsSite)
-{
+TEST(HubDaemonStart, DefaultsMakeThisHostTheMasterOfItsSite) {
   HubMemoryStore empty;
   const char* args[] = {"zelhubd"};
   HubChoice choice = HubChooseHostPort(HubParseOptions(1, args), empty, HubLocalHostName());
@@ -273,91 +264,82 @@ TEST(HubDaemonStart, DefaultsMakeThisHostTheMasterOfItsSite)
 // One zelhubd run without a display, its settings in a directory of its own, its standard
 // error kept in a file there.
 class Program {
-public:
+ public:
   // A platform given is Qt's for a window; none runs without one.
   Program(const fs::path& home, const std::string& address, std::string platform = "")
-      : home_(home), platform_(std::move(platform))
-  {
+      : home_(home), platform_(std::move(platform)) {
     fs::create_directories(home_ / "Tavo SA");
     if (!address.empty())
-      std::ofstream(home_ / "Tavo SA" / "Quib.conf") << "[General]\nName=" << address << "\nAddress=" << address
-                                                     << "\n";
+      std::ofstream(home_ / "Tavo SA" / "Quib.conf")
+          << "[General]\nName=" << address << "\nAddress=" << address << "\n";
   }
-  ~Program()
-  {
+  ~Program() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }
 
-  void start(const std::vector<std::string>& args)
-  {
+  void start(const std::vector<std::string>& args) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string var = *e;
       const std::string name = var.substr(0, var.find('='));
-      if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" && name != "XDG_CONFIG_HOME")
+      if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
+          name != "XDG_CONFIG_HOME")
         env.push_back(var);
     }
     env.push_back("XDG_CONFIG_HOME=" + home_.string());
-    if (!platform_.empty())
-      env.push_back("QT_QPA_PLATFORM=" + platform_);
+    if (!platform_.empty()) env.push_back("QT_QPA_PLATFORM=" + platform_);
     std::vector<std::string> argv{NORVA_ZELHUBD};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> envp, argp;
-    for (std::string& e : env)
-      envp.push_back(e.data());
+    for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    for (std::string& a : argv)
-      argp.push_back(a.data());
+    for (std::string& a : argv) argp.push_back(a.data());
     argp.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 2, (home_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, (home_ / "stderr").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     ASSERT_EQ(posix_spawn(&pid_, argp[0], &files, nullptr, argp.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&files);
   }
 
   // Its exit status once it ended within 20 seconds, else -1 (it is then killed).
-  int exitCode()
-  {
+  int exitCode() {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > deadline)
-        return -1;
+      if (Clock::now() > deadline) return -1;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  int run(const std::vector<std::string>& args)
-  {
+  int run(const std::vector<std::string>& args) {
     start(args);
     return exitCode();
   }
   void signal(int number) { kill(pid_, number); }
 
-  std::string standardError() const
-  {
+  std::string standardError() const {
     std::ifstream in(home_ / "stderr");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
 
-private:
+ private:
   fs::path home_;
   std::string platform_;
   pid_t pid_ = -1;
 };
 
 class HubPrograms : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     root = fs::temp_directory_path() / ("hubsite_" + std::to_string(getpid()));
     fs::remove_all(root);
     port = freePort(INADDR_ANY);
@@ -367,8 +349,7 @@ protected:
   void TearDown() override { fs::remove_all(root); }
 
   // The lines of a standard error without their dates; every line must start with one.
-  static std::vector<std::string> undatedLines(const std::string& text)
-  {
+  static std::vector<std::string> undatedLines(const std::string& text) {
     static const std::regex dated("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.+)");
     std::vector<std::string> said;
     std::istringstream lines(text);
@@ -386,8 +367,7 @@ protected:
   std::string sitePort;
 };
 
-TEST_F(HubPrograms, ThreeDaemonSiteWithoutDisplayJoinsImportsListsLeavesAndStops)
-{
+TEST_F(HubPrograms, ThreeDaemonSiteWithoutDisplayJoinsImportsListsLeavesAndStops) {
   Program alpha(root / "alpha", Alpha), beta(root / "beta", Beta), gamma(root / "gamma", Gamma);
   alpha.start({"-master", "-start", "-port", sitePort});
   ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
@@ -404,7 +384,8 @@ TEST_F(HubPrograms, ThreeDaemonSiteWithoutDisplayJoinsImportsListsLeavesAndStops
   EXPECT_EQ(answer.port, 5000);
   // The master lists its peers in the order they joined, then itself.
   const std::vector<std::string> site{Beta + ":calc", Gamma + ":", Alpha + ":"};
-  ASSERT_TRUE(eventually([&] { return listAll(Alpha, port) == site; })) << listAll(Alpha, port).size();
+  ASSERT_TRUE(eventually([&] { return listAll(Alpha, port) == site; }))
+      << listAll(Alpha, port).size();
 
   // SIGTERM: gamma leaves the site and ends well.
   gamma.signal(SIGTERM);
@@ -415,17 +396,16 @@ TEST_F(HubPrograms, ThreeDaemonSiteWithoutDisplayJoinsImportsListsLeavesAndStops
 
   // "-stop" from anywhere on the machine: the master stops beta, then itself.
   Program stopper(root / "stopper", "");
-  EXPECT_EQ(stopper.run({"-stop", "-host", Alpha, "-port", sitePort}), 0) << stopper.standardError();
+  EXPECT_EQ(stopper.run({"-stop", "-host", Alpha, "-port", sitePort}), 0)
+      << stopper.standardError();
   EXPECT_EQ(alpha.exitCode(), 0) << alpha.standardError();
   EXPECT_EQ(beta.exitCode(), 0) << beta.standardError();
   for (const std::string& address : {Alpha, Beta, Gamma})
     EXPECT_FALSE(listening(address, port)) << address;
-  for (Program* program : {&alpha, &beta, &gamma})
-    undatedLines(program->standardError());
+  for (Program* program : {&alpha, &beta, &gamma}) undatedLines(program->standardError());
 }
 
-TEST_F(HubPrograms, SignalledMasterStopsItsSite)
-{
+TEST_F(HubPrograms, SignalledMasterStopsItsSite) {
   Program alpha(root / "alpha", Alpha), beta(root / "beta", Beta);
   alpha.start({"-master", "-start", "-port", sitePort});
   ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
@@ -439,9 +419,9 @@ TEST_F(HubPrograms, SignalledMasterStopsItsSite)
 }
 
 // Qt's VNC platform shows the window without a display: SIGTERM closes it as the user would.
-TEST_F(HubPrograms, SignalClosesWindowedMasterWhichStopsItsSite)
-{
-  Program alpha(root / "alpha", Alpha, "vnc:size=400x300:port=" + std::to_string(freePort(INADDR_ANY)));
+TEST_F(HubPrograms, SignalClosesWindowedMasterWhichStopsItsSite) {
+  Program alpha(root / "alpha", Alpha,
+                "vnc:size=400x300:port=" + std::to_string(freePort(INADDR_ANY)));
   Program beta(root / "beta", Beta);
   alpha.start({"-master", "-start", "-port", sitePort});
   if (!eventually([&] { return listening(Alpha, port); })) {
@@ -459,8 +439,7 @@ TEST_F(HubPrograms, SignalClosesWindowedMasterWhichStopsItsSite)
   EXPECT_FALSE(listening(Beta, port));
 }
 
-TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero)
-{
+TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero) {
   // Something else holds the site port on alpha's address.
   const int holder = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -476,33 +455,37 @@ TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero)
     std::vector<std::string> args;
     std::string line;  // a whole line of its standard error, after the date
   };
+  // clang-format off
   const Case cases[] = {
       {"port taken", {"-master", "-start", "-port", sitePort}, "check if another <zelhubd> is running: Address already in use"},
       {"no master", {"-start", "-host", Alpha, "-port", std::to_string(other)}, "Master connection daemon not found on " + Alpha},
       {"bad port", {"-master", "-start", "-port", "73x"}, "==> Invalid port : 73x"},
       {"no -start", {"-master"}, "==> No window can be shown: zelhubd runs without one only with -start"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Program program(root / c.what, c.what == std::string("no master") ? Beta : Alpha);
     EXPECT_NE(program.run(c.args), 0) << c.what;
     const std::vector<std::string> said = undatedLines(program.standardError());
-    EXPECT_NE(std::find(said.begin(), said.end(), c.line), said.end()) << c.what << ": " << program.standardError();
+    EXPECT_NE(std::find(said.begin(), said.end(), c.line), said.end())
+        << c.what << ": " << program.standardError();
   }
   // The windowed program fails alike, its messages undated (Qt's VNC platform, where there is one).
-  Program windowed(root / "windowed", Alpha, "vnc:size=400x300:port=" + std::to_string(freePort(INADDR_ANY)));
+  Program windowed(root / "windowed", Alpha,
+                   "vnc:size=400x300:port=" + std::to_string(freePort(INADDR_ANY)));
   const int code = windowed.run({"-master", "-start", "-port", sitePort});
   const std::string said = windowed.standardError();
   if (said.find("platform plugin") == std::string::npos) {
     EXPECT_EQ(code, 1) << said;
-    EXPECT_NE(said.find("Address already in use\ncheck if another <zelhubd> is running: Address already in use\n"),
+    EXPECT_NE(said.find("Address already in use\ncheck if another <zelhubd> is running: Address "
+                        "already in use\n"),
               std::string::npos)
         << said;
   }
   close(holder);
 }
 
-TEST_F(HubPrograms, StoredAddressThatIsNoAddressFailsTheStart)
-{
+TEST_F(HubPrograms, StoredAddressThatIsNoAddressFailsTheStart) {
   fs::create_directories(root / "bad" / "Tavo SA");
   std::ofstream(root / "bad" / "Tavo SA" / "Quib.conf") << "[General]\nAddress=127.0.0.300\n";
   Program program(root / "bad", "");

@@ -12,7 +12,9 @@ namespace {
 
 struct Recorder : HubObserver {
   std::vector<std::pair<HubNotice, ServiceEntry>> seen;
-  void entryChanged(HubNotice kind, const ServiceEntry& entry) override { seen.emplace_back(kind, entry); }
+  void entryChanged(HubNotice kind, const ServiceEntry& entry) override {
+    seen.emplace_back(kind, entry);
+  }
 };
 
 struct TableFixture : ::testing::Test {
@@ -27,8 +29,7 @@ HubText text(const char* s) { return std::string(s); }
 
 }  // namespace
 
-TEST(ServiceEntryMatch, FilterRules)
-{
+TEST(ServiceEntryMatch, FilterRules) {
   struct Case {
     HubText entryFilter;
     HubText name;
@@ -36,14 +37,15 @@ TEST(ServiceEntryMatch, FilterRules)
     bool expected;
   } cases[] = {
       {none, text("calc"), none, true},
-      {none, text("calc"), text("fast"), false},  // an entry without filter answers only queries without
-      {text("fast"), text("calc"), none, true},   // a query without filter takes any entry
+      {none, text("calc"), text("fast"),
+       false},  // an entry without filter answers only queries without
+      {text("fast"), text("calc"), none, true},  // a query without filter takes any entry
       {text("fast"), text("calc"), text("fast"), true},
       {text("fast"), text("calc"), text("slow"), false},
-      {text(""), text("calc"), text(""), true},   // an empty filter is a filter
+      {text(""), text("calc"), text(""), true},  // an empty filter is a filter
       {none, text("calc"), text(""), false},
       {none, text("calcul"), none, false},
-      {none, none, none, false},                  // no name matches nothing
+      {none, none, none, false},  // no name matches nothing
   };
   for (const Case& c : cases) {
     ServiceEntry entry;
@@ -51,15 +53,14 @@ TEST(ServiceEntryMatch, FilterRules)
     entry.filter = c.entryFilter;
     entry.port = 5000;
     EXPECT_EQ(entry.matchesName(c.name, c.queryFilter), c.expected)
-        << "entry filter " << c.entryFilter.value_or("(none)") << ", query " << c.name.value_or("(none)")
-        << "/" << c.queryFilter.value_or("(none)");
+        << "entry filter " << c.entryFilter.value_or("(none)") << ", query "
+        << c.name.value_or("(none)") << "/" << c.queryFilter.value_or("(none)");
     EXPECT_EQ(entry.matches(c.name, c.queryFilter, 5000), c.expected);
     EXPECT_FALSE(entry.matches(c.name, c.queryFilter, 5001));
   }
 }
 
-TEST_F(TableFixture, ExportWithoutFilterIsFoundOnlyWithoutFilter)
-{
+TEST_F(TableFixture, ExportWithoutFilterIsFoundOnlyWithoutFilter) {
   ASSERT_EQ(table.exportService(text("calc"), none, 5000, 10), 0);
   HubLookup miss = table.lookupLocal(text("calc"), text("fast"), 0);
   EXPECT_EQ(miss.found, 0);
@@ -70,8 +71,7 @@ TEST_F(TableFixture, ExportWithoutFilterIsFoundOnlyWithoutFilter)
   EXPECT_EQ(table.registrations().front().inUse, 0);
 }
 
-TEST_F(TableFixture, ReserveHoldsEntryUntilRelease)
-{
+TEST_F(TableFixture, ReserveHoldsEntryUntilRelease) {
   table.exportService(text("calc"), text("fast"), 5000, 10);
   EXPECT_EQ(table.lookupLocal(text("calc"), none, 1).found, 1);
   EXPECT_EQ(table.registrations().front().inUse, 1);
@@ -89,12 +89,10 @@ TEST_F(TableFixture, ReserveHoldsEntryUntilRelease)
   EXPECT_EQ(recorder.seen[1].first, HubNotice::InUse);
   EXPECT_EQ(recorder.seen[2].first, HubNotice::Released);
   EXPECT_EQ(recorder.seen[3].first, HubNotice::InUse);
-  for (const auto& notice : recorder.seen)
-    EXPECT_EQ(notice.second.id, recorder.seen[0].second.id);
+  for (const auto& notice : recorder.seen) EXPECT_EQ(notice.second.id, recorder.seen[0].second.id);
 }
 
-TEST_F(TableFixture, LookupTakesMostRecentFreeEntry)
-{
+TEST_F(TableFixture, LookupTakesMostRecentFreeEntry) {
   table.exportService(text("calc"), none, 5000, 10);
   table.exportService(text("calc"), none, 5001, 11);
   EXPECT_EQ(table.lookupLocal(text("calc"), none, 1).port, 5001);
@@ -102,8 +100,7 @@ TEST_F(TableFixture, LookupTakesMostRecentFreeEntry)
   EXPECT_EQ(table.lookupLocal(text("calc"), none, 1).found, 0);
 }
 
-TEST_F(TableFixture, UnexportRemovesOnlyFirstEntryOfSamePort)
-{
+TEST_F(TableFixture, UnexportRemovesOnlyFirstEntryOfSamePort) {
   table.exportService(text("calc"), none, 5000, 10);
   table.exportService(text("calc"), none, 5000, 11);
   table.unexportService(text("calc"), none, 6000);
@@ -117,15 +114,13 @@ TEST_F(TableFixture, UnexportRemovesOnlyFirstEntryOfSamePort)
   EXPECT_EQ(recorder.seen[2].second.name, "calc");
 }
 
-TEST_F(TableFixture, ExportWithoutNameIsRefused)
-{
+TEST_F(TableFixture, ExportWithoutNameIsRefused) {
   EXPECT_EQ(table.exportService(none, text("fast"), 5000, 10), -1);
   EXPECT_TRUE(table.registrations().empty());
   EXPECT_TRUE(recorder.seen.empty());
 }
 
-TEST_F(TableFixture, EntryOfEndedProcessIsDroppedAtLookup)
-{
+TEST_F(TableFixture, EntryOfEndedProcessIsDroppedAtLookup) {
   table.exportService(text("calc"), none, 5000, 10);
   table.exportService(text("other"), none, 5001, 11);
   ended.insert(11);
@@ -142,14 +137,14 @@ TEST_F(TableFixture, EntryOfEndedProcessIsDroppedAtLookup)
   EXPECT_EQ(recorder.seen[3].first, HubNotice::Removed);
 }
 
-TEST_F(TableFixture, ListLocalDropsWatchedProcessesThatEnded)
-{
+TEST_F(TableFixture, ListLocalDropsWatchedProcessesThatEnded) {
   table.watchProcess(10);
   table.watchProcess(11);
   table.exportService(text("a"), none, 5000, 10);
   table.exportService(text("b"), none, 5001, 11);
   table.exportService(text("c"), none, 5002, 11);
-  table.exportService(text("d"), none, 5003, 12);  // ended but not watched: stays until an import meets it
+  table.exportService(text("d"), none, 5003,
+                      12);  // ended but not watched: stays until an import meets it
   ended = {11, 12};
 
   std::vector<ServiceEntry> listed = table.listLocal();
@@ -160,15 +155,13 @@ TEST_F(TableFixture, ListLocalDropsWatchedProcessesThatEnded)
   EXPECT_EQ(recorder.seen.size(), 6u);  // four added, two removed
 }
 
-TEST(HubProcessAlive, EndedChildAndImpossibleNumbers)
-{
+TEST(HubProcessAlive, EndedChildAndImpossibleNumbers) {
   EXPECT_TRUE(HubProcessAlive(getpid()));
   EXPECT_FALSE(HubProcessAlive(0));
   EXPECT_FALSE(HubProcessAlive(-1));
   pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0)
-    _exit(0);
+  if (child == 0) _exit(0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_FALSE(HubProcessAlive(child));

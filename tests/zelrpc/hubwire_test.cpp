@@ -12,7 +12,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 class PairSocket : public SvcSocket {
-public:
+ public:
   PairSocket() : SvcSocket("pair") {}
   void adopt(int fd) { socket_ = fd; }
   int disconnect() override { return close(); }
@@ -21,39 +21,33 @@ public:
 };
 
 class HubWire : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
+ protected:
+  void SetUp() override {
     int fds[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     timeval tv{5, 0};
-    for (int fd : fds)
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    for (int fd : fds) setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     sock.adopt(fds[0]);
     peer = fds[1];
   }
-  void TearDown() override
-  {
-    if (peer >= 0)
-      ::close(peer);
+  void TearDown() override {
+    if (peer >= 0) ::close(peer);
   }
-  Bytes sent()
-  {
+  Bytes sent() {
     sock << svcflush;
     Bytes out;
     unsigned char buf[4096];
     pollfd p{peer, POLLIN, 0};
     while (poll(&p, 1, out.empty() ? 1000 : 0) > 0) {
       ssize_t n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT);
-      if (n <= 0)
-        break;
+      if (n <= 0) break;
       out.insert(out.end(), buf, buf + n);
     }
     return out;
   }
-  void peerSends(const Bytes& bytes, bool thenClose)
-  {
-    ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  void peerSends(const Bytes& bytes, bool thenClose) {
+    ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
     if (thenClose) {
       ::close(peer);
       peer = -1;
@@ -64,8 +58,7 @@ protected:
   int peer = -1;
 };
 
-ServiceEntry entry(const char* name, HubText filter, int port, int inUse)
-{
+ServiceEntry entry(const char* name, HubText filter, int port, int inUse) {
   ServiceEntry e;
   e.name = name;
   e.filter = std::move(filter);
@@ -76,29 +69,26 @@ ServiceEntry entry(const char* name, HubText filter, int port, int inUse)
 
 }  // namespace
 
-TEST_F(HubWire, AnswerLayout)
-{
+TEST_F(HubWire, AnswerLayout) {
   HubWriteAnswer(sock, HubAnswer{1, std::string("ab"), 5000});
   HubWriteAnswer(sock, HubAnswer{});
-  const Bytes expected = {0, 0, 0, 1, 0, 0, 0, 2, 'a', 'b', 0, 0, 0x13, 0x88,
-                          0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+  const Bytes expected = {0,    0, 0, 1, 0, 0,    0,    2,    'a',  'b', 0, 0, 0x13,
+                          0x88, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0,   0, 0, 0};
   EXPECT_EQ(sent(), expected);
 }
 
-TEST_F(HubWire, HostListLayoutAndReadBack)
-{
+TEST_F(HubWire, HostListLayoutAndReadBack) {
   std::vector<HostEntry> hosts(2);
   hosts[0].host = "h";
   hosts[0].services = {entry("calc", std::nullopt, 5000, 1), entry("db", std::string(""), 7, 0)};
   hosts[1].host = "m";
   HubWriteHostList(sock, hosts);
-  const Bytes expected = {
-      0, 0, 0, 2,                                                    // hosts
-      0, 0, 0, 2,                                                    // entries of the first
-      0, 0, 0, 4, 'c', 'a', 'l', 'c', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0x13, 0x88, 0, 0, 0, 1,
-      0, 0, 0, 2, 'd', 'b', 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0,
-      0, 0, 0, 1, 'h',
-      0, 0, 0, 0, 0, 0, 0, 1, 'm'};
+  const Bytes expected = {0, 0,    0,    2,  // hosts
+                          0, 0,    0,    2,  // entries of the first
+                          0, 0,    0,    4,   'c', 'a', 'l', 'c', 0xFF, 0xFF, 0xFF, 0xFF, 0,
+                          0, 0x13, 0x88, 0,   0,   0,   1,   0,   0,    0,    2,    'd',  'b',
+                          0, 0,    0,    0,   0,   0,   0,   7,   0,    0,    0,    0,    0,
+                          0, 0,    1,    'h', 0,   0,   0,   0,   0,    0,    0,    1,    'm'};
   const Bytes bytes = sent();
   EXPECT_EQ(bytes, expected);
 
@@ -117,8 +107,7 @@ TEST_F(HubWire, HostListLayoutAndReadBack)
   EXPECT_TRUE(back[1].services.empty());
 }
 
-TEST_F(HubWire, BrokenRepliesAreRefusedNotInvented)
-{
+TEST_F(HubWire, BrokenRepliesAreRefusedNotInvented) {
   struct Case {
     const char* what;
     Bytes bytes;
@@ -140,8 +129,7 @@ TEST_F(HubWire, BrokenRepliesAreRefusedNotInvented)
   }
 }
 
-TEST_F(HubWire, AnswerCutShortReadsAsNotFound)
-{
+TEST_F(HubWire, AnswerCutShortReadsAsNotFound) {
   peerSends({0, 0, 0, 1, 0, 0, 0, 3, 'a'}, true);
   HubAnswer answer;
   ::testing::internal::CaptureStderr();

@@ -79,8 +79,7 @@ TEST(IdlCopy, DeclarationsAreCopiedWithTheirKeywordsRewritten) {
   } cases[] = {
       {"int x;\n", "int x;\n"},
       {"svc_struct S { int a; };", "struct S { int a; };"},
-      {"svc_class C {\nremote:\n  int f(IN int a, OUT int& b);\n};",
-       "class C :"},
+      {"svc_class C {\nremote:\n  int f(IN int a, OUT int& b);\n};", "class C :"},
       {"// svc_class X {\n/* svc_struct Y { */ int z;\n",
        "// svc_class X {\n/* svc_struct Y { */ int z;\n"},
       {"svc_struct S { int a; /* { } */ // }\n char* p; };",

@@ -72,16 +72,16 @@ TEST(KelGen, FlowResultIsReadAsAStreamInBothLanguages) {
 }
 
 TEST(KelGen, DerivedServiceNumbersItsProceduresFromZero) {
-  std::string text = Kel(
-      "svc_class A { remote: int a(); int b(); };\n"
-      "svc_class B : public A { remote: int c(); };\n",
-      false);
-  EXPECT_NE(text.find("Fonction [ B_c(this) var val]\n[\n  _SvcWrite this 0\n"),
-            std::string::npos)
+  std::string text =
+      Kel("svc_class A { remote: int a(); int b(); };\n"
+          "svc_class B : public A { remote: int c(); };\n",
+          false);
+  EXPECT_NE(text.find("Fonction [ B_c(this) var val]\n[\n  _SvcWrite this 0\n"), std::string::npos)
       << text;
-  text = Kel("svc_class A { remote: int a(); int b(); };\n"
-             "svc_class B : public A { remote: int c(); };\n",
-             true);
+  text =
+      Kel("svc_class A { remote: int a(); int b(); };\n"
+          "svc_class B : public A { remote: int c(); };\n",
+          true);
   EXPECT_NE(text.find("Donner [B___vtbl] AllouerTable TypeFonction 1\n\nCopier (B___vtbl : 0)"),
             std::string::npos)
       << text;
@@ -98,10 +98,10 @@ TEST(KelGen, OutParameterBecomesACommentAndAWarning) {
 }
 
 TEST(KelGen, FieldsOfAClassComeReversedThoseOfAStructureInOrder) {
-  std::string text = Kel(
-      "svc_class C { int a; int b; remote: int f(); };\n"
-      "svc_struct S { int a; int b; };\n",
-      true);
+  std::string text =
+      Kel("svc_class C { int a; int b; remote: int f(); };\n"
+          "svc_struct S { int a; int b; };\n",
+          true);
   EXPECT_NE(text.find("[svcobj], TypeEntier,\n  [b], TypeEntier,\n  [a], TypeEntier\n)"),
             std::string::npos)
       << text;

@@ -66,9 +66,7 @@ TEST(List, InsertOutOfBoundsPrintsCapitalisedNoticeAndChangesNothing) {
   } cases[] = {
       {{}, 1},         // an empty list takes only 0 and -1
       {{1, 2, 3}, 3},  // position count: appending is done with -1
-      {{1, 2, 3}, 7},
-      {{1, 2, 3}, -2},
-      {{}, -5},
+      {{1, 2, 3}, 7}, {{1, 2, 3}, -2}, {{}, -5},
   };
   for (const Case& c : cases) {
     Pool pool;

@@ -50,9 +50,9 @@ std::string ReadFile(const fs::path& path) {
 class RpccDriver : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rpcc_driver_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("rpcc_driver_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     good_ = Write("calc.idl",
                   "#include <stdio.h>\nint helper(int);\n"
@@ -154,7 +154,8 @@ TEST_F(RpccDriver, ProcedureNumbersPastTheRunTimeTableAreRefused) {
   // names the line of the class's closing brace.
   auto Procs = [](const char* prefix, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += "  int " + std::string(prefix) + std::to_string(i) + "();\n";
+    for (int i = 0; i < count; ++i)
+      text += "  int " + std::string(prefix) + std::to_string(i) + "();\n";
     return text;
   };
   std::string fits = Write("fits.idl", "svc_class Big {\nremote:\n" + Procs("f", 64) + "};\n");
@@ -234,8 +235,8 @@ TEST_F(RpccDriver, ProgramExitStatusIsOneOnFailureAndZeroOnSuccess) {
   std::string program = std::string(NORVA_BINARY_DIR) + "/zelrpc/compiler/zelrpcc";
   std::string quiet = " >/dev/null 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system((program + quiet).c_str())), 1);
-  EXPECT_EQ(WEXITSTATUS(std::system((program + " -c++ -client " + good_ + " -o " +
-                                     Out("ok.h") + quiet).c_str())),
+  EXPECT_EQ(WEXITSTATUS(std::system(
+                (program + " -c++ -client " + good_ + " -o " + Out("ok.h") + quiet).c_str())),
             0);
   EXPECT_TRUE(fs::exists(Out("ok.h")));
 }

@@ -37,9 +37,9 @@ int RunCompiler(std::vector<std::string> args) {
 class RpccGolden : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("rpcc_golden_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("rpcc_golden_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -99,7 +99,7 @@ TEST_F(RpccGolden, ProxiesAndStubsAgreeOnProcedureNumbers) {
   // Shapes has six procedures, so its derived service Solids starts at 6; the unrelated
   // services start again at 0.
   std::map<std::string, int> expected = {
-      {"fill", 0},   {"range", 1},   {"sample", 2}, {"add", 3},   {"reset", 4},
+      {"fill", 0},     {"range", 1},  {"sample", 2},  {"add", 3},   {"reset", 4},
       {"describe", 5}, {"volume", 6}, {"corners", 7}, {"clear", 0}, {"late", 0}};
   EXPECT_EQ(registered, expected);
 }
@@ -109,8 +109,8 @@ TEST(RpccCpp, HeaderGuardUsesTheOutputBaseName) {
     const char* path;
     const char* base;
   } cases[] = {
-      {"out/calc_rpc.h", "calc_rpc"},  {"calc_rpc.h", "calc_rpc"}, {"a\\b\\Calc.Rpc.h", "Calc.Rpc"},
-      {"dir.d/noext", "noext"},        {"x/y\\z.hh", "z"},         {"dir/.h", ""},
+      {"out/calc_rpc.h", "calc_rpc"}, {"calc_rpc.h", "calc_rpc"}, {"a\\b\\Calc.Rpc.h", "Calc.Rpc"},
+      {"dir.d/noext", "noext"},       {"x/y\\z.hh", "z"},         {"dir/.h", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(baseName(c.path), c.base) << c.path;
   char* buffer = nullptr;

@@ -136,7 +136,8 @@ TEST_F(Limits, SilentAndTricklingClientsDelayNoOtherCall) {
   stop = true;
   trickle.join();
   std::string log = GetCapturedStderr();
-  EXPECT_NE(log.find("did not complete its request within 800 ms, connection closed"), std::string::npos)
+  EXPECT_NE(log.find("did not complete its request within 800 ms, connection closed"),
+            std::string::npos)
       << log;
   EXPECT_NE(log.find("idle for 1200 ms, connection closed"), std::string::npos) << log;
   close(silent);

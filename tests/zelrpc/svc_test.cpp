@@ -110,8 +110,8 @@ class proxy_Calc : public proxy_SvcClient {
 };
 
 TEST(SvcServices, LooksUpNamesAndAliasesForTheProtocol) {
-  std::filesystem::path file = std::filesystem::temp_directory_path() /
-                               ("norva_services_" + std::to_string(getpid()));
+  std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("norva_services_" + std::to_string(getpid()));
   std::ofstream(file) << "# services\n"
                          "echo\t7/tcp\n"
                          "echo\t7/udp\n"
@@ -125,8 +125,9 @@ TEST(SvcServices, LooksUpNamesAndAliasesForTheProtocol) {
     const char* protocol;
     int port;
   } cases[] = {
-      {"echo", "tcp", 7}, {"echo", "udp", 7},  {"hub", "tcp", 9123},   {"ConnectionD", "tcp", 9123},
-      {"udponly", "tcp", -1}, {"broken", "tcp", -1}, {"missing", "tcp", -1}, {"#", "tcp", -1},
+      {"echo", "tcp", 7},           {"echo", "udp", 7},     {"hub", "tcp", 9123},
+      {"ConnectionD", "tcp", 9123}, {"udponly", "tcp", -1}, {"broken", "tcp", -1},
+      {"missing", "tcp", -1},       {"#", "tcp", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(SvcServicePort(c.name, c.protocol), c.port) << c.name;
   EXPECT_EQ(SvcDaemonPort(), 9123);
@@ -499,9 +500,8 @@ TEST_F(DaemonLink, ExportedServiceIsImportedReleasedAndUnexported) {
   dispatcher.shutdown();
   EXPECT_EQ(calc.registered(), 0);
   EXPECT_TRUE(WaitFor([&] { return daemon.told().size() == 5; }));
-  std::vector<std::string> expected = {
-      "export Calc fast " + port, "pid ours", "import Calc fast 1", "release Calc fast " + port,
-      "unexport Calc fast " + port};
+  std::vector<std::string> expected = {"export Calc fast " + port, "pid ours", "import Calc fast 1",
+                                       "release Calc fast " + port, "unexport Calc fast " + port};
   EXPECT_EQ(daemon.told(), expected);
 }
 

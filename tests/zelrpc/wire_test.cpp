@@ -135,8 +135,8 @@ TEST_F(Wire, StringsAreLengthThenBytesAndNoneIsMinusOne) {
 TEST_F(Wire, OtherSimpleTypesHaveFixedWidthBigEndianForms) {
   sock << 'A' << static_cast<unsigned char>(0xFE) << static_cast<short>(-2)
        << static_cast<unsigned short>(0xABCD) << 0xDEADBEEFu << 1.5f << -2.0 << svcflush;
-  Bytes expected = {'A',  0xFE, 0xFF, 0xFE, 0xAB, 0xCD, 0xDE, 0xAD, 0xBE, 0xEF, 0x3F, 0xC0, 0,
-                    0,    0xC0, 0,    0,    0,    0,    0,    0,    0};
+  Bytes expected = {'A',  0xFE, 0xFF, 0xFE, 0xAB, 0xCD, 0xDE, 0xAD, 0xBE, 0xEF, 0x3F,
+                    0xC0, 0,    0,    0xC0, 0,    0,    0,    0,    0,    0,    0};
   Bytes got = PeerReceived();
   EXPECT_EQ(got, expected);
   PeerSend(expected);
@@ -167,8 +167,9 @@ TEST_F(Wire, FullSendBufferGoesOutAtOnceAndTheRestAtFlush) {
   Bytes rest = PeerReceived();
   EXPECT_EQ(rest.size(), 3616u);
   first.insert(first.end(), rest.begin(), rest.end());
-  EXPECT_TRUE(std::equal(first.begin(), first.end(), data.begin(), data.end(),
-                         [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }));
+  EXPECT_TRUE(
+      std::equal(first.begin(), first.end(), data.begin(), data.end(),
+                 [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }));
 }
 
 TEST_F(Wire, FlushWithNothingBufferedSendsNothing) {
@@ -223,7 +224,9 @@ TEST_F(Wire, BrokenStringsGiveNoneAndDropTheConnection) {
       {"length over the string limit",
        {0x01, 0x00, 0x00, 0x01, 'x'},
        "==> SvcSocket : string of 16777217 bytes received, over the limit of 16777216\n"},
-      {"length below -1", {0xFF, 0xFF, 0xFF, 0xFE, 'x'}, "==> SvcSocket : bad string length received\n"},
+      {"length below -1",
+       {0xFF, 0xFF, 0xFF, 0xFE, 'x'},
+       "==> SvcSocket : bad string length received\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -249,8 +252,8 @@ TEST_F(Wire, SequencesAreCountThenElements) {
   texts.push_back(nullptr);
   Flot<double> empty;
   sock << numbers << texts << empty << svcflush;
-  Bytes bytes = {0, 0, 0, 2, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE,       // Flow<int>
-                 0, 0, 0, 2, 0, 0, 0, 1, 'a', 0xFF, 0xFF, 0xFF, 0xFF,  // Table<char*>
+  Bytes bytes = {0, 0, 0, 2, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE,        // Flow<int>
+                 0, 0, 0, 2, 0, 0, 0, 1, 'a',  0xFF, 0xFF, 0xFF, 0xFF,  // Table<char*>
                  0, 0, 0, 0};
   EXPECT_EQ(PeerReceived(), bytes);
   PeerSend(bytes);
@@ -381,8 +384,8 @@ TEST(SvcSocketConnect, FailuresPrintTheirNotices) {
   PairSocket sock;
   CaptureStderr();
   EXPECT_EQ(sock.connect("127.0.0.1", port), -1);
-  EXPECT_EQ(GetCapturedStderr(),
-            std::string("==> SvcSocket : socket connection impossible ") + std::strerror(ECONNREFUSED));
+  EXPECT_EQ(GetCapturedStderr(), std::string("==> SvcSocket : socket connection impossible ") +
+                                     std::strerror(ECONNREFUSED));
   EXPECT_EQ(sock.fd(), -1);
   CaptureStderr();
   EXPECT_EQ(sock.connect("", port), -1);

@@ -24,8 +24,8 @@ void emitHeaderGuard(std::FILE* out, const std::string& outputPath) {
 
 void emitSvcServerBase(std::FILE* out) { std::fputs(" public SvcServer ", out); }
 
-void emitServerCtors(std::FILE* out, const ClassDecl& decl, bool withRegistration,
-                     const char* base, const char* prefix) {
+void emitServerCtors(std::FILE* out, const ClassDecl& decl, bool withRegistration, const char* base,
+                     const char* prefix) {
   const char* name = decl.name.c_str();
   std::fprintf(out, "\npublic:\n\t%s%s() : %s%s(\"%s\") {", prefix, name, prefix, base, name);
   if (withRegistration) std::fprintf(out, " _req_%s(); ", name);
@@ -46,7 +46,8 @@ void emitServerStub(std::FILE* out, const ProcDecl& proc) {
   // (a request not yet whole leaves the stub at a later read, which throws).
   RpcForEach(proc.params, [&](const ParamDecl& param, int) {
     if (IsIn(param) && IsText(*param.type))
-      std::fprintf(out, "		SvcTextKeeper keep_%s(%s);\n", param.name.c_str(), param.name.c_str());
+      std::fprintf(out, "		SvcTextKeeper keep_%s(%s);\n", param.name.c_str(),
+                   param.name.c_str());
   });
   if (hasIn) {
     std::fputs("\t\t* this", out);
@@ -168,7 +169,6 @@ void emitProxyClass(std::FILE* out, const ClassDecl& decl) {
 }
 
 void emitCppClient(std::FILE* out) {
-  RpcForEach(RpcProgramState().classes, [&](const ClassDecl& decl, int) {
-    emitProxyClass(out, decl);
-  });
+  RpcForEach(RpcProgramState().classes,
+             [&](const ClassDecl& decl, int) { emitProxyClass(out, decl); });
 }

@@ -14,8 +14,8 @@ std::string baseName(const std::string& path);
 void emitHeaderGuard(std::FILE* out, const std::string& outputPath);
 
 void emitSvcServerBase(std::FILE* out);
-void emitServerCtors(std::FILE* out, const ClassDecl& decl, bool withRegistration,
-                     const char* base, const char* prefix);
+void emitServerCtors(std::FILE* out, const ClassDecl& decl, bool withRegistration, const char* base,
+                     const char* prefix);
 void emitServerStub(std::FILE* out, const ProcDecl& proc);
 void emitRequestTable(std::FILE* out, const ClassDecl& decl);
 

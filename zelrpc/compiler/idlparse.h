@@ -26,10 +26,10 @@ struct IdlState {
   std::string inputName;
   int line = 0;
   int depth = 0;
-  std::string pending;  // recorded syntax error, not yet printed
-  bool stop = false;    // a second error came while one was pending
-  int declarations = 0;       // declarations started so far
-  int errorDeclaration = 0;   // the one the pending error was met in
+  std::string pending;       // recorded syntax error, not yet printed
+  bool stop = false;         // a second error came while one was pending
+  int declarations = 0;      // declarations started so far
+  int errorDeclaration = 0;  // the one the pending error was met in
 
   // The declaration being built. Field lines go to the structure's or the class's leading
   // fields until a section starts, then to the last section.

@@ -62,9 +62,8 @@ void emitKelStruct(std::FILE* out, const StructDecl& decl) {
 }
 
 void emitKelStructs(std::FILE* out) {
-  RpcForEach(RpcProgramState().structs, [&](const StructDecl& decl, int) {
-    emitKelStruct(out, decl);
-  });
+  RpcForEach(RpcProgramState().structs,
+             [&](const StructDecl& decl, int) { emitKelStruct(out, decl); });
 }
 
 void emitKelServerProc(std::FILE* out, const ProcDecl& proc, int index,
@@ -115,17 +114,15 @@ void emitKelServerClass(std::FILE* out, const ClassDecl& decl) {
   std::fputs("\n)\n\n", out);
   std::fprintf(out, w.setTable, cls, "___vtbl");
   std::fprintf(out, w.allocateTable, decl.procs.count());
-  RpcForEach(decl.procs, [&](const ProcDecl& proc, int i) {
-    emitKelServerProc(out, proc, i, decl.name);
-  });
+  RpcForEach(decl.procs,
+             [&](const ProcDecl& proc, int i) { emitKelServerProc(out, proc, i, decl.name); });
   std::fputs("]\n\n\n", out);
 }
 
 void emitKelServer(std::FILE* out) {
   emitKelStructs(out);
-  RpcForEach(RpcProgramState().classes, [&](const ClassDecl& decl, int) {
-    emitKelServerClass(out, decl);
-  });
+  RpcForEach(RpcProgramState().classes,
+             [&](const ClassDecl& decl, int) { emitKelServerClass(out, decl); });
 }
 
 void emitKelProxyProc(std::FILE* out, const ProcDecl& proc, int index,
@@ -135,9 +132,8 @@ void emitKelProxyProc(std::FILE* out, const ProcDecl& proc, int index,
   bool flowResult = result.isFlow();
   std::fputs(flowResult ? w.iteratorFunction : w.function, out);
   std::fprintf(out, "%s_%s(this", className.c_str(), proc.name.c_str());
-  RpcForEach(proc.params, [&](const ParamDecl& param, int) {
-    std::fprintf(out, ",%s", param.name.c_str());
-  });
+  RpcForEach(proc.params,
+             [&](const ParamDecl& param, int) { std::fprintf(out, ",%s", param.name.c_str()); });
   std::fputs(") var val]\n[\n", out);
   bool notConnected = !RpcProgramState().connected;
   if (notConnected) std::fputs("  _SvcReimport this\n", out);
@@ -188,15 +184,13 @@ void emitKelProxyClass(std::FILE* out, const ClassDecl& decl) {
   std::fprintf(out, w.setProxy, decl.name.c_str());
   std::fputs(w.declareService, out);
   std::fputs("\n)\n\n", out);
-  RpcForEach(decl.procs, [&](const ProcDecl& proc, int i) {
-    emitKelProxyProc(out, proc, i, decl.name);
-  });
+  RpcForEach(decl.procs,
+             [&](const ProcDecl& proc, int i) { emitKelProxyProc(out, proc, i, decl.name); });
   std::fputs("\n\n\n", out);
 }
 
 void emitKelClient(std::FILE* out) {
   emitKelStructs(out);
-  RpcForEach(RpcProgramState().classes, [&](const ClassDecl& decl, int) {
-    emitKelProxyClass(out, decl);
-  });
+  RpcForEach(RpcProgramState().classes,
+             [&](const ClassDecl& decl, int) { emitKelProxyClass(out, decl); });
 }

@@ -3,13 +3,13 @@
 #pragma once
 
 struct KelWords {
-  const char* whenUndefined;      // "%s": the name to test
-  const char* set;                // "%s": the name
+  const char* whenUndefined;  // "%s": the name to test
+  const char* set;            // "%s": the name
   const char* declareStructure;
-  const char* declareService;     // structure head with the service object
-  const char* setTable;           // "%s%s": class name and "___vtbl"
-  const char* allocateTable;      // "%d": the number of procedures
-  const char* copy;               // "%s%s : %d": class name, "___vtbl", index
+  const char* declareService;  // structure head with the service object
+  const char* setTable;        // "%s%s": class name and "___vtbl"
+  const char* allocateTable;   // "%d": the number of procedures
+  const char* copy;            // "%s%s : %d": class name, "___vtbl", index
   const char* serverFunction;
   const char* function;
   const char* iteratorFunction;
@@ -23,7 +23,7 @@ struct KelWords {
   const char* returnRead;
   const char* declareArray;
   const char* addressType;
-  const char* setProxy;           // "%s": class name
+  const char* setProxy;  // "%s": class name
   const char* charType;
   const char* intType;
   const char* realType;

@@ -6,7 +6,8 @@ namespace {
 
 // The usage line is the one a refused command line prints (on standard output, status 1).
 constexpr const char* kHelp =
-    "usage: zelrpcc [-v] [-l FR|EN] -c++|-norva -client|-server [-connected|-notconnected] <input> -o <output>\n"
+    "usage: zelrpcc [-v] [-l FR|EN] -c++|-norva -client|-server [-connected|-notconnected] <input> "
+    "-o <output>\n"
     "Compiles an interface description into C++ (server header or client proxies) or KEL.\n"
     "  -c++ | -norva                  the target: C++, or KEL\n"
     "  -client | -server              the side to write\n"

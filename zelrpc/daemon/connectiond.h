@@ -18,7 +18,7 @@
 #include <vector>
 
 class ConnectionD : public SvcServer {
-public:
+ public:
   ConnectionD(HubHosts& hosts, HubObserver* observer, const char* name = "ConnectionD");
   ~ConnectionD() override;
 
@@ -68,7 +68,7 @@ public:
   // The hosts of the peers, the most recently added first.
   std::vector<std::string> peerHosts() const;
 
-protected:
+ protected:
   struct Peer {
     std::uint64_t id;
     std::string host;
@@ -99,7 +99,7 @@ protected:
 };
 
 class MasterConnectionD : public ConnectionD {
-public:
+ public:
   MasterConnectionD(HubHosts& hosts, HubObserver* observer);
 
   std::vector<HostEntry> listAll();

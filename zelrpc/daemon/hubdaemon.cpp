@@ -8,21 +8,17 @@
 #include <cstring>
 
 HubDaemon::HubDaemon(HubObserver* window, SvcDispatcher::Waker waker)
-    : window_(window), waker_(std::move(waker))
-{
-}
+    : window_(window), waker_(std::move(waker)) {}
 
-HubDaemon::~HubDaemon()
-{
+HubDaemon::~HubDaemon() {
   // The dispatcher's thread must be gone before the service it serves.
-  if (dispatcher_)
-    dispatcher_->shutdown();
+  if (dispatcher_) dispatcher_->shutdown();
   dispatcher_.reset();
   service_.reset();
 }
 
-int HubDaemon::startDaemon(const std::string& masterHost, const std::string& portText, const HubSelf& self)
-{
+int HubDaemon::startDaemon(const std::string& masterHost, const std::string& portText,
+                           const HubSelf& self) {
   const int port = HubParsePort(portText);
   if (port < 0) {
     HubLog("==> Invalid port : " + portText);
@@ -32,8 +28,7 @@ int HubDaemon::startDaemon(const std::string& masterHost, const std::string& por
   return startDaemon(masterHost, std::make_unique<SiteHosts>(port, self.name, self.address));
 }
 
-int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHosts> hosts)
-{
+int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHosts> hosts) {
   if (service_) {
     HubLog("==> The connection daemon is already started");
     return -1;
@@ -65,8 +60,7 @@ int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHos
   }
   hosts_->listening(service->localPort());
   service_ = std::move(service);
-  if (!dispatcher_)
-    dispatcher_ = std::make_unique<SvcDispatcher>(waker_);
+  if (!dispatcher_) dispatcher_ = std::make_unique<SvcDispatcher>(waker_);
   dispatcher_->add(service_.get());
   if (!master_) {
     const HubEndpoint master = hosts_->daemonOf(masterHost);
@@ -79,8 +73,7 @@ int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHos
   return 0;
 }
 
-void HubDaemon::closeMaster()
-{
+void HubDaemon::closeMaster() {
   if (service_) {
     std::lock_guard<std::recursive_mutex> hold(service_->serving());
     service_->stopPeers();
@@ -88,100 +81,81 @@ void HubDaemon::closeMaster()
   endRequested(2);
 }
 
-void HubDaemon::leaveMaster()
-{
+void HubDaemon::leaveMaster() {
   const HubEndpoint master = masterEndpoint();
   const std::string local = hosts_ ? hosts_->localHostName() : HubLocalHostName();
   HubLink link(hosts_ ? hosts_->bindAddress() : 0, "MasterConnectionD");
-  if (link.connect(master.host, master.port) != 0)
-    return;
+  if (link.connect(master.host, master.port) != 0) return;
   link << static_cast<int>(HubProcLeave) << local.c_str() << svcflush;
   link.close();
 }
 
-void HubDaemon::closeWindow()
-{
+void HubDaemon::closeWindow() {
   if (master_)
     closeMaster();
   else
     leaveMaster();
 }
 
-HubEndpoint HubDaemon::masterEndpoint() const
-{
-  if (!hosts_)
-    return HubEndpoint{masterHost_, 0};
+HubEndpoint HubDaemon::masterEndpoint() const {
+  if (!hosts_) return HubEndpoint{masterHost_, 0};
   return hosts_->daemonOf(masterHost_);
 }
 
-int HubDaemon::waitEnd(int milliseconds)
-{
+int HubDaemon::waitEnd(int milliseconds) {
   std::unique_lock<std::mutex> lock(endLock_);
-  endSignal_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return endCode_ != 0; });
+  endSignal_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                      [this] { return endCode_ != 0; });
   return endCode_;
 }
 
-void HubDaemon::entryChanged(HubNotice kind, const ServiceEntry& entry)
-{
-  if (window_)
-    window_->entryChanged(kind, entry);
+void HubDaemon::entryChanged(HubNotice kind, const ServiceEntry& entry) {
+  if (window_) window_->entryChanged(kind, entry);
 }
 
-void HubDaemon::peerAdded(std::uint64_t peerId, const std::string& host)
-{
-  if (window_)
-    window_->peerAdded(peerId, host);
+void HubDaemon::peerAdded(std::uint64_t peerId, const std::string& host) {
+  if (window_) window_->peerAdded(peerId, host);
 }
 
-void HubDaemon::peerRemoved(std::uint64_t peerId)
-{
-  if (window_)
-    window_->peerRemoved(peerId);
+void HubDaemon::peerRemoved(std::uint64_t peerId) {
+  if (window_) window_->peerRemoved(peerId);
 }
 
-void HubDaemon::endRequested(int code)
-{
+void HubDaemon::endRequested(int code) {
   {
     std::lock_guard<std::mutex> lock(endLock_);
-    if (endCode_ == 0)
-      endCode_ = code;
+    if (endCode_ == 0) endCode_ = code;
   }
   endSignal_.notify_all();
-  if (window_)
-    window_->endRequested(code);
+  if (window_) window_->endRequested(code);
 }
 
-int HubStopSite(const std::string& host, const std::string& portText)
-{
+int HubStopSite(const std::string& host, const std::string& portText) {
   const int port = HubParsePort(portText);
   if (port < 0) {
     HubLog("==> Invalid port : " + portText);
     return 1;
   }
   HubLink master(0, "MasterConnectionD");
-  if (master.probe(host, port) != 0 || master.reconnect() != 0)
-    return 0;
+  if (master.probe(host, port) != 0 || master.reconnect() != 0) return 0;
   master << static_cast<int>(HubProcStop) << svcflush;
   master.close();
   return 0;
 }
 
-int HubListAll(const std::string& host, int port, std::vector<HostEntry>& hosts)
-{
+int HubListAll(const std::string& host, int port, std::vector<HostEntry>& hosts) {
   hosts.clear();
   HubLink master(0, "MasterConnectionD");
   if (master.probe(host, port) != 0) {
     HubLog("==> No master daemon found");
     return -1;
   }
-  if (master.reconnect() != 0)
-    return -1;
+  if (master.reconnect() != 0) return -1;
   HubBoundWait(master);
   master << static_cast<int>(HubProcListAll) << svcflush;
   readHostList(master, hosts);
   master.close();
-  for (const HostEntry& entry : hosts)
-    std::printf("Servers on host : %s\n", entry.host.c_str());
+  for (const HostEntry& entry : hosts) std::printf("Servers on host : %s\n", entry.host.c_str());
   std::fflush(stdout);
   return 0;
 }

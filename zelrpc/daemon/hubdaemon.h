@@ -15,7 +15,7 @@
 #include <vector>
 
 class HubDaemon : private HubObserver {
-public:
+ public:
   // The window's observer may be none; the waker goes to the dispatcher (none: requests are
   // served on the dispatcher's own thread).
   explicit HubDaemon(HubObserver* window = nullptr, SvcDispatcher::Waker waker = nullptr);
@@ -51,7 +51,7 @@ public:
   // Where the master daemon listens, as of the last Start.
   HubEndpoint masterEndpoint() const;
 
-private:
+ private:
   void entryChanged(HubNotice kind, const ServiceEntry& entry) override;
   void peerAdded(std::uint64_t peerId, const std::string& host) override;
   void peerRemoved(std::uint64_t peerId) override;

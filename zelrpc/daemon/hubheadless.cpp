@@ -13,81 +13,70 @@
 
 namespace {
 
-bool isSet(const char* name)
-{
+bool isSet(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
 }
 
 // The end the service asks for, as a byte on a pipe the main loop waits on with the stopFd.
 class EndPipe : public HubObserver {
-public:
-  EndPipe()
-  {
+ public:
+  EndPipe() {
     if (pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) {
-      HubLog(std::string("==> ConnectionD : no pipe for the daemon's end: ") + std::strerror(errno));
+      HubLog(std::string("==> ConnectionD : no pipe for the daemon's end: ") +
+             std::strerror(errno));
       ends_[0] = ends_[1] = -1;
     }
   }
-  ~EndPipe() override
-  {
+  ~EndPipe() override {
     for (int fd : ends_) {
-      if (fd != -1)
-        ::close(fd);
+      if (fd != -1) ::close(fd);
     }
   }
   EndPipe(const EndPipe&) = delete;
   EndPipe& operator=(const EndPipe&) = delete;
 
-  void endRequested(int) override
-  {
+  void endRequested(int) override {
     const char byte = 'e';
     [[maybe_unused]] const ssize_t written = write(ends_[1], &byte, 1);
   }
   int fd() const { return ends_[0]; }
 
-private:
+ private:
   int ends_[2] = {-1, -1};
 };
 
 }  // namespace
 
-bool HubWindowPossible()
-{
+bool HubWindowPossible() {
   std::string platform = isSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
   // The first platform of a list, without its options.
   platform = platform.substr(0, platform.find_first_of(";:"));
-  if (platform == "offscreen" || platform == "minimal")
-    return false;
+  if (platform == "offscreen" || platform == "minimal") return false;
   // Frame buffers, EGL and the like draw without a display server.
-  if (!platform.empty() && platform != "xcb" && platform.rfind("wayland", 0) != 0)
-    return true;
+  if (!platform.empty() && platform != "xcb" && platform.rfind("wayland", 0) != 0) return true;
   return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 }
 
-int HubRunHeadless(const HubOptions& options, const HubChoice& choice, const HubSelf& self, int stopFd)
-{
+int HubRunHeadless(const HubOptions& options, const HubChoice& choice, const HubSelf& self,
+                   int stopFd) {
   if (!options.start) {
     HubLog("==> No window can be shown: zelhubd runs without one only with -start");
     return 1;
   }
   EndPipe end;
-  if (end.fd() == -1)
-    return 1;
+  if (end.fd() == -1) return 1;
   HubDaemon daemon(&end);
-  if (daemon.startDaemon(choice.host, choice.port, self) != 0)
-    return 1;
+  if (daemon.startDaemon(choice.host, choice.port, self) != 0) return 1;
   pollfd waits[2] = {{end.fd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
   for (;;) {
     if (poll(waits, stopFd == -1 ? 1 : 2, -1) < 0) {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       HubLog(std::string("==> ConnectionD : waiting failed: ") + std::strerror(errno));
       daemon.closeWindow();
       return 1;
     }
-    if (waits[0].revents != 0)
-      return 0;
+    if (waits[0].revents != 0) return 0;
     if (stopFd != -1 && waits[1].revents != 0) {
       HubTakeStopSignals(stopFd);
       daemon.closeWindow();

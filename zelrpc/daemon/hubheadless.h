@@ -12,4 +12,5 @@ bool HubWindowPossible();
 
 // The run without a window, with the read end of the stop-signal pipe (-1: none). The exit
 // code: 0 once stopped or left, 1 when the start fails or "-start" was not given.
-int HubRunHeadless(const HubOptions& options, const HubChoice& choice, const HubSelf& self, int stopFd);
+int HubRunHeadless(const HubOptions& options, const HubChoice& choice, const HubSelf& self,
+                   int stopFd);

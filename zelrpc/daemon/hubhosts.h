@@ -15,7 +15,7 @@ struct HubEndpoint {
 };
 
 class HubHosts {
-public:
+ public:
   virtual ~HubHosts() = default;
   virtual std::string localHostName() = 0;
   virtual HubEndpoint daemonOf(const std::string& host) = 0;
@@ -32,16 +32,14 @@ public:
 // given and binds the address given (several daemons of a site on one machine each take a
 // loopback address of their own).
 class SiteHosts : public HubHosts {
-public:
+ public:
   SiteHosts(int sitePort, std::string localName, std::uint32_t address = 0)
-      : sitePort_(sitePort), localName_(std::move(localName)), address_(address)
-  {
-  }
+      : sitePort_(sitePort), localName_(std::move(localName)), address_(address) {}
   std::string localHostName() override { return localName_; }
   HubEndpoint daemonOf(const std::string& host) override { return {host, sitePort_}; }
   std::uint32_t bindAddress() override { return address_; }
 
-private:
+ private:
   int sitePort_;
   std::string localName_;
   std::uint32_t address_;

@@ -11,11 +11,9 @@
 #include <string>
 
 class HubLink : public proxy_ConnectionD {
-public:
+ public:
   explicit HubLink(std::uint32_t source = 0, const char* name = "ConnectionD")
-      : proxy_ConnectionD(name), source_(source)
-  {
-  }
+      : proxy_ConnectionD(name), source_(source) {}
 
   // As the client's own, but from the source address. 0 or -1.
   int connect(const std::string& host, int port);
@@ -24,7 +22,7 @@ public:
 
   void error(const char* text) override;
 
-private:
+ private:
   int open();
 
   std::uint32_t source_;

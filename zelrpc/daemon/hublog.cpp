@@ -13,13 +13,9 @@ struct LogState {
 
 }  // namespace
 
-void HubLogDated(bool dated)
-{
-  state.dated = dated;
-}
+void HubLogDated(bool dated) { state.dated = dated; }
 
-void HubLog(const std::string& text)
-{
+void HubLog(const std::string& text) {
   // Callers report errno after the message that explains it.
   const int err = errno;
   std::string line;
@@ -27,12 +23,12 @@ void HubLog(const std::string& text)
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     char date[32] = {};
-    if (localtime_r(&now, &local) && std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S ", &local) > 0)
+    if (localtime_r(&now, &local) &&
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S ", &local) > 0)
       line = date;
   }
   line += text;
-  if (line.empty() || line.back() != '\n')
-    line += '\n';
+  if (line.empty() || line.back() != '\n') line += '\n';
   // One write per line: messages of several threads never interleave within a line.
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

@@ -6,16 +6,13 @@
 #include <charconv>
 #include <cstring>
 
-std::optional<std::string> HubMemoryStore::get(const std::string& name)
-{
+std::optional<std::string> HubMemoryStore::get(const std::string& name) {
   auto it = values.find(name);
-  if (it == values.end())
-    return std::nullopt;
+  if (it == values.end()) return std::nullopt;
   return it->second;
 }
 
-int readSettings(HubSettingsStore& store, std::string& host, std::string& port)
-{
+int readSettings(HubSettingsStore& store, std::string& host, std::string& port) {
   int read = 0;
   if (auto value = store.get("Host"); value && value->size() <= HubHostMax) {
     host = *value;
@@ -28,14 +25,12 @@ int readSettings(HubSettingsStore& store, std::string& host, std::string& port)
   return read;
 }
 
-void writeSettings(HubSettingsStore& store, const std::string& host, const std::string& port)
-{
+void writeSettings(HubSettingsStore& store, const std::string& host, const std::string& port) {
   store.set("Host", host);
   store.set("Port", port);
 }
 
-HubOptions HubParseOptions(int argc, const char* const* argv)
-{
+HubOptions HubParseOptions(int argc, const char* const* argv) {
   HubOptions options;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -53,8 +48,8 @@ HubOptions HubParseOptions(int argc, const char* const* argv)
   return options;
 }
 
-HubChoice HubChooseHostPort(const HubOptions& options, HubSettingsStore& store, const std::string& localHost)
-{
+HubChoice HubChooseHostPort(const HubOptions& options, HubSettingsStore& store,
+                            const std::string& localHost) {
   std::string storedHost;
   std::string storedPort;
   const int read = readSettings(store, storedHost, storedPort);
@@ -77,18 +72,15 @@ HubChoice HubChooseHostPort(const HubOptions& options, HubSettingsStore& store, 
   return choice;
 }
 
-int HubParsePort(const std::string& text)
-{
+int HubParsePort(const std::string& text) {
   int port = 0;
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, port);
-  if (text.empty() || ec != std::errc() || ptr != end || port < 1 || port > 65535)
-    return -1;
+  if (text.empty() || ec != std::errc() || ptr != end || port < 1 || port > 65535) return -1;
   return port;
 }
 
-int HubReadSelf(HubSettingsStore& store, const std::string& machineName, HubSelf& self)
-{
+int HubReadSelf(HubSettingsStore& store, const std::string& machineName, HubSelf& self) {
   self = HubSelf{machineName, 0};
   if (auto name = store.get("Name"); name && !name->empty()) {
     if (name->size() > HubHostMax) {

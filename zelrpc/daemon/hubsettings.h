@@ -1,7 +1,7 @@
 // The daemon program's start-up choices: its command-line options, its stored settings under
 // "Software/Tavo SA/Quib" ("Host" and "Port" of the site; "Name" and "Address" of this daemon)
-// behind a small store interface, and the host and port a run settles on. The windowing program backs the store with its own settings;
-// nothing here opens a socket.
+// behind a small store interface, and the host and port a run settles on. The windowing program
+// backs the store with its own settings; nothing here opens a socket.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ inline constexpr std::size_t HubPortMax = 32;
 
 // A store of string values under one key, created when missing.
 class HubSettingsStore {
-public:
+ public:
   virtual ~HubSettingsStore() = default;
   virtual std::optional<std::string> get(const std::string& name) = 0;
   virtual void set(const std::string& name, const std::string& value) = 0;
@@ -24,7 +24,7 @@ public:
 
 // A store held in memory, for tests and for runs without a settings backend.
 class HubMemoryStore : public HubSettingsStore {
-public:
+ public:
   std::optional<std::string> get(const std::string& name) override;
   void set(const std::string& name, const std::string& value) override { values[name] = value; }
   std::map<std::string, std::string> values;
@@ -53,7 +53,8 @@ struct HubChoice {
 
 // The host: this host with "-master", else "-host", else the stored one, else this host. The
 // port: "-port", else the stored one, else "7373". Both are written back to the store.
-HubChoice HubChooseHostPort(const HubOptions& options, HubSettingsStore& store, const std::string& localHost);
+HubChoice HubChooseHostPort(const HubOptions& options, HubSettingsStore& store,
+                            const std::string& localHost);
 
 // What this daemon goes by: the stored "Name", else the machine's name; and the IPv4 address it
 // binds: the stored "Address" in dotted form, else 0 (every address). Neither is written back.

@@ -15,8 +15,7 @@ struct SignalState {
   int pipe[2] = {-1, -1};
 } state;
 
-void onStopSignal(int)
-{
+void onStopSignal(int) {
   const int err = errno;
   const char byte = 's';
   // A full pipe already holds a stop: this one may be dropped.
@@ -26,10 +25,8 @@ void onStopSignal(int)
 
 }  // namespace
 
-int HubCatchStopSignals()
-{
-  if (state.pipe[0] != -1)
-    return state.pipe[0];
+int HubCatchStopSignals() {
+  if (state.pipe[0] != -1) return state.pipe[0];
   if (pipe2(state.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     HubLog(std::string("==> Signals : no pipe for SIGTERM and SIGINT: ") + std::strerror(errno));
     state.pipe[0] = state.pipe[1] = -1;
@@ -41,13 +38,13 @@ int HubCatchStopSignals()
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT}) {
     if (sigaction(signal, &action, nullptr) != 0)
-      HubLog(std::string("==> Signals : ") + strsignal(signal) + " not caught: " + std::strerror(errno));
+      HubLog(std::string("==> Signals : ") + strsignal(signal) +
+             " not caught: " + std::strerror(errno));
   }
   return state.pipe[0];
 }
 
-void HubTakeStopSignals(int fd)
-{
+void HubTakeStopSignals(int fd) {
   char bytes[64];
   while (read(fd, bytes, sizeof bytes) > 0) {
   }

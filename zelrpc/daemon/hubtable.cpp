@@ -4,50 +4,35 @@
 #include <csignal>
 #include <utility>
 
-bool ServiceEntry::matchesName(const HubText& queryName, const HubText& queryFilter) const
-{
-  if (!queryName || *queryName != name)
-    return false;
-  if (!filter)
-    return !queryFilter;
-  if (!queryFilter)
-    return true;
+bool ServiceEntry::matchesName(const HubText& queryName, const HubText& queryFilter) const {
+  if (!queryName || *queryName != name) return false;
+  if (!filter) return !queryFilter;
+  if (!queryFilter) return true;
   return *queryFilter == *filter;
 }
 
-bool ServiceEntry::matches(const HubText& queryName, const HubText& queryFilter, int queryPort) const
-{
+bool ServiceEntry::matches(const HubText& queryName, const HubText& queryFilter,
+                           int queryPort) const {
   return matchesName(queryName, queryFilter) && port == queryPort;
 }
 
-bool HubProcessAlive(int pid)
-{
+bool HubProcessAlive(int pid) {
   // 0 and negative numbers name process groups, never one process.
-  if (pid <= 0)
-    return false;
+  if (pid <= 0) return false;
   return kill(pid, 0) == 0 || errno == EPERM;
 }
 
 HubTable::HubTable(HubObserver* observer, AliveFn alive)
-    : observer_(observer), alive_(std::move(alive))
-{
+    : observer_(observer), alive_(std::move(alive)) {}
+
+void HubTable::notify(HubNotice kind, const ServiceEntry& entry) {
+  if (observer_) observer_->entryChanged(kind, entry);
 }
 
-void HubTable::notify(HubNotice kind, const ServiceEntry& entry)
-{
-  if (observer_)
-    observer_->entryChanged(kind, entry);
-}
+void HubTable::watchProcess(int pid) { watched_.push_front(pid); }
 
-void HubTable::watchProcess(int pid)
-{
-  watched_.push_front(pid);
-}
-
-int HubTable::exportService(const HubText& name, const HubText& filter, int port, int pid)
-{
-  if (!name)
-    return -1;
+int HubTable::exportService(const HubText& name, const HubText& filter, int port, int pid) {
+  if (!name) return -1;
   ServiceEntry entry;
   entry.id = nextId_++;
   entry.name = *name;
@@ -59,8 +44,7 @@ int HubTable::exportService(const HubText& name, const HubText& filter, int port
   return 0;
 }
 
-void HubTable::unexportService(const HubText& name, const HubText& filter, int port)
-{
+void HubTable::unexportService(const HubText& name, const HubText& filter, int port) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->matches(name, filter, port)) {
       ServiceEntry gone = std::move(*it);
@@ -71,8 +55,7 @@ void HubTable::unexportService(const HubText& name, const HubText& filter, int p
   }
 }
 
-void HubTable::releaseService(const HubText& name, const HubText& filter, int port)
-{
+void HubTable::releaseService(const HubText& name, const HubText& filter, int port) {
   for (ServiceEntry& entry : entries_) {
     if (entry.matches(name, filter, port)) {
       entry.inUse = 0;
@@ -82,8 +65,7 @@ void HubTable::releaseService(const HubText& name, const HubText& filter, int po
   }
 }
 
-HubLookup HubTable::lookupLocal(const HubText& name, const HubText& filter, int reserve)
-{
+HubLookup HubTable::lookupLocal(const HubText& name, const HubText& filter, int reserve) {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (!alive_(it->pid)) {
       ServiceEntry gone = std::move(*it);
@@ -103,8 +85,7 @@ HubLookup HubTable::lookupLocal(const HubText& name, const HubText& filter, int 
   return HubLookup{};
 }
 
-std::vector<ServiceEntry> HubTable::listLocal()
-{
+std::vector<ServiceEntry> HubTable::listLocal() {
   for (auto pid = watched_.begin(); pid != watched_.end();) {
     if (alive_(*pid)) {
       ++pid;

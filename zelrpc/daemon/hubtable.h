@@ -39,7 +39,7 @@ enum class HubNotice { Added = 0, Removed = 1, InUse = 2, Released = 3 };
 // What the daemon tells its window. Every call runs on the thread that serves requests; the
 // entry passed is a copy the receiver may keep.
 class HubObserver {
-public:
+ public:
   virtual ~HubObserver() = default;
   virtual void entryChanged(HubNotice, const ServiceEntry&) {}
   virtual void peerAdded(std::uint64_t /*peerId*/, const std::string& /*host*/) {}
@@ -57,7 +57,7 @@ struct HubLookup {
 };
 
 class HubTable {
-public:
+ public:
   using AliveFn = std::function<bool(int pid)>;
 
   explicit HubTable(HubObserver* observer = nullptr, AliveFn alive = HubProcessAlive);
@@ -75,7 +75,7 @@ public:
   const std::list<ServiceEntry>& registrations() const { return entries_; }
   const std::list<int>& watched() const { return watched_; }
 
-private:
+ private:
   void notify(HubNotice kind, const ServiceEntry& entry);
 
   HubObserver* observer_;

@@ -4,10 +4,6 @@
 
 #include <cstdio>
 
-void ListReportInsertOutOfBounds() {
-  std::fputs("==> List : Indice out of boundaries\n", stderr);
-}
+void ListReportInsertOutOfBounds() { std::fputs("==> List : Indice out of boundaries\n", stderr); }
 
-void ListReportOutOfBounds() {
-  std::fputs("==> List : indice out of boundaries\n", stderr);
-}
+void ListReportOutOfBounds() { std::fputs("==> List : indice out of boundaries\n", stderr); }

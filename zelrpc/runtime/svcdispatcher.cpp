@@ -143,7 +143,9 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       if (had == 0) connection.requestStart = now;
       connection.lastByte = now;
       if (input.size() > server->inputLimit()) {
-        dropClient(socket, ("sent a request over " + std::to_string(server->inputLimit()) + " bytes").c_str());
+        dropClient(
+            socket,
+            ("sent a request over " + std::to_string(server->inputLimit()) + " bytes").c_str());
         return;
       }
       // Served as soon as whole: what the request is tells how much to wait for.
@@ -170,10 +172,12 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
     SvcBytes().swap(input);
   Clock::time_point now = Clock::now();
   if (!connection.input.empty()) {
-    Clock::time_point due = connection.requestStart + std::chrono::milliseconds(server->requestDeadline());
+    Clock::time_point due =
+        connection.requestStart + std::chrono::milliseconds(server->requestDeadline());
     if (now >= due) {
-      dropClient(socket, ("did not complete its request within " + std::to_string(server->requestDeadline()) +
-                          " ms").c_str());
+      dropClient(socket, ("did not complete its request within " +
+                          std::to_string(server->requestDeadline()) + " ms")
+                             .c_str());
       return;
     }
     setDue(socket, due);

@@ -71,8 +71,8 @@ class SvcDispatcher {
 
   std::mutex setLock_;
   std::vector<int> watched_;
-  std::vector<int> listening_;              // the watched listen sockets
-  std::map<int, Clock::time_point> due_;    // when each connection must be looked at again
+  std::vector<int> listening_;            // the watched listen sockets
+  std::map<int, Clock::time_point> due_;  // when each connection must be looked at again
 
   Waker waker_;
   std::mutex mailLock_;

@@ -124,7 +124,8 @@ int SvcSocket::callEnd() {
 
 int SvcSocket::remainingMs() {
   if (!deadlineSet_) return deadlineMs_;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlineAt_ - std::chrono::steady_clock::now());
+  auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadlineAt_ - std::chrono::steady_clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -454,13 +455,19 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
   return *this;
 }
 
-SvcSocket& SvcSocket::operator<<(char value) { return putBytes<1>(static_cast<unsigned char>(value)); }
+SvcSocket& SvcSocket::operator<<(char value) {
+  return putBytes<1>(static_cast<unsigned char>(value));
+}
 SvcSocket& SvcSocket::operator<<(unsigned char value) { return putBytes<1>(value); }
 SvcSocket& SvcSocket::operator<<(short value) { return putBytes<2>(static_cast<uint16_t>(value)); }
 SvcSocket& SvcSocket::operator<<(unsigned short value) { return putBytes<2>(value); }
 SvcSocket& SvcSocket::operator<<(unsigned int value) { return putBytes<4>(value); }
-SvcSocket& SvcSocket::operator<<(float value) { return putBytes<4>(std::bit_cast<uint32_t>(value)); }
-SvcSocket& SvcSocket::operator<<(double value) { return putBytes<8>(std::bit_cast<uint64_t>(value)); }
+SvcSocket& SvcSocket::operator<<(float value) {
+  return putBytes<4>(std::bit_cast<uint32_t>(value));
+}
+SvcSocket& SvcSocket::operator<<(double value) {
+  return putBytes<8>(std::bit_cast<uint64_t>(value));
+}
 
 SvcSocket& SvcSocket::operator>>(char& value) {
   uint64_t v;

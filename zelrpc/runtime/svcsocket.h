@@ -220,7 +220,7 @@ class SvcSocket {
   DisconnectHook hook_ = nullptr;
   int deadlineMs_ = kDefaultDeadlineMs;
   size_t stringLimit_ = kDefaultStringLimit;
-  bool moreLikely_ = false;  // the last receive filled its buffer
+  bool moreLikely_ = false;   // the last receive filled its buffer
   bool deadlineSet_ = false;  // within callBegin .. callEnd or a served request
   std::chrono::steady_clock::time_point deadlineAt_;
   SvcCallStatus status_ = SvcCallOk;

@@ -25,9 +25,14 @@ std::string Env(const char* name) {
 
 int Translate() {
   const SessionArgs& a = SesArgs();
-  std::ofstream("stub_args.txt") << a.direction << '\n' << a.parameterFile << '\n' << a.exchangeDir
-                                 << '\n' << a.exchangeCode << '\n' << a.lot << '\n' << a.fedBase
-                                 << '\n' << a.noteFlag << '\n' << SesTempBaseName() << '\n';
+  std::ofstream("stub_args.txt") << a.direction << '\n'
+                                 << a.parameterFile << '\n'
+                                 << a.exchangeDir << '\n'
+                                 << a.exchangeCode << '\n'
+                                 << a.lot << '\n'
+                                 << a.fedBase << '\n'
+                                 << a.noteFlag << '\n'
+                                 << SesTempBaseName() << '\n';
   SesLogResult("AE", 1000);
   const std::string mode = Env("NVT_STUB");
   if (mode == "fail") return -1;

@@ -6,10 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-HubConnectPage::HubConnectPage(HubSettingsStore& store, std::string localHost, bool master, QWidget* parent)
-    : QWidget(parent), store_(store), localHost_(std::move(localHost)), host_(new QLineEdit(this)),
-      port_(new QLineEdit(this)), start_(new QPushButton("Start", this)), master_(new QCheckBox("Master", this))
-{
+HubConnectPage::HubConnectPage(HubSettingsStore& store, std::string localHost, bool master,
+                               QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      localHost_(std::move(localHost)),
+      host_(new QLineEdit(this)),
+      port_(new QLineEdit(this)),
+      start_(new QPushButton("Start", this)),
+      master_(new QCheckBox("Master", this)) {
   host_->setObjectName("hostEdit");
   port_->setObjectName("portEdit");
   start_->setObjectName("startButton");
@@ -40,20 +45,14 @@ HubConnectPage::HubConnectPage(HubSettingsStore& store, std::string localHost, b
   }
 }
 
-void HubConnectPage::pressStart()
-{
-  start_->click();
-}
+void HubConnectPage::pressStart() { start_->click(); }
 
-void HubConnectPage::masterToggled(bool checked)
-{
-  if (checked)
-    host_->setText(QString::fromStdString(localHost_));
+void HubConnectPage::masterToggled(bool checked) {
+  if (checked) host_->setText(QString::fromStdString(localHost_));
   host_->setEnabled(!checked);
 }
 
-void HubConnectPage::start()
-{
+void HubConnectPage::start() {
   const QString host = host_->text();
   const QString port = port_->text();
   writeSettings(store_, host.toStdString(), port.toStdString());

@@ -15,16 +15,17 @@ class QPushButton;
 
 class HubConnectPage : public QWidget {
   Q_OBJECT
-public:
+ public:
   // The edits start from the stored settings; with master set, the box is checked and locked.
-  HubConnectPage(HubSettingsStore& store, std::string localHost, bool master, QWidget* parent = nullptr);
+  HubConnectPage(HubSettingsStore& store, std::string localHost, bool master,
+                 QWidget* parent = nullptr);
 
   void pressStart();
 
-signals:
+ signals:
   void startRequested(const QString& host, const QString& port);
 
-private:
+ private:
   void masterToggled(bool checked);
   void start();
 

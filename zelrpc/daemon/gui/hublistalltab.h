@@ -17,14 +17,14 @@ class HubListPage;
 
 class HubListAllTab : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit HubListAllTab(HubListPage* page);
   ~HubListAllTab() override;
 
   // Empties the list and starts the thread that refills it from the master at the endpoint.
   void run(const HubEndpoint& master);
 
-private:
+ private:
   struct Mailbox;
 
   void show(const std::vector<HostEntry>& hosts);

@@ -15,7 +15,7 @@ enum class HubListKind { Local, Client, ListAll };
 
 class HubListPage : public QWidget {
   Q_OBJECT
-public:
+ public:
   HubListPage(HubListKind kind, QWidget* parent = nullptr);
 
   // A new first row with these column texts, known afterwards by the identity.
@@ -26,7 +26,7 @@ public:
   void setText(std::uint64_t id, int column, const QString& text);
   void clear();
 
-private:
+ private:
   QTreeWidgetItem* find(std::uint64_t id) const;
 
   QTreeWidget* list_;

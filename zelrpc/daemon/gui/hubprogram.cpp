@@ -8,28 +8,22 @@
 
 #include <memory>
 
-int HubProgram(int argc, char** argv, HubSettingsStore& store, const HubSite& site)
-{
+int HubProgram(int argc, char** argv, HubSettingsStore& store, const HubSite& site) {
   const HubOptions options = HubParseOptions(argc, argv);
   // Without a window the messages are all there is to read: dated from the first one.
   const bool windowed = options.stop || HubWindowPossible();
-  if (!windowed)
-    HubLogDated(true);
+  if (!windowed) HubLogDated(true);
   HubSelf self;
   const bool known = HubReadSelf(store, site.localHost, self) == 0;
   const HubChoice choice = HubChooseHostPort(options, store, self.name);
   // "-stop" needs no display: it never builds the application object.
-  if (options.stop)
-    return HubStopSite(choice.host, choice.port);
-  if (!known)
-    return 1;
+  if (options.stop) return HubStopSite(choice.host, choice.port);
+  if (!known) return 1;
   const int stopFd = HubCatchStopSignals();
-  if (!windowed)
-    return HubRunHeadless(options, choice, self, stopFd);
+  if (!windowed) return HubRunHeadless(options, choice, self, stopFd);
 
   std::unique_ptr<QApplication> application;
-  if (!QApplication::instance())
-    application = std::make_unique<QApplication>(argc, argv);
+  if (!QApplication::instance()) application = std::make_unique<QApplication>(argc, argv);
   HubSite mine = site;
   mine.localHost = self.name;
   mine.address = self.address;
@@ -45,7 +39,6 @@ int HubProgram(int argc, char** argv, HubSettingsStore& store, const HubSite& si
   QEventLoop loop;
   QObject::connect(&window, &HubWindow::ended, &loop, &QEventLoop::quit);
   window.show();
-  if (!window.hasEnded())
-    loop.exec();
+  if (!window.hasEnded()) loop.exec();
   return window.startFailed() ? 1 : 0;
 }

@@ -4,16 +4,13 @@
 
 HubQSettingsStore::HubQSettingsStore() : settings_(QSettings::UserScope, "Tavo SA", "Quib") {}
 
-std::optional<std::string> HubQSettingsStore::get(const std::string& name)
-{
+std::optional<std::string> HubQSettingsStore::get(const std::string& name) {
   const QString key = QString::fromStdString(name);
-  if (!settings_.contains(key))
-    return std::nullopt;
+  if (!settings_.contains(key)) return std::nullopt;
   return settings_.value(key).toString().toStdString();
 }
 
-void HubQSettingsStore::set(const std::string& name, const std::string& value)
-{
+void HubQSettingsStore::set(const std::string& name, const std::string& value) {
   settings_.setValue(QString::fromStdString(name), QString::fromStdString(value));
   settings_.sync();
   if (settings_.status() != QSettings::NoError)

@@ -9,11 +9,11 @@
 #include <QSettings>
 
 class HubQSettingsStore : public HubSettingsStore {
-public:
+ public:
   HubQSettingsStore();
   std::optional<std::string> get(const std::string& name) override;
   void set(const std::string& name, const std::string& value) override;
 
-private:
+ private:
   QSettings settings_;
 };

@@ -31,10 +31,11 @@ struct HubSite {
 
 class HubWindow : public QWidget, private HubObserver {
   Q_OBJECT
-public:
+ public:
   // With options.start, Start is pressed once the event loop runs, and the window hidden when
   // the notification area can bring it back.
-  HubWindow(const HubOptions& options, HubSettingsStore& store, HubSite site, QWidget* parent = nullptr);
+  HubWindow(const HubOptions& options, HubSettingsStore& store, HubSite site,
+            QWidget* parent = nullptr);
   ~HubWindow() override;
 
   HubDaemon& daemon() { return *daemon_; }
@@ -48,14 +49,14 @@ public:
   // What closing the program does: the master stops the site, any other daemon leaves it.
   void closeProgram();
 
-signals:
+ signals:
   void ended(int code);
 
-protected:
+ protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
-private:
+ private:
   void start(const QString& host, const QString& port);
   void tabChanged(int index);
   void restore();

@@ -16,11 +16,9 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   // Before the settings and any window: the answer needs neither.
-  if (const int answered = CliAnswer(argc, argv, "zelhubd", kUsage); answered >= 0)
-    return answered;
+  if (const int answered = CliAnswer(argc, argv, "zelhubd", kUsage); answered >= 0) return answered;
   HubQSettingsStore store;
   return HubProgram(argc, argv, store, HubSite{HubLocalHostName(), nullptr});
 }
