@@ -1,6 +1,7 @@
 #include "objbase/da.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ struct DaUnit {
   std::int64_t recordLength = 0;
   std::int64_t size = 0;        // bytes, held records included; this process is the only writer
   std::int64_t diskSize = 0;    // bytes the file itself holds
+  std::int64_t journalSize = 0;  // bytes it holds once the journal's operations are replayed
   std::int32_t lastRecord = 0;  // the last record transferred, for the end-of-file test
   std::size_t capacity = 0;     // records held at most; 0 reads and writes straight through
   std::unordered_map<std::int32_t, DaCached> held;
@@ -38,6 +40,10 @@ struct DaUnit {
 // and the journal holds every operation since the last checkpoint.
 struct DaJournal {
   int fd = -1;
+  // The journal's first bytes mapped into memory: an operation is committed by a copy that the
+  // end of the process cannot undo, without a system call. Null when the room could not be
+  // reserved; operations past it are written.
+  std::byte* map = nullptr;
   std::int64_t end = 0;   // bytes of whole operations in the journal
   std::uint64_t seq = 1;  // operation number
   // Records changed by this operation, with their bytes before it: the journal then takes only
@@ -50,6 +56,8 @@ struct DaJournal {
   std::vector<Touched> touched;
   std::unordered_set<std::int64_t> marked;  // the same records, as unit << 32 | record
   std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
+  std::vector<std::byte> op;  // the operation being committed
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
 };
 
 struct DaState {
@@ -102,14 +110,43 @@ struct DaJournalEntry {
   std::uint32_t length;
   std::int64_t offset;
 };
-constexpr std::uint32_t kJournalMagic = 0x324A564E;
+constexpr std::uint32_t kJournalMagic = 0x334A564E;
 // A checkpoint comes when the journal passes this size.
 constexpr std::int64_t kJournalLimit = 64 << 20;
+// The journal's room reserved on the disk and mapped.
+constexpr std::size_t kJournalMapBytes = (72 << 20);
 
+// Eight bytes a step: the sum covers every operation committed, so its cost is paid on every
+// byte the journal takes.
 std::uint32_t Sum(const std::byte* data, std::size_t n) {
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<std::uint32_t>(data[i])) * 16777619u;
-  return h;
+  std::uint64_t h = 14695981039346656037ull ^ n;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+  }
+  for (; i < n; ++i) h = (h ^ static_cast<std::uint64_t>(data[i])) * 1099511628211ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// The runs of bytes that differ between the two copies, as [first, last) pairs; runs closer
+// than kJoin equal bytes are taken as one, which costs less than another entry's header.
+void ChangedRuns(const std::vector<std::byte>& now, const std::vector<std::byte>& before,
+                 std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+  constexpr std::size_t kBlock = 64, kJoin = 32;
+  const std::size_t n = now.size();
+  runs.clear();
+  for (std::size_t i = 0; i < n;) {
+    while (i + kBlock <= n && std::memcmp(&now[i], &before[i], kBlock) == 0) i += kBlock;
+    while (i < n && now[i] == before[i]) ++i;
+    if (i == n) break;
+    std::size_t last = i + 1, k = i + 1;
+    for (; k < n && k - last < kJoin; ++k)
+      if (now[k] != before[k]) last = k + 1;
+    runs.emplace_back(i, last);
+    i = k;
+  }
 }
 
 bool Enrolled(int unit) { return da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0; }
@@ -122,19 +159,34 @@ void Touch(int unit, std::int32_t record, const std::vector<std::byte>& before) 
     j.touched.push_back({unit, record, before});
 }
 
-// Writes the dirty held records in file order, so that a file extended by them grows
-// once; a record that fails stays dirty.
+// Writes the dirty held records in file order, consecutive ones in one transfer of at most
+// kRunBytes, so that a file extended by them grows once; records that fail stay dirty.
 int WriteHeld(DaUnit& u) {
-  std::vector<std::int32_t> dirty;
-  for (const auto& [record, cached] : u.held)
-    if (cached.dirty) dirty.push_back(record);
-  std::sort(dirty.begin(), dirty.end());
-  for (std::int32_t record : dirty) {
-    DaCached& cached = u.held[record];
-    std::int64_t offset = (record - 1) * u.recordLength;
-    if (int err = WriteAll(u.fd, cached.bytes.data(), cached.bytes.size(), offset)) return err;
-    cached.dirty = false;
-    u.diskSize = std::max(u.diskSize, offset + u.recordLength);
+  constexpr std::size_t kRunBytes = 1 << 20;
+  std::vector<std::pair<std::int32_t, DaCached*>> dirty;
+  for (auto& [record, cached] : u.held)
+    if (cached.dirty) dirty.emplace_back(record, &cached);
+  std::sort(dirty.begin(), dirty.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::byte> run;
+  for (std::size_t i = 0; i < dirty.size();) {
+    std::size_t end = i + 1;
+    while (end < dirty.size() && dirty[end].first == dirty[end - 1].first + 1 &&
+           static_cast<std::int64_t>(end - i + 1) * u.recordLength <= std::int64_t{kRunBytes})
+      ++end;
+    std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
+    if (end == i + 1) {
+      const std::vector<std::byte>& bytes = dirty[i].second->bytes;
+      if (int err = WriteAll(u.fd, bytes.data(), bytes.size(), offset)) return err;
+    } else {
+      run.clear();
+      for (std::size_t k = i; k < end; ++k)
+        run.insert(run.end(), dirty[k].second->bytes.begin(), dirty[k].second->bytes.end());
+      if (int err = WriteAll(u.fd, run.data(), run.size(), offset)) return err;
+    }
+    for (std::size_t k = i; k < end; ++k) dirty[k].second->dirty = false;
+    u.diskSize = std::max(u.diskSize, offset + static_cast<std::int64_t>(end - i) * u.recordLength);
+    i = end;
   }
   return 0;
 }
@@ -337,13 +389,6 @@ int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<st
   return 0;
 }
 
-int DaSync(int unit) {
-  DaUnit* u = OpenUnit(unit);
-  if (u == nullptr) return EBADF;
-  if (int err = WriteHeld(*u)) return err;
-  return fsync(u->fd) == 0 ? 0 : errno;
-}
-
 int DaJournalStart(std::string_view path) {
   DaJournal& j = da.journal;
   if (j.fd >= 0) return EBUSY;
@@ -352,6 +397,12 @@ int DaJournalStart(std::string_view path) {
   if (fd < 0) return errno;
   j = DaJournal{};
   j.fd = fd;
+  // Stores into a mapping of a file without room on the disk would end the process, so the
+  // room is reserved first; without it the journal is written.
+  if (posix_fallocate(fd, 0, static_cast<off_t>(kJournalMapBytes)) == 0) {
+    void* map = mmap(nullptr, kJournalMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) j.map = static_cast<std::byte*>(map);
+  }
   return 0;
 }
 
@@ -361,6 +412,7 @@ int DaJournalEnrol(int unit, int file, int records) {
   if (int err = WriteHeld(*u)) return err;
   u->held.clear();
   u->capacity = static_cast<std::size_t>(records);
+  u->journalSize = u->diskSize;
   da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] = file + 1;
   return 0;
 }
@@ -368,23 +420,55 @@ int DaJournalEnrol(int unit, int file, int records) {
 int DaJournalCheckpoint(bool sync) {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
+  // The journal is on the disk before any file takes its records, so that a file write cut
+  // short by a power loss is done again from it.
+  if (sync) {
+    if (int err = DaJournalSync()) return err;
+  }
+  int lastFile = -1;
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit) {
     DaUnit* u = OpenUnit(unit);
     if (u == nullptr || !Enrolled(unit)) continue;
     if (int err = WriteHeld(*u)) return err;
-    if (sync && fsync(u->fd) != 0) return errno;
-    u->held.clear();
+    lastFile = std::max(lastFile, j.file[static_cast<std::size_t>(unit - DaFirstUnit)] - 1);
   }
-  // Emptied only once every file holds what it says.
-  if (ftruncate(j.fd, 0) != 0) return errno;
+  for (int file = lastFile; sync && file >= 0; --file)
+    for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
+      if (j.file[static_cast<std::size_t>(unit - DaFirstUnit)] == file + 1 && OpenUnit(unit) &&
+          fsync(OpenUnit(unit)->fd) != 0)
+        return errno;
+  for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
+    if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit)) {
+      u->held.clear();
+      u->journalSize = u->diskSize;
+    }
+  // Emptied only once every file holds what it says: a journal whose first operation is not
+  // whole holds nothing, and the operations after it, from before, are not taken at a replay
+  // since their numbers do not follow.
+  if (j.map != nullptr) {
+    std::memset(j.map, 0, sizeof(DaJournalOperation));
+    if (j.end > static_cast<std::int64_t>(kJournalMapBytes) &&
+        ftruncate(j.fd, static_cast<off_t>(kJournalMapBytes)) != 0)
+      return errno;
+  } else if (ftruncate(j.fd, 0) != 0) {
+    return errno;
+  }
   j.end = 0;
-  return 0;
+  return sync ? DaJournalSync() : 0;
+}
+
+int DaJournalSync() {
+  DaJournal& j = da.journal;
+  if (j.fd < 0) return 0;
+  if (j.map != nullptr && msync(j.map, kJournalMapBytes, MS_SYNC) != 0) return errno;
+  return fdatasync(j.fd) == 0 ? 0 : errno;
 }
 
 int DaJournalCommit() {
   DaJournal& j = da.journal;
   if (j.fd < 0 || j.touched.empty()) return 0;
-  std::vector<std::byte> op(sizeof(DaJournalOperation));
+  std::vector<std::byte>& op = j.op;
+  op.assign(sizeof(DaJournalOperation), std::byte{0});
   std::uint32_t count = 0;
   bool full = j.end > kJournalLimit;
   for (const DaJournal::Touched& t : j.touched) {
@@ -393,28 +477,35 @@ int DaJournalCommit() {
     auto found = u->held.find(t.record);
     if (found == u->held.end()) continue;
     full = full || u->held.size() > u->capacity;
-    // The changed bytes, from the first that differs to the last.
     const std::vector<std::byte>& now = found->second.bytes;
-    std::size_t first = 0, last = now.size();
-    while (first < last && now[first] == t.before[first]) ++first;
-    while (last > first && now[last - 1] == t.before[last - 1]) --last;
-    if (first == last) continue;
-    // A record past the end of the file goes whole, so that the file grows by whole records.
-    if (std::int64_t{t.record} * u->recordLength > u->diskSize) last = now.size();
-    DaJournalEntry e{
-        static_cast<std::uint32_t>(j.file[static_cast<std::size_t>(t.unit - DaFirstUnit)] - 1),
-        static_cast<std::uint32_t>(last - first),
-        (t.record - 1) * u->recordLength + static_cast<std::int64_t>(first)};
-    const auto* head = reinterpret_cast<const std::byte*>(&e);
-    op.insert(op.end(), head, head + sizeof e);
-    op.insert(op.end(), now.begin() + static_cast<std::ptrdiff_t>(first),
-              now.begin() + static_cast<std::ptrdiff_t>(last));
-    ++count;
+    ChangedRuns(now, t.before, j.runs);
+    if (j.runs.empty()) continue;
+    // A record past the end of the file as the journal leaves it goes whole, so that the file
+    // grows by whole records.
+    const std::int64_t end = std::int64_t{t.record} * u->recordLength;
+    if (end > u->journalSize) {
+      j.runs.assign(1, {0, now.size()});
+      u->journalSize = end;
+    }
+    for (auto [first, last] : j.runs) {
+      DaJournalEntry e{
+          static_cast<std::uint32_t>(j.file[static_cast<std::size_t>(t.unit - DaFirstUnit)] - 1),
+          static_cast<std::uint32_t>(last - first),
+          (t.record - 1) * u->recordLength + static_cast<std::int64_t>(first)};
+      const auto* head = reinterpret_cast<const std::byte*>(&e);
+      op.insert(op.end(), head, head + sizeof e);
+      op.insert(op.end(), now.begin() + static_cast<std::ptrdiff_t>(first),
+                now.begin() + static_cast<std::ptrdiff_t>(last));
+      ++count;
+    }
   }
   DaJournalOperation h{kJournalMagic, count, j.seq, op.size() - sizeof h, 0, 0};
   h.sum = Sum(op.data() + sizeof h, op.size() - sizeof h);
   std::memcpy(op.data(), &h, sizeof h);
-  if (int err = WriteAll(j.fd, op.data(), op.size(), j.end)) return err;
+  if (j.map != nullptr && static_cast<std::size_t>(j.end) + op.size() <= kJournalMapBytes)
+    std::memcpy(j.map + j.end, op.data(), op.size());
+  else if (int err = WriteAll(j.fd, op.data(), op.size(), j.end))
+    return err;
   j.end += static_cast<std::int64_t>(op.size());
   ++j.seq;
   j.touched.clear();
@@ -425,7 +516,8 @@ int DaJournalCommit() {
 int DaJournalStop(std::string_view path) {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
-  int err = close(j.fd) == 0 ? 0 : errno;
+  int err = j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0 ? errno : 0;
+  if (close(j.fd) != 0 && err == 0) err = errno;
   j = DaJournal{};
   std::string name = TrimName(path);
   if (unlink(name.c_str()) != 0 && err == 0) err = errno;
@@ -450,14 +542,16 @@ int DaJournalReplay(std::string_view path, std::span<const std::string> files, i
     }
   }
   std::vector<int> fds(files.size(), -1);
+  std::uint64_t seq = 0;
   // Every whole operation in order, up to the first that was cut short or is damaged.
   for (std::size_t at = 0; err == 0 && at + sizeof(DaJournalOperation) <= all.size();) {
     DaJournalOperation h;
     std::memcpy(&h, all.data() + at, sizeof h);
     const std::size_t body = at + sizeof h;
     if (h.magic != kJournalMagic || h.bytes > all.size() - body ||
-        Sum(all.data() + body, h.bytes) != h.sum)
+        (replayed > 0 && h.seq != seq + 1) || Sum(all.data() + body, h.bytes) != h.sum)
       break;
+    seq = h.seq;
     std::size_t p = body;
     for (std::uint32_t i = 0; err == 0 && i < h.count; ++i) {
       DaJournalEntry e;

@@ -42,10 +42,6 @@ int DaClose(int unit, bool remove);
 // Copies the changed records that the unit holds, of the count from first, over out (laid out
 // as count records): a second view of the same file then sees them.
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
-// Writes the held records and asks the system to put the file on the disk; for an enrolled
-// unit, only once the journal holds them (after DaJournalCommit).
-int DaSync(int unit);
-
 // Journal of a base that must survive the end of the process between two operations. The
 // records of an enrolled unit are held in memory; DaJournalCommit appends every record that the
 // operation changed to the journal in one write, and a checkpoint writes the held records to
@@ -57,9 +53,12 @@ int DaJournalStart(std::string_view path);
 // Enrols an open unit, holding up to records of its records between checkpoints.
 int DaJournalEnrol(int unit, int file, int records);
 int DaJournalCommit();
-// sync: the files are also put on the disk before the journal is emptied (the checkpoints that
-// the journal's bounds force do so).
+// sync: the journal is put on the disk first, then the files, from the highest file number
+// down to file 0 (the one whose header says what the others hold), before the journal is
+// emptied. The checkpoints that the journal's bounds force do so.
 int DaJournalCheckpoint(bool sync);
+// Puts the journal, and with it every operation committed so far, on the disk.
+int DaJournalSync();
 // Closes and removes the journal.
 int DaJournalStop(std::string_view path);
 // Writes the operations a journal holds into the files and empties it; replayed: operations

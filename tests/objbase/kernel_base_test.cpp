@@ -185,8 +185,9 @@ TEST_F(BaseTest, NativeBaseReadsBackAfterReopen) {
 }
 
 TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
-  // A work base holds a changed record in its cache until it is evicted. (A kept base holds it
-  // in its journal until a checkpoint: the kill test shows what that keeps.)
+  // A work base holds a changed record in its cache until it is evicted, then among its held
+  // records until a flush. (A kept base holds it in its journal until a checkpoint: the kill
+  // test shows what that keeps.)
   int nb = 10, base = 0;
   ASSERT_EQ(DbCreateWorkBase("B", &nb, &base), 0);
   for (int i = 0; i < 70; ++i) New();
@@ -204,8 +205,9 @@ TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
   EXPECT_EQ(attrs[8], before[21]);
   std::vector<int> out(10);
   for (int i = 4; i < 4 + 63; ++i) ASSERT_EQ(DbGetAttrs(i, out.data()), 0);
-  EXPECT_EQ(record3()[13], 0);  // still only in the cache
   ASSERT_EQ(DbGetAttrs(67, out.data()), 0);
+  // Evicted: the slot no longer holds the record, so the flush writes what the eviction gave.
+  ASSERT_EQ(DbFlush(), 0);
   const auto after = record3();
   EXPECT_EQ(after[13], 77);
   EXPECT_EQ(after[11], before[11]);

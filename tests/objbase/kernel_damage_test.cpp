@@ -153,7 +153,9 @@ TEST_F(DamageTest, ADirectoryHeaderPointingPastItsFileIsRepaired) {
   EXPECT_EQ(New(), 8);
 }
 
-// Runs a child that builds the base, flushes and ends without closing it.
+// Runs a child that builds the base, closes it, so that the files themselves hold it (a flush
+// leaves the changes in the journal, where a replay would undo a patch of the files), opens
+// it again and ends without closing it.
 void LeaveUnclean(const std::function<void()>& after) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -167,7 +169,9 @@ void LeaveUnclean(const std::function<void()>& after) {
           (x > 3 && DbAttachChild(3, x) != 0))
         _exit(3);
     }
-    if (DbFlush() != 0) _exit(4);
+    int option = 0;
+    if (DbFlush() != 0 || DbCloseBase() != 0 || DbOpenBase("B", &option, &nb, &base) != 0)
+      _exit(4);
     after();
     _exit(0);
   }
