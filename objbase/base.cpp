@@ -409,7 +409,10 @@ int BaseClose() {
     result = 1;
   if (kept) {
     const std::string name(NamesTrim(std::string_view(kernel.name.data(), kernel.name.size())));
-    if (DaJournalCommit() != 0 || DaJournalStop(name + kJournalSuffix) != 0) result = 1;
+    // When a file could not take everything, the journal (on the disk since the flush) stays
+    // for the next open to replay.
+    if (DaJournalCommit() != 0) result = 1;
+    if (DaJournalStop(name + kJournalSuffix, result == 0) != 0) result = 1;
   }
   Entry(kernelCurrent).state = KernelState{};
   Entry(kernelCurrent).state.name = BlankName();

@@ -513,14 +513,14 @@ int DaJournalCommit() {
   return full ? DaJournalCheckpoint(true) : 0;
 }
 
-int DaJournalStop(std::string_view path) {
+int DaJournalStop(std::string_view path, bool remove) {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
   int err = j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0 ? errno : 0;
   if (close(j.fd) != 0 && err == 0) err = errno;
   j = DaJournal{};
   std::string name = TrimName(path);
-  if (unlink(name.c_str()) != 0 && err == 0) err = errno;
+  if (remove && unlink(name.c_str()) != 0 && err == 0) err = errno;
   return err;
 }
 

@@ -59,8 +59,8 @@ int DaJournalCommit();
 int DaJournalCheckpoint(bool sync);
 // Puts the journal, and with it every operation committed so far, on the disk.
 int DaJournalSync();
-// Closes and removes the journal.
-int DaJournalStop(std::string_view path);
+// Closes the journal; removes it when asked (once the files hold everything it holds).
+int DaJournalStop(std::string_view path, bool remove);
 // Writes the operations a journal holds into the files and empties it; replayed: operations
 // written (0 when there was no journal or nothing in it).
 int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed);

@@ -8,13 +8,24 @@
 #include "objbase/daword.h"
 #include "objbase/pagerec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr std::int32_t kMaxKnownOwner = 1 << 24;
+// Owners are remembered by number up to four times the entries that NAME.NOM and NAME.NOM.DEB
+// can hold as large as they are, and at least this many: a damaged owner number then costs no
+// more memory than the files themselves. An owner past the bound is not remembered, and a
+// search reads its text as for any owner not seen yet.
+constexpr std::int64_t kMinKnownOwners = 4096;
+
+std::int64_t KnownOwnerBound() {
+  const std::int64_t entries = DaRecordCount(namesWork.nomUnit) * NamesSlots +
+                               DaRecordCount(namesWork.debUnit);
+  return std::max(kMinKnownOwners, 4 * entries);
+}
 
 // A search skips an entry whose check value matches the name but whose known text does not,
 // without reading the text. Pointer 0: nothing known.
@@ -37,10 +48,10 @@ std::vector<KnownText>* Texts(int unit) {
 
 KnownText* KnownTextOf(std::int32_t owner, bool grow) {
   std::vector<KnownText>* texts = Texts(namesWork.debUnit);
-  if (texts == nullptr || owner < 3 || owner >= kMaxKnownOwner) return nullptr;
+  if (texts == nullptr || owner < 3) return nullptr;
   auto i = static_cast<std::size_t>(owner);
   if (i >= texts->size()) {
-    if (!grow) return nullptr;
+    if (!grow || owner >= KnownOwnerBound()) return nullptr;
     texts->resize(i + 1);
   }
   return &(*texts)[i];
