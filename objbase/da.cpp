@@ -375,6 +375,25 @@ int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> wo
   return DaWrite(unit, record, std::as_bytes(words));
 }
 
+int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out) {
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr || first < 1 || count < 0 ||
+      static_cast<std::int64_t>(out.size()) < count * u->recordLength)
+    return EINVAL;
+  const std::int64_t offset = (first - 1) * u->recordLength;
+  const std::int64_t bytes = count * u->recordLength;
+  std::fill(out.begin(), out.begin() + bytes, std::byte{0});
+  const std::int64_t stored = std::clamp<std::int64_t>(u->diskSize - offset, 0, bytes);
+  for (std::int64_t got = 0; got < stored;) {
+    ssize_t n = pread(u->fd, out.data() + got, static_cast<std::size_t>(stored - got), offset + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += n;
+  }
+  return DaHeldOverlay(unit, first, count, out);
+}
+
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr || count < 0 || static_cast<std::int64_t>(out.size()) < count * u->recordLength)
