@@ -55,8 +55,13 @@ namespace {
 void Touch(int unit, std::int32_t record, const std::vector<std::byte>& before) {
   DaJournal& j = da.journal;
   if (j.fd < 0 || !Enrolled(unit)) return;
-  if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second)
-    j.touched.push_back({unit, record, before});
+  if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second) {
+    if (j.touchedCount == j.touched.size()) j.touched.emplace_back();
+    DaJournal::Touched& t = j.touched[j.touchedCount++];
+    t.unit = unit;
+    t.record = record;
+    t.before.assign(before.begin(), before.end());
+  }
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ struct DaJournalEntry {
 };
 constexpr std::uint32_t kJournalMagic = 0x334A564E;
 // A checkpoint comes when the journal passes this size.
-constexpr std::int64_t kJournalLimit = 64 << 20;
+constexpr std::int64_t kJournalLimit = 16 << 20;
 // The journal's first bytes that are mapped, and the steps in which room is reserved in them.
-constexpr std::size_t kJournalMapBytes = 72 << 20;
+constexpr std::size_t kJournalMapBytes = 24 << 20;
 constexpr std::size_t kJournalStep = 4 << 20;
 
 // Eight bytes a step: the sum covers every operation committed, so its cost is paid on every
@@ -68,9 +68,13 @@ void ChangedRuns(const std::vector<std::byte>& now, const std::vector<std::byte>
     while (i + kBlock <= n && std::memcmp(&now[i], &before[i], kBlock) == 0) i += kBlock;
     while (i < n && now[i] == before[i]) ++i;
     if (i == n) break;
+    // Extended eight bytes a step: a run may take a few equal bytes at its end.
     std::size_t last = i + 1, k = i + 1;
-    for (; k < n && k - last < kJoin; ++k)
-      if (now[k] != before[k]) last = k + 1;
+    while (k < n && k - last < kJoin) {
+      const std::size_t step = std::min<std::size_t>(8, n - k);
+      if (std::memcmp(&now[k], &before[k], step) != 0) last = k + step;
+      k += step;
+    }
     runs.emplace_back(i, last);
     i = k;
   }
@@ -162,12 +166,13 @@ int DaJournalSync() {
 
 int DaJournalCommit() {
   DaJournal& j = da.journal;
-  if (j.fd < 0 || j.touched.empty()) return 0;
+  if (j.fd < 0 || j.touchedCount == 0) return 0;
   std::vector<std::byte>& op = j.op;
   op.assign(sizeof(DaJournalOperation), std::byte{0});
   std::uint32_t count = 0;
   bool full = j.end > kJournalLimit;
-  for (const DaJournal::Touched& t : j.touched) {
+  for (std::size_t i = 0; i < j.touchedCount; ++i) {
+    const DaJournal::Touched& t = j.touched[i];
     DaUnit* u = OpenUnit(t.unit);
     if (u == nullptr || !Enrolled(t.unit)) continue;
     auto found = u->held.find(t.record);
@@ -212,7 +217,7 @@ int DaJournalCommit() {
   }
   j.end += static_cast<std::int64_t>(op.size());
   ++j.seq;
-  j.touched.clear();
+  j.touchedCount = 0;
   j.marked.clear();
   return full ? DaJournalCheckpoint(true) : 0;
 }

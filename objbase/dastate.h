@@ -57,7 +57,10 @@ struct DaJournal {
     std::int32_t record;
     std::vector<std::byte> before;
   };
+  // The first touchedCount entries are this operation's; the ones after keep their storage
+  // for the next operations.
   std::vector<Touched> touched;
+  std::size_t touchedCount = 0;
   std::unordered_set<std::int64_t> marked;  // the same records, as unit << 32 | record
   std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
   std::vector<std::byte> op;  // the operation being committed
