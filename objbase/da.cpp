@@ -120,14 +120,19 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
     return 0;
   }
   if (u.held.size() >= u.capacity) {
-    if (Enrolled(unit)) {
-      // A kept base's changed records wait for the checkpoint after the operation, never
-      // written before the journal holds them; only the unchanged ones make room.
-      std::erase_if(u.held, [](const auto& entry) { return !entry.second.dirty; });
-    } else {
+    // A kept base's changed records wait for the checkpoint after the operation, never written
+    // before the journal holds them; other files write theirs first. About half the unchanged
+    // records then make room, picked by a scramble of their numbers that alternates at each
+    // eviction: a walk over a few more records than the bound still finds most of them held,
+    // where emptying the map would find none.
+    if (!Enrolled(unit)) {
       if (int err = WriteHeld(u)) return err;
-      u.held.clear();
     }
+    const std::uint32_t half = u.evictions++ & 1;
+    std::erase_if(u.held, [half](const auto& entry) {
+      return !entry.second.dirty &&
+             (static_cast<std::uint32_t>(entry.first) * 2654435761u) >> 31 == half;
+    });
   }
   std::vector<std::byte> bytes(static_cast<std::size_t>(u.recordLength));
   std::int64_t offset = (record - 1) * u.recordLength;

@@ -46,10 +46,10 @@ int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<st
 // as count records): a second view of the same file then sees them.
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
 // Journal of a base that must survive the end of the process between two operations. The
-// records of an enrolled unit are held in memory; DaJournalCommit appends every record that the
-// operation changed to the journal in one write, and a checkpoint writes the held records to
-// their files and empties the journal (by itself when the journal or the held records grow
-// past their bounds). Opening the base again replays whatever the journal holds, so the files
+// records of an enrolled unit are held in memory; DaJournalCommit appends the bytes that the
+// operation changed to the journal at once (a copy into its mapped first bytes, a write past
+// them), and a checkpoint writes the held records to their files and empties the journal (by
+// itself when the journal or the held records grow past their bounds). Opening the base again replays whatever the journal holds, so the files
 // always end as they were after a whole operation. Files are numbered by the caller; the
 // replay takes their names in that order.
 int DaJournalStart(std::string_view path);
