@@ -5,9 +5,10 @@
 // turn three times: a work base against SQLite without journal, and a kept base flushed every
 // 1,000 objects against SQLite in WAL mode with synchronous=FULL and a commit at each flush.
 // SQLite gets one INSERT with every column per object, prepared statements, indexes, and a
-// page cache as large as the memory the kernel may hold in that mode.
+// page cache as large as the memory the kernel may hold.
 // Usage: bench_objbase_kernel [work|kept] [N ...] (default both modes, 10000 100000 1000000);
 // run in a scratch dir.
+#include "objbase/base.h"
 #include "objbase/db.h"
 #include "objbase/dir.h"
 #include "objbase/pagefile.h"
@@ -38,11 +39,13 @@ constexpr int kClasses = 9;
 constexpr int kFlushEvery = 1000;
 constexpr int kNb = 10;
 
-// The most the kernel holds in memory: pages of its three page files (a work base only) and
-// the blocks of NAME.DIR kept for reading ahead.
-long long KernelCacheKiB(bool kept) {
-  long long dir = 1LL * DirKeptBlocks * DirBlockRecords * (DirFixedWords + kNb) * 4 / 1024;
-  return dir + (kept ? 0 : 3LL * PageFileHeldPages * 4);
+// The most the kernel holds in memory, in both modes: pages of its three page files, records
+// of NAME.DIR, NAME.NOM and NAME.NOM.DEB, and the blocks of NAME.DIR kept for reading ahead.
+long long KernelCacheKiB() {
+  const long long dirRecord = (DirFixedWords + kNb) * 4;
+  long long dir = 1LL * DirKeptBlocks * DirBlockRecords * dirRecord / 1024;
+  long long records = 1LL * BaseHeldRecords * (dirRecord + 84 + 12) / 1024;
+  return dir + records + 3LL * PageFileHeldPages * 4;
 }
 
 struct Times {
@@ -175,7 +178,7 @@ sqlite3* OpenSqlite(const char* path, bool kept) {
   Exec(db, kept ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                 : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
   Exec(db, "PRAGMA locking_mode=EXCLUSIVE;");
-  const std::string cache = "PRAGMA cache_size=-" + std::to_string(KernelCacheKiB(kept)) + ";";
+  const std::string cache = "PRAGMA cache_size=-" + std::to_string(KernelCacheKiB()) + ";";
   Exec(db, cache.c_str());
   return db;
 }
@@ -285,7 +288,7 @@ void Print(int n, bool kept, int run, const Times& k, const Times& s) {
   };
   std::printf("N = %d, %s base, run %d, caches %lld KiB (microseconds per operation: kernel, "
               "SQLite, ratio)\n",
-              n, kept ? "kept" : "work", run, KernelCacheKiB(kept));
+              n, kept ? "kept" : "work", run, KernelCacheKiB());
   row("create", k.create, s.create, n);
   row("hub link", k.hub, s.hub, hubLinks);
   row("find", k.find, s.find, n);

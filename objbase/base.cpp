@@ -35,8 +35,6 @@ BaseTable table;
 // The six files in the order the journal numbers them.
 constexpr const char* kSuffixes[] = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
 constexpr const char* kJournalSuffix = ".JNL";
-// Records of NAME.DIR, NAME.NOM and NAME.NOM.DEB a kept base holds between checkpoints.
-constexpr int kHeldRecords = 1 << 16;
 
 std::vector<std::string> FileNames(const std::string& name) {
   std::vector<std::string> names;
@@ -57,19 +55,25 @@ int StartJournal(const std::string& name) {
   const std::array<int, 6> units = Units();
   if (DaJournalStart(name + kJournalSuffix) != 0) return 1;
   for (int file = 0; file < 6; ++file)
-    if (DaJournalEnrol(units[file], file, file >= 3 ? PageFileHeldPages : kHeldRecords) != 0)
+    if (DaJournalEnrol(units[file], file, file >= 3 ? PageFileHeldPages : BaseHeldRecords) != 0)
       return 1;
   return 0;
 }
 
-// Puts the files on the disk, page files first and NAME.DIR, whose header says what the others
-// hold, last; then the journal they now hold is emptied.
-int SyncFiles() {
+// A work base holds the records of NAME.DIR, NAME.NOM and NAME.NOM.DEB as it holds pages.
+int HoldRecords() {
+  const std::array<int, 6> units = Units();
+  for (int file = 0; file < 3; ++file)
+    if (DaSetHeld(units[file], BaseHeldRecords) != 0) return 1;
+  return 0;
+}
+
+int FlushRecords() {
   const std::array<int, 6> units = Units();
   int result = 0;
-  for (int file : {3, 4, 5, 1, 2, 0})
-    if (units[file] != 0 && DaSync(units[file]) != 0) result = 1;
-  return result != 0 || DaJournalCheckpoint(false) != 0 ? 1 : 0;
+  for (int file = 0; file < 3; ++file)
+    if (units[file] != 0 && DaFlush(units[file]) != 0) result = 1;
+  return result;
 }
 
 std::array<char, BaseNameLength> BlankName() {
@@ -252,7 +256,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
   if (PageFileOpen(name + ".REL", kernel.relContext) != 0) return 1;
   BaseInitState();
   if (ClassTableInit() != 0) return 1;
-  if (kernel.kept && StartJournal(name) != 0) return 1;
+  if ((kernel.kept ? StartJournal(name) : HoldRecords()) != 0) return 1;
   if (restored == 0 && clean != 0) return 0;
   // Left unclean: the record files are repaired; the links the engine walks must hold.
   table.lastOpen = BaseOpenCondition::Repaired;
@@ -374,10 +378,12 @@ int BaseFlush() {
   if (kernel.namesContext == 0 || NamesFlush() != 0) result = 1;
   if (DirFlushAll() != 0) result = 1;
   if (kernel.kept) {
-    if (RecFileFlushHeader(kernel.dirUnit) != 0 || DaJournalCommit() != 0 || SyncFiles() != 0)
+    // The journal on the disk holds every change since the files were last put there: one
+    // sync makes the flush durable, and the files follow at the journal's next checkpoint.
+    if (RecFileFlushHeader(kernel.dirUnit) != 0 || DaJournalCommit() != 0 || DaJournalSync() != 0)
       result = 1;
-  } else {
-    RecFileFlushHeader(kernel.dirUnit);
+  } else if (RecFileFlushHeader(kernel.dirUnit) != 0 || FlushRecords() != 0) {
+    result = 1;
   }
   return result;
 }
@@ -403,7 +409,10 @@ int BaseClose() {
     result = 1;
   if (kept) {
     const std::string name(NamesTrim(std::string_view(kernel.name.data(), kernel.name.size())));
-    if (DaJournalCommit() != 0 || DaJournalStop(name + kJournalSuffix) != 0) result = 1;
+    // When a file could not take everything, the journal (on the disk since the flush) stays
+    // for the next open to replay.
+    if (DaJournalCommit() != 0) result = 1;
+    if (DaJournalStop(name + kJournalSuffix, result == 0) != 0) result = 1;
   }
   Entry(kernelCurrent).state = KernelState{};
   Entry(kernelCurrent).state.name = BlankName();

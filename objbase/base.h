@@ -16,9 +16,13 @@ int BaseOpen(std::string_view name, const int& option, int& nb, int& base);
 // A kept base (every opened base, and a created one unless asked otherwise) holds every change
 // in its files when an operation ends, in a form that survives the end of the process: each
 // operation is appended whole to NAME.JNL when it ends and reaches the six files at
-// checkpoints; the next open replays what the journal holds. Its flush and close also put the
-// files on the disk, page files first and NAME.DIR last. A work base may hold pages in memory and need not survive a crash.
+// checkpoints; the next open replays what the journal holds. Its flush puts the journal on the
+// disk; its checkpoints and close put the files there, page files first and NAME.DIR last. A
+// work base may hold records and pages in memory and need not survive a crash.
 enum class BaseMode { Kept, Work };
+// Records of NAME.DIR, NAME.NOM and NAME.NOM.DEB that a base holds in memory at most (a kept
+// base between checkpoints, a work base between flushes); pages: PageFileHeldPages.
+constexpr int BaseHeldRecords = 1 << 16;
 // What the last open found: a base closed cleanly, one left unclean that was repaired and
 // whose links were checked sound, or one whose files cannot be trusted (the open failed).
 enum class BaseOpenCondition { Clean, Repaired, Untrusted };

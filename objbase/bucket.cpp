@@ -70,6 +70,24 @@ bool Kept(const std::vector<T>& values, const std::vector<bool>& known, std::int
   return true;
 }
 
+// Records read together when one is missing: a search in random order then costs one
+// transfer per block of records rather than one per record.
+constexpr std::int32_t kBucketBlock = 128;
+constexpr std::int32_t kOverflowBlock = 1024;
+
+// Reads the block of records (of length bytes) around record, none below lowest; 1 for a
+// record past the end of the file.
+int ReadBlock(int unit, std::int32_t record, std::int32_t block, std::int32_t lowest, int length,
+              std::vector<std::byte>& bytes, std::int32_t& first, std::int32_t& count) {
+  const std::int64_t records = DaRecordCount(unit);
+  if (record < lowest || record > records) return 1;
+  const std::int64_t start = std::int64_t{record - 1} / block * block + 1;
+  first = static_cast<std::int32_t>(std::max<std::int64_t>(lowest, start));
+  count = static_cast<std::int32_t>(std::min<std::int64_t>(records, start + block - 1) - first + 1);
+  bytes.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(length));
+  return DaReadRecords(unit, first, count, bytes) != 0 ? 1 : 0;
+}
+
 // A chain longer than every overflow record ever used loops.
 bool ChainTooLong(std::int32_t steps) { return steps > namesWork.highWater; }
 
@@ -110,6 +128,7 @@ bool CheckMatches(std::int32_t key, std::int32_t check) {
 // Hash value of an entry's name for a split. absent: the text provably no longer exists.
 int EntryHash(std::int32_t key, std::int32_t owner, std::int32_t& h, bool& absent) {
   absent = false;
+  if (NamesKnownHash(owner, key & NamesPointerMask, h)) return 0;
   std::array<char, NamesLength> text;
   if (NamesReadText(key & NamesPointerMask, owner, text) != 0) {
     // Only a scan that finds no fragment at all proves the text gone; a read error must not
@@ -215,15 +234,23 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
   UnitRecords* kept = Records(namesWork.nomUnit);
   if (kept == nullptr || record < NamesFirstBucket) return 1;
   if (Kept(kept->buckets, kept->bucketKnown, record, bucket)) return 0;
-  std::array<std::byte, NamesNomRecordBytes> b;
-  if (DaRead(namesWork.nomUnit, record, b) != 0) return 1;
-  for (int i = 0; i < NamesSlots; ++i) {
-    bucket.key[i] = GetI4(&b[8 * i]);
-    bucket.owner[i] = GetI4(&b[8 * i + 4]);
+  std::vector<std::byte> bytes;
+  std::int32_t first = 0, count = 0;
+  if (ReadBlock(namesWork.nomUnit, record, kBucketBlock, NamesFirstBucket, NamesNomRecordBytes,
+                bytes, first, count) != 0)
+    return 1;
+  NameBucket read;
+  for (std::int32_t r = first; r < first + count; ++r) {
+    if (Kept(kept->buckets, kept->bucketKnown, r, read)) continue;
+    const std::byte* b = &bytes[static_cast<std::size_t>(r - first) * NamesNomRecordBytes];
+    for (int i = 0; i < NamesSlots; ++i) {
+      read.key[i] = GetI4(&b[8 * i]);
+      read.owner[i] = GetI4(&b[8 * i + 4]);
+    }
+    read.link = GetI4(&b[80]);
+    Keep(kept->buckets, kept->bucketKnown, r, read);
   }
-  bucket.link = GetI4(&b[80]);
-  Keep(kept->buckets, kept->bucketKnown, record, bucket);
-  return 0;
+  return Kept(kept->buckets, kept->bucketKnown, record, bucket) ? 0 : 1;
 }
 
 int BucketWrite(std::int32_t record, const NameBucket& bucket) {
@@ -249,9 +276,18 @@ int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, st
   if (kept == nullptr || record < 3) return 1;
   std::array<std::int32_t, 3> w;
   if (!Kept(kept->overflow, kept->overflowKnown, record, w)) {
-    int status = 0;
-    if (DaRead3(namesWork.debUnit, record, status, w[0], w[1], w[2]) != 0) return 1;
-    Keep(kept->overflow, kept->overflowKnown, record, w);
+    std::vector<std::byte> bytes;
+    std::int32_t first = 0, count = 0;
+    if (ReadBlock(namesWork.debUnit, record, kOverflowBlock, 3, NamesDebRecordBytes, bytes, first,
+                  count) != 0)
+      return 1;
+    for (std::int32_t r = first; r < first + count; ++r) {
+      std::array<std::int32_t, 3> read;
+      if (Kept(kept->overflow, kept->overflowKnown, r, read)) continue;
+      const std::byte* b = &bytes[static_cast<std::size_t>(r - first) * NamesDebRecordBytes];
+      Keep(kept->overflow, kept->overflowKnown, r, {GetI4(b), GetI4(b + 4), GetI4(b + 8)});
+    }
+    if (!Kept(kept->overflow, kept->overflowKnown, record, w)) return 1;
   }
   key = w[0];
   owner = w[1];
@@ -317,7 +353,7 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
     if (key == 0 || !CheckMatches(key, check) || NamesKnownToDiffer(owner, pointer, digest))
       return false;
     if (NamesReadText(pointer, owner, text) != 0) return false;
-    NamesLearnText(owner, pointer, NamesTextDigest(NamesTrim(std::string_view(text.data(), text.size()))));
+    NamesLearnText(owner, pointer, NamesTrim(std::string_view(text.data(), text.size())));
     return TextMatches(text, trimmed);
   };
   for (int i = 0; i < NamesSlots; ++i)
@@ -427,13 +463,16 @@ int BucketSplit() {
     if (OverflowRead(r, k, o, next) != 0 || k == 0 || next < 0) return 1;
     if (ChainTooLong(++steps)) return 1;
     std::array<char, NamesLength> text;
-    if (NamesReadText(k & NamesPointerMask, o, text) != 0) {
-      // An overflow record keeps its place while its text cannot be read.
-      previous = r;
-      r = next;
-      continue;
+    std::int32_t h = 0;
+    if (!NamesKnownHash(o, k & NamesPointerMask, h)) {
+      if (NamesReadText(k & NamesPointerMask, o, text) != 0) {
+        // An overflow record keeps its place while its text cannot be read.
+        previous = r;
+        r = next;
+        continue;
+      }
+      h = NamesHashValue(NamesTrim(std::string_view(text.data(), text.size())));
     }
-    std::int32_t h = NamesHashValue(NamesTrim(std::string_view(text.data(), text.size())));
     bool toNew = Address(h, sp, level) == newRecord;
     std::vector<int>& free = toNew ? newFree : oldFree;
     NameBucket& target = toNew ? newB : oldB;

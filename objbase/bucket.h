@@ -78,7 +78,9 @@ int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, Nam
 int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer);
 int NamesFreeText(std::int32_t pointer, std::int32_t owner);
 std::uint32_t NamesTextDigest(std::string_view trimmed);
-void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::uint32_t digest);
+void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::string_view trimmed);
+// The hash value of the owner's text at this pointer, when known.
+bool NamesKnownHash(std::int32_t owner, std::int32_t pointer, std::int32_t& hash);
 // True when the owner's text at this pointer is known and its digest is another.
 bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::uint32_t digest);
 // Forgets the digests kept for an overflow unit that is opened or closed.

@@ -1,5 +1,7 @@
 #include "objbase/da.h"
 
+#include "objbase/dastate.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,53 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-namespace {
-
-// A whole record held in memory; dirty until written to the file.
-struct DaCached {
-  std::vector<std::byte> bytes;
-  bool dirty = false;
-};
-
-struct DaUnit {
-  int fd = -1;
-  std::int64_t recordLength = 0;
-  std::int64_t size = 0;        // bytes, held records included; this process is the only writer
-  std::int64_t diskSize = 0;    // bytes the file itself holds
-  std::int32_t lastRecord = 0;  // the last record transferred, for the end-of-file test
-  std::size_t capacity = 0;     // records held at most; 0 reads and writes straight through
-  std::unordered_map<std::int32_t, DaCached> held;
-  std::string path;
-};
-
-// The journal of a kept base. The records that an operation changes stay held in memory; when
-// the operation ends they are appended to the journal in one write, and only later, at a
-// checkpoint, written to their files. The files therefore never hold part of an operation,
-// and the journal holds every operation since the last checkpoint.
-struct DaJournal {
-  int fd = -1;
-  std::int64_t end = 0;   // bytes of whole operations in the journal
-  std::uint64_t seq = 1;  // operation number
-  // Records changed by this operation, with their bytes before it: the journal then takes only
-  // the bytes that changed.
-  struct Touched {
-    int unit;
-    std::int32_t record;
-    std::vector<std::byte> before;
-  };
-  std::vector<Touched> touched;
-  std::unordered_set<std::int64_t> marked;  // the same records, as unit << 32 | record
-  std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
-};
-
-struct DaState {
-  std::array<DaUnit, DaLastUnit - DaFirstUnit + 1> units;
-  DaJournal journal;
-};
+namespace dastate {
 
 DaState da;
 
@@ -85,59 +43,73 @@ int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset) 
   return 0;
 }
 
-// One operation in the journal: this header, then count entries, each a DaJournalEntry and
-// length bytes, the record's new content. The sum covers everything after the header, so an
-// operation whose write was cut short is told from a whole one. Host byte order: a journal is
-// read back only by the machine that wrote it.
-struct DaJournalOperation {
-  std::uint32_t magic;
-  std::uint32_t count;
-  std::uint64_t seq;
-  std::uint64_t bytes;
-  std::uint32_t sum;
-  std::uint32_t unused;
-};
-struct DaJournalEntry {
-  std::uint32_t file;
-  std::uint32_t length;
-  std::int64_t offset;
-};
-constexpr std::uint32_t kJournalMagic = 0x324A564E;
-// A checkpoint comes when the journal passes this size.
-constexpr std::int64_t kJournalLimit = 64 << 20;
-
-std::uint32_t Sum(const std::byte* data, std::size_t n) {
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<std::uint32_t>(data[i])) * 16777619u;
-  return h;
-}
-
 bool Enrolled(int unit) { return da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0; }
+
+}  // namespace dastate
+
+using namespace dastate;
+
+namespace {
 
 // Notes a record about to be changed by the operation in progress.
 void Touch(int unit, std::int32_t record, const std::vector<std::byte>& before) {
   DaJournal& j = da.journal;
   if (j.fd < 0 || !Enrolled(unit)) return;
-  if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second)
-    j.touched.push_back({unit, record, before});
+  if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second) {
+    if (j.touchedCount == j.touched.size()) j.touched.emplace_back();
+    DaJournal::Touched& t = j.touched[j.touchedCount++];
+    t.unit = unit;
+    t.record = record;
+    t.before.assign(before.begin(), before.end());
+  }
 }
 
-// Writes the dirty held records in file order, so that a file extended by them grows
-// once; a record that fails stays dirty.
+}  // namespace
+
+namespace dastate {
+
+// Runs of consecutive records go in transfers of at most kRunBytes.
 int WriteHeld(DaUnit& u) {
-  std::vector<std::int32_t> dirty;
-  for (const auto& [record, cached] : u.held)
-    if (cached.dirty) dirty.push_back(record);
-  std::sort(dirty.begin(), dirty.end());
-  for (std::int32_t record : dirty) {
-    DaCached& cached = u.held[record];
-    std::int64_t offset = (record - 1) * u.recordLength;
-    if (int err = WriteAll(u.fd, cached.bytes.data(), cached.bytes.size(), offset)) return err;
-    cached.dirty = false;
-    u.diskSize = std::max(u.diskSize, offset + u.recordLength);
+  constexpr std::size_t kRunBytes = 1 << 20;
+  std::vector<std::pair<std::int32_t, DaCached*>> dirty;
+  for (std::int32_t record : u.dirtyRecords)
+    if (auto found = u.held.find(record); found != u.held.end() && found->second.dirty)
+      dirty.emplace_back(record, &found->second);
+  std::sort(dirty.begin(), dirty.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::byte> run;
+  for (std::size_t i = 0; i < dirty.size();) {
+    std::size_t end = i + 1;
+    while (end < dirty.size() && dirty[end].first == dirty[end - 1].first + 1 &&
+           static_cast<std::int64_t>(end - i + 1) * u.recordLength <= std::int64_t{kRunBytes})
+      ++end;
+    std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
+    int err = 0;
+    if (end == i + 1) {
+      const std::vector<std::byte>& bytes = dirty[i].second->bytes;
+      err = WriteAll(u.fd, bytes.data(), bytes.size(), offset);
+    } else {
+      run.clear();
+      for (std::size_t k = i; k < end; ++k)
+        run.insert(run.end(), dirty[k].second->bytes.begin(), dirty[k].second->bytes.end());
+      err = WriteAll(u.fd, run.data(), run.size(), offset);
+    }
+    if (err != 0) {
+      u.dirtyRecords.clear();
+      for (std::size_t k = i; k < dirty.size(); ++k) u.dirtyRecords.push_back(dirty[k].first);
+      return err;
+    }
+    for (std::size_t k = i; k < end; ++k) dirty[k].second->dirty = false;
+    u.diskSize = std::max(u.diskSize, offset + static_cast<std::int64_t>(end - i) * u.recordLength);
+    i = end;
   }
+  u.dirtyRecords.clear();
   return 0;
 }
+
+}  // namespace dastate
+
+namespace {
 
 // The held copy of a record inside the file, read in on first use; a record that only the
 // held ones have brought into being starts as zeros, as the file would give it.
@@ -148,14 +120,19 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
     return 0;
   }
   if (u.held.size() >= u.capacity) {
-    if (Enrolled(unit)) {
-      // A kept base's changed records wait for the checkpoint after the operation, never
-      // written before the journal holds them; only the unchanged ones make room.
-      std::erase_if(u.held, [](const auto& entry) { return !entry.second.dirty; });
-    } else {
+    // A kept base's changed records wait for the checkpoint after the operation, never written
+    // before the journal holds them; other files write theirs first. About half the unchanged
+    // records then make room, picked by a scramble of their numbers that alternates at each
+    // eviction: a walk over a few more records than the bound still finds most of them held,
+    // where emptying the map would find none.
+    if (!Enrolled(unit)) {
       if (int err = WriteHeld(u)) return err;
-      u.held.clear();
     }
+    const std::uint32_t half = u.evictions++ & 1;
+    std::erase_if(u.held, [half](const auto& entry) {
+      return !entry.second.dirty &&
+             (static_cast<std::uint32_t>(entry.first) * 2654435761u) >> 31 == half;
+    });
   }
   std::vector<std::byte> bytes(static_cast<std::size_t>(u.recordLength));
   std::int64_t offset = (record - 1) * u.recordLength;
@@ -253,6 +230,7 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
     if (int err = Hold(unit, *u, record, cached)) return err;
     Touch(unit, record, cached->bytes);
     std::memcpy(cached->bytes.data(), data.data(), data.size());
+    if (!cached->dirty) u->dirtyRecords.push_back(record);
     cached->dirty = true;
     if (end > u->size) u->size = end;
     u->lastRecord = record;
@@ -323,6 +301,25 @@ int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> wo
   return DaWrite(unit, record, std::as_bytes(words));
 }
 
+int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out) {
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr || first < 1 || count < 0 ||
+      static_cast<std::int64_t>(out.size()) < count * u->recordLength)
+    return EINVAL;
+  const std::int64_t offset = (first - 1) * u->recordLength;
+  const std::int64_t bytes = count * u->recordLength;
+  std::fill(out.begin(), out.begin() + bytes, std::byte{0});
+  const std::int64_t stored = std::clamp<std::int64_t>(u->diskSize - offset, 0, bytes);
+  for (std::int64_t got = 0; got < stored;) {
+    ssize_t n = pread(u->fd, out.data() + got, static_cast<std::size_t>(stored - got), offset + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += n;
+  }
+  return DaHeldOverlay(unit, first, count, out);
+}
+
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr || count < 0 || static_cast<std::int64_t>(out.size()) < count * u->recordLength)
@@ -335,152 +332,4 @@ int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<st
                   found->second.bytes.size());
   }
   return 0;
-}
-
-int DaSync(int unit) {
-  DaUnit* u = OpenUnit(unit);
-  if (u == nullptr) return EBADF;
-  if (int err = WriteHeld(*u)) return err;
-  return fsync(u->fd) == 0 ? 0 : errno;
-}
-
-int DaJournalStart(std::string_view path) {
-  DaJournal& j = da.journal;
-  if (j.fd >= 0) return EBUSY;
-  std::string name = TrimName(path);
-  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  j = DaJournal{};
-  j.fd = fd;
-  return 0;
-}
-
-int DaJournalEnrol(int unit, int file, int records) {
-  DaUnit* u = OpenUnit(unit);
-  if (u == nullptr || file < 0 || records < 1 || da.journal.fd < 0) return EINVAL;
-  if (int err = WriteHeld(*u)) return err;
-  u->held.clear();
-  u->capacity = static_cast<std::size_t>(records);
-  da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] = file + 1;
-  return 0;
-}
-
-int DaJournalCheckpoint(bool sync) {
-  DaJournal& j = da.journal;
-  if (j.fd < 0) return 0;
-  for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit) {
-    DaUnit* u = OpenUnit(unit);
-    if (u == nullptr || !Enrolled(unit)) continue;
-    if (int err = WriteHeld(*u)) return err;
-    if (sync && fsync(u->fd) != 0) return errno;
-    u->held.clear();
-  }
-  // Emptied only once every file holds what it says.
-  if (ftruncate(j.fd, 0) != 0) return errno;
-  j.end = 0;
-  return 0;
-}
-
-int DaJournalCommit() {
-  DaJournal& j = da.journal;
-  if (j.fd < 0 || j.touched.empty()) return 0;
-  std::vector<std::byte> op(sizeof(DaJournalOperation));
-  std::uint32_t count = 0;
-  bool full = j.end > kJournalLimit;
-  for (const DaJournal::Touched& t : j.touched) {
-    DaUnit* u = OpenUnit(t.unit);
-    if (u == nullptr || !Enrolled(t.unit)) continue;
-    auto found = u->held.find(t.record);
-    if (found == u->held.end()) continue;
-    full = full || u->held.size() > u->capacity;
-    // The changed bytes, from the first that differs to the last.
-    const std::vector<std::byte>& now = found->second.bytes;
-    std::size_t first = 0, last = now.size();
-    while (first < last && now[first] == t.before[first]) ++first;
-    while (last > first && now[last - 1] == t.before[last - 1]) --last;
-    if (first == last) continue;
-    // A record past the end of the file goes whole, so that the file grows by whole records.
-    if (std::int64_t{t.record} * u->recordLength > u->diskSize) last = now.size();
-    DaJournalEntry e{
-        static_cast<std::uint32_t>(j.file[static_cast<std::size_t>(t.unit - DaFirstUnit)] - 1),
-        static_cast<std::uint32_t>(last - first),
-        (t.record - 1) * u->recordLength + static_cast<std::int64_t>(first)};
-    const auto* head = reinterpret_cast<const std::byte*>(&e);
-    op.insert(op.end(), head, head + sizeof e);
-    op.insert(op.end(), now.begin() + static_cast<std::ptrdiff_t>(first),
-              now.begin() + static_cast<std::ptrdiff_t>(last));
-    ++count;
-  }
-  DaJournalOperation h{kJournalMagic, count, j.seq, op.size() - sizeof h, 0, 0};
-  h.sum = Sum(op.data() + sizeof h, op.size() - sizeof h);
-  std::memcpy(op.data(), &h, sizeof h);
-  if (int err = WriteAll(j.fd, op.data(), op.size(), j.end)) return err;
-  j.end += static_cast<std::int64_t>(op.size());
-  ++j.seq;
-  j.touched.clear();
-  j.marked.clear();
-  return full ? DaJournalCheckpoint(true) : 0;
-}
-
-int DaJournalStop(std::string_view path) {
-  DaJournal& j = da.journal;
-  if (j.fd < 0) return 0;
-  int err = close(j.fd) == 0 ? 0 : errno;
-  j = DaJournal{};
-  std::string name = TrimName(path);
-  if (unlink(name.c_str()) != 0 && err == 0) err = errno;
-  return err;
-}
-
-int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed) {
-  replayed = 0;
-  std::string name = TrimName(path);
-  int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
-  struct stat st;
-  std::vector<std::byte> all;
-  int err = fstat(fd, &st) != 0 ? errno : 0;
-  if (err == 0) {
-    all.resize(static_cast<std::size_t>(st.st_size));
-    for (std::size_t got = 0; err == 0 && got < all.size();) {
-      ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) err = n < 0 ? errno : EIO;
-      else got += static_cast<std::size_t>(n);
-    }
-  }
-  std::vector<int> fds(files.size(), -1);
-  // Every whole operation in order, up to the first that was cut short or is damaged.
-  for (std::size_t at = 0; err == 0 && at + sizeof(DaJournalOperation) <= all.size();) {
-    DaJournalOperation h;
-    std::memcpy(&h, all.data() + at, sizeof h);
-    const std::size_t body = at + sizeof h;
-    if (h.magic != kJournalMagic || h.bytes > all.size() - body ||
-        Sum(all.data() + body, h.bytes) != h.sum)
-      break;
-    std::size_t p = body;
-    for (std::uint32_t i = 0; err == 0 && i < h.count; ++i) {
-      DaJournalEntry e;
-      if (p + sizeof e > body + h.bytes) break;
-      std::memcpy(&e, all.data() + p, sizeof e);
-      p += sizeof e;
-      if (e.file >= files.size() || e.offset < 0 || e.length > body + h.bytes - p) break;
-      int& f = fds[e.file];
-      if (f < 0) f = open(files[e.file].c_str(), O_RDWR | O_CLOEXEC);
-      err = f < 0 ? errno : WriteAll(f, all.data() + p, e.length, e.offset);
-      p += e.length;
-    }
-    ++replayed;
-    at = body + h.bytes;
-  }
-  for (int f : fds) {
-    if (f < 0) continue;
-    if (err == 0 && fsync(f) != 0) err = errno;
-    close(f);
-  }
-  // Emptied only once every file holds what the journal held: a replay cut short is done again.
-  if (err == 0 && ftruncate(fd, 0) != 0) err = errno;
-  close(fd);
-  if (err != 0) replayed = 0;
-  return err;
 }

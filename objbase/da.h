@@ -39,29 +39,31 @@ std::int64_t DaRecordCount(int unit);
 // Writes the held records first; their failure is reported, the unit is closed anyway.
 int DaClose(int unit, bool remove);
 
+// Reads count whole records from first on, as the unit has them: the file with the changed
+// records it holds laid over; records past the end read as zeros.
+int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
 // Copies the changed records that the unit holds, of the count from first, over out (laid out
 // as count records): a second view of the same file then sees them.
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
-// Writes the held records and asks the system to put the file on the disk; for an enrolled
-// unit, only once the journal holds them (after DaJournalCommit).
-int DaSync(int unit);
-
 // Journal of a base that must survive the end of the process between two operations. The
-// records of an enrolled unit are held in memory; DaJournalCommit appends every record that the
-// operation changed to the journal in one write, and a checkpoint writes the held records to
-// their files and empties the journal (by itself when the journal or the held records grow
-// past their bounds). Opening the base again replays whatever the journal holds, so the files
+// records of an enrolled unit are held in memory; DaJournalCommit appends the bytes that the
+// operation changed to the journal at once (a copy into its mapped first bytes, a write past
+// them), and a checkpoint writes the held records to their files and empties the journal (by
+// itself when the journal or the held records grow past their bounds). Opening the base again replays whatever the journal holds, so the files
 // always end as they were after a whole operation. Files are numbered by the caller; the
 // replay takes their names in that order.
 int DaJournalStart(std::string_view path);
 // Enrols an open unit, holding up to records of its records between checkpoints.
 int DaJournalEnrol(int unit, int file, int records);
 int DaJournalCommit();
-// sync: the files are also put on the disk before the journal is emptied (the checkpoints that
-// the journal's bounds force do so).
+// sync: the journal is put on the disk first, then the files, from the highest file number
+// down to file 0 (the one whose header says what the others hold), before the journal is
+// emptied. The checkpoints that the journal's bounds force do so.
 int DaJournalCheckpoint(bool sync);
-// Closes and removes the journal.
-int DaJournalStop(std::string_view path);
+// Puts the journal, and with it every operation committed so far, on the disk.
+int DaJournalSync();
+// Closes the journal; removes it when asked (once the files hold everything it holds).
+int DaJournalStop(std::string_view path, bool remove);
 // Writes the operations a journal holds into the files and empties it; replayed: operations
 // written (0 when there was no journal or nothing in it).
 int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed);

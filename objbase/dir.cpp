@@ -106,10 +106,12 @@ std::int32_t& RecordOf(int slot) {
   return kernelBuffers.slotRecords[static_cast<std::size_t>(slot - 1)];
 }
 
+std::uint64_t& UsedOf(int slot) { return kernelBuffers.slotUsed[static_cast<std::size_t>(slot - 1)]; }
+
 int Victim() {
   int victim = kernel.firstSlot;
   for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s)
-    if (DirSlotAt(s).used < DirSlotAt(victim).used) victim = s;
+    if (UsedOf(s) < UsedOf(victim)) victim = s;
   return victim;
 }
 
@@ -121,6 +123,7 @@ void DirClearSlots() {
   for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s) {
     DirSlotAt(s) = DirSlot{};
     RecordOf(s) = 0;
+    UsedOf(s) = 0;
   }
 }
 
@@ -144,7 +147,7 @@ void DirForget(const std::int32_t& object) {
     DirSlot& s = DirSlotAt(slot);
     RecordOf(slot) = 0;
     s.dirty = 0;
-    s.used = 0;
+    UsedOf(slot) = 0;
   }
 }
 
@@ -164,7 +167,7 @@ int DirFetch(const std::int32_t& object, int& slot) {
   DirLookup(object, slot, found);
   ++dirState.fetches;
   if (found) {
-    DirSlotAt(slot).used = dirState.fetches;
+    UsedOf(slot) = dirState.fetches;
     return 0;
   }
   int victim = Victim();
@@ -173,7 +176,7 @@ int DirFetch(const std::int32_t& object, int& slot) {
   bool dirty = s.dirty != 0;
   RecordOf(victim) = 0;
   s.dirty = 0;
-  s.used = 0;
+  UsedOf(victim) = 0;
   if (dirty && old >= 3) {
     std::int32_t now[4];
     DateNow(now);
@@ -187,7 +190,7 @@ int DirFetch(const std::int32_t& object, int& slot) {
   }
   if (DirReadRecord(object, s.words.data()) != 0) return 1;
   RecordOf(victim) = object;
-  s.used = dirState.fetches;
+  UsedOf(victim) = dirState.fetches;
   slot = victim;
   return 0;
 }

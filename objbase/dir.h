@@ -92,7 +92,6 @@ struct KernelState {
 
 struct DirSlot {
   std::int16_t dirty = 0;
-  std::uint64_t used = 0;  // fetch count at the last fetch of the record
   std::array<std::int32_t, DirMaxWords> words{};
   std::int32_t& operator()(int word) { return words[static_cast<std::size_t>(word - 1)]; }
 };
@@ -102,6 +101,8 @@ struct KernelBuffers {
   // Record held by each slot, 0 for a free one; kept apart from the slots so that a lookup
   // scans one short array rather than a word in each slot.
   std::array<std::int32_t, DirSlotCount> slotRecords{};
+  // Fetch count at the last fetch of each slot's record, apart for the same reason.
+  std::array<std::uint64_t, DirSlotCount> slotUsed{};
   std::array<std::int32_t, ClassBlockWords> classBlock{};
   std::array<std::int32_t, RelChunkWords> relChunk{};
 };

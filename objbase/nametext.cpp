@@ -1,26 +1,38 @@
 // Texts of the name index: each name's text is a NAME.NOM.ZON record of the owner (the name
 // and its blanks up to a multiple of four, packed four characters to a word in the base's byte
 // order), and a digest of the texts last stored or read, by owner, lets a search pass over an
-// entry whose text is known to differ without reading it. Works on the current index.
+// entry whose text is known to differ without reading it, and a split rehash it unread. Works on the current index.
 #include "objbase/bucket.h"
 #include "objbase/conv.h"
 #include "objbase/da.h"
 #include "objbase/daword.h"
 #include "objbase/pagerec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr std::int32_t kMaxKnownOwner = 1 << 24;
+// Owners are remembered by number up to four times the entries that NAME.NOM and NAME.NOM.DEB
+// can hold as large as they are, and at least this many: a damaged owner number then costs no
+// more memory than the files themselves. An owner past the bound is not remembered, and a
+// search reads its text as for any owner not seen yet.
+constexpr std::int64_t kMinKnownOwners = 4096;
+
+std::int64_t KnownOwnerBound() {
+  const std::int64_t entries = DaRecordCount(namesWork.nomUnit) * NamesSlots +
+                               DaRecordCount(namesWork.debUnit);
+  return std::max(kMinKnownOwners, 4 * entries);
+}
 
 // A search skips an entry whose check value matches the name but whose known text does not,
 // without reading the text. Pointer 0: nothing known.
 struct KnownText {
   std::int32_t pointer = 0;
   std::uint32_t digest = 0;
+  std::int32_t hash = 0;  // its hash value, which a split of its bucket needs
 };
 
 // A digest of each owner's name text as last stored or read, by owner, per overflow unit.
@@ -37,10 +49,10 @@ std::vector<KnownText>* Texts(int unit) {
 
 KnownText* KnownTextOf(std::int32_t owner, bool grow) {
   std::vector<KnownText>* texts = Texts(namesWork.debUnit);
-  if (texts == nullptr || owner < 3 || owner >= kMaxKnownOwner) return nullptr;
+  if (texts == nullptr || owner < 3) return nullptr;
   auto i = static_cast<std::size_t>(owner);
   if (i >= texts->size()) {
-    if (!grow) return nullptr;
+    if (!grow || owner >= KnownOwnerBound()) return nullptr;
     texts->resize(i + 1);
   }
   return &(*texts)[i];
@@ -62,8 +74,16 @@ void NamesForgetTexts(int unit) {
   if (std::vector<KnownText>* texts = Texts(unit)) *texts = {};
 }
 
-void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::uint32_t digest) {
-  if (KnownText* known = KnownTextOf(owner, true)) *known = {pointer, digest};
+void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::string_view trimmed) {
+  if (KnownText* known = KnownTextOf(owner, true))
+    *known = {pointer, NamesTextDigest(trimmed), NamesHashValue(trimmed)};
+}
+
+bool NamesKnownHash(std::int32_t owner, std::int32_t pointer, std::int32_t& hash) {
+  const KnownText* known = KnownTextOf(owner, false);
+  if (known == nullptr || known->pointer == 0 || known->pointer != pointer) return false;
+  hash = known->hash;
+  return true;
 }
 
 bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::uint32_t digest) {
@@ -110,7 +130,7 @@ int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& p
   ForgetText(owner);
   if (PageFileCreateRecord(namesWork.zonContext, owner, words, packed.data(), pointer) != 0)
     return 1;
-  NamesLearnText(owner, pointer, NamesTextDigest(trimmed));
+  NamesLearnText(owner, pointer, trimmed);
   return 0;
 }
 

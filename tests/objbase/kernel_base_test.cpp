@@ -6,9 +6,11 @@
 #include "objbase/pagerec.h"
 #include "tests/objbase/kernel_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <csignal>
@@ -22,6 +24,19 @@ namespace {
 std::vector<unsigned char> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Descriptors of this process open on the file of the working directory, lowest first.
+std::vector<int> DescriptorsOf(const std::string& file) {
+  std::vector<int> fds;
+  const auto wanted = std::filesystem::current_path() / file;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target == wanted) fds.push_back(std::stoi(entry.path().filename().string()));
+  }
+  std::sort(fds.begin(), fds.end());
+  return fds;
 }
 
 class BaseTest : public KernelTest {
@@ -185,8 +200,9 @@ TEST_F(BaseTest, NativeBaseReadsBackAfterReopen) {
 }
 
 TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
-  // A work base holds a changed record in its cache until it is evicted. (A kept base holds it
-  // in its journal until a checkpoint: the kill test shows what that keeps.)
+  // A work base holds a changed record in its cache until it is evicted, then among its held
+  // records until a flush. (A kept base holds it in its journal until a checkpoint: the kill
+  // test shows what that keeps.)
   int nb = 10, base = 0;
   ASSERT_EQ(DbCreateWorkBase("B", &nb, &base), 0);
   for (int i = 0; i < 70; ++i) New();
@@ -204,13 +220,46 @@ TEST_F(BaseTest, EvictedRecordIsWrittenWithItsDatesAndCenturyByteKept) {
   EXPECT_EQ(attrs[8], before[21]);
   std::vector<int> out(10);
   for (int i = 4; i < 4 + 63; ++i) ASSERT_EQ(DbGetAttrs(i, out.data()), 0);
-  EXPECT_EQ(record3()[13], 0);  // still only in the cache
   ASSERT_EQ(DbGetAttrs(67, out.data()), 0);
+  // Evicted: the slot no longer holds the record, so the flush writes what the eviction gave.
+  ASSERT_EQ(DbFlush(), 0);
   const auto after = record3();
   EXPECT_EQ(after[13], 77);
   EXPECT_EQ(after[11], before[11]);
   EXPECT_EQ(after[21] & 0xFF00, before[21] & 0xFF00);
   EXPECT_NE(after[12], 0);
+}
+
+TEST_F(BaseTest, AFailedCloseOfAnyOfItsFilesIsReportedAndLosesNothingFlushed) {
+  // A descriptor closed behind the engine's back fails its close, and the writes before it,
+  // with EBADF. The second descriptor of NAME.DIR, its read view, takes no write at close:
+  // there the close alone fails.
+  const std::vector<std::string> files = {"B.DIR", "B.NOM", "B.NOM.DEB", "B.NOM.ZON",
+                                          "B.DAT", "B.REL", "B.JNL"};
+  struct Case {
+    std::string file;
+    bool readViewOnly;
+  };
+  std::vector<Case> cases = {{"B.DIR", true}};
+  for (const std::string& f : files) cases.push_back({f, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + (c.readViewOnly ? " read view" : ""));
+    Create(10);
+    ASSERT_NO_FATAL_FAILURE(Fill(10));
+    ASSERT_EQ(DbFlush(), 0);
+    std::vector<int> fds = DescriptorsOf(c.file);
+    ASSERT_EQ(fds.size(), c.file == "B.DIR" ? 2u : 1u);
+    if (c.readViewOnly) fds.erase(fds.begin());
+    for (int fd : fds) ASSERT_EQ(close(fd), 0);
+    EXPECT_EQ(DbCloseBase(), 3);
+    // Every other file was closed all the same, and what was flushed reads back.
+    for (const std::string& f : files) EXPECT_TRUE(DescriptorsOf(f).empty()) << f;
+    int option = 0, nb = 0, base = 0;
+    ASSERT_EQ(DbOpenBase("B", &option, &nb, &base), 0);
+    ASSERT_NO_FATAL_FAILURE(Check(10));
+    ASSERT_EQ(DbCloseBase(), 0);
+    for (const std::string& f : files) std::filesystem::remove(f);
+  }
 }
 
 TEST_F(BaseTest, FlushedBaseSurvivesTheProcessBeingKilled) {

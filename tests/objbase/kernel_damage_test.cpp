@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,9 @@ TEST_F(DamageTest, ADirectoryHeaderPointingPastItsFileIsRepaired) {
   EXPECT_EQ(New(), 8);
 }
 
-// Runs a child that builds the base, flushes and ends without closing it.
+// Runs a child that builds the base, closes it, so that the files themselves hold it (a flush
+// leaves the changes in the journal, where a replay would undo a patch of the files), opens
+// it again and ends without closing it.
 void LeaveUnclean(const std::function<void()>& after) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -167,13 +170,48 @@ void LeaveUnclean(const std::function<void()>& after) {
           (x > 3 && DbAttachChild(3, x) != 0))
         _exit(3);
     }
-    if (DbFlush() != 0) _exit(4);
+    int option = 0;
+    if (DbFlush() != 0 || DbCloseBase() != 0 || DbOpenBase("B", &option, &nb, &base) != 0)
+      _exit(4);
     after();
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Resident memory of this process in bytes.
+std::int64_t Resident() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(DamageTest, AHugeOwnerNumberCostsNoMemoryBeyondWhatTheFilesHold) {
+  ASSERT_NO_FATAL_FAILURE(Build());
+  // The name of object 3 says that 2^24-1 owns it, in its NAME.NOM slot and in the id of its
+  // text, the first entry of NAME.NOM.ZON's page 3 (length, id, text).
+  constexpr std::int32_t kOwner = (1 << 24) - 1;
+  std::ifstream nom("B.NOM", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(nom)), {});
+  std::int64_t slot = -1;
+  for (std::size_t r = 3; (r + 1) * 84 <= bytes.size() && slot < 0; ++r)
+    for (int i = 0; i < 10; ++i) {
+      std::int32_t owner = 0;
+      std::memcpy(&owner, &bytes[r * 84 + 8 * i + 4], 4);
+      if (owner == 3) slot = static_cast<std::int64_t>(r * 84 + 8 * i + 4);
+    }
+  ASSERT_GE(slot, 0);
+  PatchI4("B.NOM", slot, kOwner);
+  PatchI4("B.NOM.ZON", 2 * 4096 + 4, kOwner);
+  const std::int64_t before = Resident();
+  ASSERT_EQ(Open(), 0);
+  int found = 0;
+  DbFindByName("obj3", &found);
+  EXPECT_NE(found, 3);
+  EXPECT_LT(Resident() - before, std::int64_t{32} << 20);
 }
 
 TEST_F(DamageTest, AnUncleanBaseIsRepairedAndCheckedAtOpen) {

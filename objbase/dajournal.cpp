@@ -1,0 +1,289 @@
+// The journal of a kept base (da.h): operations appended whole, checkpoints, and the replay
+// at the next open.
+#include "objbase/da.h"
+
+#include "objbase/dastate.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace dastate;
+
+namespace {
+
+// One operation in the journal: this header, then count entries, each a DaJournalEntry and
+// length bytes, the record's new content. The sum covers everything after the header, so an
+// operation whose write was cut short is told from a whole one. Host byte order: a journal is
+// read back only by the machine that wrote it.
+struct DaJournalOperation {
+  std::uint32_t magic;
+  std::uint32_t count;
+  std::uint64_t seq;
+  std::uint64_t bytes;
+  std::uint32_t sum;
+  std::uint32_t unused;
+};
+struct DaJournalEntry {
+  std::uint32_t file;
+  std::uint32_t length;
+  std::int64_t offset;
+};
+constexpr std::uint32_t kJournalMagic = 0x334A564E;
+// A checkpoint comes when the journal passes this size.
+constexpr std::int64_t kJournalLimit = 16 << 20;
+// The journal's first bytes that are mapped, and the steps in which room is reserved in them.
+constexpr std::size_t kJournalMapBytes = 24 << 20;
+constexpr std::size_t kJournalStep = 4 << 20;
+
+// Eight bytes a step: the sum covers every operation committed, so its cost is paid on every
+// byte the journal takes.
+std::uint32_t Sum(const std::byte* data, std::size_t n) {
+  std::uint64_t h = 14695981039346656037ull ^ n;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+  }
+  for (; i < n; ++i) h = (h ^ static_cast<std::uint64_t>(data[i])) * 1099511628211ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// The runs of bytes that differ between the two copies, as [first, last) pairs; runs closer
+// than kJoin equal bytes are taken as one, which costs less than another entry's header.
+void ChangedRuns(const std::vector<std::byte>& now, const std::vector<std::byte>& before,
+                 std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+  constexpr std::size_t kBlock = 64, kJoin = 32;
+  const std::size_t n = now.size();
+  runs.clear();
+  for (std::size_t i = 0; i < n;) {
+    while (i + kBlock <= n && std::memcmp(&now[i], &before[i], kBlock) == 0) i += kBlock;
+    while (i < n && now[i] == before[i]) ++i;
+    if (i == n) break;
+    // Extended eight bytes a step: a run may take a few equal bytes at its end.
+    std::size_t last = i + 1, k = i + 1;
+    while (k < n && k - last < kJoin) {
+      const std::size_t step = std::min<std::size_t>(8, n - k);
+      if (std::memcmp(&now[k], &before[k], step) != 0) last = k + step;
+      k += step;
+    }
+    runs.emplace_back(i, last);
+    i = k;
+  }
+}
+
+}  // namespace
+
+int DaJournalStart(std::string_view path) {
+  DaJournal& j = da.journal;
+  if (j.fd >= 0) return EBUSY;
+  std::string name = TrimName(path);
+  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  j = DaJournal{};
+  j.fd = fd;
+  // Stores into a mapping of a file without room on the disk would end the process, so the
+  // room is reserved first; without it the journal is written.
+  if (posix_fallocate(fd, 0, static_cast<off_t>(kJournalStep)) == 0) {
+    void* map = mmap(nullptr, kJournalMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+      j.map = static_cast<std::byte*>(map);
+      j.reserved = kJournalStep;
+    }
+  }
+  return 0;
+}
+
+int DaJournalEnrol(int unit, int file, int records) {
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr || file < 0 || records < 1 || da.journal.fd < 0) return EINVAL;
+  if (int err = WriteHeld(*u)) return err;
+  u->held.clear();
+  u->capacity = static_cast<std::size_t>(records);
+  u->journalSize = u->diskSize;
+  da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] = file + 1;
+  return 0;
+}
+
+int DaJournalCheckpoint(bool sync) {
+  DaJournal& j = da.journal;
+  if (j.fd < 0) return 0;
+  // The journal is on the disk before any file takes its records, so that a file write cut
+  // short by a power loss is done again from it.
+  if (sync) {
+    if (int err = DaJournalSync()) return err;
+  }
+  int lastFile = -1;
+  for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit) {
+    DaUnit* u = OpenUnit(unit);
+    if (u == nullptr || !Enrolled(unit)) continue;
+    if (int err = WriteHeld(*u)) return err;
+    lastFile = std::max(lastFile, j.file[static_cast<std::size_t>(unit - DaFirstUnit)] - 1);
+  }
+  for (int file = lastFile; sync && file >= 0; --file)
+    for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
+      if (j.file[static_cast<std::size_t>(unit - DaFirstUnit)] == file + 1 && OpenUnit(unit) &&
+          fsync(OpenUnit(unit)->fd) != 0)
+        return errno;
+  for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
+    if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit)) {
+      u->held.clear();
+      u->journalSize = u->diskSize;
+    }
+  // Emptied only once every file holds what it says: a journal whose first operation is not
+  // whole holds nothing, and the operations after it, from before, are not taken at a replay
+  // since their numbers do not follow.
+  if (j.map != nullptr) {
+    std::memset(j.map, 0, sizeof(DaJournalOperation));
+    j.unsynced = std::max(j.unsynced, sizeof(DaJournalOperation));
+    if (j.end > static_cast<std::int64_t>(j.reserved) &&
+        ftruncate(j.fd, static_cast<off_t>(j.reserved)) != 0)
+      return errno;
+  } else if (ftruncate(j.fd, 0) != 0) {
+    return errno;
+  }
+  j.end = 0;
+  return sync ? DaJournalSync() : 0;
+}
+
+int DaJournalSync() {
+  DaJournal& j = da.journal;
+  if (j.fd < 0) return 0;
+  if (j.map != nullptr && j.unsynced > 0) {
+    if (msync(j.map, j.unsynced, MS_SYNC) != 0) return errno;
+    j.unsynced = 0;
+  }
+  return fdatasync(j.fd) == 0 ? 0 : errno;
+}
+
+int DaJournalCommit() {
+  DaJournal& j = da.journal;
+  if (j.fd < 0 || j.touchedCount == 0) return 0;
+  std::vector<std::byte>& op = j.op;
+  op.assign(sizeof(DaJournalOperation), std::byte{0});
+  std::uint32_t count = 0;
+  bool full = j.end > kJournalLimit;
+  for (std::size_t i = 0; i < j.touchedCount; ++i) {
+    const DaJournal::Touched& t = j.touched[i];
+    DaUnit* u = OpenUnit(t.unit);
+    if (u == nullptr || !Enrolled(t.unit)) continue;
+    auto found = u->held.find(t.record);
+    if (found == u->held.end()) continue;
+    full = full || u->held.size() > u->capacity;
+    const std::vector<std::byte>& now = found->second.bytes;
+    ChangedRuns(now, t.before, j.runs);
+    if (j.runs.empty()) continue;
+    // A record past the end of the file as the journal leaves it goes whole, so that the file
+    // grows by whole records.
+    const std::int64_t end = std::int64_t{t.record} * u->recordLength;
+    if (end > u->journalSize) {
+      j.runs.assign(1, {0, now.size()});
+      u->journalSize = end;
+    }
+    for (auto [first, last] : j.runs) {
+      DaJournalEntry e{
+          static_cast<std::uint32_t>(j.file[static_cast<std::size_t>(t.unit - DaFirstUnit)] - 1),
+          static_cast<std::uint32_t>(last - first),
+          (t.record - 1) * u->recordLength + static_cast<std::int64_t>(first)};
+      const auto* head = reinterpret_cast<const std::byte*>(&e);
+      op.insert(op.end(), head, head + sizeof e);
+      op.insert(op.end(), now.begin() + static_cast<std::ptrdiff_t>(first),
+                now.begin() + static_cast<std::ptrdiff_t>(last));
+      ++count;
+    }
+  }
+  DaJournalOperation h{kJournalMagic, count, j.seq, op.size() - sizeof h, 0, 0};
+  h.sum = Sum(op.data() + sizeof h, op.size() - sizeof h);
+  std::memcpy(op.data(), &h, sizeof h);
+  const std::size_t need = static_cast<std::size_t>(j.end) + op.size();
+  if (j.map != nullptr && need > j.reserved && need <= kJournalMapBytes) {
+    const std::size_t more = std::min(kJournalMapBytes, (need + kJournalStep - 1) / kJournalStep * kJournalStep);
+    if (posix_fallocate(j.fd, static_cast<off_t>(j.reserved), static_cast<off_t>(more - j.reserved)) == 0)
+      j.reserved = more;
+  }
+  if (j.map != nullptr && need <= j.reserved) {
+    std::memcpy(j.map + j.end, op.data(), op.size());
+    j.unsynced = std::max(j.unsynced, need);
+  } else if (int err = WriteAll(j.fd, op.data(), op.size(), j.end)) {
+    return err;
+  }
+  j.end += static_cast<std::int64_t>(op.size());
+  ++j.seq;
+  j.touchedCount = 0;
+  j.marked.clear();
+  return full ? DaJournalCheckpoint(true) : 0;
+}
+
+int DaJournalStop(std::string_view path, bool remove) {
+  DaJournal& j = da.journal;
+  if (j.fd < 0) return 0;
+  int err = j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0 ? errno : 0;
+  if (close(j.fd) != 0 && err == 0) err = errno;
+  j = DaJournal{};
+  std::string name = TrimName(path);
+  if (remove && unlink(name.c_str()) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed) {
+  replayed = 0;
+  std::string name = TrimName(path);
+  int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  struct stat st;
+  std::vector<std::byte> all;
+  int err = fstat(fd, &st) != 0 ? errno : 0;
+  if (err == 0) {
+    all.resize(static_cast<std::size_t>(st.st_size));
+    for (std::size_t got = 0; err == 0 && got < all.size();) {
+      ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) err = n < 0 ? errno : EIO;
+      else got += static_cast<std::size_t>(n);
+    }
+  }
+  std::vector<int> fds(files.size(), -1);
+  std::uint64_t seq = 0;
+  // Every whole operation in order, up to the first that was cut short or is damaged.
+  for (std::size_t at = 0; err == 0 && at + sizeof(DaJournalOperation) <= all.size();) {
+    DaJournalOperation h;
+    std::memcpy(&h, all.data() + at, sizeof h);
+    const std::size_t body = at + sizeof h;
+    if (h.magic != kJournalMagic || h.bytes > all.size() - body ||
+        (replayed > 0 && h.seq != seq + 1) || Sum(all.data() + body, h.bytes) != h.sum)
+      break;
+    seq = h.seq;
+    std::size_t p = body;
+    for (std::uint32_t i = 0; err == 0 && i < h.count; ++i) {
+      DaJournalEntry e;
+      if (p + sizeof e > body + h.bytes) break;
+      std::memcpy(&e, all.data() + p, sizeof e);
+      p += sizeof e;
+      if (e.file >= files.size() || e.offset < 0 || e.length > body + h.bytes - p) break;
+      int& f = fds[e.file];
+      if (f < 0) f = open(files[e.file].c_str(), O_RDWR | O_CLOEXEC);
+      err = f < 0 ? errno : WriteAll(f, all.data() + p, e.length, e.offset);
+      p += e.length;
+    }
+    ++replayed;
+    at = body + h.bytes;
+  }
+  for (int f : fds) {
+    if (f < 0) continue;
+    if (err == 0 && fsync(f) != 0) err = errno;
+    close(f);
+  }
+  // Emptied only once every file holds what the journal held: a replay cut short is done again.
+  if (err == 0 && ftruncate(fd, 0) != 0) err = errno;
+  close(fd);
+  if (err != 0) replayed = 0;
+  return err;
+}

@@ -1,0 +1,87 @@
+// State of the direct-access service shared by its own modules only (da.cpp, the record
+// transfers and held records; dajournal.cpp, the journal): the open units with what they hold
+// and the journal of a kept base. Everything here is the service's business; callers use da.h.
+#pragma once
+
+#include "objbase/da.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace dastate {
+
+// A whole record held in memory; dirty until written to the file.
+struct DaCached {
+  std::vector<std::byte> bytes;
+  bool dirty = false;
+};
+
+struct DaUnit {
+  int fd = -1;
+  std::int64_t recordLength = 0;
+  std::int64_t size = 0;        // bytes, held records included; this process is the only writer
+  std::int64_t diskSize = 0;    // bytes the file itself holds
+  std::int64_t journalSize = 0;  // bytes it holds once the journal's operations are replayed
+  std::int32_t lastRecord = 0;  // the last record transferred, for the end-of-file test
+  std::size_t capacity = 0;     // records held at most; 0 reads and writes straight through
+  std::unordered_map<std::int32_t, DaCached> held;
+  std::vector<std::int32_t> dirtyRecords;  // the held records made dirty, each once
+  std::uint32_t evictions = 0;
+  std::string path;
+};
+
+// The journal of a kept base. The records that an operation changes stay held in memory; when
+// the operation ends they are appended to the journal in one write, and only later, at a
+// checkpoint, written to their files. The files therefore never hold part of an operation,
+// and the journal holds every operation since the last checkpoint.
+struct DaJournal {
+  int fd = -1;
+  // The journal's first bytes mapped into memory: an operation is committed by a copy that the
+  // end of the process cannot undo, without a system call. Null when the room could not be
+  // reserved; operations past it are written.
+  std::byte* map = nullptr;
+  std::size_t reserved = 0;  // bytes of the mapping with room on the disk
+  std::size_t unsynced = 0;  // bytes of the mapping stored into since the last sync
+  std::int64_t end = 0;   // bytes of whole operations in the journal
+  std::uint64_t seq = 1;  // operation number
+  // Records changed by this operation, with their bytes before it: the journal then takes only
+  // the bytes that changed.
+  struct Touched {
+    int unit;
+    std::int32_t record;
+    std::vector<std::byte> before;
+  };
+  // The first touchedCount entries are this operation's; the ones after keep their storage
+  // for the next operations.
+  std::vector<Touched> touched;
+  std::size_t touchedCount = 0;
+  std::unordered_set<std::int64_t> marked;  // the same records, as unit << 32 | record
+  std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
+  std::vector<std::byte> op;  // the operation being committed
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+};
+
+struct DaState {
+  std::array<DaUnit, DaLastUnit - DaFirstUnit + 1> units;
+  DaJournal journal;
+};
+
+extern DaState da;
+
+std::string TrimName(std::string_view name);
+// The open unit, null for a unit outside the range or not open.
+DaUnit* OpenUnit(int unit);
+int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset);
+bool Enrolled(int unit);
+// Writes the dirty held records in file order, consecutive ones in one transfer, so that a file
+// extended by them grows once; records that fail stay dirty.
+int WriteHeld(DaUnit& u);
+
+}  // namespace dastate
