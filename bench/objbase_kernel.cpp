@@ -83,7 +83,8 @@ Times RunKernel(int n, const std::vector<int>& order, bool kept) {
     ids[static_cast<std::size_t>(i)] = obj;
     Check(DbSetName(obj, Name(i).c_str(), &given) == 0 && given == 1, "name");
     Check(DbSetClass(obj, 1 + i % kClasses) == 0, "class");
-    if (i > 0) Check(DbAttachChild(ids[static_cast<std::size_t>((i - 1) / kFanOut)], obj) == 0, "attach");
+    if (i > 0)
+      Check(DbAttachChild(ids[static_cast<std::size_t>((i - 1) / kFanOut)], obj) == 0, "attach");
     attrs[0] = i;
     Check(DbPutAttrs(obj, attrs) == 0, "attrs");
     data[0] = i;
@@ -107,7 +108,8 @@ Times RunKernel(int n, const std::vector<int>& order, bool kept) {
   start = Clock::now();
   for (int i : order) {
     int obj = 0;
-    Check(DbFindByName(Name(i).c_str(), &obj) == 0 && obj == ids[static_cast<std::size_t>(i)], "find");
+    Check(DbFindByName(Name(i).c_str(), &obj) == 0 && obj == ids[static_cast<std::size_t>(i)],
+          "find");
   }
   t.find = Seconds(start, Clock::now());
 
@@ -131,7 +133,9 @@ Times RunKernel(int n, const std::vector<int>& order, bool kept) {
   for (int i = 0; i < n; ++i) {
     for (int first = 1;; first += 2000) {
       int count = 0;
-      Check(DbRelatedList(ids[static_cast<std::size_t>(i)], first, 2000, &count, others.data(), kinds.data()) == 0, "relations");
+      Check(DbRelatedList(ids[static_cast<std::size_t>(i)], first, 2000, &count, others.data(),
+                          kinds.data()) == 0,
+            "relations");
       seen += count;
       if (count < 2000) break;
     }
@@ -164,7 +168,9 @@ void Exec(sqlite3* db, const char* sql) {
 
 struct Stmt {
   sqlite3_stmt* s = nullptr;
-  Stmt(sqlite3* db, const char* sql) { Check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK, sql); }
+  Stmt(sqlite3* db, const char* sql) {
+    Check(sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK, sql);
+  }
   ~Stmt() { sqlite3_finalize(s); }
   void Done() {
     Check(sqlite3_step(s) == SQLITE_DONE, "step");
@@ -200,7 +206,8 @@ Times RunSqlite(int n, const std::vector<int>& order, bool kept) {
   auto start = Clock::now();
   Exec(db, "BEGIN");
   {
-    Stmt insert(db, "INSERT INTO objects(id, name, class, parent, attrs, data) VALUES(?, ?, ?, ?, ?, ?)");
+    Stmt insert(
+        db, "INSERT INTO objects(id, name, class, parent, attrs, data) VALUES(?, ?, ?, ?, ?, ?)");
     Stmt link(db, "INSERT INTO relations(a, kind, b) VALUES(?, ?, ?)");
     auto addLink = [&](int a, int kind, int b) {
       sqlite3_bind_int(link.s, 1, a);
@@ -248,7 +255,8 @@ Times RunSqlite(int n, const std::vector<int>& order, bool kept) {
     for (int i : order) {
       std::string nm = Name(i);
       sqlite3_bind_text(find.s, 1, nm.c_str(), -1, SQLITE_TRANSIENT);
-      Check(sqlite3_step(find.s) == SQLITE_ROW && sqlite3_column_int(find.s, 0) == i + 3, "sqlite find");
+      Check(sqlite3_step(find.s) == SQLITE_ROW && sqlite3_column_int(find.s, 0) == i + 3,
+            "sqlite find");
       sqlite3_reset(find.s);
     }
     t.find = Seconds(start, Clock::now());
@@ -284,11 +292,13 @@ Times RunSqlite(int n, const std::vector<int>& order, bool kept) {
 void Print(int n, bool kept, int run, const Times& k, const Times& s) {
   const int hubLinks = std::max(1, n - kHubs);
   auto row = [&](const char* what, double a, double b, double count) {
-    std::printf("%-10s %10.3f %10.3f %8.2f\n", what, a * 1e6 / count, b * 1e6 / count, b > 0 ? a / b : 0.0);
+    std::printf("%-10s %10.3f %10.3f %8.2f\n", what, a * 1e6 / count, b * 1e6 / count,
+                b > 0 ? a / b : 0.0);
   };
-  std::printf("N = %d, %s base, run %d, caches %lld KiB (microseconds per operation: kernel, "
-              "SQLite, ratio)\n",
-              n, kept ? "kept" : "work", run, KernelCacheKiB());
+  std::printf(
+      "N = %d, %s base, run %d, caches %lld KiB (microseconds per operation: kernel, "
+      "SQLite, ratio)\n",
+      n, kept ? "kept" : "work", run, KernelCacheKiB());
   row("create", k.create, s.create, n);
   row("hub link", k.hub, s.hub, hubLinks);
   row("find", k.find, s.find, n);

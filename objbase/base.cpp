@@ -46,8 +46,12 @@ std::vector<std::string> FileNames(const std::string& name) {
 std::array<int, 6> Units() {
   int nom = 0, deb = 0, zon = 0;
   if (kernel.namesContext != 0) NamesFiles(kernel.namesContext, nom, deb, zon);
-  return {kernel.dirUnit > 0 ? kernel.dirUnit : 0, nom, deb, PageFileUnit(zon),
-          PageFileUnit(kernel.datContext), PageFileUnit(kernel.relContext)};
+  return {kernel.dirUnit > 0 ? kernel.dirUnit : 0,
+          nom,
+          deb,
+          PageFileUnit(zon),
+          PageFileUnit(kernel.datContext),
+          PageFileUnit(kernel.relContext)};
 }
 
 // Starts the journal of a kept base once its files are open.
@@ -394,8 +398,8 @@ int BaseClose() {
   // A base whose open failed half way has changed nothing that a flush would write.
   // An existing base whose open failed is not written: it stays marked open, so that the next
   // open repairs and checks it again.
-  if (!kernel.untrusted && kernel.dirUnit > 0 && kernel.relContext != 0 &&
-      kernel.datContext != 0 && kernel.namesContext != 0 && BaseFlush() != 0)
+  if (!kernel.untrusted && kernel.dirUnit > 0 && kernel.relContext != 0 && kernel.datContext != 0 &&
+      kernel.namesContext != 0 && BaseFlush() != 0)
     result = 1;
   const bool kept = kernel.kept;
   // The files enrolled in the journal are put on the disk as they close; NAME.DIR, whose

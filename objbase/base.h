@@ -1,8 +1,8 @@
 // The base file set: creating, opening, flushing and closing the six files of a base (NAME.DIR,
-// NAME.NOM, NAME.NOM.DEB, NAME.NOM.ZON, NAME.DAT, NAME.REL) and the journal of a kept base, the table of open bases, the
-// byte-order detection at open and the class table's place in NAME.REL. A base is created in
-// the byte order of the swap flag in force (the machine's own except when a test forces the
-// other) and closing a base returns to the machine's own. Returns 0 or 1; never prints.
+// NAME.NOM, NAME.NOM.DEB, NAME.NOM.ZON, NAME.DAT, NAME.REL) and the journal of a kept base, the
+// table of open bases, the byte-order detection at open and the class table's place in NAME.REL. A
+// base is created in the byte order of the swap flag in force (the machine's own except when a test
+// forces the other) and closing a base returns to the machine's own. Returns 0 or 1; never prints.
 #pragma once
 
 #include <cstdint>

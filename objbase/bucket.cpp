@@ -196,7 +196,8 @@ std::string_view NamesTrim(std::string_view name) {
 std::int32_t NamesCheckSum(std::string_view trimmed) {
   std::int64_t s = 0;
   std::size_t l = trimmed.size();
-  for (std::size_t i = 1; i <= l; ++i) s += static_cast<std::int64_t>(i) * static_cast<unsigned char>(trimmed[l - i]);
+  for (std::size_t i = 1; i <= l; ++i)
+    s += static_cast<std::int64_t>(i) * static_cast<unsigned char>(trimmed[l - i]);
   return static_cast<std::int32_t>(s % 1023 + 1);
 }
 
@@ -316,8 +317,8 @@ int OverflowFree(std::int32_t record) {
 
 std::array<std::int32_t, 7> NamesHeaderValues() {
   const NamesWork& w = namesWork;
-  return {w.bucketCount, w.primary, w.level, w.splitPointer, w.freeHead, w.overflowInUse,
-          w.highWater};
+  return {w.bucketCount, w.primary,       w.level,    w.splitPointer,
+          w.freeHead,    w.overflowInUse, w.highWater};
 }
 
 int NamesSyncHeaders() {
@@ -517,8 +518,8 @@ int BucketSplit() {
 int BucketMerge() {
   if (namesWork.splitPointer == NamesFirstBucket) {
     if (namesWork.level == 0) return 0;
-    namesWork.splitPointer = NamesBaseBuckets * (std::int32_t{1} << (namesWork.level - 1)) +
-                             NamesFirstBucket;
+    namesWork.splitPointer =
+        NamesBaseBuckets * (std::int32_t{1} << (namesWork.level - 1)) + NamesFirstBucket;
   }
   const std::int32_t half = NamesBaseBuckets * (std::int32_t{1} << (namesWork.level - 1));
   --namesWork.splitPointer;

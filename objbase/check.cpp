@@ -68,11 +68,18 @@ int Checker::ReadDirectory() {
       continue;
     }
     auto word = [&w](int n) { return w[static_cast<std::size_t>(n - 1)]; };
-    objects[static_cast<std::size_t>(r)] =
-        Links{true,           word(DirData),         word(DirRelations),   word(DirFirstChild),
-              word(DirLastChild), word(DirPrevSibling), word(DirNextSibling), word(DirParent),
-              word(DirClass),     word(DirNamePointer), word(DirPrevInClass),
-              word(DirNextInClass)};
+    objects[static_cast<std::size_t>(r)] = Links{true,
+                                                 word(DirData),
+                                                 word(DirRelations),
+                                                 word(DirFirstChild),
+                                                 word(DirLastChild),
+                                                 word(DirPrevSibling),
+                                                 word(DirNextSibling),
+                                                 word(DirParent),
+                                                 word(DirClass),
+                                                 word(DirNamePointer),
+                                                 word(DirPrevInClass),
+                                                 word(DirNextInClass)};
   }
   return 0;
 }
@@ -91,9 +98,11 @@ void Checker::CheckTree() {
     if (!Live(x)) continue;
     const Links& o = At(x);
     if (o.parent == 0) {
-      if (o.previous != 0 || o.next != 0) Fault("object " + std::to_string(x) + ": siblings without parent");
+      if (o.previous != 0 || o.next != 0)
+        Fault("object " + std::to_string(x) + ": siblings without parent");
     } else if (!Live(o.parent)) {
-      Fault("object " + std::to_string(x) + ": parent " + std::to_string(o.parent) + " is no object");
+      Fault("object " + std::to_string(x) + ": parent " + std::to_string(o.parent) +
+            " is no object");
     } else {
       ++declared[static_cast<std::size_t>(o.parent)];
     }
@@ -156,7 +165,8 @@ int Checker::CheckClasses() {
     if (n < 0) continue;
     listed[code] = n;
     if (n != count || previous != table[static_cast<std::size_t>(i) + 3])
-      Fault(what + ": " + std::to_string(n) + " in the chain, " + std::to_string(count) + " counted");
+      Fault(what + ": " + std::to_string(n) + " in the chain, " + std::to_string(count) +
+            " counted");
   }
   for (auto [code, n] : members)
     if (listed[code] != n)
@@ -201,7 +211,8 @@ void Checker::CheckRelations() {
         break;
       }
     }
-    if (list[0] != live) Fault(what + ": counts " + std::to_string(list[0]) + " of " + std::to_string(live));
+    if (list[0] != live)
+      Fault(what + ": counts " + std::to_string(list[0]) + " of " + std::to_string(live));
   }
   for (const auto& [key, n] : links) {
     auto [a, b, kind] = key;
@@ -310,6 +321,7 @@ int BaseCheck(std::vector<std::string>* problems) {
   int nom = 0, deb = 0, zon = 0, faults = 0;
   if (NamesFiles(kernel.namesContext, nom, deb, zon) != 0 || PageFileCheck(zon, faults) != 0 ||
       faults != 0)
-    c.Fault("NAME.NOM.ZON: " + std::to_string(faults) + " pages whose entries pass their free count");
+    c.Fault("NAME.NOM.ZON: " + std::to_string(faults) +
+            " pages whose entries pass their free count");
   return c.faults;
 }

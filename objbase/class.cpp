@@ -64,8 +64,8 @@ int ClassFind(std::int32_t classCode, std::int32_t& position, ClassRecord& recor
       return 0;
     }
     std::int32_t read = 0;
-    if (PageFileReadAt(kernel.relContext, kernel.classStart, 1, position, 4, read,
-                       record.data()) != 0 ||
+    if (PageFileReadAt(kernel.relContext, kernel.classStart, 1, position, 4, read, record.data()) !=
+            0 ||
         read != 4)
       return 1;
     return 0;
@@ -100,11 +100,9 @@ int ClassAppend(const ClassRecord& record) {
   if (PageFileAppend(kernel.relContext, kernel.classStart, 1, 4, record.data(), start) != 0)
     return 1;
   if (start != kernel.classStart && BaseSetClassStart(start) != 0) return 1;
-  if (kernel.blockPosition != 0 &&
-      kernel.blockPosition + kernel.blockWords > kernel.classLength &&
+  if (kernel.blockPosition != 0 && kernel.blockPosition + kernel.blockWords > kernel.classLength &&
       kernel.blockWords + 4 <= ClassBlockWords) {
-    std::copy(record.begin(), record.end(),
-              kernelBuffers.classBlock.data() + kernel.blockWords);
+    std::copy(record.begin(), record.end(), kernelBuffers.classBlock.data() + kernel.blockWords);
     kernel.blockWords += 4;
   }
   kernel.classLength += 4;
@@ -195,8 +193,7 @@ int ObjGetClass(const std::int32_t& object, std::int32_t& classCode) {
   return 0;
 }
 
-int ClassNthObject(const std::int32_t& classCode, const std::int32_t& index,
-                   std::int32_t& object) {
+int ClassNthObject(const std::int32_t& classCode, const std::int32_t& index, std::int32_t& object) {
   object = 0;
   ClassCursor& c = kernel.classCursor;
   auto fail = [] {

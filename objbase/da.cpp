@@ -43,7 +43,9 @@ int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset) 
   return 0;
 }
 
-bool Enrolled(int unit) { return da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0; }
+bool Enrolled(int unit) {
+  return da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0;
+}
 
 }  // namespace dastate
 
@@ -311,7 +313,8 @@ int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<st
   std::fill(out.begin(), out.begin() + bytes, std::byte{0});
   const std::int64_t stored = std::clamp<std::int64_t>(u->diskSize - offset, 0, bytes);
   for (std::int64_t got = 0; got < stored;) {
-    ssize_t n = pread(u->fd, out.data() + got, static_cast<std::size_t>(stored - got), offset + got);
+    ssize_t n =
+        pread(u->fd, out.data() + got, static_cast<std::size_t>(stored - got), offset + got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) break;

@@ -49,9 +49,9 @@ int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<st
 // records of an enrolled unit are held in memory; DaJournalCommit appends the bytes that the
 // operation changed to the journal at once (a copy into its mapped first bytes, a write past
 // them), and a checkpoint writes the held records to their files and empties the journal (by
-// itself when the journal or the held records grow past their bounds). Opening the base again replays whatever the journal holds, so the files
-// always end as they were after a whole operation. Files are numbered by the caller; the
-// replay takes their names in that order.
+// itself when the journal or the held records grow past their bounds). Opening the base again
+// replays whatever the journal holds, so the files always end as they were after a whole operation.
+// Files are numbered by the caller; the replay takes their names in that order.
 int DaJournalStart(std::string_view path);
 // Enrols an open unit, holding up to records of its records between checkpoints.
 int DaJournalEnrol(int unit, int file, int records);

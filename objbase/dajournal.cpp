@@ -205,8 +205,10 @@ int DaJournalCommit() {
   std::memcpy(op.data(), &h, sizeof h);
   const std::size_t need = static_cast<std::size_t>(j.end) + op.size();
   if (j.map != nullptr && need > j.reserved && need <= kJournalMapBytes) {
-    const std::size_t more = std::min(kJournalMapBytes, (need + kJournalStep - 1) / kJournalStep * kJournalStep);
-    if (posix_fallocate(j.fd, static_cast<off_t>(j.reserved), static_cast<off_t>(more - j.reserved)) == 0)
+    const std::size_t more =
+        std::min(kJournalMapBytes, (need + kJournalStep - 1) / kJournalStep * kJournalStep);
+    if (posix_fallocate(j.fd, static_cast<off_t>(j.reserved),
+                        static_cast<off_t>(more - j.reserved)) == 0)
       j.reserved = more;
   }
   if (j.map != nullptr && need <= j.reserved) {
@@ -246,8 +248,10 @@ int DaJournalReplay(std::string_view path, std::span<const std::string> files, i
     for (std::size_t got = 0; err == 0 && got < all.size();) {
       ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) err = n < 0 ? errno : EIO;
-      else got += static_cast<std::size_t>(n);
+      if (n <= 0)
+        err = n < 0 ? errno : EIO;
+      else
+        got += static_cast<std::size_t>(n);
     }
   }
   std::vector<int> fds(files.size(), -1);

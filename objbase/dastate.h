@@ -26,11 +26,11 @@ struct DaCached {
 struct DaUnit {
   int fd = -1;
   std::int64_t recordLength = 0;
-  std::int64_t size = 0;        // bytes, held records included; this process is the only writer
-  std::int64_t diskSize = 0;    // bytes the file itself holds
+  std::int64_t size = 0;         // bytes, held records included; this process is the only writer
+  std::int64_t diskSize = 0;     // bytes the file itself holds
   std::int64_t journalSize = 0;  // bytes it holds once the journal's operations are replayed
-  std::int32_t lastRecord = 0;  // the last record transferred, for the end-of-file test
-  std::size_t capacity = 0;     // records held at most; 0 reads and writes straight through
+  std::int32_t lastRecord = 0;   // the last record transferred, for the end-of-file test
+  std::size_t capacity = 0;      // records held at most; 0 reads and writes straight through
   std::unordered_map<std::int32_t, DaCached> held;
   std::vector<std::int32_t> dirtyRecords;  // the held records made dirty, each once
   std::uint32_t evictions = 0;
@@ -49,8 +49,8 @@ struct DaJournal {
   std::byte* map = nullptr;
   std::size_t reserved = 0;  // bytes of the mapping with room on the disk
   std::size_t unsynced = 0;  // bytes of the mapping stored into since the last sync
-  std::int64_t end = 0;   // bytes of whole operations in the journal
-  std::uint64_t seq = 1;  // operation number
+  std::int64_t end = 0;      // bytes of whole operations in the journal
+  std::uint64_t seq = 1;     // operation number
   // Records changed by this operation, with their bytes before it: the journal then takes only
   // the bytes that changed.
   struct Touched {
@@ -62,9 +62,9 @@ struct DaJournal {
   // for the next operations.
   std::vector<Touched> touched;
   std::size_t touchedCount = 0;
-  std::unordered_set<std::int64_t> marked;  // the same records, as unit << 32 | record
+  std::unordered_set<std::int64_t> marked;               // the same records, as unit << 32 | record
   std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
-  std::vector<std::byte> op;  // the operation being committed
+  std::vector<std::byte> op;                             // the operation being committed
   std::vector<std::pair<std::size_t, std::size_t>> runs;
 };
 

@@ -88,7 +88,9 @@ DbStatus DbSetName(int object, const char* name, int* givenOut) {
   return Change(ObjSetName(object, NameField(), *givenOut), 10);
 }
 
-DbStatus DbSetClass(int object, int classCode) { return Change(ObjSetClass(object, classCode), 11); }
+DbStatus DbSetClass(int object, int classCode) {
+  return Change(ObjSetClass(object, classCode), 11);
+}
 
 DbStatus DbAttachChild(int parent, int child) { return Change(ObjAttachChild(parent, child), 5); }
 

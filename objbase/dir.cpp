@@ -106,7 +106,9 @@ std::int32_t& RecordOf(int slot) {
   return kernelBuffers.slotRecords[static_cast<std::size_t>(slot - 1)];
 }
 
-std::uint64_t& UsedOf(int slot) { return kernelBuffers.slotUsed[static_cast<std::size_t>(slot - 1)]; }
+std::uint64_t& UsedOf(int slot) {
+  return kernelBuffers.slotUsed[static_cast<std::size_t>(slot - 1)];
+}
 
 int Victim() {
   int victim = kernel.firstSlot;
@@ -134,8 +136,7 @@ void DirLookup(const std::int32_t& object, int& slot, bool& found) {
   slot = 0;
   found = false;
   if (object < 3) return;
-  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s)
-    slot |= RecordOf(s) == object ? s : 0;
+  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s) slot |= RecordOf(s) == object ? s : 0;
   found = slot != 0;
 }
 
@@ -236,8 +237,8 @@ int DirPeekClassLinks(const std::int32_t& object, std::int32_t& previous, std::i
 int DirOpenBlocks(std::string_view dirFile) {
   int unit = 0;
   FreeUnit(unit);
-  if (unit == 0 || DaOpen(unit, dirFile, IntValue(4 * DirBlockRecords * kernel.nw),
-                          DaOpenStatus::Old) != 0)
+  if (unit == 0 ||
+      DaOpen(unit, dirFile, IntValue(4 * DirBlockRecords * kernel.nw), DaOpenStatus::Old) != 0)
     return 1;
   kernel.blockUnit = unit;
   dirState.blocks.assign(DirKeptBlocks, {});

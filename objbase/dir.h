@@ -86,7 +86,7 @@ struct KernelState {
   ChildCursor childCursor;
   RelationCursor relCursor;
   bool reuse = true;
-  bool kept = true;  // a kept base journals its writes (base.h)
+  bool kept = true;        // a kept base journals its writes (base.h)
   bool untrusted = false;  // an existing base whose open failed: closed without a clean mark
 };
 

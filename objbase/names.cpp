@@ -185,8 +185,7 @@ int OpenFiles(const std::string& nom) {
   if (DaRead3(namesWork.debUnit, 1, status, namesWork.freeHead, namesWork.overflowInUse,
               namesWork.highWater) != 0)
     return 1;
-  if (!HeaderFits(DaRecordCount(namesWork.nomUnit), DaRecordCount(namesWork.debUnit)))
-    return 1;
+  if (!HeaderFits(DaRecordCount(namesWork.nomUnit), DaRecordCount(namesWork.debUnit))) return 1;
   return NamesWriteHeaders();
 }
 
@@ -282,9 +281,9 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
     pointer = 0;
     return 1;
   }
-  std::int32_t key = static_cast<std::int32_t>(
-      (static_cast<std::uint32_t>(NamesCheckSum(trimmed)) << 22) |
-      static_cast<std::uint32_t>(pointer));
+  std::int32_t key =
+      static_cast<std::int32_t>((static_cast<std::uint32_t>(NamesCheckSum(trimmed)) << 22) |
+                                static_cast<std::uint32_t>(pointer));
   status = 1;
   bool overflowed = false;
   if (BucketInsert(hit.bucket, key, owner, overflowed) != 0) return 1;
@@ -292,8 +291,8 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
   return 0;
 }
 
-int NamesFind(const int& context, std::string_view name, std::int32_t& pointer,
-              std::int32_t& owner, std::int32_t& bucket) {
+int NamesFind(const int& context, std::string_view name, std::int32_t& pointer, std::int32_t& owner,
+              std::int32_t& bucket) {
   pointer = 0;
   owner = 0;
   bucket = 0;
@@ -334,7 +333,8 @@ int NamesDelete(const int& context, std::string_view name, std::int16_t& status)
       mayMerge = true;
     } else {
       std::int32_t k = 0, o = 0, n = 0;
-      if (OverflowRead(hit.previous, k, o, n) != 0 || OverflowWrite(hit.previous, k, o, hit.next) != 0)
+      if (OverflowRead(hit.previous, k, o, n) != 0 ||
+          OverflowWrite(hit.previous, k, o, hit.next) != 0)
         return 1;
     }
     if (OverflowFree(hit.record) != 0) return 1;

@@ -23,8 +23,8 @@ int NamesFiles(const int& context, int& nomUnit, int& debUnit, int& zonContext);
 // status 1: entered, pointer = the text's start page; 0: the name is in the index already.
 int NamesAdd(const int& context, std::string_view name, const std::int32_t& owner,
              std::int32_t& pointer, std::int16_t& status);
-int NamesFind(const int& context, std::string_view name, std::int32_t& pointer,
-              std::int32_t& owner, std::int32_t& bucket);
+int NamesFind(const int& context, std::string_view name, std::int32_t& pointer, std::int32_t& owner,
+              std::int32_t& bucket);
 // status 1: removed with its text; 0: absent.
 int NamesDelete(const int& context, std::string_view name, std::int16_t& status);
 // text out: 80 characters, blank-filled.

@@ -1,7 +1,8 @@
 // Texts of the name index: each name's text is a NAME.NOM.ZON record of the owner (the name
 // and its blanks up to a multiple of four, packed four characters to a word in the base's byte
 // order), and a digest of the texts last stored or read, by owner, lets a search pass over an
-// entry whose text is known to differ without reading it, and a split rehash it unread. Works on the current index.
+// entry whose text is known to differ without reading it, and a split rehash it unread. Works on
+// the current index.
 #include "objbase/bucket.h"
 #include "objbase/conv.h"
 #include "objbase/da.h"
@@ -22,8 +23,8 @@ namespace {
 constexpr std::int64_t kMinKnownOwners = 4096;
 
 std::int64_t KnownOwnerBound() {
-  const std::int64_t entries = DaRecordCount(namesWork.nomUnit) * NamesSlots +
-                               DaRecordCount(namesWork.debUnit);
+  const std::int64_t entries =
+      DaRecordCount(namesWork.nomUnit) * NamesSlots + DaRecordCount(namesWork.debUnit);
   return std::max(kMinKnownOwners, 4 * entries);
 }
 
@@ -138,4 +139,3 @@ int NamesFreeText(std::int32_t pointer, std::int32_t owner) {
   ForgetText(owner);
   return PageFileDeleteRecord(namesWork.zonContext, pointer, owner);
 }
-

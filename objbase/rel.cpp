@@ -194,8 +194,8 @@ int RelRemoveAll(std::int32_t object, std::int32_t pointer) {
   std::vector<std::int32_t> chunk(RelChunkWords);
   for (std::int32_t at = 3;; at += RelChunkWords) {
     std::int32_t read = 0;
-    if (PageFileReadAt(kernel.relContext, pointer, object, at, RelChunkWords, read,
-                       chunk.data()) != 0 ||
+    if (PageFileReadAt(kernel.relContext, pointer, object, at, RelChunkWords, read, chunk.data()) !=
+            0 ||
         read == 0)
       break;
     for (std::int32_t i = 0; i + 1 < read; i += 2) {

@@ -107,8 +107,8 @@ TEST_F(DamageTest, CyclesOfLinksEndWalksWithACode) {
   const Case cases[] = {
       {"parent cycle, attach", [] { PatchDir(3, 7, 4); },  // 3's parent is its child 4
        [] { return DbAttachChild(3, 7); }, 5},
-      {"parent cycle, attach below", [] { PatchDir(3, 7, 6); },
-       [] { return DbAttachChild(6, 7); }, 5},
+      {"parent cycle, attach below", [] { PatchDir(3, 7, 6); }, [] { return DbAttachChild(6, 7); },
+       5},
       {"first-child cycle, tree deletion",
        [] {
          PatchDir(6, 3, 3);  // 6's first child is 3, an ancestor
@@ -171,8 +171,7 @@ void LeaveUnclean(const std::function<void()>& after) {
         _exit(3);
     }
     int option = 0;
-    if (DbFlush() != 0 || DbCloseBase() != 0 || DbOpenBase("B", &option, &nb, &base) != 0)
-      _exit(4);
+    if (DbFlush() != 0 || DbCloseBase() != 0 || DbOpenBase("B", &option, &nb, &base) != 0) _exit(4);
     after();
     _exit(0);
   }

@@ -99,12 +99,9 @@ class Model {
 
 std::string MakeName(std::mt19937& rng, int i) {
   switch (i % 5) {
-    case 0:
-      return "EXT01;FEA;Objet_" + std::to_string(i);
-    case 1:
-      return "nm" + std::to_string(i) + "\xE9\xE8\xFF";
-    case 2:
-      return std::string(80 - i % 7, static_cast<char>('A' + i % 26)) + "";
+    case 0: return "EXT01;FEA;Objet_" + std::to_string(i);
+    case 1: return "nm" + std::to_string(i) + "\xE9\xE8\xFF";
+    case 2: return std::string(80 - i % 7, static_cast<char>('A' + i % 26)) + "";
     default: {
       std::string s = "N";
       int len = 1 + static_cast<int>(rng() % 60);
@@ -287,7 +284,8 @@ class KernelDiffTest : public KernelTest, public testing::WithParamInterface<boo
         o.relations.Add(kind, y);
       }
     } else if (op < 84) {
-      int size = rng() % 10 == 0 ? 1 + static_cast<int>(rng() % 3000) : 1 + static_cast<int>(rng() % 12);
+      int size =
+          rng() % 10 == 0 ? 1 + static_cast<int>(rng() % 3000) : 1 + static_cast<int>(rng() % 12);
       std::vector<int> words(static_cast<std::size_t>(size));
       for (int& w : words) w = static_cast<int>(rng());
       ASSERT_EQ(DbPutData(x, size, words.data()), 0);

@@ -160,7 +160,8 @@ void WriteAll(int fd, const std::string& s) {
       m.at(y).relations.emplace_back(kind, a);
     } else if (op < 82) {
       if (!m.at(x).data.empty() && m.at(x).young == false) continue;
-      int size = rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 2500) : 1 + static_cast<int>(rng() % 20);
+      int size =
+          rng() % 8 == 0 ? 1 + static_cast<int>(rng() % 2500) : 1 + static_cast<int>(rng() % 20);
       std::vector<int> words(static_cast<std::size_t>(size));
       for (int& w : words) w = static_cast<int>(rng() % 1000000);
       if (DbPutData(x, size, words.data()) != 0) _exit(8);

@@ -83,7 +83,8 @@ TEST_F(NamesTest, BytesAbove127CountAsUnsignedCodes) {
   std::int32_t q = a / 16384, r = a - 16384 * q;
   q %= 16384;
   EXPECT_EQ(NamesHashValue("a\xE9"), 2 * q * r + (r * r) / 16384 + ((q * q) % 16384) * 16384);
-  const std::vector<std::string> names = {"\xE9t\xE9", "caf\xE9", "\xFF\xFE\xFD\xFC\x80", "na\xEFve"};
+  const std::vector<std::string> names = {"\xE9t\xE9", "caf\xE9", "\xFF\xFE\xFD\xFC\x80",
+                                          "na\xEFve"};
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Add(names[i], 3 + i), 1);
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Find(names[i]), 3 + i);
   std::array<char, 80> text;
@@ -196,9 +197,9 @@ TEST_F(NamesTest, AnIndexWithAnotherFormatOrAnImpossibleHeaderIsRefused) {
     int bytes;
   };
   const Patch patches[] = {
-      {"T.NOM", 2 * 84 + 4, 12, 2},      // ten slots per bucket become twelve
-      {"T.NOM", 0, 1000000, 4},          // more buckets than the file holds
-      {"T.NOM.DEB", 8, 100000000, 4},    // a high-water mark far past the file's end
+      {"T.NOM", 2 * 84 + 4, 12, 2},    // ten slots per bucket become twelve
+      {"T.NOM", 0, 1000000, 4},        // more buckets than the file holds
+      {"T.NOM.DEB", 8, 100000000, 4},  // a high-water mark far past the file's end
   };
   for (const Patch& p : patches) {
     std::vector<char> saved;
@@ -214,7 +215,8 @@ TEST_F(NamesTest, AnIndexWithAnotherFormatOrAnImpossibleHeaderIsRefused) {
     int context = -1;
     EXPECT_EQ(NamesOpen("T.NOM", context), 1) << p.file << " " << p.offset;
     EXPECT_EQ(context, 0);
-    std::ofstream(p.file, std::ios::binary).write(saved.data(), static_cast<std::streamsize>(saved.size()));
+    std::ofstream(p.file, std::ios::binary)
+        .write(saved.data(), static_cast<std::streamsize>(saved.size()));
   }
   ASSERT_EQ(NamesOpen("T.NOM", context_), 0);
 }

@@ -208,7 +208,8 @@ TEST_F(ObjTest, DeletingATreeOf10000NodesLeavesNoLiveObject) {
   std::vector<int> nodes = {New()};
   for (int i = 1; i < 10000; ++i) {
     int n = New();
-    ASSERT_EQ(DbAttachChild(nodes[static_cast<std::size_t>(i - 1) / 3 * (i % 7 == 0 ? 0 : 1)], n), 0);
+    ASSERT_EQ(DbAttachChild(nodes[static_cast<std::size_t>(i - 1) / 3 * (i % 7 == 0 ? 0 : 1)], n),
+              0);
     nodes.push_back(n);
     int given = 0;
     if (i % 5 == 0) {
@@ -319,7 +320,8 @@ TEST_F(ObjTest, RelationWalksByKindAndByRankAcrossChunks) {
   int count = 0, total = 0;
   for (int first = 1; first <= 1501; first += 700) {
     ASSERT_EQ(DbRelatedList(hub, first, 700, &count, got.data(), kinds.data()), 0);
-    for (int i = 0; i < count; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], others[static_cast<std::size_t>(total + i)]);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(got[static_cast<std::size_t>(i)], others[static_cast<std::size_t>(total + i)]);
     total += count;
   }
   EXPECT_EQ(total, 1500);
@@ -328,7 +330,8 @@ TEST_F(ObjTest, RelationWalksByKindAndByRankAcrossChunks) {
   for (int index = 1; index <= 501; ++index) {
     int kind = 2, related = -1;
     ASSERT_EQ(DbNthRelated(hub, &index, &kind, &related), 0);
-    EXPECT_EQ(related, index <= 500 ? others[static_cast<std::size_t>(3 * (index - 1) + 1)] : 0) << index;
+    EXPECT_EQ(related, index <= 500 ? others[static_cast<std::size_t>(3 * (index - 1) + 1)] : 0)
+        << index;
   }
 }
 
@@ -464,7 +467,7 @@ TEST_F(ObjTest, ClassWalksSeeEveryChangeAfterTheRecordsWereRead) {
       expected[3].push_back(objs[i]);
     }
   }
-ASSERT_NO_FATAL_FAILURE(walk("after moves"));
+  ASSERT_NO_FATAL_FAILURE(walk("after moves"));
   // Deleted records are given back and taken again by new objects of another class.
   for (std::size_t i = 1; i < objs.size(); i += 6) {
     ASSERT_EQ(DbDeleteObject(objs[i]), 0);

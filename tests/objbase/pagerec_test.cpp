@@ -324,18 +324,13 @@ TEST_F(PageRecordTest, DamagedPagesNeverHangOrOverrun) {
       PageFileWriteAt(context, start, id, uniform(1, 4500), uniform(1, 1500), w.data());
       PageFileFindStart(context, id, found);
       switch (uniform(0, 3)) {
-        case 0:
-          PageFileAppend(context, start, id, uniform(1, 3000), w.data(), after);
-          break;
+        case 0: PageFileAppend(context, start, id, uniform(1, 3000), w.data(), after); break;
         case 1:
           PageFileRewriteFrom(context, start, id, uniform(1, 4500), uniform(1, 3000), w.data(),
                               after);
           break;
-        case 2:
-          PageFileDeleteRecord(context, start, id);
-          break;
-        default:
-          PageFileCreateRecord(context, id + 100, uniform(1, 3000), w.data(), after);
+        case 2: PageFileDeleteRecord(context, start, id); break;
+        default: PageFileCreateRecord(context, id + 100, uniform(1, 3000), w.data(), after);
       }
     }
     PageFileClose(context);
