@@ -9,12 +9,8 @@
 // 2 when a ratio is above its bound (0.7 to tiffcp, 0.8 to vips) or our peak above 32 MB.
 //
 //   bench_imcod_tiles [RUNS [SIDE]]    (run from a scratch directory: files are written there)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "imcod/imcod.h"
+#include "bench/childrun.h"
 
 namespace {
 
@@ -109,38 +106,6 @@ bool WriteSource(const std::string& path, int side) {
   return out.good();
 }
 
-struct Run {
-  double seconds = 0;
-  double cpuSeconds = 0;  // user and system, all threads
-  long peakKb = 0;
-  bool ok = false;
-};
-
-// Runs argv in a child process with its output discarded.
-Run Measure(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  Run run;
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakKb = usage.ru_maxrss;
-  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
 bool Installed(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -199,7 +164,7 @@ int main(int argc, char** argv) {
   for (int r = 1; r <= runs; ++r) {
     for (Contender& c : all) {
       std::filesystem::remove(output);
-      const Run run = Measure(c.command);
+      const ChildRun run = MeasureChild(c.command);
       if (!run.ok) {
         std::fprintf(stderr, "%s failed\n", c.name.c_str());
         std::filesystem::remove(source);

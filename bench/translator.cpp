@@ -13,12 +13,10 @@
 // under 32 MB and EA under 100 MB, time growing at most 5.5 times from 20,000 to 100,000.
 //
 //   bench_translator [-r REPETITIONS] [PARCELS ...]   (run from a scratch directory)
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +25,7 @@
 #include <vector>
 
 #include "tests/translator/fedlot_view.h"
+#include "bench/childrun.h"
 
 namespace {
 
@@ -39,38 +38,6 @@ constexpr int kMemoryAt = 100000;
 constexpr long kAePeakKb = 32 * 1024;
 constexpr long kEaPeakKb = 100 * 1024;
 constexpr double kGrowthBound = 5.5;
-
-struct Run {
-  double seconds = 0;
-  double cpuSeconds = 0;
-  long peakKb = 0;
-  bool ok = false;
-};
-
-// Runs args in dir in a child process, its standard output discarded.
-Run Measure(const fs::path& dir, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(stdout);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout)) _exit(126);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  Run run;
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakKb = usage.ru_maxrss;
-  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -193,7 +160,7 @@ int main(int argc, char** argv) {
       Clean(dir);
       for (Contender* c : order) {
         if (c == &ae) CleanExchange(dir);
-        const Run m = Measure(dir, c->command);
+        const ChildRun m = MeasureChild(c->command, dir.string());
         if (!m.ok) {
           std::printf("%-5s %4d failed (see the logs in %s)\n", c->name, r, dir.c_str());
           failed = true;
