@@ -19,12 +19,14 @@ bool NamesAscend(const List& list) {
   return true;
 }
 
-TEST(ParScale, SmallGeneratedFileIsAcceptedInBothDirections) {
+TEST(ParScale, SmallGeneratedFilesAreAcceptedInBothDirections) {
   for (const char* direction : {"AE", "EA"}) {
-    partest::Run run = partest::Load(parscale::File(40), direction);
-    SCOPED_TRACE(direction);
-    EXPECT_EQ(run.result, 0) << "status " << run.status;
-    EXPECT_EQ(run.errors, std::vector<std::string>());
+    for (const std::string& text : {parscale::File(40), parscale::CompoFile(40)}) {
+      partest::Run run = partest::Load(text, direction);
+      SCOPED_TRACE(direction);
+      EXPECT_EQ(run.result, 0) << "status " << run.status;
+      EXPECT_EQ(run.errors, std::vector<std::string>());
+    }
   }
 }
 
