@@ -13,14 +13,14 @@ namespace {
 
 struct MsgEntry {
   int key;
-  long position;  // offset of the text's first character in the file
+  std::string text;  // as the file has it, escapes unexpanded
 };
 
+// A catalogue is read whole when it opens: a run looks up hundreds of messages, and reading
+// each one from the file again cost a seek and a read per look-up.
 struct MsgSlot {
   int entries = -1;  // -1: free slot
   std::vector<MsgEntry> index;
-  std::FILE* file = nullptr;
-  std::string path;
 };
 
 struct LanguageEntry {
@@ -57,14 +57,12 @@ bool IsMessageLine(const std::string& line) {
 }
 
 // Builds the slot's index; false on a read failure.
-bool IndexFile(MsgSlot& slot) {
+bool IndexFile(std::FILE* file, MsgSlot& slot) {
   int set = -1;
   int number = 0;
   std::string line;
   for (;;) {
-    long start = std::ftell(slot.file);
-    if (start < 0) return false;
-    if (!ReadLine(slot.file, line)) break;
+    if (!ReadLine(file, line)) break;
     if (line.compare(0, 4, "$set") == 0) {
       set = std::atoi(line.c_str() + 4);
       continue;
@@ -76,9 +74,9 @@ bool IndexFile(MsgSlot& slot) {
     // A line without a blank has no text to point at and is not indexed.
     std::size_t blank = line.find(' ');
     if (blank == std::string::npos) continue;
-    slot.index.push_back({set * 1000 + number, start + static_cast<long>(blank) + 1});
+    slot.index.push_back({set * 1000 + number, line.substr(blank + 1)});
   }
-  return !std::ferror(slot.file);
+  return !std::ferror(file);
 }
 
 std::string Formatted(const char* format, int set, int number) {
@@ -138,18 +136,16 @@ int MsgOpenCatalogue(const char* path) {
   int number = 0;
   while (g.slots[number].entries != -1) ++number;
   MsgSlot& slot = g.slots[number];
-  slot.file = file;
   bool indexed = false;
   try {
-    slot.path = path;
     slot.index.clear();
     slot.index.reserve(500);
-    indexed = IndexFile(slot);
+    indexed = IndexFile(file, slot);
   } catch (const std::bad_alloc&) {
     indexed = false;
   }
+  if (std::fclose(file) != 0) indexed = false;
   if (!indexed) {
-    std::fclose(file);
     slot = MsgSlot{};
     return -1;
   }
@@ -162,11 +158,10 @@ int MsgCloseCatalogue(int catalogue) {
   if (catalogue < 0 || catalogue >= kMsgMaxCatalogues) return -1;
   MsgSlot& slot = g.slots[catalogue];
   if (slot.entries == -1) return -1;
-  int closed = std::fclose(slot.file);
   slot = MsgSlot{};
   --g.open;
   if (g.current == catalogue) g.current = -1;
-  return closed == 0 ? 0 : -1;
+  return 0;
 }
 
 int MsgCurrentCatalogue() { return g.current; }
@@ -198,10 +193,8 @@ std::string MsgGetText(int catalogue, int set, int number, const char* defaultTe
     int key = set * 1000 + number;
     for (const MsgEntry& entry : slot.index) {
       if (entry.key != key) continue;
-      if (std::fseek(slot.file, entry.position, SEEK_SET) == 0 && ReadLine(slot.file, result))
-        MsgExpandEscapes(result);
-      else
-        result.clear();
+      result = entry.text;
+      MsgExpandEscapes(result);
       break;
     }
   }

@@ -1,8 +1,8 @@
 // Message catalogues: up to 30 open catalogue files of "$set" sections and numbered message lines,
-// each message addressed by (set, number). Only the index is kept in memory; a look-up reads its
-// line from the file, which stays open while the catalogue is. Failures are results, never
-// messages: a text that cannot be found becomes the default or the unknown-message text, so the
-// look-ups never return an empty text. Not reentrant; callers on several threads lock around it.
+// each message addressed by (set, number). A catalogue is read whole when it opens, and its file
+// closed; look-ups never touch the file. Failures are results, never messages: a text that
+// cannot be found becomes the default or the unknown-message text, so the look-ups never return
+// an empty text. Not reentrant; callers on several threads lock around it.
 #pragma once
 
 #include <string>

@@ -24,11 +24,11 @@ std::vector<std::string> SortedNames(ParTexts names) {
 }
 
 // Whether the key is taken; when it is not, `at` is where an entry of that key goes. Through
-// the list's index while a file loads, else by walking the key-ordered list.
+// the list's index when it has one (null: none), else by walking the key-ordered list.
 template <typename T, typename KeyOf>
-bool KeyFree(std::list<T>& list, std::string_view key, KeyOf keyOf,
+bool KeyFree(std::list<T>& list, ParIndexByName<T>* index, std::string_view key, KeyOf keyOf,
              typename std::list<T>::iterator& at) {
-  if (ParIndexByName<T>* index = ParIndexOf(list)) {
+  if (index != nullptr) {
     auto next = index->lower_bound(key);
     if (next != index->end() && ParCompareNames(next->first, key) == 0) return false;
     at = next == index->end() ? list.end() : next->second;
@@ -42,14 +42,19 @@ bool KeyFree(std::list<T>& list, std::string_view key, KeyOf keyOf,
   return true;
 }
 
-// Inserts the item in key order: 0, or 1 when its key is taken already.
+// Inserts the item in key order, keeping the index in step: 0, or 1 when its key is taken.
+template <typename T, typename KeyOf>
+int InsertByKey(std::list<T>& list, ParIndexByName<T>* index, T&& item, KeyOf keyOf) {
+  typename std::list<T>::iterator at;
+  if (!KeyFree(list, index, keyOf(item), keyOf, at)) return 1;
+  auto inserted = list.insert(at, std::move(item));
+  if (index != nullptr) index->emplace(keyOf(*inserted), inserted);
+  return 0;
+}
+
 template <typename T, typename KeyOf>
 int InsertByKey(std::list<T>& list, T&& item, KeyOf keyOf) {
-  typename std::list<T>::iterator at;
-  if (!KeyFree(list, keyOf(item), keyOf, at)) return 1;
-  auto inserted = list.insert(at, std::move(item));
-  if (ParIndexByName<T>* index = ParIndexOf(list)) index->emplace(keyOf(*inserted), inserted);
-  return 0;
+  return InsertByKey(list, ParIndexOf(list), std::move(item), keyOf);
 }
 
 template <typename T>
@@ -65,7 +70,7 @@ int InsertByName(std::list<T>& list, T&& item) {
 template <typename T, typename KeyOf>
 bool KeyTaken(std::list<T>& list, std::string_view key, KeyOf keyOf) {
   typename std::list<T>::iterator at;
-  return !KeyFree(list, key, keyOf, at);
+  return !KeyFree(list, ParIndexOf(list), key, keyOf, at);
 }
 
 template <typename T>
@@ -95,6 +100,19 @@ int CheckRelation(std::string_view minimum, std::string_view maximum, ParTexts m
   }
   if (max != 0 && !zero && sum != max + 1) return 3;
   return 0;
+}
+
+int AddDonnee(std::string_view name, std::string_view kind, std::string_view first,
+              std::string_view second, std::string_view tcar, std::list<ParDonnee>& list,
+              ParIndexByName<ParDonnee>* index) {
+  if (!ParIsAbsent(second)) {
+    long n = ParToInt(second);
+    if (n < 1 || n > 63) return 2;
+  }
+  if (!ParIsAbsent(tcar) && !ParFindTcar(tcar, ParTheModel().general.tcars)) return 3;
+  ParDonnee donnee{std::string(name), std::string(kind), std::string(first),
+                   std::string(second), std::string(tcar), 0};
+  return InsertByKey(list, index, std::move(donnee), NameOf<ParDonnee>);
 }
 
 }  // namespace
@@ -128,14 +146,7 @@ int ParAddTcar(std::string_view number, std::string_view size1, std::string_view
 
 int ParAddDonnee(std::string_view name, std::string_view kind, std::string_view first,
                  std::string_view second, std::string_view tcar, std::list<ParDonnee>& list) {
-  if (!ParIsAbsent(second)) {
-    long n = ParToInt(second);
-    if (n < 1 || n > 63) return 2;
-  }
-  if (!ParIsAbsent(tcar) && !ParFindTcar(tcar, ParTheModel().general.tcars)) return 3;
-  ParDonnee donnee{std::string(name), std::string(kind), std::string(first),
-                   std::string(second), std::string(tcar), 0};
-  return InsertByName(list, std::move(donnee));
+  return AddDonnee(name, kind, first, second, tcar, list, ParIndexOf(list));
 }
 
 int ParAddCompo(std::string_view code, std::string_view kind, std::string_view designated,
@@ -146,19 +157,27 @@ int ParAddCompo(std::string_view code, std::string_view kind, std::string_view d
   compo.code = code;
   compo.kind = kind;
   compo.designated = designated;
+  // A component may hold any number of data: they are indexed as they come, and the index
+  // serves the component's look-ups for the rest of the load.
+  ParIndexByName<ParDonnee> data;
   names = Filled(names);
   for (size_t i = 0; i < names.size(); ++i) {
-    if (ParAddDonnee(names[i], kParAbsent, kParAbsent, kParAbsent, kParAbsent, compo.data) != 0) {
+    if (AddDonnee(names[i], kParAbsent, kParAbsent, kParAbsent, kParAbsent, compo.data, &data) !=
+        0) {
       return 1000 + static_cast<int>(i);
     }
   }
   inlines = Filled(inlines);
   for (size_t s = 0; s + 4 < inlines.size(); s += 5) {
-    int r = ParAddDonnee(inlines[s], inlines[s + 1], inlines[s + 2], inlines[s + 3],
-                         inlines[s + 4], compo.data);
+    int r = AddDonnee(inlines[s], inlines[s + 1], inlines[s + 2], inlines[s + 3], inlines[s + 4],
+                      compo.data, &data);
     if (r != 0) return r * 1000 + 1000 + static_cast<int>(s);
   }
-  return InsertByKey(list, std::move(compo), codeOf);
+  if (int r = InsertByKey(list, std::move(compo), codeOf); r != 0) return r;
+  if (ParIndexOf(list) != nullptr) {
+    ParIndexCompoData(ParFindCompo(code, list)->data, std::move(data));
+  }
+  return 0;
 }
 
 int ParAddRela(std::string_view name, std::string_view kind, ParTexts members,

@@ -1,5 +1,8 @@
 // Builders of the EQUIV items: component to object correspondences and relation pairs.
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "session/parbuild.h"
 #include "session/parindex.h"
@@ -25,19 +28,74 @@ bool InsertByKey(std::list<T>& list, T&& item, First first, Second second) {
   return true;
 }
 
-// The same for a list of the model, through its index, which learns each name of the item.
+// The same through an index of the list's keys, which learns the new one: the new item, or
+// null when both names are taken already.
+template <typename T, typename First, typename Second>
+T* InsertByKey(ParKeyIndex<T>& byKey, std::list<T>& list, T&& item, First first,
+               Second second) {
+  ParKey key{std::string(first(item)), std::string(second(item))};
+  auto next = byKey.lower_bound(key);
+  if (next != byKey.end() && !byKey.key_comp()(key, next->first)) return nullptr;
+  auto inserted = list.insert(next == byKey.end() ? list.end() : next->second, std::move(item));
+  byKey.emplace_hint(next, std::move(key), inserted);
+  return &*inserted;
+}
+
+// The same for a list of the model, whose index also learns each name of the item.
 template <typename T, typename First, typename Second>
 bool InsertByKey(ParPairIndex<T>& index, std::list<T>& list, T&& item, First first,
                  Second second) {
-  ParKey key{std::string(first(item)), std::string(second(item))};
-  auto next = index.byKey.lower_bound(key);
-  if (next != index.byKey.end() && !index.byKey.key_comp()(key, next->first)) return false;
-  auto inserted = list.insert(next == index.byKey.end() ? list.end() : next->second,
-                              std::move(item));
-  index.byKey.emplace_hint(next, std::move(key), inserted);
-  index.byFirst.emplace(first(*inserted), &*inserted);
-  index.bySecond.emplace(second(*inserted), &*inserted);
+  T* inserted = InsertByKey(index.byKey, list, std::move(item), first, second);
+  if (inserted == nullptr) return false;
+  index.byFirst.emplace(first(*inserted), inserted);
+  index.bySecond.emplace(second(*inserted), inserted);
   return true;
+}
+
+// Where each name stands in one kind of slot of a list of entries: the ascending numbers of
+// the entries that hold it. An entry's names are then checked against all the later entries
+// by a search, where comparing each pair of entries made a long list quadratic.
+class Occurrences {
+ public:
+  // Entries are added in ascending order.
+  void Add(std::string_view name, size_t entry) {
+    std::vector<size_t>& entries = at_[name];
+    if (entries.empty() || entries.back() != entry) entries.push_back(entry);
+  }
+  // The first entry after `entry` that holds the name, or kNone.
+  size_t NextAfter(std::string_view name, size_t entry) const {
+    auto found = at_.find(name);
+    if (found == at_.end()) return kNone;
+    auto next = std::upper_bound(found->second.begin(), found->second.end(), entry);
+    return next == found->second.end() ? kNone : *next;
+  }
+  static constexpr size_t kNone = SIZE_MAX;
+
+ private:
+  std::unordered_map<std::string_view, std::vector<size_t>> at_;
+};
+
+// A name of an entry to look for in later entries, and the code that reports it there.
+struct LaterCheck {
+  std::string_view name;
+  const Occurrences* in;
+  int code;
+};
+
+// The code of the check that the earliest later entry fails, the first of the checks listed
+// when that entry fails several; 0 when no later entry holds any of the names. This is what
+// walking the later entries in order and making the checks on each one gives.
+int FirstLaterClash(std::span<const LaterCheck> checks, size_t entry) {
+  size_t earliest = Occurrences::kNone;
+  int code = 0;
+  for (const LaterCheck& check : checks) {
+    size_t next = check.in->NextAfter(check.name, entry);
+    if (next < earliest) {
+      earliest = next;
+      code = check.code;
+    }
+  }
+  return code;
 }
 
 // Which of two names of a new item is taken first in the key order of the list: 1 for the
@@ -135,6 +193,13 @@ int ParAddEquivCoCorrespondences(ParTexts c, ParEquivCo& item) {
   ParCompo& compo = *item.compo;
   ParObjet& objet = *item.objet;
   auto present = [&](size_t slot) { return !ParIsAbsent(c[slot]); };
+  // The source attributes (slots 1 to 3 and 10) and target data (6 to 9) of each entry.
+  Occurrences sources, targets;
+  for (size_t e = 0; e + 11 < c.size(); e += 12) {
+    for (size_t k : {1, 2, 3, 10}) sources.Add(c[e + k], e);
+    for (size_t k : {6, 7, 8, 9}) targets.Add(c[e + k], e);
+  }
+  ParKeyIndex<ParEquivCoAttr> attrs;
   for (size_t b = 0; b + 11 < c.size(); b += 12) {
     const int base = static_cast<int>(b);
     ParDonnee* data = ParFindDonnee(c[b + 9], compo.data);
@@ -165,22 +230,16 @@ int ParAddEquivCoCorrespondences(ParTexts c, ParEquivCo& item) {
       }
       if (c[b + k] == c[b + 9]) return 8000 + base + int(k);
     }
-    for (size_t e = b + 12; e + 11 < c.size(); e += 12) {
-      auto inSources = [&](std::string_view name) {
-        return name == c[e + 1] || name == c[e + 2] || name == c[e + 3] || name == c[e + 10];
-      };
-      auto inTargets = [&](std::string_view name) {
-        return name == c[e + 6] || name == c[e + 7] || name == c[e + 8] || name == c[e + 9];
-      };
-      for (size_t k = 1; k <= 3; ++k) {
-        if (present(b + k) && inSources(c[b + k])) return 7000 + base + int(k);
-      }
-      if (inSources(c[b + 10])) return 7010 + base;
-      for (size_t k = 6; k <= 8; ++k) {
-        if (present(b + k) && inTargets(c[b + k])) return 8000 + base + int(k);
-      }
-      if (inTargets(c[b + 9])) return 8009 + base;
+    std::vector<LaterCheck> later;
+    for (size_t k = 1; k <= 3; ++k) {
+      if (present(b + k)) later.push_back({c[b + k], &sources, 7000 + base + int(k)});
     }
+    later.push_back({c[b + 10], &sources, 7010 + base});
+    for (size_t k = 6; k <= 8; ++k) {
+      if (present(b + k)) later.push_back({c[b + k], &targets, 8000 + base + int(k)});
+    }
+    later.push_back({c[b + 9], &targets, 8009 + base});
+    if (int r = FirstLaterClash(later, b); r != 0) return r;
     bool kindOk = ParDirectionIsEa()
                       ? IsPair(data->kind, c[b + 4], {{"GRP", "TGP"}, {"GRC", "TGC"}, {"NGR", "TNG"}})
                       : (data->kind == "GRP" || data->kind == "GRL" || data->kind == "GRC" ||
@@ -201,7 +260,7 @@ int ParAddEquivCoCorrespondences(ParTexts c, ParEquivCo& item) {
     attr.targetKind = c[b + 4];
     attr.targetNumber = c[b + 5];
     bool inserted = InsertByKey(
-        item.attrs, std::move(attr),
+        attrs, item.attrs, std::move(attr),
         [](const ParEquivCoAttr& e) -> std::string_view { return e.dataName; },
         [](const ParEquivCoAttr& e) -> std::string_view { return e.attrName; });
     if (!inserted) return 4000 + base;
@@ -259,6 +318,12 @@ int ParAddEquivRrPairs(ParTexts p, ParEquivRr& item) {
   ParModel& model = ParTheModel();
   const std::vector<std::string>& erelAttributes =
       item.relse ? item.relse->attributes : item.relco->attributes;
+  Occurrences dataNames, attrNames;
+  for (size_t e = 0; e + 1 < p.size(); e += 2) {
+    dataNames.Add(p[e], e);
+    attrNames.Add(p[e + 1], e);
+  }
+  ParKeyIndex<ParEquivRrPair> pairs;
   for (size_t s = 0; s + 1 < p.size(); s += 2) {
     const int base = static_cast<int>(s);
     ParDonnee* data = ParFindDonnee(p[s], item.compo->data);
@@ -269,13 +334,12 @@ int ParAddEquivRrPairs(ParTexts p, ParEquivRr& item) {
     if (!data) return 1000 + base;
     if (!attribute) return 2001 + base;
     if (data->kind != "NGR") return 5000 + base;
-    for (size_t e = s + 2; e + 1 < p.size(); e += 2) {
-      if (p[e + 1] == p[s + 1]) return 6001 + base;
-      if (p[e] == p[s]) return 7000 + base;
-    }
+    const LaterCheck later[] = {{p[s + 1], &attrNames, 6001 + base},
+                                {p[s], &dataNames, 7000 + base}};
+    if (int r = FirstLaterClash(later, s); r != 0) return r;
     ParEquivRrPair pair{p[s], p[s + 1], data, attribute};
     bool inserted = InsertByKey(
-        item.pairs, std::move(pair),
+        pairs, item.pairs, std::move(pair),
         [](const ParEquivRrPair& e) -> std::string_view { return e.dataName; },
         [](const ParEquivRrPair& e) -> std::string_view { return e.attrName; });
     if (!inserted) return 4000 + base;

@@ -31,7 +31,16 @@ ParIndexByName<ParCompo>* ParIndexOf(std::list<ParCompo>& list) {
   return Of(list, &ParModel::compos, &ParIndexes::compos);
 }
 ParIndexByName<ParDonnee>* ParIndexOf(std::list<ParDonnee>& list) {
-  return Of(list, &ParModel::donnees, &ParIndexes::donnees);
+  if (ParIndexByName<ParDonnee>* index = Of(list, &ParModel::donnees, &ParIndexes::donnees)) {
+    return index;
+  }
+  if (indexState.active == nullptr) return nullptr;
+  auto found = indexState.active->compoData.find(&list);
+  return found == indexState.active->compoData.end() ? nullptr : &found->second;
+}
+
+void ParIndexCompoData(const std::list<ParDonnee>& data, ParIndexByName<ParDonnee>&& index) {
+  if (indexState.active != nullptr) indexState.active->compoData[&data] = std::move(index);
 }
 ParIndexByName<ParRela>* ParIndexOf(std::list<ParRela>& list) {
   return Of(list, &ParModel::relas, &ParIndexes::relas);

@@ -1,7 +1,8 @@
 // Indexes of the parameter model's lists while ParLoad reads a file: for each list of named
-// items a map from name to the item's place, and for the correspondences their keys and each
-// of their two names. They make every look-up and duplicate check of a load logarithmic, where
-// walking the lists made a load quadratic in its items. ParIndexOf gives null outside a load
+// items a map from name to the item's place (the data of each component too), and for the
+// correspondences their keys and each of their two names. They make every look-up and
+// duplicate check of a load logarithmic, where walking the lists made a load quadratic in its
+// items. ParIndexOf gives null outside a load
 // and for any list that is not one of the model's own; callers then walk the list. Only the
 // builders change the lists while a file loads, and they keep the indexes in step.
 #pragma once
@@ -50,6 +51,8 @@ struct ParIndexes {
   ParIndexByName<ParRelco> relcos;
   ParPairIndex<ParEquivCo> equivCos;  // component code, object name
   ParPairIndex<ParEquivRr> equivRrs;  // relation name, EDIGeO relation name
+  // The data of each component in the model's list, by the address of the component's list.
+  std::unordered_map<const std::list<ParDonnee>*, ParIndexByName<ParDonnee>> compoData;
 };
 
 // Indexes for the model while it lives: ParLoad holds one around the parse of a file, which
@@ -67,6 +70,9 @@ class ParIndexScope {
 
 ParIndexByName<ParCompo>* ParIndexOf(std::list<ParCompo>& list);
 ParIndexByName<ParDonnee>* ParIndexOf(std::list<ParDonnee>& list);
+// Keeps the index of a component's data, built with the data, once the component stands in
+// the model's list; nothing outside a load.
+void ParIndexCompoData(const std::list<ParDonnee>& data, ParIndexByName<ParDonnee>&& index);
 ParIndexByName<ParRela>* ParIndexOf(std::list<ParRela>& list);
 ParIndexByName<ParObjet>* ParIndexOf(std::list<ParObjet>& list);
 ParIndexByName<ParAttri>* ParIndexOf(std::list<ParAttri>& list);

@@ -2,6 +2,8 @@
 // against their tables.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "session/parbuild.h"
 #include "session/parcheck.h"
 #include "tests/session/par_run.h"
@@ -135,6 +137,50 @@ TEST_F(ParBuilders, EquivCoKindsAndDuplicates) {
   EXPECT_EQ(m.equivCos.front().kind, A);
   EXPECT_EQ(ParAddEquivCo("EDL1", "LIN2", A, {}, m.equivCos), 9);
   EXPECT_EQ(ParAddEquivCo("EDL1", "LIN1", A, {}, m.equivCos), 9);
+}
+
+// A name of a correspondence met again further on is reported at the first correspondence
+// that holds it, with the earliest of the later correspondences that hold any of its names
+// deciding which name is reported, and in that one the sources before the targets.
+TEST_F(ParBuilders, EquivCoNamesMetAgainLater) {
+  for (const char* name : {"A1", "A2", "A3", "A4"}) {
+    ASSERT_EQ(ParAddAttri(name, "I", A, "G", "A", "5", A, A, A, A, {}, m.attris), 0);
+  }
+  ASSERT_EQ(ParAddObjet("LIN1", "A_1_1_1", A, "LIN", Texts{"A1", "A2", "A3", "A4"}, {},
+                        m.objets),
+            0);
+  ASSERT_EQ(ParAddCompo("EDL1", "EDL", A, {},
+                        Texts{"D1", "GRP", A, A, A, "D2", "GRP", A, A, A, "D3", "GRP", A, A, A},
+                        m.compos),
+            0);
+  // data name, EDIGeO attribute, first source attribute (TAS) or none (TAG)
+  using Corr = std::array<const char*, 3>;
+  struct Case {
+    const char* what;
+    std::vector<Corr> correspondences;
+    int code;
+  };
+  const Case cases[] = {
+      {"attribute in the second, data in the third", {{"D1", "A1"}, {"D2", "A1"}, {"D1", "A3"}},
+       7010},
+      {"data in the second, attribute in the third", {{"D1", "A1"}, {"D1", "A2"}, {"D3", "A1"}},
+       8009},
+      {"both in the second", {{"D1", "A1"}, {"D1", "A1"}}, 7010},
+      {"source met as an attribute", {{"D1", "A1", "A2"}, {"D3", "A4"}, {"D2", "A2"}}, 7001},
+      {"second and third", {{"D1", "A1"}, {"D2", "A2"}, {"D3", "A2"}}, 7022},
+      {"no name met again", {{"D1", "A1"}, {"D2", "A2", "A3"}, {"D3", "A4"}}, 0},
+  };
+  for (const Case& c : cases) {
+    Texts texts;
+    for (const Corr& k : c.correspondences) {
+      const std::string source = k[2] ? k[2] : A;
+      texts.insert(texts.end(), {k[2] ? "TAS" : "TAG", source, A, A, "TGP", A, A, A, A, k[0],
+                                 k[1], A});
+    }
+    EXPECT_EQ(ParAddEquivCo("EDL1", "LIN1", A, texts, m.equivCos), c.code) << c.what;
+  }
+  ASSERT_EQ(m.equivCos.size(), 1u);
+  EXPECT_EQ(m.equivCos.front().attrs.size(), 3u);
 }
 
 // Two EQUIV_CO keys that join into the same text are still two items.

@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "session/parbuild.h"
 #include "tests/session/par_run.h"
 #include "tests/session/par_scale.h"
 
@@ -19,12 +20,14 @@ bool NamesAscend(const List& list) {
   return true;
 }
 
-TEST(ParScale, SmallGeneratedFileIsAcceptedInBothDirections) {
+TEST(ParScale, SmallGeneratedFilesAreAcceptedInBothDirections) {
   for (const char* direction : {"AE", "EA"}) {
-    partest::Run run = partest::Load(parscale::File(40), direction);
-    SCOPED_TRACE(direction);
-    EXPECT_EQ(run.result, 0) << "status " << run.status;
-    EXPECT_EQ(run.errors, std::vector<std::string>());
+    for (const std::string& text : {parscale::File(40), parscale::CompoFile(40)}) {
+      partest::Run run = partest::Load(text, direction);
+      SCOPED_TRACE(direction);
+      EXPECT_EQ(run.result, 0) << "status " << run.status;
+      EXPECT_EQ(run.errors, std::vector<std::string>());
+    }
   }
 }
 
@@ -60,6 +63,38 @@ TEST(ParScale, FortyThousandItemsLoadAndStayOrdered) {
     EXPECT_EQ(co.compo->code, co.compoCode);
     EXPECT_EQ(co.objet->name, co.objetName);
   }
+}
+
+// One component of 30,000 data and one EQUIV_CO of 30,000 correspondences. With each
+// correspondence compared with every later one and the data found by walking the component,
+// the load was quadratic: under the sanitizers 8,000 took 37 s of processor time and 16,000
+// took 211 s; indexed, 30,000 take about 6 s.
+TEST(ParScale, ThirtyThousandCorrespondencesInOneItemLoad) {
+  constexpr long kCount = 30000;
+  const std::string text = parscale::CompoFile(kCount);
+  ASSERT_TRUE(partest::SetDirection("AE"));
+  const std::clock_t start = std::clock();
+  ASSERT_EQ(partest::LoadHere(text), 0);
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_LT(seconds, 30.0);
+
+  ParModel& model = ParTheModel();
+  ASSERT_EQ(model.equivCos.size(), 1u);
+  const ParEquivCo& co = model.equivCos.front();
+  ASSERT_EQ(co.attrs.size(), static_cast<size_t>(kCount));
+  // In key order, each pointing at the data and attribute its names give.
+  const ParEquivCoAttr* last = nullptr;
+  for (const ParEquivCoAttr& a : co.attrs) {
+    if (last != nullptr) {
+      ASSERT_LT(ParCompareKeys(last->dataName, last->attrName, a.dataName, a.attrName), 0);
+    }
+    ASSERT_NE(a.data, nullptr);
+    ASSERT_NE(a.attribute, nullptr);
+    ASSERT_EQ(a.data->name, a.dataName);
+    ASSERT_EQ(a.attribute->name, a.attrName);
+    last = &a;
+  }
+  EXPECT_EQ(ParFindCompo("ROUTE", model.compos)->data.size(), static_cast<size_t>(kCount));
 }
 
 }  // namespace
