@@ -36,8 +36,8 @@ bool WriteFile(const std::string& path, const std::string& text) {
 // The run's direction comes from a command line, whose files must exist.
 bool StartAeRun() {
   if (!WriteFile("t.par", "") || !WriteFile("FED.ASC", "")) return false;
-  std::string values[] = {"nvt_edigeo", "-s", "AE", "-p", "t", "-e", "XX", "-l", "LOT001",
-                          "-a", "FED"};
+  std::string values[] = {"nvt_edigeo", "-s", "AE",     "-p", "t",  "-e",
+                          "XX",         "-l", "LOT001", "-a", "FED"};
   char* argv[12] = {};
   for (int i = 0; i < 11; ++i) argv[i] = values[i].data();
   return SesParseCommandLine(11, argv) == 0;
@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     compoPaths.push_back(PathOf("c", n));
     if (!WriteFile(compoPaths.back(), parscale::CompoFile(n))) return 1;
   }
-  const bool ok = Measure("items", itemPaths, itemCounts) &&
-                  Measure("corresp.", compoPaths, correspondences);
+  const bool ok =
+      Measure("items", itemPaths, itemCounts) && Measure("corresp.", compoPaths, correspondences);
   std::filesystem::remove_all(dir);
   return ok ? 0 : 1;
 }

@@ -209,7 +209,7 @@ std::string MsgFormatText(int catalogue, int set, int number, const char* defaul
   std::string result;
   if (Usable(catalogue)) {
     const std::string copy = MsgGetText(catalogue, set, number, nullptr);
-    std::size_t segment = 0;    // start of the text before the next placeholder
+    std::size_t segment = 0;  // start of the text before the next placeholder
     std::size_t firstMark = std::string::npos;
     bool appended = false;
     std::size_t nextInt = 0, nextReal = 0, nextDouble = 0, nextText = 0;
@@ -248,8 +248,7 @@ std::string MsgFormatText(int catalogue, int set, int number, const char* defaul
             appended = true;
           }
           break;
-        default:
-          break;
+        default: break;
       }
       i += 3;
       segment = i;

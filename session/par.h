@@ -169,7 +169,8 @@ ParAttri* ParFindAttri(std::string_view name, std::list<ParAttri>& list);
 ParQuali* ParFindQuali(std::string_view name, std::list<ParQuali>& list);
 ParRelse* ParFindRelse(std::string_view name, std::list<ParRelse>& list);
 ParRelco* ParFindRelco(std::string_view name, std::list<ParRelco>& list);
-ParEquivCo* ParFindEquivCo(std::string_view code, std::string_view objet, std::list<ParEquivCo>& list);
+ParEquivCo* ParFindEquivCo(std::string_view code, std::string_view objet,
+                           std::list<ParEquivCo>& list);
 ParTcar* ParFindTcar(std::string_view number, std::list<ParTcar>& list);
 
 // Binary search of a name-ordered array; null when absent.

@@ -17,9 +17,8 @@ ParTexts Filled(ParTexts list) {
 
 std::vector<std::string> SortedNames(ParTexts names) {
   std::vector<std::string> sorted(names.begin(), names.end());
-  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-    return ParCompareNames(a, b) < 0;
-  });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const std::string& a, const std::string& b) { return ParCompareNames(a, b) < 0; });
   return sorted;
 }
 
@@ -110,7 +109,7 @@ int AddDonnee(std::string_view name, std::string_view kind, std::string_view fir
     if (n < 1 || n > 63) return 2;
   }
   if (!ParIsAbsent(tcar) && !ParFindTcar(tcar, ParTheModel().general.tcars)) return 3;
-  ParDonnee donnee{std::string(name), std::string(kind), std::string(first),
+  ParDonnee donnee{std::string(name),   std::string(kind), std::string(first),
                    std::string(second), std::string(tcar), 0};
   return InsertByKey(list, index, std::move(donnee), NameOf<ParDonnee>);
 }
@@ -293,8 +292,8 @@ int ParAddRelse(std::string_view name, std::string_view ident, std::string_view 
 }
 
 int ParAddRelco(std::string_view name, std::string_view kind, std::string_view minimum,
-                std::string_view maximum, ParTexts members, ParTexts attributes,
-                ParTexts qualities, std::list<ParRelco>& list) {
+                std::string_view maximum, ParTexts members, ParTexts attributes, ParTexts qualities,
+                std::list<ParRelco>& list) {
   if (int r = CheckRelation(minimum, maximum, members, 1); r != 0) return r;
   if (NameTaken(list, name)) return 1;
   ParRelco relco;

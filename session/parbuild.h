@@ -45,8 +45,8 @@ int ParAddRelse(std::string_view name, std::string_view ident, std::string_view 
                 ParTexts members, ParTexts attributes, ParTexts qualities,
                 std::list<ParRelse>& list);
 int ParAddRelco(std::string_view name, std::string_view kind, std::string_view minimum,
-                std::string_view maximum, ParTexts members, ParTexts attributes,
-                ParTexts qualities, std::list<ParRelco>& list);
+                std::string_view maximum, ParTexts members, ParTexts attributes, ParTexts qualities,
+                std::list<ParRelco>& list);
 int ParAddEquivCo(std::string_view code, std::string_view objet, std::string_view kind,
                   ParTexts correspondences, std::list<ParEquivCo>& list);
 int ParAddEquivCoCorrespondences(ParTexts correspondences, ParEquivCo& item);

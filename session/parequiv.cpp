@@ -31,8 +31,7 @@ bool InsertByKey(std::list<T>& list, T&& item, First first, Second second) {
 // The same through an index of the list's keys, which learns the new one: the new item, or
 // null when both names are taken already.
 template <typename T, typename First, typename Second>
-T* InsertByKey(ParKeyIndex<T>& byKey, std::list<T>& list, T&& item, First first,
-               Second second) {
+T* InsertByKey(ParKeyIndex<T>& byKey, std::list<T>& list, T&& item, First first, Second second) {
   ParKey key{std::string(first(item)), std::string(second(item))};
   auto next = byKey.lower_bound(key);
   if (next != byKey.end() && !byKey.key_comp()(key, next->first)) return nullptr;
@@ -43,8 +42,7 @@ T* InsertByKey(ParKeyIndex<T>& byKey, std::list<T>& list, T&& item, First first,
 
 // The same for a list of the model, whose index also learns each name of the item.
 template <typename T, typename First, typename Second>
-bool InsertByKey(ParPairIndex<T>& index, std::list<T>& list, T&& item, First first,
-                 Second second) {
+bool InsertByKey(ParPairIndex<T>& index, std::list<T>& list, T&& item, First first, Second second) {
   T* inserted = InsertByKey(index.byKey, list, std::move(item), first, second);
   if (inserted == nullptr) return false;
   index.byFirst.emplace(first(*inserted), inserted);
@@ -111,8 +109,7 @@ int FirstTaken(std::list<T>& list, std::string_view a, std::string_view b, First
     T* withB = byB == index->bySecond.end() ? nullptr : byB->second;
     if (withA == nullptr) return withB == nullptr ? 0 : 2;
     if (withB == nullptr || withB == withA) return 1;
-    return ParCompareKeys(first(*withA), second(*withA), first(*withB), second(*withB)) < 0 ? 1
-                                                                                           : 2;
+    return ParCompareKeys(first(*withA), second(*withA), first(*withB), second(*withB)) < 0 ? 1 : 2;
   }
   for (const T& other : list) {
     if (first(other) == a) return 1;
@@ -134,8 +131,7 @@ std::string_view RelaNameOf(const ParEquivRr& e) { return e.relaName; }
 std::string_view ErelNameOf(const ParEquivRr& e) { return e.erelName; }
 
 bool IsObjetAttribute(const ParObjet& objet, std::string_view name) {
-  return ParBsearchName(name, objet.attributes) &&
-         ParFindAttri(name, ParTheModel().attris);
+  return ParBsearchName(name, objet.attributes) && ParFindAttri(name, ParTheModel().attris);
 }
 
 }  // namespace
@@ -165,8 +161,14 @@ int ParAddEquivCo(std::string_view code, std::string_view objetName, std::string
       item.kind = section ? "SEC" : "OBJ";
     }
     if (!IsPair(objet->kind, item.kind,
-                {{"LIN", "SEC"}, {"LIN", "SCH"}, {"LIN", "OBJ"}, {"ARE", "SEC"},
-                 {"ARE", "SCH"}, {"ARE", "OBJ"}, {"PCT", "OBJ"}, {"CPX", "OBJ"}})) {
+                {{"LIN", "SEC"},
+                 {"LIN", "SCH"},
+                 {"LIN", "OBJ"},
+                 {"ARE", "SEC"},
+                 {"ARE", "SCH"},
+                 {"ARE", "OBJ"},
+                 {"PCT", "OBJ"},
+                 {"CPX", "OBJ"}})) {
       return 8;
     }
   }
@@ -240,11 +242,11 @@ int ParAddEquivCoCorrespondences(ParTexts c, ParEquivCo& item) {
     }
     later.push_back({c[b + 9], &targets, 8009 + base});
     if (int r = FirstLaterClash(later, b); r != 0) return r;
-    bool kindOk = ParDirectionIsEa()
-                      ? IsPair(data->kind, c[b + 4], {{"GRP", "TGP"}, {"GRC", "TGC"}, {"NGR", "TNG"}})
-                      : (data->kind == "GRP" || data->kind == "GRL" || data->kind == "GRC" ||
-                         data->kind == "NGR") &&
-                            (c[b] == "TAG" || c[b] == "TAS");
+    bool kindOk = ParDirectionIsEa() ? IsPair(data->kind, c[b + 4],
+                                              {{"GRP", "TGP"}, {"GRC", "TGC"}, {"NGR", "TNG"}})
+                                     : (data->kind == "GRP" || data->kind == "GRL" ||
+                                        data->kind == "GRC" || data->kind == "NGR") &&
+                                           (c[b] == "TAG" || c[b] == "TAS");
     if (!kindOk) return 5000 + base;
     ParEquivCoAttr attr;
     attr.dataName = c[b + 9];
@@ -286,14 +288,20 @@ int ParAddEquivRr(std::string_view relaName, std::string_view erel, std::string_
   bool hasPairs = !pairs.empty() && !ParIsAbsent(pairs.front());
   if (!compo && hasPairs) return 7;
   std::string_view ekind = relse ? std::string_view("RSE") : std::string_view(relco->kind);
-  bool allowed =
-      ParDirectionIsEa()
-          ? IsPair(rela->kind, ekind,
-                   {{"HIE", "ICO"}, {"RLS", "ICO"}, {"RLS", "RSE"}, {"SDB", "RSE"},
-                    {"SOR", "RSE"}, {"RHM", "RSE"}})
-          : IsPair(rela->kind, ekind,
-                   {{"HIE", "RSE"}, {"HIE", "ICO"}, {"RLS", "RSE"}, {"SDB", "RSE"},
-                    {"SOR", "RSE"}, {"RHM", "RSE"}});
+  bool allowed = ParDirectionIsEa() ? IsPair(rela->kind, ekind,
+                                             {{"HIE", "ICO"},
+                                              {"RLS", "ICO"},
+                                              {"RLS", "RSE"},
+                                              {"SDB", "RSE"},
+                                              {"SOR", "RSE"},
+                                              {"RHM", "RSE"}})
+                                    : IsPair(rela->kind, ekind,
+                                             {{"HIE", "RSE"},
+                                              {"HIE", "ICO"},
+                                              {"RLS", "RSE"},
+                                              {"SDB", "RSE"},
+                                              {"SOR", "RSE"},
+                                              {"RHM", "RSE"}});
   if (!allowed) return 5;
   switch (FirstTaken(list, relaName, erel, RelaNameOf, ErelNameOf)) {
     case 1: return 8;
@@ -327,9 +335,8 @@ int ParAddEquivRrPairs(ParTexts p, ParEquivRr& item) {
   for (size_t s = 0; s + 1 < p.size(); s += 2) {
     const int base = static_cast<int>(s);
     ParDonnee* data = ParFindDonnee(p[s], item.compo->data);
-    ParAttri* attribute = ParBsearchName(p[s + 1], erelAttributes)
-                              ? ParFindAttri(p[s + 1], model.attris)
-                              : nullptr;
+    ParAttri* attribute =
+        ParBsearchName(p[s + 1], erelAttributes) ? ParFindAttri(p[s + 1], model.attris) : nullptr;
     if (!data && !attribute) return 3000 + base;
     if (!data) return 1000 + base;
     if (!attribute) return 2001 + base;

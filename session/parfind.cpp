@@ -117,10 +117,9 @@ ParTcar* ParFindTcar(std::string_view number, std::list<ParTcar>& list) {
 }
 
 const std::string* ParBsearchName(std::string_view name, std::span<const std::string> names) {
-  auto it = std::lower_bound(names.begin(), names.end(), name,
-                             [](const std::string& e, std::string_view n) {
-                               return ParCompareNames(e, n) < 0;
-                             });
+  auto it = std::lower_bound(
+      names.begin(), names.end(), name,
+      [](const std::string& e, std::string_view n) { return ParCompareNames(e, n) < 0; });
   if (it == names.end() || ParCompareNames(*it, name) != 0) return nullptr;
   return &*it;
 }

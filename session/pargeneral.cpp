@@ -64,7 +64,7 @@ int ParCheckGeneral() {
   if (!SysCoordValid(g)) result = -10;
   if (g.cMin[0] == kParUnset && g.cMin[1] == kParUnset && g.cMin[2] == kParUnset) result = -13;
   if (g.dimCoord == 3 && (g.cMin[2] == kParUnset || g.cMax[2] == kParUnset)) result = -12;
-  bool ordered = g.cMin[0] < g.cMax[0] && g.cMin[1] < g.cMax[1] &&
-                 (g.dimCoord != 3 || g.cMin[2] < g.cMax[2]);
+  bool ordered =
+      g.cMin[0] < g.cMax[0] && g.cMin[1] < g.cMax[1] && (g.dimCoord != 3 || g.cMin[2] < g.cMax[2]);
   return ordered ? result : -12;
 }

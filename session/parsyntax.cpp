@@ -67,8 +67,8 @@ int ToInt(std::string_view text) { return static_cast<int>(ParToInt(text)); }
 
 std::string FloatText(float value) {
   char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
-                         std::chars_format::fixed, 6);
+  auto r =
+      std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 6);
   return std::string(buf, r.ptr);
 }
 
@@ -420,8 +420,8 @@ void ParItemObjet(int name, int code, int text, int kind) {
   ParClearLists();
 }
 
-void ParItemAttri(int name, int ident, int text, int category, int format, int width,
-                  int decimals, int expWidth, int unit, int tcar) {
+void ParItemAttri(int name, int ident, int text, int category, int format, int width, int decimals,
+                  int expWidth, int unit, int tcar) {
   int r = Run([&] {
     return ParAddAttri(T(name), T(ident), T(text), T(category), T(format), T(width), T(decimals),
                        T(expWidth), T(unit), T(tcar), List(ParList::A), ParTheModel().attris);
@@ -458,8 +458,7 @@ void ParItemQuali(int name, int text1, int text2, int text3, int text4) {
 void ParItemRelse(int name, int ident, int text, int category, int minimum, int maximum) {
   int r = Run([&] {
     return ParAddRelse(T(name), T(ident), T(text), T(category), T(minimum), T(maximum),
-                       List(ParList::C), List(ParList::A), List(ParList::B),
-                       ParTheModel().relses);
+                       List(ParList::C), List(ParList::A), List(ParList::B), ParTheModel().relses);
   });
   switch (r) {
     case 0: break;
@@ -473,8 +472,8 @@ void ParItemRelse(int name, int ident, int text, int category, int minimum, int 
 
 void ParItemRelco(int name, int kind, int minimum, int maximum) {
   int r = Run([&] {
-    return ParAddRelco(T(name), T(kind), T(minimum), T(maximum), List(ParList::C),
-                       List(ParList::A), List(ParList::B), ParTheModel().relcos);
+    return ParAddRelco(T(name), T(kind), T(minimum), T(maximum), List(ParList::C), List(ParList::A),
+                       List(ParList::B), ParTheModel().relcos);
   });
   switch (r) {
     case 0: break;
@@ -509,10 +508,22 @@ void ParItemRecovered() { ParClearLists(); }
 void ParSectionEnd(ParSection section) {
   int failMessage = 4;
   switch (section) {
-    case ParSection::General: EndGeneral(); failMessage = 4; break;
-    case ParSection::Tavo: EndTavo(); failMessage = 6; break;
-    case ParSection::Edigeo: EndEdigeo(); failMessage = 8; break;
-    case ParSection::Equiv: EndEquiv(); failMessage = 10; break;
+    case ParSection::General:
+      EndGeneral();
+      failMessage = 4;
+      break;
+    case ParSection::Tavo:
+      EndTavo();
+      failMessage = 6;
+      break;
+    case ParSection::Edigeo:
+      EndEdigeo();
+      failMessage = 8;
+      break;
+    case ParSection::Equiv:
+      EndEquiv();
+      failMessage = 10;
+      break;
   }
   if (state.sectionFailed) {
     Log("FP", failMessage);

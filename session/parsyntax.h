@@ -33,8 +33,19 @@ void ParClearLists();
 
 enum class ParSection { General, Tavo, Edigeo, Equiv };
 enum class ParKeyword {
-  OriSymb, Fmult, Mout, Jeu, Nomencl, Auteur, Destina, Info, NbSeTopo, DimCoord, SysCoord,
-  CMin, CMax
+  OriSymb,
+  Fmult,
+  Mout,
+  Jeu,
+  Nomencl,
+  Auteur,
+  Destina,
+  Info,
+  NbSeTopo,
+  DimCoord,
+  SysCoord,
+  CMin,
+  CMax
 };
 
 // A product-model name: "SX" 1 when it is longer than 8 characters.
@@ -47,8 +58,8 @@ void ParItemCompo(int code, int kind, int designated);
 void ParItemDonnee();
 void ParItemRela(int name, int kind);
 void ParItemObjet(int name, int code, int text, int kind);
-void ParItemAttri(int name, int ident, int text, int category, int format, int width,
-                  int decimals, int expWidth, int unit, int tcar);
+void ParItemAttri(int name, int ident, int text, int category, int format, int width, int decimals,
+                  int expWidth, int unit, int tcar);
 void ParItemQuali(int name, int text1, int text2, int text3, int text4);
 void ParItemRelse(int name, int ident, int text, int category, int minimum, int maximum);
 void ParItemRelco(int name, int kind, int minimum, int maximum);

@@ -96,8 +96,8 @@ TEST_F(ParBuilders, AttriFormats) {
   int n = 0;
   for (const Case& c : cases) {
     std::string name = "AT" + std::to_string(n++);
-    EXPECT_EQ(ParAddAttri(name, "ID", A, "G", c.format, c.width, c.decimals, c.exp, c.unit,
-                          c.tcar, c.values, m.attris),
+    EXPECT_EQ(ParAddAttri(name, "ID", A, "G", c.format, c.width, c.decimals, c.exp, c.unit, c.tcar,
+                          c.values, m.attris),
               c.result)
         << name;
   }
@@ -105,25 +105,19 @@ TEST_F(ParBuilders, AttriFormats) {
 
 TEST_F(ParBuilders, RelationBoundsAndMembers) {
   EXPECT_EQ(ParAddRelco("RC", "ICO", "0", "2", Texts{"O", "1", "O", "2"}, {}, {}, m.relcos), 2);
-  EXPECT_EQ(ParAddRelse("RS0", "ID", A, "G", "0", "2", Texts{"O", "1", "O", "2"}, {}, {},
-                        m.relses),
+  EXPECT_EQ(ParAddRelse("RS0", "ID", A, "G", "0", "2", Texts{"O", "1", "O", "2"}, {}, {}, m.relses),
             0);
-  EXPECT_EQ(ParAddRelse("RS1", "ID", A, "G", "1", "2", Texts{"O", "1", "O", "1"}, {}, {},
-                        m.relses),
+  EXPECT_EQ(ParAddRelse("RS1", "ID", A, "G", "1", "2", Texts{"O", "1", "O", "1"}, {}, {}, m.relses),
             3);
-  EXPECT_EQ(ParAddRelse("RS1", "ID", A, "G", "0", "0", Texts{"O", "1", "O", "1"}, {}, {},
-                        m.relses),
+  EXPECT_EQ(ParAddRelse("RS1", "ID", A, "G", "0", "0", Texts{"O", "1", "O", "1"}, {}, {}, m.relses),
             0);
-  EXPECT_EQ(ParAddRelse("RS2", "ID", A, "G", "1", "2", Texts{"O", "0", "O", "1"}, {}, {},
-                        m.relses),
+  EXPECT_EQ(ParAddRelse("RS2", "ID", A, "G", "1", "2", Texts{"O", "0", "O", "1"}, {}, {}, m.relses),
             0);
-  EXPECT_EQ(ParAddRelse("RS3", "ID", A, "G", "1", "2", Texts{"O", "-1", "O", "4"}, {}, {},
-                        m.relses),
-            3);
+  EXPECT_EQ(
+      ParAddRelse("RS3", "ID", A, "G", "1", "2", Texts{"O", "-1", "O", "4"}, {}, {}, m.relses), 3);
   EXPECT_EQ(ParAddRelse("RS3", "ID", A, "G", "3", "2", {}, {}, {}, m.relses), 2);
   EXPECT_EQ(ParAddRelse("RS3", "ID", A, "G", "0", "-1", {}, {}, {}, m.relses), 2);
-  EXPECT_EQ(ParAddRelse("RS1", "ID", A, "G", "1", "2", Texts{"O", "1", "O", "2"}, {}, {},
-                        m.relses),
+  EXPECT_EQ(ParAddRelse("RS1", "ID", A, "G", "1", "2", Texts{"O", "1", "O", "2"}, {}, {}, m.relses),
             1);
 }
 
@@ -146,8 +140,7 @@ TEST_F(ParBuilders, EquivCoNamesMetAgainLater) {
   for (const char* name : {"A1", "A2", "A3", "A4"}) {
     ASSERT_EQ(ParAddAttri(name, "I", A, "G", "A", "5", A, A, A, A, {}, m.attris), 0);
   }
-  ASSERT_EQ(ParAddObjet("LIN1", "A_1_1_1", A, "LIN", Texts{"A1", "A2", "A3", "A4"}, {},
-                        m.objets),
+  ASSERT_EQ(ParAddObjet("LIN1", "A_1_1_1", A, "LIN", Texts{"A1", "A2", "A3", "A4"}, {}, m.objets),
             0);
   ASSERT_EQ(ParAddCompo("EDL1", "EDL", A, {},
                         Texts{"D1", "GRP", A, A, A, "D2", "GRP", A, A, A, "D3", "GRP", A, A, A},
@@ -161,9 +154,11 @@ TEST_F(ParBuilders, EquivCoNamesMetAgainLater) {
     int code;
   };
   const Case cases[] = {
-      {"attribute in the second, data in the third", {{"D1", "A1"}, {"D2", "A1"}, {"D1", "A3"}},
+      {"attribute in the second, data in the third",
+       {{"D1", "A1"}, {"D2", "A1"}, {"D1", "A3"}},
        7010},
-      {"data in the second, attribute in the third", {{"D1", "A1"}, {"D1", "A2"}, {"D3", "A1"}},
+      {"data in the second, attribute in the third",
+       {{"D1", "A1"}, {"D1", "A2"}, {"D3", "A1"}},
        8009},
       {"both in the second", {{"D1", "A1"}, {"D1", "A1"}}, 7010},
       {"source met as an attribute", {{"D1", "A1", "A2"}, {"D3", "A4"}, {"D2", "A2"}}, 7001},
@@ -174,8 +169,8 @@ TEST_F(ParBuilders, EquivCoNamesMetAgainLater) {
     Texts texts;
     for (const Corr& k : c.correspondences) {
       const std::string source = k[2] ? k[2] : A;
-      texts.insert(texts.end(), {k[2] ? "TAS" : "TAG", source, A, A, "TGP", A, A, A, A, k[0],
-                                 k[1], A});
+      texts.insert(texts.end(),
+                   {k[2] ? "TAS" : "TAG", source, A, A, "TGP", A, A, A, A, k[0], k[1], A});
     }
     EXPECT_EQ(ParAddEquivCo("EDL1", "LIN1", A, texts, m.equivCos), c.code) << c.what;
   }
@@ -235,19 +230,19 @@ TEST(ParCrossChecks, RlsPairMatchesStraightOrCrossed) {
     // RS has the members OA and OB; A maps to OA and B to OB, or A to OB and B to OA.
     std::string kindA = crossed ? "EDS" : "EDL";
     std::string kindB = crossed ? "EDL" : "EDS";
-    std::string text = partest::ChangeLine(
-        base, "COMPO : ROUTE",
-        "COMPO : ROUTE, EDL, NOM, { NOM } ; COMPO : A, " + kindA + ", , { NOM } ; COMPO : B, " +
-            kindB + ", , { NOM } ; RELA : RL, RLS, { A, B } ;");
+    std::string text = partest::ChangeLine(base, "COMPO : ROUTE",
+                                           "COMPO : ROUTE, EDL, NOM, { NOM } ; COMPO : A, " +
+                                               kindA + ", , { NOM } ; COMPO : B, " + kindB +
+                                               ", , { NOM } ; RELA : RL, RLS, { A, B } ;");
     text = partest::ChangeLine(
         text, "OBJET : TRONCON",
         "OBJET : TRONCON, A_1_2_3, , LIN, { NOM_ATT }, ; OBJET : OA, A_1_2_4, , LIN, , ; "
         "OBJET : OB, A_1_2_5, , ARE, , ; RELSE : RS, IDR, , G, 1, 2, { OA, 1, OB, 2 }, , ;");
-    text = partest::ChangeLine(
-        text, "EQUIV : FIN",
-        std::string(crossed ? "EQUIV_CO : A, OB, , ; EQUIV_CO : B, OA, , ;"
-                            : "EQUIV_CO : A, OA, , ; EQUIV_CO : B, OB, , ;") +
-            " EQUIV_RR : RL, , , RS, ; EQUIV : FIN ;");
+    text =
+        partest::ChangeLine(text, "EQUIV : FIN",
+                            std::string(crossed ? "EQUIV_CO : A, OB, , ; EQUIV_CO : B, OA, , ;"
+                                                : "EQUIV_CO : A, OA, , ; EQUIV_CO : B, OB, , ;") +
+                                " EQUIV_RR : RL, , , RS, ; EQUIV : FIN ;");
     EXPECT_EQ(partest::LoadHere(text), 0);
     EXPECT_EQ(ParTheModel().equivRrs.size(), 1u);
   }
@@ -263,8 +258,8 @@ TEST(ParCrossChecks, ComponentDataKinds) {
     int result;
   };
   const Case cases[] = {
-      {"ENL", "GRP", -3}, {"ENL", "NGR", 0},  {"SYM", "GRL", -3}, {"SYM", "GRC", 0},
-      {"EDL", "GRC", -3}, {"EDS", "GRL", 0},  {"EDL", "NGR", 0},
+      {"ENL", "GRP", -3}, {"ENL", "NGR", 0}, {"SYM", "GRL", -3}, {"SYM", "GRC", 0},
+      {"EDL", "GRC", -3}, {"EDS", "GRL", 0}, {"EDL", "NGR", 0},
   };
   for (const Case& c : cases) {
     m.donnees.clear();
@@ -454,8 +449,7 @@ TEST(ParGeneralCheck, ValuesAgainstTheirTables) {
        true, -10},
       {"3D use 3", "AE", [](ParGeneral& g) { g.altUse = 3; }, true, -10},
       {"no SYSCOORD", "AE", [](ParGeneral& g) { g.refType.clear(); }, false, -10},
-      {"C_MIN unset", "AE",
-       [](ParGeneral& g) { g.cMin[0] = g.cMin[1] = kParUnset; }, false, -13},
+      {"C_MIN unset", "AE", [](ParGeneral& g) { g.cMin[0] = g.cMin[1] = kParUnset; }, false, -13},
       {"C_MAX unset", "AE", [](ParGeneral& g) { g.cMax[0] = g.cMax[1] = kParUnset; }, false, -12},
       {"extent not increasing", "AE", [](ParGeneral& g) { g.cMax[1] = 0; }, false, -12},
       {"3D extent without z", "AE", [](ParGeneral& g) { g.cMax[2] = kParUnset; }, true, -12},

@@ -48,6 +48,7 @@ std::vector<Case> GeneralCases() {
     bool inFile;
     int number;
   };
+  // clang-format off
   const Repeat repeats[] = {
       {"ORI_SYMB : NOM_ATT ;", false, 200}, {"FMULT : 100, ;", true, 205},
       {"MOUT : 1 ;", false, 210},           {"JEU : \"IRV\" ;", false, 220},
@@ -57,50 +58,72 @@ std::vector<Case> GeneralCases() {
       {"SYSCOORD : MAP, \"LAMB1\", \"m\", 2, , , ;", true, 255},
       {"C_MIN : 0, 0, ;", true, 260},       {"C_MAX : 9, 9, ;", true, 265},
   };
+  // clang-format on
   for (const Repeat& r : repeats) {
-    cases.push_back({"repeat", Add(kLastGeneralLine, r.inFile ? r.item : r.item + " " + r.item),
-                     "", {{"ER", r.number, {"12"}}, kFp4, kFp2}, 1});
+    cases.push_back({"repeat",
+                     Add(kLastGeneralLine, r.inFile ? r.item : r.item + " " + r.item),
+                     "",
+                     {{"ER", r.number, {"12"}}, kFp4, kFp2},
+                     1});
   }
   cases.push_back({"no FMULT", Remove("FMULT : 100, ;"), "", {{"ER", 207, {}}, kFp4, kFp2}, 1});
   cases.push_back({"no DIMCOORD", Remove(kDimLine), "", {{"ER", 252, {}}, kFp4, kFp2}, 1});
   cases.push_back({"TCAR twice", Twice(kTcarLine), "", {{"ER", 215, {"6", "1"}}, kFp4, kFp2}, 1});
-  cases.push_back({"TCAR number", Add(kTcarLine, "TCAR : 16, 1, 1, 1, \"X\" ;"), "",
-                   {{"ER", 216, {"6", "16"}}, kFp4, kFp2}, 1});
-  cases.push_back({"TCAR size", Add(kTcarLine, "TCAR : 2, 0, 5, 70000, \"X\" ;"), "",
-                   {{"ER", 217, {"6", "2", "0", "5", "70000"}}, kFp4, kFp2}, 1});
-  cases.push_back({"FMULT factor", {{"FMULT : 100, ;", "FMULT : 7, ;"}}, "",
-                   {{"ER", 206, {"7", "0"}}, kFp4, kFp2}, 1});
-  cases.push_back({"MOUT 0", Add(kDimLine, "MOUT : 0 ;"), "",
-                   {{"ER", 211, {"0.000000"}}, kFp4, kFp2}, 1});
-  cases.push_back({"JEU", Add(kDimLine, "JEU : \"8859-2\" ;"), "",
-                   {{"ER", 221, {"8859-2"}}, kFp4, kFp2}, 1});
-  cases.push_back({"NOMENCL warns only", Add(kDimLine, "NOMENCL : \"X\" ;"), "",
-                   {{"ER", 226, {"CNIG"}}}, 0});
-  cases.push_back({"no AUTEUR", Remove("AUTEUR : \"Norva\" ;"), "AE",
-                   {{"ER", 231, {}}, kFp4, kFp2}, 1});
+  cases.push_back({"TCAR number",
+                   Add(kTcarLine, "TCAR : 16, 1, 1, 1, \"X\" ;"),
+                   "",
+                   {{"ER", 216, {"6", "16"}}, kFp4, kFp2},
+                   1});
+  cases.push_back({"TCAR size",
+                   Add(kTcarLine, "TCAR : 2, 0, 5, 70000, \"X\" ;"),
+                   "",
+                   {{"ER", 217, {"6", "2", "0", "5", "70000"}}, kFp4, kFp2},
+                   1});
+  cases.push_back({"FMULT factor",
+                   {{"FMULT : 100, ;", "FMULT : 7, ;"}},
+                   "",
+                   {{"ER", 206, {"7", "0"}}, kFp4, kFp2},
+                   1});
+  cases.push_back(
+      {"MOUT 0", Add(kDimLine, "MOUT : 0 ;"), "", {{"ER", 211, {"0.000000"}}, kFp4, kFp2}, 1});
+  cases.push_back(
+      {"JEU", Add(kDimLine, "JEU : \"8859-2\" ;"), "", {{"ER", 221, {"8859-2"}}, kFp4, kFp2}, 1});
+  cases.push_back(
+      {"NOMENCL warns only", Add(kDimLine, "NOMENCL : \"X\" ;"), "", {{"ER", 226, {"CNIG"}}}, 0});
+  cases.push_back(
+      {"no AUTEUR", Remove("AUTEUR : \"Norva\" ;"), "AE", {{"ER", 231, {}}, kFp4, kFp2}, 1});
   cases.push_back({"no AUTEUR", Remove("AUTEUR : \"Norva\" ;"), "EA", {}, 0});
-  cases.push_back({"no DESTINA", Remove("DESTINA : \"Essais\" ;"), "AE",
-                   {{"ER", 236, {}}, kFp4, kFp2}, 1});
-  cases.push_back({"NB_SE_TOPO negative", {{"NB_SE_TOPO : 1 ;", "NB_SE_TOPO : -1 ;"}}, "AE",
-                   {{"ER", 246, {"-1"}}, kFp4, kFp2}, 1});
-  cases.push_back({"no NB_SE_TOPO", Remove("NB_SE_TOPO : 1 ;"), "AE",
-                   {{"ER", 247, {}}, kFp4, kFp2}, 1});
+  cases.push_back(
+      {"no DESTINA", Remove("DESTINA : \"Essais\" ;"), "AE", {{"ER", 236, {}}, kFp4, kFp2}, 1});
+  cases.push_back({"NB_SE_TOPO negative",
+                   {{"NB_SE_TOPO : 1 ;", "NB_SE_TOPO : -1 ;"}},
+                   "AE",
+                   {{"ER", 246, {"-1"}}, kFp4, kFp2},
+                   1});
+  cases.push_back(
+      {"no NB_SE_TOPO", Remove("NB_SE_TOPO : 1 ;"), "AE", {{"ER", 247, {}}, kFp4, kFp2}, 1});
   // The reference system and the extent are checked after DIMCOORD and override it.
-  cases.push_back({"DIMCOORD 4", {{kDimLine, "DIMCOORD : 4 ;"}}, "EA",
-                   {{"ER", 251, {"4"}}, kFp4, kFp2}, 1});
-  cases.push_back({"DIMCOORD 4", {{kDimLine, "DIMCOORD : 4 ;"}}, "AE",
-                   {{"ER", 256, {}}, kFp4, kFp2}, 1});
+  cases.push_back(
+      {"DIMCOORD 4", {{kDimLine, "DIMCOORD : 4 ;"}}, "EA", {{"ER", 251, {"4"}}, kFp4, kFp2}, 1});
+  cases.push_back(
+      {"DIMCOORD 4", {{kDimLine, "DIMCOORD : 4 ;"}}, "AE", {{"ER", 256, {}}, kFp4, kFp2}, 1});
   cases.push_back({"SYSCOORD CAR in 2D",
                    {{"SYSCOORD : MAP, \"LAMB1\"", "SYSCOORD : CAR, \"WGS84\", \"m\", 2, , , ;"}},
-                   "AE", {{"ER", 256, {}}, kFp4, kFp2}, 1});
-  cases.push_back({"extent", {{"C_MAX : 1000, 1000, ;", "C_MAX : 0, 1000, ;"}}, "AE",
-                   {{"ER", 261, {}}, kFp4, kFp2}, 1});
+                   "AE",
+                   {{"ER", 256, {}}, kFp4, kFp2},
+                   1});
+  cases.push_back({"extent",
+                   {{"C_MAX : 1000, 1000, ;", "C_MAX : 0, 1000, ;"}},
+                   "AE",
+                   {{"ER", 261, {}}, kFp4, kFp2},
+                   1});
   cases.push_back({"no C_MIN", Remove("C_MIN : 0, 0, ;"), "AE", {{"ER", 262, {}}, kFp4, kFp2}, 1});
   return cases;
 }
 
 std::vector<Case> TavoCases() {
   const std::string other = "COMPO : AUTRE, EDS, , ";
+  // clang-format off
   return {
       {"COMPO twice", Twice(kCompoLine), "", {{"ER", 3, {"16", "ROUTE"}}, kFp6, kFp2}, 1},
       {"data listed twice", Add(kCompoLine, other + "{ NOM, NOM } ;"), "",
@@ -139,11 +162,13 @@ std::vector<Case> TavoCases() {
       {"long name", Add(kDonneeLine, "DONNEE : LONGNOM12, GRP, 5, 1 ;"), "",
        {{"SX", 1, {"15", "LONGNOM12"}}, kFp6, kFp2}, 1},
   };
+  // clang-format on
 }
 
 std::vector<Case> EdigeoCases() {
   const std::string a2 = "ATTRI : A2, IDENT, \"X\", G, ";
   const std::string rc1 = "RELCO : RC1, ICO, 1, 0, { TRONCON, 1 }, , ;";
+  // clang-format off
   return {
       {"OBJET twice", Twice(kObjetLine), "", {{"ER", 32, {"20", "TRONCON"}}, kFp8, kFp2}, 1},
       {"ATTRI twice", Twice(kAttriLine), "", {{"ER", 40, {"19", "NOM_ATT"}}, kFp8, kFp2}, 1},
@@ -206,6 +231,7 @@ std::vector<Case> EdigeoCases() {
       {"RELCO quality", Add(kObjetLine, "RELCO : RC1, ICO, 1, 0, { TRONCON, 1 }, , { ZZZ } ;"), "",
        {{"ER", 72, {"RC1", "ZZZ"}}, kFp8, kFp2}, 1},
   };
+  // clang-format on
 }
 
 std::string Corr(const std::string& data, const std::string& source, const std::string& attr,
@@ -222,51 +248,88 @@ std::vector<Case> EquivCoCases() {
     return e;
   };
   return {
-      {"component", co("ZZZ, TRONCON, , ;"), "",
-       {{"ER", 91, {"23", "ZZZ", "TRONCON", "ZZZ"}}, kFp10, kFp2}, 1},
-      {"object", co("ROUTE, ZZZ, , ;"), "",
-       {{"ER", 92, {"23", "ROUTE", "ZZZ", "ZZZ"}}, kFp10, kFp2}, 1},
-      {"neither", co("YYY, ZZZ, , ;"), "",
-       {{"ER", 93, {"23", "YYY", "ZZZ", "YYY", "ZZZ"}}, kFp10, kFp2}, 1},
-      {"kinds", plus(Add(kEquivLine, "EQUIV_CO : ZONE, TRONCON, , ;"), kCompoLine,
-                     "COMPO : ZONE, EDS, , { NOM } ;"),
-       "", {{"ER", 98, {"23", "ZONE", "TRONCON"}}, kFp10, kFp2}, 1},
+      {"component",
+       co("ZZZ, TRONCON, , ;"),
+       "",
+       {{"ER", 91, {"23", "ZZZ", "TRONCON", "ZZZ"}}, kFp10, kFp2},
+       1},
+      {"object",
+       co("ROUTE, ZZZ, , ;"),
+       "",
+       {{"ER", 92, {"23", "ROUTE", "ZZZ", "ZZZ"}}, kFp10, kFp2},
+       1},
+      {"neither",
+       co("YYY, ZZZ, , ;"),
+       "",
+       {{"ER", 93, {"23", "YYY", "ZZZ", "YYY", "ZZZ"}}, kFp10, kFp2},
+       1},
+      {"kinds",
+       plus(Add(kEquivLine, "EQUIV_CO : ZONE, TRONCON, , ;"), kCompoLine,
+            "COMPO : ZONE, EDS, , { NOM } ;"),
+       "",
+       {{"ER", 98, {"23", "ZONE", "TRONCON"}}, kFp10, kFp2},
+       1},
       {"EQUIV kind",
        plus(plus(Add(kEquivLine, "EQUIV_CO : SYMB, SYMBOLE, SEC, ;"), kCompoLine,
                  "COMPO : SYMB, SYM, , { NOM } ;"),
             kObjetLine, "OBJET : SYMBOLE, C_1_0_2, , PCT, , ;"),
-       "EA", {{"ER", 103, {"23", "SYMB", "SYMBOLE", "SEC"}}, kFp10, kFp2}, 1},
+       "EA",
+       {{"ER", 103, {"23", "SYMB", "SYMBOLE", "SEC"}}, kFp10, kFp2},
+       1},
       {"component twice",
        plus(Add(kEquivLine, "EQUIV_CO : ROUTE, TR2, , ;"), kObjetLine,
             "OBJET : TR2, A_1_2_4, , LIN, , ;"),
-       "", {{"ER", 104, {"23", "ROUTE", "TR2", "TR2"}}, kFp10, kFp2}, 1},
+       "",
+       {{"ER", 104, {"23", "ROUTE", "TR2", "TR2"}}, kFp10, kFp2},
+       1},
       {"object twice",
        plus(Add(kEquivLine, "EQUIV_CO : ROUTE2, TRONCON, , ;"), kCompoLine,
             "COMPO : ROUTE2, EDL, , { NOM } ;"),
-       "", {{"ER", 105, {"23", "ROUTE2", "TRONCON", "TRONCON"}}, kFp10, kFp2}, 1},
+       "",
+       {{"ER", 105, {"23", "ROUTE2", "TRONCON", "TRONCON"}}, kFp10, kFp2},
+       1},
       {"orientation on a line",
-       plus(co("ROUTE, TRONCON, , ;"), kDimLine, "ORI_SYMB : NOM_ATT ;"), "",
-       {{"ER", 201, {"23", "ROUTE", "TRONCON", "TRONCON"}}, kFp10, kFp2}, 1},
+       plus(co("ROUTE, TRONCON, , ;"), kDimLine, "ORI_SYMB : NOM_ATT ;"),
+       "",
+       {{"ER", 201, {"23", "ROUTE", "TRONCON", "TRONCON"}}, kFp10, kFp2},
+       1},
       {"orientation without SYM",
-       plus(plus(plus(Add(kEquivLine, "EQUIV_CO : ENS, PT, , ;"), kDimLine,
-                      "ORI_SYMB : NOM_ATT ;"),
+       plus(plus(plus(Add(kEquivLine, "EQUIV_CO : ENS, PT, , ;"), kDimLine, "ORI_SYMB : NOM_ATT ;"),
                  kCompoLine, "COMPO : ENS, ENL, , ;"),
             kObjetLine, "OBJET : PT, C_1_0_2, , PCT, { NOM_ATT }, ;"),
-       "", {{"ER", 202, {"23", "ENS", "PT", "PT"}}, kFp10, kFp2}, 1},
-      {"data name", co("ROUTE, TRONCON, , " + Corr("ZZZ", tag, "NOM_ATT", tgp) + " ;"), "",
-       {{"ER", 94, {"23", "ROUTE", "TRONCON", "ZZZ"}}, kFp10, kFp2}, 1},
-      {"attribute name", co("ROUTE, TRONCON, , " + Corr("NOM", tag, "ZZZ", tgp) + " ;"), "",
-       {{"ER", 95, {"23", "ROUTE", "TRONCON", "ZZZ"}}, kFp10, kFp2}, 1},
-      {"both names", co("ROUTE, TRONCON, , " + Corr("YYY", tag, "ZZZ", tgp) + " ;"), "",
-       {{"ER", 96, {"23", "ROUTE", "TRONCON", "YYY", "ZZZ"}}, kFp10, kFp2}, 1},
-      {"target kind", co("ROUTE, TRONCON, , " + Corr("NOM", tag, "NOM_ATT", "TNG, , ,") + " ;"),
-       "EA", {{"ER", 99, {"23", "ROUTE", "TRONCON", "NOM", "NOM_ATT"}}, kFp10, kFp2}, 1},
+       "",
+       {{"ER", 202, {"23", "ENS", "PT", "PT"}}, kFp10, kFp2},
+       1},
+      {"data name",
+       co("ROUTE, TRONCON, , " + Corr("ZZZ", tag, "NOM_ATT", tgp) + " ;"),
+       "",
+       {{"ER", 94, {"23", "ROUTE", "TRONCON", "ZZZ"}}, kFp10, kFp2},
+       1},
+      {"attribute name",
+       co("ROUTE, TRONCON, , " + Corr("NOM", tag, "ZZZ", tgp) + " ;"),
+       "",
+       {{"ER", 95, {"23", "ROUTE", "TRONCON", "ZZZ"}}, kFp10, kFp2},
+       1},
+      {"both names",
+       co("ROUTE, TRONCON, , " + Corr("YYY", tag, "ZZZ", tgp) + " ;"),
+       "",
+       {{"ER", 96, {"23", "ROUTE", "TRONCON", "YYY", "ZZZ"}}, kFp10, kFp2},
+       1},
+      {"target kind",
+       co("ROUTE, TRONCON, , " + Corr("NOM", tag, "NOM_ATT", "TNG, , ,") + " ;"),
+       "EA",
+       {{"ER", 99, {"23", "ROUTE", "TRONCON", "NOM", "NOM_ATT"}}, kFp10, kFp2},
+       1},
       {"TNG data not NGR",
-       co("ROUTE, TRONCON, , " + Corr("NOM", tag, "NOM_ATT", "TNG, NOM, ,") + " ;"), "",
-       {{"ER", 106, {"23", "ROUTE", "TRONCON", "NOM"}}, kFp10, kFp2}, 1},
+       co("ROUTE, TRONCON, , " + Corr("NOM", tag, "NOM_ATT", "TNG, NOM, ,") + " ;"),
+       "",
+       {{"ER", 106, {"23", "ROUTE", "TRONCON", "NOM"}}, kFp10, kFp2},
+       1},
       {"EDIGeO name twice",
-       co("ROUTE, TRONCON, , " + Corr("NOM", "TAS, NOM_ATT, ,", "NOM_ATT", tgp) + " ;"), "",
-       {{"ER", 107, {"23", "ROUTE", "TRONCON", "NOM_ATT"}}, kFp10, kFp2}, 1},
+       co("ROUTE, TRONCON, , " + Corr("NOM", "TAS, NOM_ATT, ,", "NOM_ATT", tgp) + " ;"),
+       "",
+       {{"ER", 107, {"23", "ROUTE", "TRONCON", "NOM_ATT"}}, kFp10, kFp2},
+       1},
       {"data name twice",
        [&] {
          Edits e = plus(co("ROUTE, TRONCON, , " + Corr("NOM", tag, "NOM_ATT", tgp) +
@@ -275,7 +338,9 @@ std::vector<Case> EquivCoCases() {
          e.push_back({kObjetLine, "OBJET : TRONCON, A_1_2_3, , LIN, { NOM_ATT, A2 }, ;"});
          return e;
        }(),
-       "", {{"ER", 108, {"23", "ROUTE", "TRONCON", "NOM"}}, kFp10, kFp2}, 1},
+       "",
+       {{"ER", 108, {"23", "ROUTE", "TRONCON", "NOM"}}, kFp10, kFp2},
+       1},
       {"no EQUIV_CO", Remove(kEquivLine), "", {{"ER", 100, {}}, kFp10, kFp2}, 1},
   };
 }
@@ -284,13 +349,16 @@ std::vector<Case> EquivCoCases() {
 Edits RelationModel(const std::string& equivLine) {
   return {
       {kDonneeLine, kDonneeLine + " DONNEE : CODE_R, NGR, , ;"},
-      {kCompoLine, kCompoLine + " COMPO : ENS, ENL, , { CODE_R } ; COMPO : BIS, EDL, , { NOM } ; "
-                                "RELA : R1, RLS, { ROUTE, ROUTE } ; RELA : R2, RHM, { ROUTE, ROUTE } ; "
-                                "RELA : R3, RLS, { ROUTE, BIS } ;"},
+      {kCompoLine, kCompoLine +
+                       " COMPO : ENS, ENL, , { CODE_R } ; COMPO : BIS, EDL, , { NOM } ; "
+                       "RELA : R1, RLS, { ROUTE, ROUTE } ; RELA : R2, RHM, { ROUTE, ROUTE } ; "
+                       "RELA : R3, RLS, { ROUTE, BIS } ;"},
       {kAttriLine, kAttriLine + " ATTRI : A2, IDENT, \"X\", G, A, 5, , , , , ;"},
-      {kObjetLine, kObjetLine + " RELSE : RS1, IDENT, , G, 1, 2, { TRONCON, 1, TRONCON, 2 }, "
-                                "{ NOM_ATT, A2 }, ; " + kRelse.substr(0, 8) + "RS2" +
-                       kRelse.substr(11) + " RELCO : RC1, ICO, 1, 0, { TRONCON, 1 }, , ;"},
+      {kObjetLine, kObjetLine +
+                       " RELSE : RS1, IDENT, , G, 1, 2, { TRONCON, 1, TRONCON, 2 }, "
+                       "{ NOM_ATT, A2 }, ; " +
+                       kRelse.substr(0, 8) + "RS2" + kRelse.substr(11) +
+                       " RELCO : RC1, ICO, 1, 0, { TRONCON, 1 }, , ;"},
       {kEquivLine, kEquivLine + " " + equivLine},
   };
 }
@@ -300,6 +368,7 @@ std::vector<Case> EquivRrCases() {
   const std::string r1 = "EQUIV_RR : R1, , , RS1, ; ";
   Edits notNgr = RelationModel("EQUIV_RR : R1, ENS2, , RS1, { NOM, NOM_ATT } ;");
   notNgr[1].second += " COMPO : ENS2, ENL, , { NOM } ;";
+  // clang-format off
   return {
       {"relations accepted", rr("R1, , DIR, RS1, ; EQUIV_RR : R2, ENS, , RS2, ;"), "", {}, 0},
       {"relation", rr("ZZZ, , , RS1, ;"), "", {{"ER", 111, {"23", "ZZZ", "RS1"}}, kFp10, kFp2}, 1},
@@ -336,10 +405,12 @@ std::vector<Case> EquivRrCases() {
       {"members not mapped", rr("R3, , , RS1, ;"), "",
        {{"ER", 121, {"R3", "RS1"}}, kFp10, kFp2}, 1},
   };
+  // clang-format on
 }
 
 std::vector<Case> SyntaxCases() {
   std::string longText(300, 'x');
+  // clang-format off
   return {
       // The bad item is skipped to its ";" and the next item is still read.
       {"bad value then good item", Add(kDimLine, "MOUT : .5 ; DIMCOORD : 3 ;"), "",
@@ -372,6 +443,7 @@ std::vector<Case> SyntaxCases() {
       {"two comments hide an item", Add(kDimLine, "/* a */ DIMCOORD : 3 ; /* b */"), "", {}, 0},
       {"star line", Add(kDimLine, "\n* DIMCOORD : 3 ;"), "", {}, 0},
   };
+  // clang-format on
 }
 
 void Check(const Case& c) {

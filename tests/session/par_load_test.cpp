@@ -43,8 +43,8 @@ TEST(ParLoad, HugeTokensAreSyntaxErrors) {
   const std::string dim = "DIMCOORD : 2 ;";
   for (const std::string& value :
        {"\"" + std::string(20000, 's') + "\"", std::string(20000, 'W'), std::string(20000, '7')}) {
-    std::string text = partest::ChangeLine(partest::Fixture("minimal.par"), dim,
-                                           dim + " INFO : " + value + " ;");
+    std::string text =
+        partest::ChangeLine(partest::Fixture("minimal.par"), dim, dim + " INFO : " + value + " ;");
     partest::Run run = Load(text, "AE");
     EXPECT_EQ(run.result, 1) << "status " << run.status;
     ASSERT_EQ(run.errors.size(), 3u);
@@ -57,8 +57,8 @@ TEST(ParLoad, TranslatorReportsEveryProblemAndFails) {
   namespace fs = std::filesystem;
   char dirTemplate[] = "/tmp/par_cli_XXXXXX";
   fs::path dir = mkdtemp(dirTemplate);
-  std::string text = partest::ChangeLine(partest::Fixture("minimal.par"), "FMULT : 100, ;",
-                                         "FMULT : 7, ;");
+  std::string text =
+      partest::ChangeLine(partest::Fixture("minimal.par"), "FMULT : 100, ;", "FMULT : 7, ;");
   text = partest::ChangeLine(text, "COMPO : ROUTE", "COMPO : ROUTE, EDL, LARG, { NOM } ;");
   partest::WriteFile(dir / "broken.par", text);
   partest::WriteFile(dir / "FED.ASC", "*****\n");
@@ -68,9 +68,12 @@ TEST(ParLoad, TranslatorReportsEveryProblemAndFails) {
   int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 255);
   std::vector<std::string> errors = partest::Lines(partest::ReadFile(dir / "XX_echange.err"));
-  std::vector<std::string> expected =
-      Format({{"ER", 206, {"7", "0"}}, {"FP", 4, {}}, {"ER", 2, {"ROUTE", "LARG"}}, {"FP", 6, {}},
-              {"FP", 2, {}}, {"RE", 2, {}}});
+  std::vector<std::string> expected = Format({{"ER", 206, {"7", "0"}},
+                                              {"FP", 4, {}},
+                                              {"ER", 2, {"ROUTE", "LARG"}},
+                                              {"FP", 6, {}},
+                                              {"FP", 2, {}},
+                                              {"RE", 2, {}}});
   auto at = std::search(errors.begin(), errors.end(), expected.begin(), expected.end());
   EXPECT_NE(at, errors.end()) << partest::ReadFile(dir / "XX_echange.err");
   std::vector<std::string> results = partest::Lines(partest::ReadFile(dir / "XX_echange.res"));

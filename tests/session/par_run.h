@@ -78,8 +78,8 @@ inline std::vector<std::string> Format(const std::vector<Message>& messages) {
 inline char** Arguments(const char* direction) {
   static std::string args[11];
   static char* ptrs[12];
-  const char* values[] = {"nvt_edigeo", "-s", direction, "-p", "t", "-e", "XX", "-l", "LOT001",
-                          "-a", "FED"};
+  const char* values[] = {"nvt_edigeo", "-s", direction, "-p", "t",  "-e",
+                          "XX",         "-l", "LOT001",  "-a", "FED"};
   for (int i = 0; i < 11; ++i) ptrs[i] = (args[i] = values[i]).data();
   ptrs[11] = nullptr;
   return ptrs;
@@ -136,8 +136,8 @@ inline Run Load(const std::string& text, const char* direction) {
     int result = ParLoad("t.par");
     long errEnd = FileSize("XX_echange.err");
     long resEnd = FileSize("XX_echange.res");
-    std::ofstream("marks") << result << ' ' << errStart << ' ' << errEnd << ' ' << resStart
-                           << ' ' << resEnd << '\n';
+    std::ofstream("marks") << result << ' ' << errStart << ' ' << errEnd << ' ' << resStart << ' '
+                           << resEnd << '\n';
     SesEnd(0);
     _exit(0);
   }

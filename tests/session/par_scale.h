@@ -53,12 +53,12 @@ inline std::string File(long units) {
     const long u = at(i);
     text += "OBJET : " + Name('O', u) + ", A_1_2_3, \"Objet\", PCT, { " + Name('A', u) + " }, ;\n";
     text += "OBJET : " + Name('X', u) + ", D_1_0_1, , CPX, , ;\n";
-    text += "QUALI : " + Name('Q', u) + ", \"Q\", \"S\", \"D\", \"M\", { " + Name('O', u) +
-            ", " + Name('A', u) + " } ;\n";
+    text += "QUALI : " + Name('Q', u) + ", \"Q\", \"S\", \"D\", \"M\", { " + Name('O', u) + ", " +
+            Name('A', u) + " } ;\n";
     text += "RELSE : " + Name('S', u) + ", " + Name('J', u) + ", \"Voisin\", G, 1, 2, { " +
             Name('O', u) + ", 1, " + Name('O', next(u)) + ", 2 }, { " + Name('A', u) + " }, ;\n";
-    text += "RELCO : " + Name('K', u) + ", ICO, 1, 2, { " + Name('X', u) + ", 1, " +
-            Name('O', u) + ", 2 }, , ;\n";
+    text += "RELCO : " + Name('K', u) + ", ICO, 1, 2, { " + Name('X', u) + ", 1, " + Name('O', u) +
+            ", 2 }, , ;\n";
   }
   text += "EDIGEO : FIN ;\nEQUIV : DEBUT ;\n";
   for (long i = 0; i < units; ++i) {
