@@ -163,14 +163,14 @@ int ParAddCompo(std::string_view code, std::string_view kind, std::string_view d
   for (size_t i = 0; i < names.size(); ++i) {
     if (AddDonnee(names[i], kParAbsent, kParAbsent, kParAbsent, kParAbsent, compo.data, &data) !=
         0) {
-      return 1000 + static_cast<int>(i);
+      return ParSlotCode(1, i);
     }
   }
   inlines = Filled(inlines);
   for (size_t s = 0; s + 4 < inlines.size(); s += 5) {
     int r = AddDonnee(inlines[s], inlines[s + 1], inlines[s + 2], inlines[s + 3], inlines[s + 4],
                       compo.data, &data);
-    if (r != 0) return r * 1000 + 1000 + static_cast<int>(s);
+    if (r != 0) return ParSlotCode(r + 1, s);
   }
   if (int r = InsertByKey(list, std::move(compo), codeOf); r != 0) return r;
   if (ParIndexOf(list) != nullptr) {
@@ -305,4 +305,18 @@ int ParAddRelco(std::string_view name, std::string_view kind, std::string_view m
   relco.attributes = SortedNames(Filled(attributes));
   relco.qualities = SortedNames(Filled(qualities));
   return InsertByName(list, std::move(relco));
+}
+
+namespace {
+size_t refusedSlot = 0;
+}  // namespace
+
+int ParSlotCode(int group, size_t slot) {
+  refusedSlot = slot;
+  return group * 1000 + static_cast<int>(slot < 999 ? slot : 999);
+}
+
+size_t ParRefusedSlot(int code) {
+  const size_t cut = static_cast<size_t>(code % 1000);
+  return cut == 999 ? refusedSlot : cut;
 }

@@ -12,6 +12,13 @@
 
 using ParTexts = std::span<const std::string>;
 
+// A refusal that names a slot of the item's list reads group * 1000 + slot, as it always has;
+// an item may hold more than 1000 slots, so past 999 the code carries 999 and the whole slot is
+// kept for ParRefusedSlot, which the parser reads to name the right value.
+int ParSlotCode(int group, size_t slot);
+// The slot a code made by ParSlotCode names.
+size_t ParRefusedSlot(int code);
+
 // True in an EDIGeO to FED run.
 bool ParDirectionIsEa();
 

@@ -73,11 +73,13 @@ class Occurrences {
   std::unordered_map<std::string_view, std::vector<size_t>> at_;
 };
 
-// A name of an entry to look for in later entries, and the code that reports it there.
+// A name of an entry to look for in later entries, and the code (group and slot) that reports
+// it there.
 struct LaterCheck {
   std::string_view name;
   const Occurrences* in;
-  int code;
+  int group;
+  size_t slot;
 };
 
 // The code of the check that the earliest later entry fails, the first of the checks listed
@@ -85,15 +87,15 @@ struct LaterCheck {
 // walking the later entries in order and making the checks on each one gives.
 int FirstLaterClash(std::span<const LaterCheck> checks, size_t entry) {
   size_t earliest = Occurrences::kNone;
-  int code = 0;
+  const LaterCheck* first = nullptr;
   for (const LaterCheck& check : checks) {
     size_t next = check.in->NextAfter(check.name, entry);
     if (next < earliest) {
       earliest = next;
-      code = check.code;
+      first = &check;
     }
   }
-  return code;
+  return first == nullptr ? 0 : ParSlotCode(first->group, first->slot);
 }
 
 // Which of two names of a new item is taken first in the key order of the list: 1 for the
@@ -203,51 +205,50 @@ int ParAddEquivCoCorrespondences(ParTexts c, ParEquivCo& item) {
   }
   ParKeyIndex<ParEquivCoAttr> attrs;
   for (size_t b = 0; b + 11 < c.size(); b += 12) {
-    const int base = static_cast<int>(b);
     ParDonnee* data = ParFindDonnee(c[b + 9], compo.data);
     bool attrOk = IsObjetAttribute(objet, c[b + 10]);
-    if (!data && !attrOk) return 3009 + base;
-    if (!data) return 1009 + base;
-    if (!attrOk) return 2010 + base;
+    if (!data && !attrOk) return ParSlotCode(3, b + 9);
+    if (!data) return ParSlotCode(1, b + 9);
+    if (!attrOk) return ParSlotCode(2, b + 10);
     for (size_t k = 1; k <= 3; ++k) {
-      if (present(b + k) && !IsObjetAttribute(objet, c[b + k])) return 2000 + base + int(k);
+      if (present(b + k) && !IsObjetAttribute(objet, c[b + k])) return ParSlotCode(2, b + k);
     }
     for (size_t k = 6; k <= 8; ++k) {
       if (!present(b + k)) continue;
       ParDonnee* target = ParFindDonnee(c[b + k], compo.data);
-      if (!target) return 1000 + base + int(k);
-      if (target->kind != "NGR") return 6000 + base + int(k);
+      if (!target) return ParSlotCode(1, b + k);
+      if (target->kind != "NGR") return ParSlotCode(6, b + k);
     }
     for (size_t k = 1; k <= 3; ++k) {
       if (!present(b + k)) continue;
       for (size_t j = 1; j <= 3; ++j) {
-        if (j != k && c[b + j] == c[b + k]) return 7000 + base + int(k);
+        if (j != k && c[b + j] == c[b + k]) return ParSlotCode(7, b + k);
       }
-      if (c[b + k] == c[b + 10]) return 7000 + base + int(k);
+      if (c[b + k] == c[b + 10]) return ParSlotCode(7, b + k);
     }
     for (size_t k = 6; k <= 8; ++k) {
       if (!present(b + k)) continue;
       for (size_t j = 6; j <= 8; ++j) {
-        if (j != k && c[b + j] == c[b + k]) return 8000 + base + int(k);
+        if (j != k && c[b + j] == c[b + k]) return ParSlotCode(8, b + k);
       }
-      if (c[b + k] == c[b + 9]) return 8000 + base + int(k);
+      if (c[b + k] == c[b + 9]) return ParSlotCode(8, b + k);
     }
     std::vector<LaterCheck> later;
     for (size_t k = 1; k <= 3; ++k) {
-      if (present(b + k)) later.push_back({c[b + k], &sources, 7000 + base + int(k)});
+      if (present(b + k)) later.push_back({c[b + k], &sources, 7, b + k});
     }
-    later.push_back({c[b + 10], &sources, 7010 + base});
+    later.push_back({c[b + 10], &sources, 7, b + 10});
     for (size_t k = 6; k <= 8; ++k) {
-      if (present(b + k)) later.push_back({c[b + k], &targets, 8000 + base + int(k)});
+      if (present(b + k)) later.push_back({c[b + k], &targets, 8, b + k});
     }
-    later.push_back({c[b + 9], &targets, 8009 + base});
+    later.push_back({c[b + 9], &targets, 8, b + 9});
     if (int r = FirstLaterClash(later, b); r != 0) return r;
     bool kindOk = ParDirectionIsEa() ? IsPair(data->kind, c[b + 4],
                                               {{"GRP", "TGP"}, {"GRC", "TGC"}, {"NGR", "TNG"}})
                                      : (data->kind == "GRP" || data->kind == "GRL" ||
                                         data->kind == "GRC" || data->kind == "NGR") &&
                                            (c[b] == "TAG" || c[b] == "TAS");
-    if (!kindOk) return 5000 + base;
+    if (!kindOk) return ParSlotCode(5, b);
     ParEquivCoAttr attr;
     attr.dataName = c[b + 9];
     attr.attrName = c[b + 10];
@@ -265,7 +266,7 @@ int ParAddEquivCoCorrespondences(ParTexts c, ParEquivCo& item) {
         attrs, item.attrs, std::move(attr),
         [](const ParEquivCoAttr& e) -> std::string_view { return e.dataName; },
         [](const ParEquivCoAttr& e) -> std::string_view { return e.attrName; });
-    if (!inserted) return 4000 + base;
+    if (!inserted) return ParSlotCode(4, b);
   }
   return 0;
 }
@@ -333,23 +334,21 @@ int ParAddEquivRrPairs(ParTexts p, ParEquivRr& item) {
   }
   ParKeyIndex<ParEquivRrPair> pairs;
   for (size_t s = 0; s + 1 < p.size(); s += 2) {
-    const int base = static_cast<int>(s);
     ParDonnee* data = ParFindDonnee(p[s], item.compo->data);
     ParAttri* attribute =
         ParBsearchName(p[s + 1], erelAttributes) ? ParFindAttri(p[s + 1], model.attris) : nullptr;
-    if (!data && !attribute) return 3000 + base;
-    if (!data) return 1000 + base;
-    if (!attribute) return 2001 + base;
-    if (data->kind != "NGR") return 5000 + base;
-    const LaterCheck later[] = {{p[s + 1], &attrNames, 6001 + base},
-                                {p[s], &dataNames, 7000 + base}};
+    if (!data && !attribute) return ParSlotCode(3, s);
+    if (!data) return ParSlotCode(1, s);
+    if (!attribute) return ParSlotCode(2, s + 1);
+    if (data->kind != "NGR") return ParSlotCode(5, s);
+    const LaterCheck later[] = {{p[s + 1], &attrNames, 6, s + 1}, {p[s], &dataNames, 7, s}};
     if (int r = FirstLaterClash(later, s); r != 0) return r;
     ParEquivRrPair pair{p[s], p[s + 1], data, attribute};
     bool inserted = InsertByKey(
         pairs, item.pairs, std::move(pair),
         [](const ParEquivRrPair& e) -> std::string_view { return e.dataName; },
         [](const ParEquivRrPair& e) -> std::string_view { return e.attrName; });
-    if (!inserted) return 4000 + base;
+    if (!inserted) return ParSlotCode(4, s);
   }
   return 0;
 }

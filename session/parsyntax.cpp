@@ -245,7 +245,7 @@ void ReportEquivCo(int r, const std::string& code, const std::string& objet,
     default: break;
   }
   int group = r / 1000;
-  int s = r % 1000;
+  int s = static_cast<int>(ParRefusedSlot(r));
   // The data name and the EDIGeO attribute of the correspondence that holds the slot.
   int b = s - s % 12;
   switch (r >= 1000 && r < 9000 ? group : 0) {
@@ -278,7 +278,7 @@ void ReportEquivRr(int r, const std::string& rela, const std::string& erel,
     case 10: Fail(127, {line, rela, erel, code}); return;
     default: break;
   }
-  int s = r % 1000;
+  int s = static_cast<int>(ParRefusedSlot(r));
   int p = s - s % 2;
   switch (r >= 1000 && r < 8000 ? r / 1000 : 0) {
     case 1: Fail(116, {line, rela, erel, slot(s)}); return;
@@ -366,7 +366,7 @@ void ParItemCompo(int code, int kind, int designated) {
   });
   state.seenCompo = true;
   auto b = [](int s) { return Slot(ParList::B, s); };
-  int s = r % 1000;
+  int s = static_cast<int>(ParRefusedSlot(r));
   if (r == 1) {
     Fail(3, {Line(), c});
   } else if (r != 0) {
@@ -398,7 +398,7 @@ void ParItemRela(int name, int kind) {
   int r = Run([&] { return ParAddRela(T(name), T(kind), List(ParList::A), ParTheModel().relas); });
   if (r == 1) {
     Fail(21, {Line(), T(name)});
-  } else if (r > 1000 && r < 2000) {
+  } else if (r > 1000) {
     Fail(22, {Line(), T(name), std::to_string(r - 1000)});
   } else if (r != 0) {
     SystemError();

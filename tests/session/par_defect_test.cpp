@@ -459,6 +459,26 @@ void Check(const Case& c) {
   }
 }
 
+// Items longer than a thousand values: the value at fault is still the one named.
+TEST(ParDefects, ValuesPastTheThousandthAreNamed) {
+  std::string names = "NOM";
+  for (int i = 1; i <= 1100; ++i) names += ", X" + std::to_string(i);
+  std::string groups;
+  for (int i = 1; i <= 1100; ++i) groups += "{ ROUTE, ROUTE } ";
+  const Case cases[] = {
+      {"data listed twice",
+       Add(kCompoLine, "COMPO : AUTRE, EDS, , { " + names + ", NOM } ;"),
+       "",
+       {{"ER", 4, {"16", "AUTRE", "NOM"}}, kFp6, kFp2},
+       1},
+      {"RLS of three",
+       Add(kCompoLine, "RELA : R1, RLS, " + groups + "{ ROUTE, ROUTE, ROUTE } ;"),
+       "",
+       {{"ER", 22, {"16", "R1", "1101"}}, kFp6, kFp2},
+       1},
+  };
+  for (const Case& c : cases) Check(c);
+}
 TEST(ParDefects, GeneralSection) {
   for (const Case& c : GeneralCases()) Check(c);
 }
