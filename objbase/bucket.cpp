@@ -25,14 +25,17 @@ struct ChainEntry {
 
 struct WalkedChain {
   std::uint64_t generation = 0;
+  std::int32_t bucket = 0;
   std::vector<ChainEntry> entries;
 };
 
+// Records are kept by number, or, in an index bounded to keptBound of them, in the place of
+// their number modulo the bound; known holds the record kept in each place, 0 for none.
 struct UnitRecords {
   std::vector<NameBucket> buckets;
   std::vector<std::array<std::int32_t, 3>> overflow;
-  std::vector<bool> bucketKnown;
-  std::vector<bool> overflowKnown;
+  std::vector<std::int32_t> bucketKnown;
+  std::vector<std::int32_t> overflowKnown;
   // In the overflow unit's records: walked chains by bucket, valid while their generation is
   // the current one, which every write of a bucket or overflow record of the index moves on.
   std::uint64_t generation = 1;
@@ -50,30 +53,38 @@ UnitRecords* Records(int unit) {
   return &bucketState.units[static_cast<std::size_t>(unit - DaFirstUnit)];
 }
 
-template <typename T>
-void Keep(std::vector<T>& values, std::vector<bool>& known, std::int32_t record, const T& value) {
-  auto i = static_cast<std::size_t>(record);
-  if (i >= values.size()) {
-    values.resize(i + 1);
-    known.resize(i + 1, false);
-  }
-  values[i] = value;
-  known[i] = true;
+std::size_t PlaceOf(std::int32_t record) {
+  return static_cast<std::size_t>(namesWork.keptBound > 0 ? record % namesWork.keptBound : record);
 }
 
 template <typename T>
-bool Kept(const std::vector<T>& values, const std::vector<bool>& known, std::int32_t record,
-          T& value) {
-  auto i = static_cast<std::size_t>(record);
-  if (i >= values.size() || !known[i]) return false;
+void Keep(std::vector<T>& values, std::vector<std::int32_t>& known, std::int32_t record,
+          const T& value) {
+  const std::size_t i = PlaceOf(record);
+  if (i >= values.size()) {
+    values.resize(i + 1);
+    known.resize(i + 1, 0);
+  }
+  values[i] = value;
+  known[i] = record;
+}
+
+template <typename T>
+bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known,
+          std::int32_t record, T& value) {
+  const std::size_t i = PlaceOf(record);
+  if (i >= values.size() || known[i] != record) return false;
   value = values[i];
   return true;
 }
 
 // Records read together when one is missing: a search in random order then costs one
-// transfer per block of records rather than one per record.
+// transfer per block of records rather than one per record. An index bounded in memory reads
+// one: the others would only push out records it keeps.
 constexpr std::int32_t kBucketBlock = 128;
 constexpr std::int32_t kOverflowBlock = 1024;
+
+std::int32_t BlockOf(std::int32_t records) { return namesWork.keptBound > 0 ? 1 : records; }
 
 // Reads the block of records (of length bytes) around record, none below lowest; 1 for a
 // record past the end of the file.
@@ -237,7 +248,8 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
   if (Kept(kept->buckets, kept->bucketKnown, record, bucket)) return 0;
   std::vector<std::byte> bytes;
   std::int32_t first = 0, count = 0;
-  if (ReadBlock(namesWork.nomUnit, record, kBucketBlock, NamesFirstBucket, NamesNomRecordBytes,
+  if (ReadBlock(namesWork.nomUnit, record, BlockOf(kBucketBlock), NamesFirstBucket,
+                NamesNomRecordBytes,
                 bytes, first, count) != 0)
     return 1;
   NameBucket read;
@@ -265,7 +277,7 @@ int BucketWrite(std::int32_t record, const NameBucket& bucket) {
   PutI4(&b[80], bucket.link);
   if (UnitRecords* overflow = Records(namesWork.debUnit)) ++overflow->generation;
   if (DaWrite(namesWork.nomUnit, record, b) != 0) {
-    kept->bucketKnown.assign(kept->bucketKnown.size(), false);
+    kept->bucketKnown.assign(kept->bucketKnown.size(), 0);
     return 1;
   }
   Keep(kept->buckets, kept->bucketKnown, record, bucket);
@@ -279,8 +291,8 @@ int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, st
   if (!Kept(kept->overflow, kept->overflowKnown, record, w)) {
     std::vector<std::byte> bytes;
     std::int32_t first = 0, count = 0;
-    if (ReadBlock(namesWork.debUnit, record, kOverflowBlock, 3, NamesDebRecordBytes, bytes, first,
-                  count) != 0)
+    if (ReadBlock(namesWork.debUnit, record, BlockOf(kOverflowBlock), 3, NamesDebRecordBytes,
+                  bytes, first, count) != 0)
       return 1;
     for (std::int32_t r = first; r < first + count; ++r) {
       std::array<std::int32_t, 3> read;
@@ -301,7 +313,7 @@ int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std
   if (kept == nullptr || record < 3) return 1;
   ++kept->generation;
   if (DaWrite3(namesWork.debUnit, record, key, owner, next) != 0) {
-    kept->overflowKnown.assign(kept->overflowKnown.size(), false);
+    kept->overflowKnown.assign(kept->overflowKnown.size(), 0);
     return 1;
   }
   Keep(kept->overflow, kept->overflowKnown, record, std::array<std::int32_t, 3>{key, owner, next});
@@ -366,11 +378,12 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
     }
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr) return 1;
-  auto place = static_cast<std::size_t>(hit.bucket);
+  const std::size_t place = PlaceOf(hit.bucket);
   if (place >= kept->chains.size()) kept->chains.resize(place + 1);
   WalkedChain& chain = kept->chains[place];
-  if (chain.generation != kept->generation) {
+  if (chain.generation != kept->generation || chain.bucket != hit.bucket) {
     chain.generation = 0;
+    chain.bucket = hit.bucket;
     chain.entries.clear();
     std::int32_t r = b.link, steps = 0;
     while (r != 0) {

@@ -328,11 +328,18 @@ int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<st
   if (u == nullptr || count < 0 || static_cast<std::int64_t>(out.size()) < count * u->recordLength)
     return EINVAL;
   if (u->held.empty()) return 0;
-  for (std::int32_t r = first; r < first + count; ++r) {
+  auto lay = [&](std::int32_t r) {
     auto found = u->held.find(r);
     if (found != u->held.end() && found->second.dirty)
       std::memcpy(out.data() + (r - first) * u->recordLength, found->second.bytes.data(),
                   found->second.bytes.size());
+  };
+  // Every changed record is on the dirty list: a short list is walked rather than the range.
+  if (u->dirtyRecords.size() < static_cast<std::size_t>(count)) {
+    for (std::int32_t r : u->dirtyRecords)
+      if (r >= first && r < first + count) lay(r);
+  } else {
+    for (std::int32_t r = first; r < first + count; ++r) lay(r);
   }
   return 0;
 }
