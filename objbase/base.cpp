@@ -84,7 +84,7 @@ HeldShares SharesOf(std::int64_t bytes, int nw) {
   auto within = [](std::int64_t n, std::int64_t low, std::int64_t high) {
     return static_cast<int>(std::clamp(n, low, high));
   };
-  shares.pages = within(bytes * 3 / 8 / 3 / (4096 + 100), 64, PageFileHeldPages);
+  shares.pages = within(bytes / 4 / 3 / (4096 + 100), 64, PageFileHeldPages);
   shares.records = within(bytes / 8 / 3 / (4 * nw + 100), 1024, BaseHeldRecords);
   shares.names = within(bytes / 4 / 128, 4096, INT32_MAX);
   shares.blocks = within(bytes / 8 / (4 * DirBlockRecords * nw), 16, DirKeptBlocks);

@@ -114,8 +114,9 @@ int WriteHeld(DaUnit& u) {
 namespace {
 
 // The held copy of a record inside the file, read in on first use; a record that only the
-// held ones have brought into being starts as zeros, as the file would give it.
-int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
+// held ones have brought into being starts as zeros, as the file would give it. A record about
+// to be written whole outside a journal is not read: nothing of what the file holds is kept.
+int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached, bool read = true) {
   auto found = u.held.find(record);
   if (found != u.held.end()) {
     cached = &found->second;
@@ -130,16 +131,27 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
     if (!Enrolled(unit)) {
       if (int err = WriteHeld(u)) return err;
     }
+    // The copies let go keep their storage for the records held next.
     const std::uint32_t half = u.evictions++ & 1;
-    std::erase_if(u.held, [half](const auto& entry) {
-      return !entry.second.dirty &&
-             (static_cast<std::uint32_t>(entry.first) * 2654435761u) >> 31 == half;
-    });
+    for (auto it = u.held.begin(); it != u.held.end();) {
+      if (!it->second.dirty &&
+          (static_cast<std::uint32_t>(it->first) * 2654435761u) >> 31 == half) {
+        u.spare.push_back(std::move(it->second.bytes));
+        it = u.held.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
-  std::vector<std::byte> bytes(static_cast<std::size_t>(u.recordLength));
+  std::vector<std::byte> bytes;
+  if (!u.spare.empty()) {
+    bytes = std::move(u.spare.back());
+    u.spare.pop_back();
+  }
+  bytes.assign(static_cast<std::size_t>(u.recordLength), std::byte{0});
   std::int64_t offset = (record - 1) * u.recordLength;
   std::size_t got = 0;
-  while (offset + static_cast<std::int64_t>(got) < u.diskSize && got < bytes.size()) {
+  while (read && offset + static_cast<std::int64_t>(got) < u.diskSize && got < bytes.size()) {
     ssize_t n = pread(u.fd, bytes.data() + got, bytes.size() - got, offset + got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -229,7 +241,8 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
   std::int64_t end = offset + u->recordLength;
   if (u->capacity > 0) {
     DaCached* cached = nullptr;
-    if (int err = Hold(unit, *u, record, cached)) return err;
+    const bool whole = static_cast<std::int64_t>(data.size()) == u->recordLength;
+    if (int err = Hold(unit, *u, record, cached, !whole || Enrolled(unit))) return err;
     Touch(unit, record, cached->bytes);
     std::memcpy(cached->bytes.data(), data.data(), data.size());
     if (!cached->dirty) u->dirtyRecords.push_back(record);
@@ -258,6 +271,7 @@ int DaSetHeld(int unit, int records) {
   if (u == nullptr || records < 0) return EINVAL;
   if (int err = WriteHeld(*u)) return err;
   u->held.clear();
+  u->spare.clear();
   u->capacity = static_cast<std::size_t>(records);
   return 0;
 }

@@ -29,8 +29,8 @@ std::int64_t KnownOwnerBound() {
 }
 
 // A search skips an entry whose check value matches the name but whose known text does not,
-// without reading the text. Pointer 0: nothing known. In an index bounded to keptBound
-// records, an owner's text takes the place of its number modulo the bound.
+// without reading the text. Pointer 0: nothing known. In an index bounded in memory, an
+// owner's text takes the place of its number modulo its bound.
 struct KnownText {
   std::int32_t pointer = 0;
   std::uint32_t digest = 0;
@@ -53,8 +53,11 @@ std::vector<KnownText>* Texts(int unit) {
 KnownText* KnownTextOf(std::int32_t owner, bool grow) {
   std::vector<KnownText>* texts = Texts(namesWork.debUnit);
   if (texts == nullptr || owner < 3) return nullptr;
+  // 16 bytes an owner, where a bucket and its walked chain take some 200: a bounded index keeps
+  // eight times as many owners' texts, which spare a split the reading of every text it moves.
   const bool bounded = namesWork.keptBound > 0;
-  auto i = static_cast<std::size_t>(bounded ? owner % namesWork.keptBound : owner);
+  auto i = static_cast<std::size_t>(bounded ? owner % (std::int64_t{8} * namesWork.keptBound)
+                                            : owner);
   if (i >= texts->size()) {
     if (!grow || (!bounded && owner >= KnownOwnerBound())) return nullptr;
     texts->resize(i + 1);
