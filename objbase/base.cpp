@@ -64,12 +64,13 @@ int StartJournal(const std::string& name) {
   return 0;
 }
 
-// What a work base holds in memory: by default as much as a kept base; within a bound of
-// bytes, about three eighths of it on the pages of its three page files, an eighth on the held
-// records of its three record files, a quarter on the name index's copies of its records and
-// texts, an eighth on NAME.DIR's blocks and a sixteenth on class links.
+// What a work base holds in memory: by default as much as a kept base. Within a bound of
+// bytes: a sixth on the pages of its three page files, a sixteenth on the held records of its
+// three record files, half on the name index (each bucket kept costs about 384 bytes with its
+// walked chain, an overflow record and eight owners' texts), a twelfth on NAME.DIR's blocks
+// and a twenty-fourth on class links; a bound of a few pages takes a little more.
 struct HeldShares {
-  int pages = 0;  // per page file; 0: as PageFileHoldPages says
+  int pages = 0;                  // per page file; 0: as PageFileHoldPages says
   int records = BaseHeldRecords;  // per record file
   std::int32_t names = 0;         // NamesWork::keptBound
   int blocks = DirKeptBlocks;
@@ -79,16 +80,15 @@ struct HeldShares {
 HeldShares SharesOf(std::int64_t bytes, int nw) {
   HeldShares shares;
   if (bytes <= 0) return shares;
-  // A held page or record costs its bytes and about a hundred more of bookkeeping; a name
-  // index entry about 128 bytes (bucket and overflow copies, a text digest, a walked chain).
+  // A held page or record costs about a hundred bytes beyond its own.
   auto within = [](std::int64_t n, std::int64_t low, std::int64_t high) {
     return static_cast<int>(std::clamp(n, low, high));
   };
-  shares.pages = within(bytes / 4 / 3 / (4096 + 100), 64, PageFileHeldPages);
-  shares.records = within(bytes / 8 / 3 / (4 * nw + 100), 1024, BaseHeldRecords);
-  shares.names = within(bytes / 4 / 128, 4096, INT32_MAX);
-  shares.blocks = within(bytes / 8 / (4 * DirBlockRecords * nw), 16, DirKeptBlocks);
-  shares.links = within(bytes / 16 / 8, 4096, INT32_MAX);
+  shares.pages = within(bytes / 6 / 3 / (4096 + 100), 16, PageFileHeldPages);
+  shares.records = within(bytes / 16 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
+  shares.names = within(bytes / 2 / 384, 64, INT32_MAX / 8);
+  shares.blocks = within(bytes / 12 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
+  shares.links = within(bytes / 24 / 8, 1024, INT32_MAX);
   return shares;
 }
 
