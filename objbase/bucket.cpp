@@ -70,8 +70,8 @@ void Keep(std::vector<T>& values, std::vector<std::int32_t>& known, std::int32_t
 }
 
 template <typename T>
-bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known,
-          std::int32_t record, T& value) {
+bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known, std::int32_t record,
+          T& value) {
   const std::size_t i = PlaceOf(record);
   if (i >= values.size() || known[i] != record) return false;
   value = values[i];
@@ -249,8 +249,7 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
   std::vector<std::byte> bytes;
   std::int32_t first = 0, count = 0;
   if (ReadBlock(namesWork.nomUnit, record, BlockOf(kBucketBlock), NamesFirstBucket,
-                NamesNomRecordBytes,
-                bytes, first, count) != 0)
+                NamesNomRecordBytes, bytes, first, count) != 0)
     return 1;
   NameBucket read;
   for (std::int32_t r = first; r < first + count; ++r) {
@@ -291,8 +290,8 @@ int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, st
   if (!Kept(kept->overflow, kept->overflowKnown, record, w)) {
     std::vector<std::byte> bytes;
     std::int32_t first = 0, count = 0;
-    if (ReadBlock(namesWork.debUnit, record, BlockOf(kOverflowBlock), 3, NamesDebRecordBytes,
-                  bytes, first, count) != 0)
+    if (ReadBlock(namesWork.debUnit, record, BlockOf(kOverflowBlock), 3, NamesDebRecordBytes, bytes,
+                  first, count) != 0)
       return 1;
     for (std::int32_t r = first; r < first + count; ++r) {
       std::array<std::int32_t, 3> read;

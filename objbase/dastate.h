@@ -33,7 +33,7 @@ struct DaUnit {
   std::size_t capacity = 0;      // records held at most; 0 reads and writes straight through
   std::unordered_map<std::int32_t, DaCached> held;
   std::vector<std::vector<std::byte>> spare;  // storage of copies let go, for the next ones
-  std::vector<std::int32_t> dirtyRecords;  // the held records made dirty, each once
+  std::vector<std::int32_t> dirtyRecords;     // the held records made dirty, each once
   std::uint32_t evictions = 0;
   std::string path;
 };

@@ -56,8 +56,8 @@ KnownText* KnownTextOf(std::int32_t owner, bool grow) {
   // 16 bytes an owner, where a bucket and its walked chain take some 200: a bounded index keeps
   // eight times as many owners' texts, which spare a split the reading of every text it moves.
   const bool bounded = namesWork.keptBound > 0;
-  auto i = static_cast<std::size_t>(bounded ? owner % (std::int64_t{8} * namesWork.keptBound)
-                                            : owner);
+  auto i =
+      static_cast<std::size_t>(bounded ? owner % (std::int64_t{8} * namesWork.keptBound) : owner);
   if (i >= texts->size()) {
     if (!grow || (!bounded && owner >= KnownOwnerBound())) return nullptr;
     texts->resize(i + 1);
