@@ -179,14 +179,16 @@ int DaJournalCommit() {
     if (found == u->held.end()) continue;
     full = full || u->held.size() > u->capacity;
     const std::vector<std::byte>& now = found->second.bytes;
-    ChangedRuns(now, t.before, j.runs);
-    if (j.runs.empty()) continue;
     // A record past the end of the file as the journal leaves it goes whole, so that the file
-    // grows by whole records.
+    // grows by whole records, and goes even when it holds only zeros: the reopened file must be
+    // as long as the operation left it (the name index checks its length against its header).
     const std::int64_t end = std::int64_t{t.record} * u->recordLength;
     if (end > u->journalSize) {
       j.runs.assign(1, {0, now.size()});
       u->journalSize = end;
+    } else {
+      ChangedRuns(now, t.before, j.runs);
+      if (j.runs.empty()) continue;
     }
     for (auto [first, last] : j.runs) {
       DaJournalEntry e{
@@ -241,27 +243,32 @@ int DaJournalReplay(std::string_view path, std::span<const std::string> files, i
   int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   struct stat st;
-  std::vector<std::byte> all;
   int err = fstat(fd, &st) != 0 ? errno : 0;
-  if (err == 0) {
-    all.resize(static_cast<std::size_t>(st.st_size));
-    for (std::size_t got = 0; err == 0 && got < all.size();) {
-      ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
+  const std::size_t size = err == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  // Read an operation at a time: the room reserved past the last one is never read.
+  std::vector<std::byte> all;
+  auto readTo = [&](std::size_t want) {
+    std::size_t at = all.size();
+    if (want > at) all.resize(want);
+    while (err == 0 && at < want) {
+      ssize_t n = pread(fd, all.data() + at, want - at, static_cast<off_t>(at));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0)
         err = n < 0 ? errno : EIO;
       else
-        got += static_cast<std::size_t>(n);
+        at += static_cast<std::size_t>(n);
     }
-  }
+    return err == 0;
+  };
   std::vector<int> fds(files.size(), -1);
   std::uint64_t seq = 0;
   // Every whole operation in order, up to the first that was cut short or is damaged.
-  for (std::size_t at = 0; err == 0 && at + sizeof(DaJournalOperation) <= all.size();) {
+  for (std::size_t at = 0; err == 0 && at + sizeof(DaJournalOperation) <= size;) {
+    if (!readTo(at + sizeof(DaJournalOperation))) break;
     DaJournalOperation h;
     std::memcpy(&h, all.data() + at, sizeof h);
     const std::size_t body = at + sizeof h;
-    if (h.magic != kJournalMagic || h.bytes > all.size() - body ||
+    if (h.magic != kJournalMagic || h.bytes > size - body || !readTo(body + h.bytes) ||
         (replayed > 0 && h.seq != seq + 1) || Sum(all.data() + body, h.bytes) != h.sum)
       break;
     seq = h.seq;

@@ -125,3 +125,28 @@ TEST(WordRecords, SwapModeWritesTheOtherByteOrder) {
     EXPECT_EQ(std::memcmp(bytes.data() + 28, little, 4), 0);
   }
 }
+
+// What the files hold while a kept base is between operations is what a killed process leaves:
+// replaying the journal over them must give the file every record the operations made, even
+// one they left all zeros (an empty bucket at the end of the name index).
+TEST(DirectAccessJournal, ARecordOfZerosPastTheEndReachesTheFileThroughTheJournal) {
+  ScratchDir dir;
+  const std::string name = dir.File("z.dat"), journal = dir.File("z.jnl");
+  ASSERT_EQ(DaOpen(20, name, 16, DaOpenStatus::New), 0);
+  const std::array<std::int32_t, 4> first{1, 2, 3, 4}, zeros{};
+  ASSERT_EQ(DaWriteWords(20, 1, first), 0);
+  ASSERT_EQ(DaJournalStart(journal), 0);
+  ASSERT_EQ(DaJournalEnrol(20, 0, 64), 0);
+  ASSERT_EQ(DaWriteWords(20, 2, first), 0);
+  ASSERT_EQ(DaJournalCommit(), 0);
+  ASSERT_EQ(DaWriteWords(20, 3, zeros), 0);
+  ASSERT_EQ(DaJournalCommit(), 0);
+  EXPECT_EQ(DaRecordCount(20), 3);
+  int replayed = 0;
+  const std::string files[] = {name};
+  ASSERT_EQ(DaJournalReplay(journal, files, replayed), 0);
+  EXPECT_EQ(replayed, 2);
+  EXPECT_EQ(std::filesystem::file_size(name), 3u * 16u);
+  EXPECT_EQ(DaJournalStop(journal, true), 0);
+  EXPECT_EQ(DaClose(20, true), 0);
+}
