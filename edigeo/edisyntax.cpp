@@ -86,7 +86,7 @@ int Done(uint16_t& length, std::string& text) {
   return 1;
 }
 
-// printf's "%+.<decimals>f" or "%+.<decimals>e" in the C form whatever the locale.
+// Appends printf's "%+.<decimals>f" or "%+.<decimals>e" in the C form whatever the locale.
 bool FormatSigned(double value, std::chars_format form, int decimals, std::string& out) {
   if (decimals < 0 || !std::isfinite(value)) return false;
   // Room for a sign, the longest double in fixed notation and the decimals. Values are written
@@ -102,7 +102,14 @@ bool FormatSigned(double value, std::chars_format form, int decimals, std::strin
   first[0] = '+';
   const auto result = std::to_chars(first + 1, first + room, value, form, decimals);
   if (result.ec != std::errc()) return false;
-  out.assign(first[1] == '-' ? first + 1 : first, result.ptr);
+  out.append(first[1] == '-' ? first + 1 : first, result.ptr);
+  return true;
+}
+
+// Appends a value of format R: a whole number keeps its decimal point.
+bool AppendR(double value, int16_t decimals, std::string& out) {
+  if (!FormatSigned(value, std::chars_format::fixed, decimals, out)) return false;
+  if (decimals == 0) out += '.';
   return true;
 }
 
@@ -283,8 +290,8 @@ int EdiFormatN(uint32_t value, uint16_t& length, std::string& text) {
 }
 
 int EdiFormatR(double value, int16_t decimals, uint16_t& length, std::string& text) {
-  if (!FormatSigned(value, std::chars_format::fixed, decimals, text)) return Fail(length, text);
-  if (decimals == 0) text += '.';
+  text.clear();
+  if (!AppendR(value, decimals, text)) return Fail(length, text);
   return Done(length, text);
 }
 
@@ -313,13 +320,12 @@ int EdiFormatE(double value, int16_t decimals, int16_t exponentWidth, uint16_t& 
 
 int EdiFormatC(int threeD, double x, double y, double z, int16_t xyDecimals, int16_t zDecimals,
                uint16_t& length, std::string& text) {
-  std::string xText, yText, zText;
-  uint16_t partLength = 0;
-  if (EdiFormatR(x, xyDecimals, partLength, xText) == 0 ||
-      EdiFormatR(y, xyDecimals, partLength, yText) == 0 ||
-      (threeD != 0 && EdiFormatR(z, zDecimals, partLength, zText) == 0))
-    return Fail(length, text);
-  text = xText + ';' + yText + ';' + zText;
+  text.clear();
+  if (!AppendR(x, xyDecimals, text)) return Fail(length, text);
+  text += ';';
+  if (!AppendR(y, xyDecimals, text)) return Fail(length, text);
+  text += ';';
+  if (threeD != 0 && !AppendR(z, zDecimals, text)) return Fail(length, text);
   return Done(length, text);
 }
 
@@ -329,11 +335,11 @@ int EdiFormatP(const char* lot, const char* subset, int blockType, const char* b
   if (lot == nullptr || subset == nullptr || blockId == nullptr || blockType < EdiBlockGTS ||
       blockType > EdiBlockMAT)
     return 0;
-  std::string joined =
-      std::string(lot) + ';' + subset + ';' + EdiBlockTypeName(blockType) + ';' + blockId;
-  if (EdiCheckP(joined.data(), joined.size()) == 0) return 0;
-  text = std::move(joined);
-  return 1;
+  for (const char* part : {lot, ";", subset, ";", EdiBlockTypeName(blockType), ";", blockId})
+    text += part;
+  if (EdiCheckP(text.data(), text.size()) == 1) return 1;
+  text.clear();
+  return 0;
 }
 
 int EdiParseC(const char* text, double& x, double& y, double& z, int& zPresent) {

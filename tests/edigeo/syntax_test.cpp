@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -292,6 +294,40 @@ TEST(ValueFormat, ReferencesMustPassTheirCheck) {
   EXPECT_EQ(EdiFormatP("L1", "S2", EdiBlockPAR, "id-3", text), 0);
   EXPECT_EQ(EdiFormatP("", "S2", EdiBlockPAR, "id", text), 0);
   EXPECT_EQ(text, "");
+}
+
+// The field layer stores what these formatters write without checking it again: every value
+// they accept must come out in its own format, extremes included.
+TEST(ValueFormat, EveryValueWrittenPassesTheCheckOfItsFormat) {
+  uint16_t length = 0;
+  std::string text;
+  for (int32_t value : {INT32_MIN, -1, 0, 7, INT32_MAX}) {
+    ASSERT_EQ(EdiFormatI(value, length, text), 1) << value;
+    EXPECT_EQ(EdiCheckI(text.data(), text.size()), 1) << text;
+  }
+  for (uint32_t value : {0u, 7u, UINT32_MAX}) {
+    ASSERT_EQ(EdiFormatN(value, length, text), 1) << value;
+    EXPECT_EQ(EdiCheckN(text.data(), text.size()), 1) << text;
+  }
+  const double reals[] = {0.0, -0.0, 1.5, -2.25, 0.05, 123456789.125, 1e-300, -1e300, DBL_MAX,
+                          -DBL_MIN, 5e-324};
+  for (double value : reals) {
+    for (int16_t decimals : {0, 1, 2, 9, 20}) {
+      SCOPED_TRACE(testing::Message() << value << " / " << decimals);
+      ASSERT_EQ(EdiFormatR(value, decimals, length, text), 1);
+      EXPECT_EQ(EdiCheckR(text.data(), text.size()), 1) << text;
+      ASSERT_EQ(EdiFormatE(value, decimals, 4, length, text), 1);
+      EXPECT_EQ(EdiCheckE(text.data(), text.size()), 1) << text;
+      for (int threeD : {0, 1}) {
+        ASSERT_EQ(EdiFormatC(threeD, value, -value, value, decimals, decimals, length, text), 1);
+        EXPECT_EQ(EdiCheckC(text.data(), text.size()), 1) << text;
+      }
+    }
+  }
+  for (int type = EdiBlockGTS; type <= EdiBlockMAT; ++type) {
+    ASSERT_EQ(EdiFormatP("LOT_1", "SUB", type, "A_1", text), 1) << type;
+    EXPECT_EQ(EdiCheckP(text.data(), text.size()), 1) << text;
+  }
 }
 
 TEST(ValueParse, CoordinatesWithOrWithoutZ) {
