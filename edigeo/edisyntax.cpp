@@ -106,9 +106,62 @@ bool FormatSigned(double value, std::chars_format form, int decimals, std::strin
   return true;
 }
 
+// Appends "%+.<decimals>f" of an ordinary coordinate without the general conversion, or returns
+// false, appending nothing, where it cannot be sure to write the same. The product of the value
+// and 10^decimals is rounded once; fma gives that rounding's exact error. With the product
+// below 2^46 the error stays under a hundredth, so unless the product lies within a hundredth
+// of a tie, its nearest whole number is the exact value's rounding.
+bool AppendFixedQuickly(double value, int decimals, std::string& out) {
+  static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr uint64_t kWholeScales[] = {1ull,
+                                              10ull,
+                                              100ull,
+                                              1000ull,
+                                              10000ull,
+                                              100000ull,
+                                              1000000ull,
+                                              10000000ull,
+                                              100000000ull,
+                                              1000000000ull,
+                                              10000000000ull,
+                                              100000000000ull,
+                                              1000000000000ull,
+                                              10000000000000ull,
+                                              100000000000000ull,
+                                              1000000000000000ull};
+  if (decimals < 0 || decimals > 15) return false;
+  const double scale = kScales[decimals];
+  const double product = value * scale;
+  if (!(std::fabs(product) < 0x1p46)) return false;
+  const double error = std::fma(value, scale, -product);
+  const double whole = std::nearbyint(product);
+  if (std::fabs(product - whole) > 0.49 || std::fabs(error) >= 0.01) return false;
+  const auto units = static_cast<uint64_t>(std::fabs(whole));
+  const uint64_t wholeScale = kWholeScales[decimals];
+  char text[40];
+  char* end = text;
+  *end++ = std::signbit(value) ? '-' : '+';
+  end = std::to_chars(end, text + sizeof text, units / wholeScale).ptr;
+  if (decimals > 0) {
+    *end++ = '.';
+    uint64_t fraction = units % wholeScale;
+    for (int i = decimals; i > 0; --i) {
+      end[i - 1] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    end += decimals;
+  }
+  out.append(text, end);
+  return true;
+}
+
 // Appends a value of format R: a whole number keeps its decimal point.
 bool AppendR(double value, int16_t decimals, std::string& out) {
-  if (!FormatSigned(value, std::chars_format::fixed, decimals, out)) return false;
+  if (!std::isfinite(value)) return false;
+  if (!AppendFixedQuickly(value, decimals, out) &&
+      !FormatSigned(value, std::chars_format::fixed, decimals, out))
+    return false;
   if (decimals == 0) out += '.';
   return true;
 }

@@ -198,9 +198,9 @@ std::string QuoteId(const MtflBlock* block) {
 // The records of one field; with `ends`, each one's end is noted there.
 int FormatField(const MtflField& field, Part part, std::string* out,
                 std::vector<RecordEnd>* ends) {
-  if (ends == nullptr) return MtflFormatField(&field, out, nullptr);
+  if (ends == nullptr) return MtflSplitField(&field, out, nullptr);
   build.fieldEnds.clear();
-  if (!MtflFormatField(&field, out, &build.fieldEnds)) return 0;
+  if (!MtflSplitField(&field, out, &build.fieldEnds)) return 0;
   for (std::size_t i = 0; i < build.fieldEnds.size(); ++i) {
     RecordEnd end{build.fieldEnds[i].end, part, i + 1, {}, {}};
     std::memcpy(end.field, field.name, sizeof end.field);

@@ -56,23 +56,28 @@ int CheckRecord(const MtflRecord& r, const char* fileName) {
 }
 
 // The one layout of a record: RTY and EOM open a new line first, RID leaves one empty after it.
+// The record is laid out whole, then appended at once; every caller cuts its value to what a
+// record holds.
 void AppendRecord(const char (&name)[4], char nature, char format, const char* value,
                   std::size_t length, std::string* out) {
-  const bool lineBefore = std::memcmp(name, "RTY", 4) == 0 || std::memcmp(name, "EOM", 4) == 0;
-  const bool lineAfter = std::memcmp(name, "RID", 4) == 0;
-  const char head[10] = {'\r',
-                         '\n',
-                         name[0],
-                         name[1],
-                         name[2],
-                         nature,
-                         format,
-                         static_cast<char>('0' + length / 10 % 10),
-                         static_cast<char>('0' + length % 10),
-                         ':'};
-  out->append(lineBefore ? head : head + 2, lineBefore ? sizeof head : sizeof head - 2);
-  out->append(value, length);
-  out->append(lineAfter ? "\r\n\r\n" : "\r\n", lineAfter ? 4 : 2);
+  if (length > MtflMaxValueLength) length = MtflMaxValueLength;
+  char bytes[2 + 8 + MtflMaxValueLength + 4];
+  std::size_t size = 0;
+  if (std::memcmp(name, "RTY", 4) == 0 || std::memcmp(name, "EOM", 4) == 0) {
+    bytes[size++] = '\r';
+    bytes[size++] = '\n';
+  }
+  const char head[8] = {name[0], name[1], name[2], nature, format,
+                        static_cast<char>('0' + length / 10 % 10),
+                        static_cast<char>('0' + length % 10), ':'};
+  std::memcpy(bytes + size, head, sizeof head);
+  size += sizeof head;
+  std::memcpy(bytes + size, value, length);
+  size += length;
+  const bool emptyLineAfter = std::memcmp(name, "RID", 4) == 0;
+  std::memcpy(bytes + size, "\r\n\r\n", emptyLineAfter ? 4 : 2);
+  size += emptyLineAfter ? 4 : 2;
+  out->append(bytes, size);
 }
 
 }  // namespace
@@ -221,7 +226,7 @@ void MtflFormatRecord(const MtflRecord* record, std::string* out) {
   AppendRecord(record->name, record->nature, record->format, record->value, record->length, out);
 }
 
-int MtflFormatField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends) {
+int MtflSplitField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends) {
   const std::size_t length = field->value == nullptr ? 0 : field->length;
   const char* value = field->value == nullptr ? "" : field->value;
   if (std::memchr(value, '\r', length) != nullptr || std::memchr(value, '\n', length) != nullptr)

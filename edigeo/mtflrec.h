@@ -58,11 +58,11 @@ struct MtflRecordEnd {
   char name[4];
 };
 
-// Appends the records of a field as the file holds them: TEX (own charset only), the main
+// A field into its records, appended as the file holds them: TEX (own charset only), the main
 // record, NEX records for a value past 72 bytes. Refuses (0, nothing appended) a value holding
 // CR or LF, which no reader could cut from the line ends again, and a name that is no record
 // name (after diagnostics 150 and 112). `ends`, when given, receives each record's end.
-int MtflFormatField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends);
+int MtflSplitField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends);
 
 // The records of one field (TEX, main, NEX...) back into a field, value checked by format.
 int MtflJoinRecords(const std::vector<MtflRecord>& records, MtflField* field);
