@@ -22,7 +22,16 @@ constexpr std::array<const char*, 29> BlockTypeNames{
     "ATT", "ASS", "REL", "PAR", "PNO", "PFE", "FEA", "LNK", "MAT",
 };
 
-bool IsIdentifierChar(char c) { return EdiIsLetter(c) || EdiIsDigit(c) || EdiIsUnderscore(c); }
+// Identifiers are checked by the million (every reference has three): one look-up a byte.
+constexpr std::array<bool, 256> IdentifierChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                         (c >= '0' && c <= '9') || c == '_';
+  return table;
+}();
+
+bool IsIdentifierChar(char c) { return IdentifierChars[static_cast<unsigned char>(c)]; }
 
 bool IsDecimalSeparator(char c) { return EdiIsPoint(c) || EdiIsComma(c); }
 
@@ -223,8 +232,10 @@ const char* EdiBlockTypeName(int type) {
 }
 
 int EdiCheckA(const char* text, std::size_t length) {
-  Scan scan{text, length};
-  return scan.TakeAll(IsIdentifierChar) > 0 && scan.AtEnd() ? 1 : 0;
+  if (length == 0) return 0;
+  for (std::size_t i = 0; i < length; ++i)
+    if (!IsIdentifierChar(text[i])) return 0;
+  return 1;
 }
 
 int EdiCheckN(const char* text, std::size_t length) {
