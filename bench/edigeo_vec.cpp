@@ -103,7 +103,9 @@ bool ReadBack(const char* file, unsigned long* blocks, unsigned long* records) {
   return MtflClose(rank) && MtflDestroy(rank) && ok;
 }
 
-// The same bytes, line by line, through a buffered stream.
+// The same bytes, line by line, through C library streams with their usual buffers: what a
+// plain program copying the file costs. Its bytes reach a new file of the same folder through
+// write calls too, a buffer at a time, and it reads them as well, which the builder does not.
 bool PlainCopy(const char* from, const char* to, unsigned long* lines) {
   std::FILE* in = std::fopen(from, "rb");
   std::FILE* out = std::fopen(to, "wb");
