@@ -56,28 +56,23 @@ int CheckRecord(const MtflRecord& r, const char* fileName) {
 }
 
 // The one layout of a record: RTY and EOM open a new line first, RID leaves one empty after it.
-// The record is laid out whole, then appended at once; every caller cuts its value to what a
-// record holds.
 void AppendRecord(const char (&name)[4], char nature, char format, const char* value,
                   std::size_t length, std::string* out) {
-  if (length > MtflMaxValueLength) length = MtflMaxValueLength;
-  char bytes[2 + 8 + MtflMaxValueLength + 4];
-  std::size_t size = 0;
-  if (std::memcmp(name, "RTY", 4) == 0 || std::memcmp(name, "EOM", 4) == 0) {
-    bytes[size++] = '\r';
-    bytes[size++] = '\n';
-  }
-  const char head[8] = {name[0], name[1], name[2], nature, format,
-                        static_cast<char>('0' + length / 10 % 10),
-                        static_cast<char>('0' + length % 10), ':'};
-  std::memcpy(bytes + size, head, sizeof head);
-  size += sizeof head;
-  std::memcpy(bytes + size, value, length);
-  size += length;
+  const bool lineBefore = std::memcmp(name, "RTY", 4) == 0 || std::memcmp(name, "EOM", 4) == 0;
   const bool emptyLineAfter = std::memcmp(name, "RID", 4) == 0;
-  std::memcpy(bytes + size, "\r\n\r\n", emptyLineAfter ? 4 : 2);
-  size += emptyLineAfter ? 4 : 2;
-  out->append(bytes, size);
+  const char head[10] = {'\r',
+                         '\n',
+                         name[0],
+                         name[1],
+                         name[2],
+                         nature,
+                         format,
+                         static_cast<char>('0' + length / 10 % 10),
+                         static_cast<char>('0' + length % 10),
+                         ':'};
+  out->append(lineBefore ? head : head + 2, lineBefore ? sizeof head : sizeof head - 2);
+  out->append(value, length);
+  out->append("\r\n\r\n", emptyLineAfter ? 4 : 2);
 }
 
 }  // namespace
