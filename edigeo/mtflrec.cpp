@@ -114,13 +114,11 @@ int MtflRecordSetValue(std::size_t length, const char* value, MtflRecord* record
 }
 
 int MtflCheckIdentifier(const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (!EdiIsLetter(*p) && !EdiIsDigit(*p) && !EdiIsUnderscore(*p)) {
-      MtflWarning(151, MtflQuote(text, std::strlen(text)).c_str());
-      return 0;
-    }
-  }
-  return 1;
+  // Letters, digits and "_" only, as the A format; an empty identifier passes here.
+  const std::size_t length = std::strlen(text);
+  if (length == 0 || EdiCheckA(text, length)) return 1;
+  MtflWarning(151, MtflQuote(text, length).c_str());
+  return 0;
 }
 
 int MtflCheckBomValue(const char* text) {
