@@ -215,9 +215,10 @@ int main() {
     ratios[2].push_back(read.wall / plain.wall);
     ratios[3].push_back(read.cpu / plain.cpu);
   }
-  std::printf("median of %d rounds: builder write x%.2f elapsed x%.2f cpu, block read x%.2f elapsed "
-              "x%.2f cpu\n",
-              kRounds, Median(ratios[0]), Median(ratios[1]), Median(ratios[2]), Median(ratios[3]));
+  std::printf(
+      "median of %d rounds: builder write x%.2f elapsed x%.2f cpu, block read x%.2f elapsed "
+      "x%.2f cpu\n",
+      kRounds, Median(ratios[0]), Median(ratios[1]), Median(ratios[2]), Median(ratios[3]));
   std::filesystem::remove_all(dir);
   const long peak = PeakKilobytes();
   std::printf("peak resident memory: %ld KB (limit %ld KB)\n", peak, kMemoryLimitKb);

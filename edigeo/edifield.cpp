@@ -101,8 +101,9 @@ int Build(const char* code, char nature, char format, int charset, const char* v
     failed = steps.format;
   else if (charset != 0 && !MtflFieldSetCharset(charset, &field))
     failed = steps.charset;
-  else if (kind == Value::Formatted ? !MtflFieldSetFormattedValue(length, value, &field)
-                                     : HasLineEnd(value) || !MtflFieldSetValue(length, value, &field))
+  else if (kind == Value::Formatted
+               ? !MtflFieldSetFormattedValue(length, value, &field)
+               : HasLineEnd(value) || !MtflFieldSetValue(length, value, &field))
     failed = steps.value;
   else if (!MtflBlockAddField(&field, block))
     failed = steps.append;

@@ -26,8 +26,8 @@ constexpr std::array<const char*, 29> BlockTypeNames{
 constexpr std::array<bool, 256> IdentifierChars = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c)
-    table[static_cast<std::size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                         (c >= '0' && c <= '9') || c == '_';
+    table[static_cast<std::size_t>(c)] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   return table;
 }();
 
@@ -121,24 +121,8 @@ bool FormatSigned(double value, std::chars_format form, int decimals, std::strin
 // below 2^46 the error stays under a hundredth, so unless the product lies within a hundredth
 // of a tie, its nearest whole number is the exact value's rounding.
 bool AppendFixedQuickly(double value, int decimals, std::string& out) {
-  static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+  static constexpr double kScales[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  static constexpr uint64_t kWholeScales[] = {1ull,
-                                              10ull,
-                                              100ull,
-                                              1000ull,
-                                              10000ull,
-                                              100000ull,
-                                              1000000ull,
-                                              10000000ull,
-                                              100000000ull,
-                                              1000000000ull,
-                                              10000000000ull,
-                                              100000000000ull,
-                                              1000000000000ull,
-                                              10000000000000ull,
-                                              100000000000000ull,
-                                              1000000000000000ull};
   if (decimals < 0 || decimals > 15) return false;
   const double scale = kScales[decimals];
   const double product = value * scale;
@@ -147,7 +131,7 @@ bool AppendFixedQuickly(double value, int decimals, std::string& out) {
   const double whole = std::nearbyint(product);
   if (std::fabs(product - whole) > 0.49 || std::fabs(error) >= 0.01) return false;
   const auto units = static_cast<uint64_t>(std::fabs(whole));
-  const uint64_t wholeScale = kWholeScales[decimals];
+  const auto wholeScale = static_cast<uint64_t>(scale);  // exact: 10^15 < 2^53
   char text[40];
   char* end = text;
   *end++ = std::signbit(value) ? '-' : '+';

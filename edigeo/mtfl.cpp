@@ -196,8 +196,7 @@ std::string QuoteId(const MtflBlock* block) {
 }
 
 // The records of one field; with `ends`, each one's end is noted there.
-int FormatField(const MtflField& field, Part part, std::string* out,
-                std::vector<RecordEnd>* ends) {
+int FormatField(const MtflField& field, Part part, std::string* out, std::vector<RecordEnd>* ends) {
   if (ends == nullptr) return MtflSplitField(&field, out, nullptr);
   build.fieldEnds.clear();
   if (!MtflSplitField(&field, out, &build.fieldEnds)) return 0;

@@ -229,7 +229,7 @@ int MtflSplitField(const MtflField* field, std::string* out, std::vector<MtflRec
     MtflError(112, field->name, field->name);
     return 0;
   }
-  auto noteEnd = [&](const char (&name)[4]) {
+  auto noteEnd = [&](const char(&name)[4]) {
     if (ends == nullptr) return;
     MtflRecordEnd end{out->size(), {}};
     std::memcpy(end.name, name, sizeof end.name);

@@ -308,9 +308,9 @@ TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
 
   const std::string text(150, 't');
-  const std::string bytes = "\r\nRTYSA03:OBJ\r\nRIDSA05:OBJ_2\r\n\r\nTEXT 06:8859-1\r\nTXTST72:" +
-                            text.substr(0, 72) + "\r\nNEXT 72:" + text.substr(72, 72) +
-                            "\r\nNEXT 06:" + text.substr(144) + "\r\n";
+  const std::string bytes =
+      "\r\nRTYSA03:OBJ\r\nRIDSA05:OBJ_2\r\n\r\nTEXT 06:8859-1\r\nTXTST72:" + text.substr(0, 72) +
+      "\r\nNEXT 72:" + text.substr(72, 72) + "\r\nNEXT 06:" + text.substr(144) + "\r\n";
   const std::size_t rid = bytes.find("RID"), tex = bytes.find("TEX"), main = bytes.find("TXT");
   const std::size_t nex = bytes.find("NEX"), lastNex = bytes.rfind("NEX");
   const std::string ofRid = "de l'enregistrement de rang '1' du champ RID";
@@ -322,11 +322,16 @@ TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
     const char* record;
     std::string says;
   } cases[] = {
-      {0, "RTY", "de l'enregistrement RTY"}, {rid - 1, "RTY", "de l'enregistrement RTY"},
-      {rid, "RID", ofRid},                   {tex - 1, "RID", ofRid},
-      {tex, "TEX", ofText(1)},               {main, "TXT", ofText(2)},
-      {nex - 1, "TXT", ofText(2)},           {nex, "NEX", ofText(3)},
-      {lastNex + 3, "NEX", ofText(4)},       {bytes.size() - 1, "NEX", ofText(4)},
+      {0, "RTY", "de l'enregistrement RTY"},
+      {rid - 1, "RTY", "de l'enregistrement RTY"},
+      {rid, "RID", ofRid},
+      {tex - 1, "RID", ofRid},
+      {tex, "TEX", ofText(1)},
+      {main, "TXT", ofText(2)},
+      {nex - 1, "TXT", ofText(2)},
+      {nex, "NEX", ofText(3)},
+      {lastNex + 3, "NEX", ofText(4)},
+      {bytes.size() - 1, "NEX", ofText(4)},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -336,7 +341,8 @@ TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
     ASSERT_EQ(MtflSetCharset(rank, 2), 1);
     ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
     // A first block keeps the size limit far above the captured diagnostics (a file too).
-    MtflBlock first = OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', std::string(4000, 'f')));
+    MtflBlock first =
+        OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', std::string(4000, 'f')));
     EXPECT_EQ(MtflWriteBlock(rank, &first), 1);
     MtflBlockDestroy(&first);
     const std::string before = ReadBytes(name);

@@ -341,8 +341,8 @@ TEST(ValueFormat, EveryValueWrittenPassesTheCheckOfItsFormat) {
     ASSERT_EQ(EdiFormatN(value, length, text), 1) << value;
     EXPECT_EQ(EdiCheckN(text.data(), text.size()), 1) << text;
   }
-  const double reals[] = {0.0, -0.0, 1.5, -2.25, 0.05, 123456789.125, 1e-300, -1e300, DBL_MAX,
-                          -DBL_MIN, 5e-324};
+  const double reals[] = {0.0,    -0.0,   1.5,     -2.25,    0.05,  123456789.125,
+                          1e-300, -1e300, DBL_MAX, -DBL_MIN, 5e-324};
   for (double value : reals) {
     for (int16_t decimals : {0, 1, 2, 9, 20}) {
       SCOPED_TRACE(testing::Message() << value << " / " << decimals);
