@@ -121,34 +121,41 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
     cached = &found->second;
     return 0;
   }
-  if (u.held.size() >= u.capacity) {
+  if (u.held.size() >= std::max(u.capacity, u.evictAt)) {
     // A kept base's changed records wait for the checkpoint after the operation, never written
-    // before the journal holds them; other files write theirs first. About half the unchanged
-    // records then make room, picked by a scramble of their numbers that alternates at each
-    // eviction: a walk over a few more records than the bound still finds most of them held,
-    // where emptying the map would find none.
+    // before the journal holds them; other files write theirs first. An eighth of the unchanged
+    // records then make room, picked by a scramble of their numbers that turns at each eviction:
+    // a random walk over a file a little larger than the bound still finds most of its records
+    // held, where letting half go found only two in three. When too few are unchanged to make
+    // room, the next eviction waits for as many again, so that a long operation of a kept base
+    // does not pass over all it holds at each new record.
     if (!Enrolled(unit)) {
       if (int err = WriteHeld(u)) return err;
     }
-    const std::uint32_t half = u.evictions++ & 1;
-    std::erase_if(u.held, [half](const auto& entry) {
+    const std::uint32_t turn = u.evictions++ & 7;
+    const std::size_t removed = u.held.EraseIf([turn](const DaHeldRecords::Entry& entry) {
       return !entry.second.dirty &&
-             (static_cast<std::uint32_t>(entry.first) * 2654435761u) >> 31 == half;
+             (static_cast<std::uint32_t>(entry.first) * 2654435761u) >> 29 == turn;
     });
+    u.evictAt = removed < u.capacity / 16 ? u.held.size() + u.capacity / 8 : 0;
   }
-  std::vector<std::byte> bytes(static_cast<std::size_t>(u.recordLength));
+  DaCached& added = u.held.Add(record, static_cast<std::size_t>(u.recordLength)).second;
+  std::vector<std::byte>& bytes = added.bytes;
   std::int64_t offset = (record - 1) * u.recordLength;
   std::size_t got = 0;
   while (offset + static_cast<std::int64_t>(got) < u.diskSize && got < bytes.size()) {
     ssize_t n = pread(u.fd, bytes.data() + got, bytes.size() - got, offset + got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      // Zeros must not stand for a record that could not be read.
+      const int err = errno;
+      u.held.EraseIf([record](const DaHeldRecords::Entry& entry) { return entry.first == record; });
+      return err;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  cached = &u.held.emplace(record, DaCached{std::move(bytes), false}).first->second;
+  cached = &added;
   return 0;
 }
 
