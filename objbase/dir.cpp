@@ -84,6 +84,9 @@ const std::int32_t* Kept(std::int32_t object) {
   std::vector<std::int32_t>& kept = dirState.blocks[place];
   if (dirState.tags[place] != block) {
     dirState.tags[place] = -1;
+    // A block past the end of the view (records added since it was opened) is not read, and
+    // takes no memory: a new base would otherwise hold a block of zeros for every 64 records.
+    if (DaRecordCount(kernel.blockUnit) <= block) return nullptr;
     kept.resize(BlockWords());
     // The file behind the records of NAME.DIR that a kept base holds changed until its next
     // checkpoint.
