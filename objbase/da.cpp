@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,33 +71,63 @@ void Touch(int unit, std::int32_t record, const std::vector<std::byte>& before) 
 
 namespace dastate {
 
-// Runs of consecutive records go in transfers of at most kRunBytes.
+namespace {
+
+// Records of a run go in one transfer, gathered from where they are held.
+constexpr std::size_t kRunRecords = 1024;  // within IOV_MAX
+constexpr std::int64_t kRunBytes = 1 << 20;
+
+using DirtyRecord = std::pair<std::int32_t, DaCached*>;
+
+// The dirty records being written, kept from one write-back to the next: asking the system for
+// a large block at each write-back and giving it back made it fault its pages in every time.
+std::vector<DirtyRecord> dirtyScratch;
+
+int WriteRun(int fd, const DirtyRecord* run, std::size_t count, std::int64_t offset) {
+  std::array<iovec, kRunRecords> io;
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    io[k] = {run[k].second->bytes.data(), run[k].second->bytes.size()};
+    total += io[k].iov_len;
+  }
+  ssize_t done = pwritev(fd, io.data(), static_cast<int>(count), offset);
+  if (done == static_cast<ssize_t>(total)) return 0;
+  if (done < 0 && errno != EINTR) return errno;
+  // Cut short: the rest one record at a time.
+  std::size_t skip = done > 0 ? static_cast<std::size_t>(done) : 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t n = io[k].iov_len;
+    if (skip >= n) {
+      skip -= n;
+    } else if (int err = WriteAll(fd, run[k].second->bytes.data() + skip, n - skip,
+                                  offset + static_cast<std::int64_t>(skip))) {
+      return err;
+    } else {
+      skip = 0;
+    }
+    offset += static_cast<std::int64_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int WriteHeld(DaUnit& u) {
-  constexpr std::size_t kRunBytes = 1 << 20;
-  std::vector<std::pair<std::int32_t, DaCached*>> dirty;
+  std::vector<DirtyRecord>& dirty = dirtyScratch;
+  dirty.clear();
   for (std::int32_t record : u.dirtyRecords)
     if (auto found = u.held.find(record); found != u.held.end() && found->second.dirty)
       dirty.emplace_back(record, &found->second);
   std::sort(dirty.begin(), dirty.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::byte> run;
   for (std::size_t i = 0; i < dirty.size();) {
     std::size_t end = i + 1;
     while (end < dirty.size() && dirty[end].first == dirty[end - 1].first + 1 &&
-           static_cast<std::int64_t>(end - i + 1) * u.recordLength <= std::int64_t{kRunBytes})
+           end - i < kRunRecords &&
+           static_cast<std::int64_t>(end - i + 1) * u.recordLength <= kRunBytes)
       ++end;
     std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
-    int err = 0;
-    if (end == i + 1) {
-      const std::vector<std::byte>& bytes = dirty[i].second->bytes;
-      err = WriteAll(u.fd, bytes.data(), bytes.size(), offset);
-    } else {
-      run.clear();
-      for (std::size_t k = i; k < end; ++k)
-        run.insert(run.end(), dirty[k].second->bytes.begin(), dirty[k].second->bytes.end());
-      err = WriteAll(u.fd, run.data(), run.size(), offset);
-    }
-    if (err != 0) {
+    if (int err = WriteRun(u.fd, &dirty[i], end - i, offset)) {
       u.dirtyRecords.clear();
       for (std::size_t k = i; k < dirty.size(); ++k) u.dirtyRecords.push_back(dirty[k].first);
       return err;
@@ -121,34 +152,41 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
     cached = &found->second;
     return 0;
   }
-  if (u.held.size() >= u.capacity) {
+  if (u.held.size() >= std::max(u.capacity, u.evictAt)) {
     // A kept base's changed records wait for the checkpoint after the operation, never written
-    // before the journal holds them; other files write theirs first. About half the unchanged
-    // records then make room, picked by a scramble of their numbers that alternates at each
-    // eviction: a walk over a few more records than the bound still finds most of them held,
-    // where emptying the map would find none.
+    // before the journal holds them; other files write theirs first. An eighth of the unchanged
+    // records then make room, picked by a scramble of their numbers that turns at each eviction:
+    // a random walk over a file a little larger than the bound still finds most of its records
+    // held, where letting half go found only two in three. When too few are unchanged to make
+    // room, the next eviction waits for as many again, so that a long operation of a kept base
+    // does not pass over all it holds at each new record.
     if (!Enrolled(unit)) {
       if (int err = WriteHeld(u)) return err;
     }
-    const std::uint32_t half = u.evictions++ & 1;
-    std::erase_if(u.held, [half](const auto& entry) {
+    const std::uint32_t turn = u.evictions++ & 7;
+    const std::size_t removed = u.held.EraseIf([turn](const DaHeldRecords::Entry& entry) {
       return !entry.second.dirty &&
-             (static_cast<std::uint32_t>(entry.first) * 2654435761u) >> 31 == half;
+             (static_cast<std::uint32_t>(entry.first) * 2654435761u) >> 29 == turn;
     });
+    u.evictAt = removed < u.capacity / 16 ? u.held.size() + u.capacity / 8 : 0;
   }
-  std::vector<std::byte> bytes(static_cast<std::size_t>(u.recordLength));
+  DaCached& added = u.held.Add(record, static_cast<std::size_t>(u.recordLength)).second;
+  std::vector<std::byte>& bytes = added.bytes;
   std::int64_t offset = (record - 1) * u.recordLength;
   std::size_t got = 0;
   while (offset + static_cast<std::int64_t>(got) < u.diskSize && got < bytes.size()) {
     ssize_t n = pread(u.fd, bytes.data() + got, bytes.size() - got, offset + got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      // Zeros must not stand for a record that could not be read.
+      const int err = errno;
+      u.held.EraseIf([record](const DaHeldRecords::Entry& entry) { return entry.first == record; });
+      return err;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  cached = &u.held.emplace(record, DaCached{std::move(bytes), false}).first->second;
+  cached = &added;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "objbase/da.h"
+#include "objbase/daheld.h"
 
 #include <array>
 #include <cstddef>
@@ -17,12 +18,6 @@
 
 namespace dastate {
 
-// A whole record held in memory; dirty until written to the file.
-struct DaCached {
-  std::vector<std::byte> bytes;
-  bool dirty = false;
-};
-
 struct DaUnit {
   int fd = -1;
   std::int64_t recordLength = 0;
@@ -31,9 +26,10 @@ struct DaUnit {
   std::int64_t journalSize = 0;  // bytes it holds once the journal's operations are replayed
   std::int32_t lastRecord = 0;   // the last record transferred, for the end-of-file test
   std::size_t capacity = 0;      // records held at most; 0 reads and writes straight through
-  std::unordered_map<std::int32_t, DaCached> held;
+  DaHeldRecords held;
   std::vector<std::int32_t> dirtyRecords;  // the held records made dirty, each once
   std::uint32_t evictions = 0;
+  std::size_t evictAt = 0;  // held records that start an eviction, past the capacity at times
   std::string path;
 };
 
