@@ -73,27 +73,47 @@ namespace dastate {
 // Runs of consecutive records go in transfers of at most kRunBytes.
 int WriteHeld(DaUnit& u) {
   constexpr std::size_t kRunBytes = 1 << 20;
+  // Dirty records this close are written in one transfer with the held records between them,
+  // which hold what the file holds: scattered records, such as the buckets of a name index,
+  // then cost a few system calls rather than one each.
+  constexpr std::int32_t kGapRecords = 8;
   std::vector<std::pair<std::int32_t, DaCached*>> dirty;
   for (std::int32_t record : u.dirtyRecords)
     if (auto found = u.held.find(record); found != u.held.end() && found->second.dirty)
       dirty.emplace_back(record, &found->second);
   std::sort(dirty.begin(), dirty.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::size_t maxRecords =
+      std::max<std::size_t>(1, kRunBytes / static_cast<std::size_t>(u.recordLength));
+  std::vector<const DaCached*> records;
   std::vector<std::byte> run;
   for (std::size_t i = 0; i < dirty.size();) {
+    records.assign(1, dirty[i].second);
     std::size_t end = i + 1;
-    while (end < dirty.size() && dirty[end].first == dirty[end - 1].first + 1 &&
-           static_cast<std::int64_t>(end - i + 1) * u.recordLength <= std::int64_t{kRunBytes})
-      ++end;
+    for (; end < dirty.size(); ++end) {
+      const std::int32_t last = dirty[end - 1].first, next = dirty[end].first;
+      if (next - last > kGapRecords ||
+          records.size() + static_cast<std::size_t>(next - last) > maxRecords)
+        break;
+      const std::size_t kept = records.size();
+      for (std::int32_t r = last + 1; r < next; ++r) {
+        auto found = u.held.find(r);
+        if (found == u.held.end()) break;
+        records.push_back(&found->second);
+      }
+      if (records.size() != kept + static_cast<std::size_t>(next - last - 1)) {
+        records.resize(kept);
+        break;
+      }
+      records.push_back(dirty[end].second);
+    }
     std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
     int err = 0;
-    if (end == i + 1) {
-      const std::vector<std::byte>& bytes = dirty[i].second->bytes;
-      err = WriteAll(u.fd, bytes.data(), bytes.size(), offset);
+    if (records.size() == 1) {
+      err = WriteAll(u.fd, records[0]->bytes.data(), records[0]->bytes.size(), offset);
     } else {
       run.clear();
-      for (std::size_t k = i; k < end; ++k)
-        run.insert(run.end(), dirty[k].second->bytes.begin(), dirty[k].second->bytes.end());
+      for (const DaCached* r : records) run.insert(run.end(), r->bytes.begin(), r->bytes.end());
       err = WriteAll(u.fd, run.data(), run.size(), offset);
     }
     if (err != 0) {
@@ -102,7 +122,8 @@ int WriteHeld(DaUnit& u) {
       return err;
     }
     for (std::size_t k = i; k < end; ++k) dirty[k].second->dirty = false;
-    u.diskSize = std::max(u.diskSize, offset + static_cast<std::int64_t>(end - i) * u.recordLength);
+    u.diskSize = std::max(
+        u.diskSize, offset + static_cast<std::int64_t>(records.size()) * u.recordLength);
     i = end;
   }
   u.dirtyRecords.clear();

@@ -168,8 +168,9 @@ int DaJournalStart(std::string_view path, std::string_view mapped) {
       j.reserved = kJournalStep;
     }
   }
-  if (int err = StartRun(j)) return err;
-  return fdatasync(j.fd) == 0 ? 0 : errno;
+  // Not synced: until the first sync the files hold what a journal left on the disk by an
+  // earlier run would put there again.
+  return StartRun(j);
 }
 
 int DaJournalEnrol(int unit, int file, int records) {
