@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,14 +123,15 @@ std::size_t WholeOperations(const std::vector<std::byte>& all, int& count) {
   return at;
 }
 
-int ReadWhole(const std::string& name, std::vector<std::byte>& all) {
+// Reads a file whole, or its first limit bytes.
+int ReadWhole(const std::string& name, std::size_t limit, std::vector<std::byte>& all) {
   all.clear();
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   struct stat st;
   int err = fstat(fd, &st) != 0 ? errno : 0;
   if (err == 0) {
-    all.resize(static_cast<std::size_t>(st.st_size));
+    all.resize(std::min(limit, static_cast<std::size_t>(st.st_size)));
     for (std::size_t got = 0; err == 0 && got < all.size();) {
       ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
@@ -309,8 +311,9 @@ int DaJournalReplay(std::string_view path, std::string_view mapped,
   int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
   std::vector<std::byte> all, other;
-  int err = ReadWhole(name, all);
-  if (err == 0) err = ReadWhole(TrimName(mapped), other);
+  int err = ReadWhole(name, SIZE_MAX, all);
+  // No more than the mapping ever holds, whatever the file's size.
+  if (err == 0) err = ReadWhole(TrimName(mapped), kJournalMapBytes, other);
   int count = 0, otherCount = 0;
   std::size_t length = WholeOperations(all, count);
   const std::size_t otherLength = WholeOperations(other, otherCount);
