@@ -53,17 +53,22 @@ using namespace dastate;
 
 namespace {
 
-// Notes a record about to be changed by the operation in progress.
-void Touch(int unit, std::int32_t record, const std::vector<std::byte>& before) {
+// Notes the bytes that a write of data is about to change in a held record.
+void Touch(int unit, std::int32_t record, const std::vector<std::byte>& held,
+           std::span<const std::byte> data) {
   DaJournal& j = da.journal;
   if (j.fd < 0 || !Enrolled(unit)) return;
-  if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second) {
+  auto [at, added] = j.marked.try_emplace(
+      (std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record), j.touchedCount);
+  if (added) {
     if (j.touchedCount == j.touched.size()) j.touched.emplace_back();
     DaJournal::Touched& t = j.touched[j.touchedCount++];
     t.unit = unit;
     t.record = record;
-    t.before.assign(before.begin(), before.end());
+    t.runs.clear();
   }
+  ChangedRuns(data, std::span<const std::byte>(held.data(), data.size()),
+              j.touched[at->second].runs);
 }
 
 }  // namespace
@@ -251,7 +256,7 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
   if (u->capacity > 0) {
     DaCached* cached = nullptr;
     if (int err = Hold(unit, *u, record, cached)) return err;
-    Touch(unit, record, cached->bytes);
+    Touch(unit, record, cached->bytes, data);
     std::memcpy(cached->bytes.data(), data.data(), data.size());
     if (!cached->dirty) u->dirtyRecords.push_back(record);
     cached->dirty = true;

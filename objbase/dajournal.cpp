@@ -17,6 +17,31 @@
 #include <string>
 #include <vector>
 
+namespace dastate {
+
+void ChangedRuns(std::span<const std::byte> now, std::span<const std::byte> before,
+                 std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+  constexpr std::size_t kBlock = 64, kJoin = 32;
+  const std::size_t n = now.size();
+  for (std::size_t i = 0; i < n;) {
+    while (i + kBlock <= n && std::memcmp(&now[i], &before[i], kBlock) == 0) i += kBlock;
+    while (i + 8 <= n && std::memcmp(&now[i], &before[i], 8) == 0) i += 8;
+    while (i < n && now[i] == before[i]) ++i;
+    if (i == n) break;
+    // Extended eight bytes a step: a run may take a few equal bytes at its end.
+    std::size_t last = i + 1, k = i + 1;
+    while (k < n && k - last < kJoin) {
+      const std::size_t step = std::min<std::size_t>(8, n - k);
+      if (std::memcmp(&now[k], &before[k], step) != 0) last = k + step;
+      k += step;
+    }
+    runs.emplace_back(i, last);
+    i = k;
+  }
+}
+
+}  // namespace dastate
+
 using namespace dastate;
 
 namespace {
@@ -59,27 +84,22 @@ std::uint32_t Sum(const std::byte* data, std::size_t n) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-// The runs of bytes that differ between the two copies, as [first, last) pairs; runs closer
-// than kJoin equal bytes are taken as one, which costs less than another entry's header.
-void ChangedRuns(const std::vector<std::byte>& now, const std::vector<std::byte>& before,
-                 std::vector<std::pair<std::size_t, std::size_t>>& runs) {
-  constexpr std::size_t kBlock = 64, kJoin = 32;
-  const std::size_t n = now.size();
-  runs.clear();
-  for (std::size_t i = 0; i < n;) {
-    while (i + kBlock <= n && std::memcmp(&now[i], &before[i], kBlock) == 0) i += kBlock;
-    while (i < n && now[i] == before[i]) ++i;
-    if (i == n) break;
-    // Extended eight bytes a step: a run may take a few equal bytes at its end.
-    std::size_t last = i + 1, k = i + 1;
-    while (k < n && k - last < kJoin) {
-      const std::size_t step = std::min<std::size_t>(8, n - k);
-      if (std::memcmp(&now[k], &before[k], step) != 0) last = k + step;
-      k += step;
-    }
-    runs.emplace_back(i, last);
-    i = k;
+// The runs of an operation's writes to one record in order, overlapping or close ones joined;
+// false when there is none.
+bool MergedRuns(const std::vector<std::pair<std::size_t, std::size_t>>& written,
+                std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+  constexpr std::size_t kJoin = 32;
+  runs.assign(written.begin(), written.end());
+  std::sort(runs.begin(), runs.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (kept > 0 && runs[i].first <= runs[kept - 1].second + kJoin)
+      runs[kept - 1].second = std::max(runs[kept - 1].second, runs[i].second);
+    else
+      runs[kept++] = runs[i];
   }
+  runs.resize(kept);
+  return kept > 0;
 }
 
 // The bytes of the mapping not yet in the journal file go there, without a sync.
@@ -241,8 +261,7 @@ int DaJournalCommit() {
     if (found == u->held.end()) continue;
     full = full || u->held.size() > u->capacity;
     const std::vector<std::byte>& now = found->second.bytes;
-    ChangedRuns(now, t.before, j.runs);
-    if (j.runs.empty()) continue;
+    if (!MergedRuns(t.runs, j.runs)) continue;
     // A record past the end of the file as the journal leaves it goes whole, so that the file
     // grows by whole records.
     const std::int64_t end = std::int64_t{t.record} * u->recordLength;

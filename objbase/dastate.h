@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,18 +62,20 @@ struct DaJournal {
   bool direct = false;
   std::int64_t end = 0;  // bytes of whole operations in the journal
   std::uint64_t seq = 1;  // operation number
-  // Records changed by this operation, with their bytes before it: the journal then takes only
-  // the bytes that changed.
+  // Records changed by this operation, with the runs of bytes that its writes changed, as
+  // [first, last) pairs, found as each write is laid over the held record: the journal then
+  // takes only those bytes.
   struct Touched {
     int unit;
     std::int32_t record;
-    std::vector<std::byte> before;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
   };
   // The first touchedCount entries are this operation's; the ones after keep their storage
   // for the next operations.
   std::vector<Touched> touched;
   std::size_t touchedCount = 0;
-  std::unordered_set<std::int64_t> marked;               // the same records, as unit << 32 | record
+  // The same records, as unit << 32 | record, with their index in touched.
+  std::unordered_map<std::int64_t, std::size_t> marked;
   std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
   std::vector<std::byte> op;                             // the operation being committed
   std::vector<std::pair<std::size_t, std::size_t>> runs;
@@ -89,6 +92,10 @@ std::string TrimName(std::string_view name);
 // The open unit, null for a unit outside the range or not open.
 DaUnit* OpenUnit(int unit);
 int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset);
+// Adds to runs the runs of bytes that differ between now and before (of the same size), as
+// [first, last) pairs; runs closer than a few equal bytes are taken as one.
+void ChangedRuns(std::span<const std::byte> now, std::span<const std::byte> before,
+                 std::vector<std::pair<std::size_t, std::size_t>>& runs);
 bool Enrolled(int unit);
 // Writes the dirty held records in file order, consecutive ones in one transfer, so that a file
 // extended by them grows once; records that fail stay dirty.
