@@ -64,10 +64,11 @@ struct DaJournalEntry {
   std::int64_t offset;
 };
 constexpr std::uint32_t kJournalMagic = 0x334A564E;
-// A checkpoint comes when the journal passes this size.
-constexpr std::int64_t kJournalLimit = 16 << 20;
+// A checkpoint comes when the journal passes this size. The pages of the mapped file that a
+// run dirties are given back when the base closes, at a cost that grows with them.
+constexpr std::int64_t kJournalLimit = 8 << 20;
 // The journal's first bytes that are mapped, and the steps in which room is reserved in them.
-constexpr std::size_t kJournalMapBytes = 24 << 20;
+constexpr std::size_t kJournalMapBytes = 12 << 20;
 constexpr std::size_t kJournalStep = 4 << 20;
 
 // Eight bytes a step: the sum covers every operation committed, so its cost is paid on every
