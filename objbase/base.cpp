@@ -233,8 +233,9 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
   } else {
     if (DaInquireName(dir, exists) != 0 || !exists) return 1;
     // The operations the journal holds reach the files before anything is read.
-    if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name),
-                        restored) != 0) return 1;
+    if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name), restored) !=
+        0)
+      return 1;
     std::int32_t words[3];
     if (RecFilePeekHeader(dir, words) != 0) return 1;
     kernel.swap = OtherByteOrder(words);

@@ -127,8 +127,8 @@ int WriteHeld(DaUnit& u) {
       return err;
     }
     for (std::size_t k = i; k < end; ++k) dirty[k].second->dirty = false;
-    u.diskSize = std::max(
-        u.diskSize, offset + static_cast<std::int64_t>(records.size()) * u.recordLength);
+    u.diskSize =
+        std::max(u.diskSize, offset + static_cast<std::int64_t>(records.size()) * u.recordLength);
     i = end;
   }
   u.dirtyRecords.clear();

@@ -234,8 +234,7 @@ int DaJournalCheckpoint(bool sync) {
     }
   // Emptied only once every file holds what it says: a new run starts, and the operations
   // after its first, from before, are not taken at a replay since their numbers do not follow.
-  if (j.end > static_cast<std::int64_t>(kJournalMapBytes) && ftruncate(j.fd, 0) != 0)
-    return errno;
+  if (j.end > static_cast<std::int64_t>(kJournalMapBytes) && ftruncate(j.fd, 0) != 0) return errno;
   if (int err = StartRun(j)) return err;
   return sync ? DaJournalSync() : 0;
 }

@@ -299,8 +299,8 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const st
   ForgetTail(id);
   // A record that keeps growing is given a page of its own for its tail, so that the appends
   // to come move no other record's words.
-  const bool own = (all.size() >= PageOwnedTailWords || before != 0) &&
-                   x.ownedPages.size() < PageMaxOwnedTails;
+  const bool own =
+      (all.size() >= PageOwnedTailWords || before != 0) && x.ownedPages.size() < PageMaxOwnedTails;
   std::int32_t first = 0;
   PageTail tail;
   if (WriteChain(id, all.data(), static_cast<std::int64_t>(all.size()), false, own, first, tail) !=

@@ -253,7 +253,8 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
   int failures = 0, repaired = 0;
   std::mt19937 rng(20261216);
   for (int trial = 0; trial < trials; ++trial) {
-    for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
+    for (const char* suffix :
+         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
       std::filesystem::remove(std::string("B") + suffix);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
