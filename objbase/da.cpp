@@ -78,10 +78,10 @@ namespace dastate {
 // Runs of consecutive records go in transfers of at most kRunBytes.
 int WriteHeld(DaUnit& u) {
   constexpr std::size_t kRunBytes = 1 << 20;
-  // Dirty records this close are written in one transfer with the held records between them,
-  // which hold what the file holds: scattered records, such as the buckets of a name index,
-  // then cost a few system calls rather than one each.
-  constexpr std::int32_t kGapRecords = 8;
+  // Dirty records closer than a disk block are written in one transfer with the held records
+  // between them, which hold what the file holds: scattered small records, such as the buckets
+  // of a name index, then cost a few system calls rather than one each, and no more blocks.
+  constexpr std::int64_t kGapBytes = 4096;
   std::vector<std::pair<std::int32_t, DaCached*>> dirty;
   for (std::int32_t record : u.dirtyRecords)
     if (auto found = u.held.find(record); found != u.held.end() && found->second.dirty)
@@ -97,7 +97,7 @@ int WriteHeld(DaUnit& u) {
     std::size_t end = i + 1;
     for (; end < dirty.size(); ++end) {
       const std::int32_t last = dirty[end - 1].first, next = dirty[end].first;
-      if (next - last > kGapRecords ||
+      if ((next - last - 1) * u.recordLength >= kGapBytes ||
           records.size() + static_cast<std::size_t>(next - last) > maxRecords)
         break;
       const std::size_t kept = records.size();
