@@ -63,7 +63,7 @@ void Check(bool ok, const char* what) {
 }
 
 void RemoveBase(const std::string& base) {
-  for (const char* s : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"})
+  for (const char* s : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
     unlink((base + s).c_str());
 }
 

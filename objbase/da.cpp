@@ -54,17 +54,22 @@ using namespace dastate;
 
 namespace {
 
-// Notes a record about to be changed by the operation in progress.
-void Touch(int unit, std::int32_t record, const std::vector<std::byte>& before) {
+// Notes the bytes that a write of data is about to change in a held record.
+void Touch(int unit, std::int32_t record, const std::vector<std::byte>& held,
+           std::span<const std::byte> data) {
   DaJournal& j = da.journal;
   if (j.fd < 0 || !Enrolled(unit)) return;
-  if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second) {
+  auto [at, added] = j.marked.try_emplace(
+      (std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record), j.touchedCount);
+  if (added) {
     if (j.touchedCount == j.touched.size()) j.touched.emplace_back();
     DaJournal::Touched& t = j.touched[j.touchedCount++];
     t.unit = unit;
     t.record = record;
-    t.before.assign(before.begin(), before.end());
+    t.runs.clear();
   }
+  ChangedRuns(data, std::span<const std::byte>(held.data(), data.size()),
+              j.touched[at->second].runs);
 }
 
 }  // namespace
@@ -76,30 +81,35 @@ namespace {
 // Records of a run go in one transfer, gathered from where they are held.
 constexpr std::size_t kRunRecords = 1024;  // within IOV_MAX
 constexpr std::int64_t kRunBytes = 1 << 20;
+// Dirty records closer than a disk block are written in one transfer with the held records
+// between them, which hold what the file holds: scattered small records, such as the buckets
+// of a name index, then cost a few system calls rather than one each, and no more blocks.
+constexpr std::int64_t kGapBytes = 4096;
 
 using DirtyRecord = std::pair<std::int32_t, DaCached*>;
 
-// The dirty records being written, kept from one write-back to the next: asking the system for
-// a large block at each write-back and giving it back made it fault its pages in every time.
+// Kept from one write-back to the next: asking the system for a large block at each
+// write-back and giving it back made it fault its pages in every time.
 std::vector<DirtyRecord> dirtyScratch;
+std::vector<const DaCached*> runScratch;
 
-int WriteRun(int fd, const DirtyRecord* run, std::size_t count, std::int64_t offset) {
+int WriteRun(int fd, const std::vector<const DaCached*>& run, std::int64_t offset) {
   std::array<iovec, kRunRecords> io;
   std::size_t total = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    io[k] = {run[k].second->bytes.data(), run[k].second->bytes.size()};
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    io[k] = {const_cast<std::byte*>(run[k]->bytes.data()), run[k]->bytes.size()};
     total += io[k].iov_len;
   }
-  ssize_t done = pwritev(fd, io.data(), static_cast<int>(count), offset);
+  ssize_t done = pwritev(fd, io.data(), static_cast<int>(run.size()), offset);
   if (done == static_cast<ssize_t>(total)) return 0;
   if (done < 0 && errno != EINTR) return errno;
   // Cut short: the rest one record at a time.
   std::size_t skip = done > 0 ? static_cast<std::size_t>(done) : 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::size_t n = io[k].iov_len;
+  for (const DaCached* r : run) {
+    const std::size_t n = r->bytes.size();
     if (skip >= n) {
       skip -= n;
-    } else if (int err = WriteAll(fd, run[k].second->bytes.data() + skip, n - skip,
+    } else if (int err = WriteAll(fd, r->bytes.data() + skip, n - skip,
                                   offset + static_cast<std::int64_t>(skip))) {
       return err;
     } else {
@@ -120,20 +130,38 @@ int WriteHeld(DaUnit& u) {
       dirty.emplace_back(record, &found->second);
   std::sort(dirty.begin(), dirty.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::size_t maxRecords =
+      std::clamp<std::size_t>(static_cast<std::size_t>(kRunBytes / u.recordLength), 1, kRunRecords);
+  std::vector<const DaCached*>& records = runScratch;
   for (std::size_t i = 0; i < dirty.size();) {
+    records.assign(1, dirty[i].second);
     std::size_t end = i + 1;
-    while (end < dirty.size() && dirty[end].first == dirty[end - 1].first + 1 &&
-           end - i < kRunRecords &&
-           static_cast<std::int64_t>(end - i + 1) * u.recordLength <= kRunBytes)
-      ++end;
-    std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
-    if (int err = WriteRun(u.fd, &dirty[i], end - i, offset)) {
+    for (; end < dirty.size(); ++end) {
+      const std::int32_t last = dirty[end - 1].first, next = dirty[end].first;
+      if ((next - last - 1) * u.recordLength >= kGapBytes ||
+          records.size() + static_cast<std::size_t>(next - last) > maxRecords)
+        break;
+      const std::size_t kept = records.size();
+      for (std::int32_t r = last + 1; r < next; ++r) {
+        auto found = u.held.find(r);
+        if (found == u.held.end()) break;
+        records.push_back(&found->second);
+      }
+      if (records.size() != kept + static_cast<std::size_t>(next - last - 1)) {
+        records.resize(kept);
+        break;
+      }
+      records.push_back(dirty[end].second);
+    }
+    const std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
+    if (int err = WriteRun(u.fd, records, offset)) {
       u.dirtyRecords.clear();
       for (std::size_t k = i; k < dirty.size(); ++k) u.dirtyRecords.push_back(dirty[k].first);
       return err;
     }
     for (std::size_t k = i; k < end; ++k) dirty[k].second->dirty = false;
-    u.diskSize = std::max(u.diskSize, offset + static_cast<std::int64_t>(end - i) * u.recordLength);
+    u.diskSize =
+        std::max(u.diskSize, offset + static_cast<std::int64_t>(records.size()) * u.recordLength);
     i = end;
   }
   u.dirtyRecords.clear();
@@ -268,7 +296,7 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
   if (u->capacity > 0) {
     DaCached* cached = nullptr;
     if (int err = Hold(unit, *u, record, cached)) return err;
-    Touch(unit, record, cached->bytes);
+    Touch(unit, record, cached->bytes, data);
     std::memcpy(cached->bytes.data(), data.data(), data.size());
     if (!cached->dirty) u->dirtyRecords.push_back(record);
     cached->dirty = true;

@@ -199,11 +199,12 @@ TEST(WordRecords, SwapModeWritesTheOtherByteOrder) {
 // one they left all zeros (an empty bucket at the end of the name index).
 TEST(DirectAccessJournal, ARecordOfZerosPastTheEndReachesTheFileThroughTheJournal) {
   ScratchDir dir;
-  const std::string name = dir.File("z.dat"), journal = dir.File("z.jnl");
+  const std::string name = dir.File("z.dat"), journal = dir.File("z.jnl"),
+                    mapped = dir.File("z.jnm");
   ASSERT_EQ(DaOpen(20, name, 16, DaOpenStatus::New), 0);
   const std::array<std::int32_t, 4> first{1, 2, 3, 4}, zeros{};
   ASSERT_EQ(DaWriteWords(20, 1, first), 0);
-  ASSERT_EQ(DaJournalStart(journal), 0);
+  ASSERT_EQ(DaJournalStart(journal, mapped), 0);
   ASSERT_EQ(DaJournalEnrol(20, 0, 64), 0);
   ASSERT_EQ(DaWriteWords(20, 2, first), 0);
   ASSERT_EQ(DaJournalCommit(), 0);
@@ -212,9 +213,9 @@ TEST(DirectAccessJournal, ARecordOfZerosPastTheEndReachesTheFileThroughTheJourna
   EXPECT_EQ(DaRecordCount(20), 3);
   int replayed = 0;
   const std::string files[] = {name};
-  ASSERT_EQ(DaJournalReplay(journal, files, replayed), 0);
+  ASSERT_EQ(DaJournalReplay(journal, mapped, files, replayed), 0);
   EXPECT_EQ(replayed, 2);
   EXPECT_EQ(std::filesystem::file_size(name), 3u * 16u);
-  EXPECT_EQ(DaJournalStop(journal, true), 0);
+  EXPECT_EQ(DaJournalStop(journal, mapped, true), 0);
   EXPECT_EQ(DaClose(20, true), 0);
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -272,7 +273,8 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
   int failures = 0, repaired = 0;
   std::mt19937 rng(20261216);
   for (int trial = 0; trial < trials; ++trial) {
-    for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"})
+    for (const char* suffix :
+         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
       std::filesystem::remove(std::string("B") + suffix);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -325,7 +327,8 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
     // changes them.
     const std::string keep = (old_ / ("objbase-killed-" + std::to_string(trial))).string();
     std::filesystem::create_directory(keep);
-    for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"}) {
+    for (const char* suffix :
+         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"}) {
       const std::string file = std::string("B") + suffix;
       if (std::filesystem::exists(file)) std::filesystem::copy_file(file, keep + "/" + file);
     }
@@ -334,8 +337,7 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
     DbInit();
     int option = 0, nb = 0, base = 0;
     const int opened = DbOpenBase("B", &option, &nb, &base);
-    EXPECT_EQ(opened, 0) << "trial " << trial << " seed " << seed << ", files kept in "
-                         << keep;
+    EXPECT_EQ(opened, 0) << "trial " << trial << " seed " << seed << ", files kept in " << keep;
     if (opened != 0) {
       ++failures;
       continue;
@@ -361,7 +363,8 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
 // moment meets once in thousands of trials.
 TEST_F(KillTest, EveryOperationLeavesFilesThatReopenWithAllItsChanges) {
   for (unsigned seed : {1856413664u, 7u}) {
-    for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"})
+    for (const char* suffix :
+         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
       std::filesystem::remove(std::string("B") + suffix);
     int models[2], go[2];
     ASSERT_EQ(pipe(models), 0);
@@ -388,7 +391,8 @@ TEST_F(KillTest, EveryOperationLeavesFilesThatReopenWithAllItsChanges) {
       const Model now = ReceiveModel(models[0]);
       std::filesystem::remove_all(snap);
       std::filesystem::create_directory(snap);
-      for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"}) {
+      for (const char* suffix :
+           {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"}) {
         const std::string file = std::string("B") + suffix;
         if (std::filesystem::exists(file)) std::filesystem::copy_file(file, snap / file);
       }
@@ -413,6 +417,88 @@ TEST_F(KillTest, EveryOperationLeavesFilesThatReopenWithAllItsChanges) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
   }
+}
+
+// A process that ends without closing its base, as a killed one does: objects "F<from>" up to
+// "F<to - 1>" made, the first flushed ones up to "F<flushed - 1>". create: a new base.
+void EndWithoutClose(bool create, int from, int flushed, int to) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DbInit();
+    int nb = 10, base = 0, option = 0;
+    if ((create ? DbCreateBase("B", &nb, &base) : DbOpenBase("B", &option, &nb, &base)) != 0)
+      _exit(2);
+    for (int i = from; i < to; ++i) {
+      int object = 0, given = 0;
+      if (DbNewObject(&object) != 0 ||
+          DbSetName(object, ("F" + std::to_string(i)).c_str(), &given) != 0)
+        _exit(3);
+      if (i + 1 == flushed && DbFlush() != 0) _exit(4);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+std::string ReadFile(const char* name) {
+  std::string bytes;
+  if (FILE* f = std::fopen(name, "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void WriteFile(const char* name, const std::string& bytes) {
+  FILE* f = std::fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// Opens B and tells which of the objects "F<from>" up to "F<to - 1>" it finds; the files must
+// check sound.
+std::vector<bool> Found(int from, int to) {
+  std::vector<bool> found;
+  DbInit();
+  int option = 0, nb = 0, base = 0;
+  EXPECT_EQ(DbOpenBase("B", &option, &nb, &base), 0);
+  std::vector<std::string> problems;
+  EXPECT_EQ(BaseCheck(&problems), 0) << (problems.empty() ? "" : problems.front());
+  for (int i = from; i < to; ++i) {
+    int object = 0;
+    found.push_back(DbFindByName(("F" + std::to_string(i)).c_str(), &object) == 0 && object > 0);
+  }
+  EXPECT_EQ(DbCloseBase(), 0);
+  return found;
+}
+
+// The operations after the last flush live in the journal's mapped file, which a killed process
+// leaves whole but which is never synced: after a power loss it may hold nothing of them, or
+// pages from an earlier run. The journal file, synced at every flush, decides.
+TEST_F(KillTest, TheMappedJournalAddsOnlyOperationsOfItsOwnRun) {
+  const std::vector<bool> all(20, true);
+  std::vector<bool> flushedOnly(20, false);
+  std::fill(flushedOnly.begin(), flushedOnly.begin() + 5, true);
+  // Killed: everything done before the end reads back.
+  ASSERT_NO_FATAL_FAILURE(EndWithoutClose(true, 0, 5, 20));
+  const std::string earlierRun = ReadFile("B.JNM");
+  EXPECT_EQ(Found(0, 20), all);
+  // The mapped file lost: what was flushed reads back.
+  ASSERT_NO_FATAL_FAILURE(EndWithoutClose(false, 100, 105, 120));
+  WriteFile("B.JNM", std::string(earlierRun.size(), '\0'));
+  EXPECT_EQ(Found(100, 120), flushedOnly);
+  EXPECT_EQ(Found(0, 20), all);
+  // The mapped file of an earlier run, with more operations than this run's journal: not taken.
+  ASSERT_NO_FATAL_FAILURE(EndWithoutClose(false, 200, 205, 206));
+  WriteFile("B.JNM", earlierRun);
+  std::vector<bool> thisRun(6, true);
+  thisRun[5] = false;
+  EXPECT_EQ(Found(200, 206), thisRun);
+  EXPECT_EQ(Found(0, 20), all);
 }
 
 }  // namespace
