@@ -3,16 +3,19 @@
 // 200,000 links. Then reads the file back block by block through the metafile layer, and copies
 // the same bytes with a plain buffered line copy. Three rounds; prints for each step the
 // elapsed and processor time, records per second and the ratio to the plain copy of the same
-// round, and the peak resident memory, which must stay small: elements are written and
-// released one by one.
+// round, then the median ratios of the rounds (one round slowed by the machine's other work
+// does not decide them), and the peak resident memory, which must stay small: elements are
+// written and released one by one.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "edigeo/edigeo.h"
 
@@ -103,7 +106,9 @@ bool ReadBack(const char* file, unsigned long* blocks, unsigned long* records) {
   return MtflClose(rank) && MtflDestroy(rank) && ok;
 }
 
-// The same bytes, line by line, through a buffered stream.
+// The same bytes, line by line, through C library streams with their usual buffers: what a
+// plain program copying the file costs. Its bytes reach a new file of the same folder through
+// write calls too, a buffer at a time, and it reads them as well, which the builder does not.
 bool PlainCopy(const char* from, const char* to, unsigned long* lines) {
   std::FILE* in = std::fopen(from, "rb");
   std::FILE* out = std::fopen(to, "wb");
@@ -177,6 +182,12 @@ void Show(const char* step, const Span& span, const Span& plain, unsigned long r
               span.cpu / plain.cpu);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main() {
@@ -189,6 +200,8 @@ int main() {
   // exchange is never closed (no THF file is needed here); the process ends with it.
   EdiExchange exchange{};
   if (!EdiCreateExchange("B1", "BENCH", EdiCharsetIrv, &exchange)) return 1;
+  // Ratios to the plain copy, elapsed and processor time: write, then read.
+  std::vector<double> ratios[4];
   for (int round = 0; round < kRounds; ++round) {
     unsigned long blocks = 0, records = 0;
     Span write, read, plain;
@@ -197,7 +210,15 @@ int main() {
     Show("builder write", write, plain, records);
     Show("block read", read, plain, records);
     Show("plain copy", plain, plain, records);
+    ratios[0].push_back(write.wall / plain.wall);
+    ratios[1].push_back(write.cpu / plain.cpu);
+    ratios[2].push_back(read.wall / plain.wall);
+    ratios[3].push_back(read.cpu / plain.cpu);
   }
+  std::printf(
+      "median of %d rounds: builder write x%.2f elapsed x%.2f cpu, block read x%.2f elapsed "
+      "x%.2f cpu\n",
+      kRounds, Median(ratios[0]), Median(ratios[1]), Median(ratios[2]), Median(ratios[3]));
   std::filesystem::remove_all(dir);
   const long peak = PeakKilobytes();
   std::printf("peak resident memory: %ld KB (limit %ld KB)\n", peak, kMemoryLimitKb);

@@ -5,7 +5,7 @@
 // turn three times: a work base against SQLite without journal, and a kept base flushed every
 // 1,000 objects against SQLite in WAL mode with synchronous=FULL and a commit at each flush.
 // SQLite gets one INSERT with every column per object, prepared statements, indexes, and a
-// page cache as large as the memory the kernel may hold.
+// page cache as large as the memory the kernel may hold. Each side runs in a process of its own.
 // Usage: bench_objbase_kernel [work|kept] [N ...] (default both modes, 10000 100000 1000000);
 // run in a scratch dir.
 #include "objbase/base.h"
@@ -22,6 +22,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,7 +63,7 @@ void Check(bool ok, const char* what) {
 }
 
 void RemoveBase(const std::string& base) {
-  for (const char* s : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"})
+  for (const char* s : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
     unlink((base + s).c_str());
 }
 
@@ -289,6 +290,31 @@ Times RunSqlite(int n, const std::vector<int>& order, bool kept) {
   return t;
 }
 
+// Runs one side in a child process: in one process, the side that ran second found the heap
+// that the first had grown and given back, and was spared the page faults the first paid for.
+template <class Side>
+Times InChild(Side side) {
+  int fds[2];
+  Check(pipe(fds) == 0, "pipe");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  Check(pid >= 0, "fork");
+  if (pid == 0) {
+    close(fds[0]);
+    const Times t = side();
+    _exit(write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t) ? 0 : 1);
+  }
+  close(fds[1]);
+  Times t;
+  // Smaller than PIPE_BUF: written and read whole.
+  const bool got = read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+  close(fds[0]);
+  int status = 0;
+  Check(waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && got,
+        "child run");
+  return t;
+}
+
 void Print(int n, bool kept, int run, const Times& k, const Times& s) {
   const int hubLinks = std::max(1, n - kHubs);
   auto row = [&](const char* what, double a, double b, double count) {
@@ -328,8 +354,8 @@ int main(int argc, char** argv) {
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
     for (int run = 1; run <= 3; ++run)
       for (bool kept : modes) {
-        Times k = RunKernel(n, order, kept);
-        Times s = RunSqlite(n, order, kept);
+        Times k = InChild([&] { return RunKernel(n, order, kept); });
+        Times s = InChild([&] { return RunSqlite(n, order, kept); });
         Print(n, kept, run, k, s);
       }
   }

@@ -1,5 +1,7 @@
-// Field layer. Values reach the metafile layer already formatted; CR and LF are refused here,
-// since a line end inside a value cannot be told from the record's own line end by a reader.
+// Field layer. Values reach the metafile layer already formatted. A caller's text is checked
+// there, and CR and LF are refused here, since a line end inside a value cannot be told from the
+// record's own line end by a reader; a number or reference our formatters wrote is in its format
+// by construction and goes in without a second check.
 #include "edigeo/edifield.h"
 
 #include <cstdarg>
@@ -16,6 +18,7 @@ namespace {
 struct EdiReportState {
   unsigned headerRank = 0;
   int lastError = 0;
+  std::string formatted;  // the number or reference being formatted: they come by the million
 };
 EdiReportState state;
 
@@ -83,9 +86,12 @@ struct Steps {
   int create, nature, format, charset, value, append;
 };
 
+// How a value reaches its field: a caller's text is checked, one of our formatters' is not (it
+// wrote the value in its format, without a line end).
+enum class Value { Given, Formatted };
+
 int Build(const char* code, char nature, char format, int charset, const char* value,
-          const Steps& steps, MtflBlock* block) {
-  const std::size_t length = std::strlen(value);
+          std::size_t length, Value kind, const Steps& steps, MtflBlock* block) {
   MtflField field{};
   if (!MtflFieldCreate(code, &field)) return Fail(steps.create, Code(code));
   int failed = 0;
@@ -95,7 +101,9 @@ int Build(const char* code, char nature, char format, int charset, const char* v
     failed = steps.format;
   else if (charset != 0 && !MtflFieldSetCharset(charset, &field))
     failed = steps.charset;
-  else if (HasLineEnd(value) || !MtflFieldSetValue(length, value, &field))
+  else if (kind == Value::Formatted
+               ? !MtflFieldSetFormattedValue(length, value, &field)
+               : HasLineEnd(value) || !MtflFieldSetValue(length, value, &field))
     failed = steps.value;
   else if (!MtflBlockAddField(&field, block))
     failed = steps.append;
@@ -121,8 +129,19 @@ void EdiReportError(int number, const std::string& text) {
 }
 
 int EdiAddField(const char* code, char nature, char format, const char* value, MtflBlock* block) {
-  return Build(code, nature, format, 0, Text(value), PlainSteps, block);
+  const char* text = Text(value);
+  return Build(code, nature, format, 0, text, std::strlen(text), Value::Given, PlainSteps, block);
 }
+
+namespace {
+
+// The value the formatter left in state.formatted.
+int AddFormatted(const char* code, char nature, char format, MtflBlock* block) {
+  return Build(code, nature, format, 0, state.formatted.data(), state.formatted.size(),
+               Value::Formatted, PlainSteps, block);
+}
+
+}  // namespace
 
 int EdiAddEmptyField(const char* code, char format, MtflBlock* block) {
   return EdiAddField(code, NatureOf(format), format, "", block);
@@ -138,51 +157,48 @@ int EdiAddFieldD(const char* code, const char* date, MtflBlock* block) {
 
 int EdiAddFieldI(const char* code, int32_t value, MtflBlock* block) {
   uint16_t length = 0;
-  std::string text;
-  if (!EdiFormatI(value, length, text)) return Fail(1213, Code(code), static_cast<long>(value));
-  return EdiAddField(code, 'S', 'I', text.c_str(), block);
+  if (!EdiFormatI(value, length, state.formatted))
+    return Fail(1213, Code(code), static_cast<long>(value));
+  return AddFormatted(code, 'S', 'I', block);
 }
 
 int EdiAddFieldN(const char* code, uint32_t value, MtflBlock* block) {
   uint16_t length = 0;
-  std::string text;
-  if (!EdiFormatN(value, length, text))
+  if (!EdiFormatN(value, length, state.formatted))
     return Fail(1214, Code(code), static_cast<unsigned long>(value));
-  return EdiAddField(code, 'S', 'N', text.c_str(), block);
+  return AddFormatted(code, 'S', 'N', block);
 }
 
 int EdiAddFieldR(const char* code, double value, int16_t decimals, MtflBlock* block) {
   uint16_t length = 0;
-  std::string text;
-  if (!EdiFormatR(value, decimals, length, text)) return Fail(1216, Code(code), value);
-  return EdiAddField(code, 'S', 'R', text.c_str(), block);
+  if (!EdiFormatR(value, decimals, length, state.formatted)) return Fail(1216, Code(code), value);
+  return AddFormatted(code, 'S', 'R', block);
 }
 
 int EdiAddFieldE(const char* code, double value, int16_t decimals, int16_t exponentDigits,
                  MtflBlock* block) {
   uint16_t length = 0;
-  std::string text;
   int16_t width = static_cast<int16_t>(exponentDigits + 1);
-  if (!EdiFormatE(value, decimals, width, length, text)) return Fail(1212, Code(code), value);
-  return EdiAddField(code, 'S', 'E', text.c_str(), block);
+  if (!EdiFormatE(value, decimals, width, length, state.formatted))
+    return Fail(1212, Code(code), value);
+  return AddFormatted(code, 'S', 'E', block);
 }
 
 int EdiAddFieldC(const char* code, const EdiPoint* point, int dimension, int16_t xyDecimals,
                  int16_t zDecimals, MtflBlock* block) {
   uint16_t length = 0;
-  std::string text;
   if (!EdiFormatC(dimension == 3 ? 1 : 0, point->x, point->y, point->z, xyDecimals, zDecimals,
-                  length, text))
+                  length, state.formatted))
     return Fail(1211, Code(code), point->x, point->y, point->z);
-  return EdiAddField(code, 'C', 'C', text.c_str(), block);
+  return AddFormatted(code, 'C', 'C', block);
 }
 
 int EdiAddFieldP(const char* code, const EdiReference* reference, MtflBlock* block) {
-  std::string text;
-  if (!EdiFormatP(reference->lot, reference->subset, reference->type, reference->block, text))
+  if (!EdiFormatP(reference->lot, reference->subset, reference->type, reference->block,
+                  state.formatted))
     return Fail(1215, Code(code), Text(reference->lot), Text(reference->subset), reference->type,
                 Text(reference->block));
-  return EdiAddField(code, 'C', 'P', text.c_str(), block);
+  return AddFormatted(code, 'C', 'P', block);
 }
 
 int EdiAddFieldT(const char* code, const EdiText* text, int metafileCharset, MtflBlock* block) {
@@ -192,5 +208,5 @@ int EdiAddFieldT(const char* code, const EdiText* text, int metafileCharset, Mtf
   if (length > 0 && !EdiCheckT(value, length, own != 0 ? own : metafileCharset))
     return Fail(1217, Code(code), MtflQuote(value, length).c_str());
   int charset = own != 0 && own != metafileCharset && length > 0 ? own : 0;
-  return Build(code, 'S', 'T', charset, value, TextSteps, block);
+  return Build(code, 'S', 'T', charset, value, length, Value::Given, TextSteps, block);
 }

@@ -22,7 +22,16 @@ constexpr std::array<const char*, 29> BlockTypeNames{
     "ATT", "ASS", "REL", "PAR", "PNO", "PFE", "FEA", "LNK", "MAT",
 };
 
-bool IsIdentifierChar(char c) { return EdiIsLetter(c) || EdiIsDigit(c) || EdiIsUnderscore(c); }
+// Identifiers are checked by the million (every reference has three): one look-up a byte.
+constexpr std::array<bool, 256> IdentifierChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<std::size_t>(c)] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return table;
+}();
+
+bool IsIdentifierChar(char c) { return IdentifierChars[static_cast<unsigned char>(c)]; }
 
 bool IsDecimalSeparator(char c) { return EdiIsPoint(c) || EdiIsComma(c); }
 
@@ -86,7 +95,7 @@ int Done(uint16_t& length, std::string& text) {
   return 1;
 }
 
-// printf's "%+.<decimals>f" or "%+.<decimals>e" in the C form whatever the locale.
+// Appends printf's "%+.<decimals>f" or "%+.<decimals>e" in the C form whatever the locale.
 bool FormatSigned(double value, std::chars_format form, int decimals, std::string& out) {
   if (decimals < 0 || !std::isfinite(value)) return false;
   // Room for a sign, the longest double in fixed notation and the decimals. Values are written
@@ -102,7 +111,51 @@ bool FormatSigned(double value, std::chars_format form, int decimals, std::strin
   first[0] = '+';
   const auto result = std::to_chars(first + 1, first + room, value, form, decimals);
   if (result.ec != std::errc()) return false;
-  out.assign(first[1] == '-' ? first + 1 : first, result.ptr);
+  out.append(first[1] == '-' ? first + 1 : first, result.ptr);
+  return true;
+}
+
+// Appends "%+.<decimals>f" of an ordinary coordinate without the general conversion, or returns
+// false, appending nothing, where it cannot be sure to write the same. The product of the value
+// and 10^decimals is rounded once; fma gives that rounding's exact error. With the product
+// below 2^46 the error stays under a hundredth, so unless the product lies within a hundredth
+// of a tie, its nearest whole number is the exact value's rounding.
+bool AppendFixedQuickly(double value, int decimals, std::string& out) {
+  static constexpr double kScales[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals > 15) return false;
+  const double scale = kScales[decimals];
+  const double product = value * scale;
+  if (!(std::fabs(product) < 0x1p46)) return false;
+  const double error = std::fma(value, scale, -product);
+  const double whole = std::nearbyint(product);
+  if (std::fabs(product - whole) > 0.49 || std::fabs(error) >= 0.01) return false;
+  const auto units = static_cast<uint64_t>(std::fabs(whole));
+  const auto wholeScale = static_cast<uint64_t>(scale);  // exact: 10^15 < 2^53
+  char text[40];
+  char* end = text;
+  *end++ = std::signbit(value) ? '-' : '+';
+  end = std::to_chars(end, text + sizeof text, units / wholeScale).ptr;
+  if (decimals > 0) {
+    *end++ = '.';
+    uint64_t fraction = units % wholeScale;
+    for (int i = decimals; i > 0; --i) {
+      end[i - 1] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    end += decimals;
+  }
+  out.append(text, end);
+  return true;
+}
+
+// Appends a value of format R: a whole number keeps its decimal point.
+bool AppendR(double value, int16_t decimals, std::string& out) {
+  if (!std::isfinite(value)) return false;
+  if (!AppendFixedQuickly(value, decimals, out) &&
+      !FormatSigned(value, std::chars_format::fixed, decimals, out))
+    return false;
+  if (decimals == 0) out += '.';
   return true;
 }
 
@@ -163,8 +216,10 @@ const char* EdiBlockTypeName(int type) {
 }
 
 int EdiCheckA(const char* text, std::size_t length) {
-  Scan scan{text, length};
-  return scan.TakeAll(IsIdentifierChar) > 0 && scan.AtEnd() ? 1 : 0;
+  if (length == 0) return 0;
+  for (std::size_t i = 0; i < length; ++i)
+    if (!IsIdentifierChar(text[i])) return 0;
+  return 1;
 }
 
 int EdiCheckN(const char* text, std::size_t length) {
@@ -283,8 +338,8 @@ int EdiFormatN(uint32_t value, uint16_t& length, std::string& text) {
 }
 
 int EdiFormatR(double value, int16_t decimals, uint16_t& length, std::string& text) {
-  if (!FormatSigned(value, std::chars_format::fixed, decimals, text)) return Fail(length, text);
-  if (decimals == 0) text += '.';
+  text.clear();
+  if (!AppendR(value, decimals, text)) return Fail(length, text);
   return Done(length, text);
 }
 
@@ -313,13 +368,12 @@ int EdiFormatE(double value, int16_t decimals, int16_t exponentWidth, uint16_t& 
 
 int EdiFormatC(int threeD, double x, double y, double z, int16_t xyDecimals, int16_t zDecimals,
                uint16_t& length, std::string& text) {
-  std::string xText, yText, zText;
-  uint16_t partLength = 0;
-  if (EdiFormatR(x, xyDecimals, partLength, xText) == 0 ||
-      EdiFormatR(y, xyDecimals, partLength, yText) == 0 ||
-      (threeD != 0 && EdiFormatR(z, zDecimals, partLength, zText) == 0))
-    return Fail(length, text);
-  text = xText + ';' + yText + ';' + zText;
+  text.clear();
+  if (!AppendR(x, xyDecimals, text)) return Fail(length, text);
+  text += ';';
+  if (!AppendR(y, xyDecimals, text)) return Fail(length, text);
+  text += ';';
+  if (threeD != 0 && !AppendR(z, zDecimals, text)) return Fail(length, text);
   return Done(length, text);
 }
 
@@ -329,11 +383,11 @@ int EdiFormatP(const char* lot, const char* subset, int blockType, const char* b
   if (lot == nullptr || subset == nullptr || blockId == nullptr || blockType < EdiBlockGTS ||
       blockType > EdiBlockMAT)
     return 0;
-  std::string joined =
-      std::string(lot) + ';' + subset + ';' + EdiBlockTypeName(blockType) + ';' + blockId;
-  if (EdiCheckP(joined.data(), joined.size()) == 0) return 0;
-  text = std::move(joined);
-  return 1;
+  for (const char* part : {lot, ";", subset, ";", EdiBlockTypeName(blockType), ";", blockId})
+    text += part;
+  if (EdiCheckP(text.data(), text.size()) == 1) return 1;
+  text.clear();
+  return 0;
 }
 
 int EdiParseC(const char* text, double& x, double& y, double& z, int& zPresent) {

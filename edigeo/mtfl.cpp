@@ -171,12 +171,12 @@ int OpenWrite(MtflSlot& slot) {
 }
 
 // The bytes of one block, built whole in the file's buffer before anything is written, so that
-// a refused identifier or field leaves the file as it was. Each record's end in the buffer is
-// kept, so that a failed write can be told by the first record it cut.
+// a refused identifier or field leaves the file as it was. Where each record ends is worked out
+// only when a write fails, to name the first record it cut: the block is formatted once more.
 enum class Part { Rty, Rid, Field };
 
 struct RecordEnd {
-  std::size_t end;  // offset just past its bytes in the buffer
+  std::size_t end;  // offset just past its bytes among the block's
   Part part;
   unsigned long rank;  // within its field, for the diagnostics
   char field[4];       // name of its field
@@ -184,7 +184,8 @@ struct RecordEnd {
 };
 
 struct BlockBuild {
-  std::vector<MtflRecord> records;  // of the field being cut or joined, reused
+  std::vector<MtflRecord> records;       // of the field being joined, reused
+  std::vector<MtflRecordEnd> fieldEnds;  // of the field being formatted, reused
   std::vector<RecordEnd> ends;
 };
 BlockBuild build;
@@ -194,57 +195,37 @@ std::string QuoteId(const MtflBlock* block) {
   return MtflQuote(id, std::strlen(id));
 }
 
-void AddRecords(MtflSlot& slot, const std::vector<MtflRecord>& records, Part part,
-                const char* field) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    MtflFormatRecord(&records[i], &slot.file.buffer);
-    RecordEnd end{slot.file.buffer.size(), part, i + 1, {}, {}};
-    std::memcpy(end.field, field, sizeof end.field);
-    std::memcpy(end.name, records[i].name, sizeof end.name);
-    build.ends.push_back(end);
+// The records of one field; with `ends`, each one's end is noted there.
+int FormatField(const MtflField& field, Part part, std::string* out, std::vector<RecordEnd>* ends) {
+  if (ends == nullptr) return MtflSplitField(&field, out, nullptr);
+  build.fieldEnds.clear();
+  if (!MtflSplitField(&field, out, &build.fieldEnds)) return 0;
+  for (std::size_t i = 0; i < build.fieldEnds.size(); ++i) {
+    RecordEnd end{build.fieldEnds[i].end, part, i + 1, {}, {}};
+    std::memcpy(end.field, field.name, sizeof end.field);
+    std::memcpy(end.name, build.fieldEnds[i].name, sizeof end.name);
+    ends->push_back(end);
   }
+  return 1;
 }
 
-int BuildBlockRecords(MtflSlot& slot, const MtflBlock* block) {
+int FormatBlock(MtflSlot& slot, const MtflBlock* block, std::string* out,
+                std::vector<RecordEnd>* ends) {
   const char* type = EdiBlockTypeName(block->type);
   const char* id = block->id == nullptr ? "" : block->id;
-  std::vector<MtflRecord>& records = build.records;
-  build.ends.clear();
-  records.clear();
-  MtflRecord rty;
-  if (!MtflRecordCreate("RTY", &rty)) {
-    MtflError(43, type, QuoteId(block).c_str(), slot.name);
-    return 0;
-  }
-  MtflRecordSetNature('S', &rty);
-  MtflRecordSetFormat('A', &rty);
-  MtflRecordSetValue(std::strlen(type), type, &rty);
-  records.push_back(rty);
-  AddRecords(slot, records, Part::Rty, "RTY");
-
-  MtflField rid{};
-  if (!MtflFieldCreate("RID", &rid)) {
-    MtflError(45, type, QuoteId(block).c_str(), slot.name);
-    return 0;
-  }
-  int ok = 0;
-  if (!MtflFieldSetNature('S', &rid))
-    MtflError(46, type, QuoteId(block).c_str(), slot.name);
-  else if (!MtflFieldSetFormat('A', &rid))
-    MtflError(47, type, QuoteId(block).c_str(), slot.name);
-  else if (!EdiCheckA(id, std::strlen(id)) || !MtflFieldSetValue(std::strlen(id), id, &rid))
+  const std::size_t idLength = std::strlen(id);
+  if (!EdiCheckA(id, idLength)) {
     MtflError(48, type, QuoteId(block).c_str(), slot.name, QuoteId(block).c_str());
-  else if (!MtflSplitField(&rid, &records))
-    MtflError(49, type, QuoteId(block).c_str(), slot.name);
-  else
-    ok = 1;
-  if (!MtflFieldDestroy(&rid)) {
-    MtflError(52, type, QuoteId(block).c_str(), slot.name);
-    ok = 0;
+    return 0;
   }
-  if (!ok) return 0;
-  AddRecords(slot, records, Part::Rid, "RID");
-
+  // RTY is written as a field whose value is the type's name, RID as one whose value is the
+  // identifier; their values are only read.
+  const MtflField rty{"RTY", 'S', 'A', 0, std::strlen(type), const_cast<char*>(type)};
+  const MtflField rid{"RID", 'S', 'A', 0, idLength, const_cast<char*>(id)};
+  if (!FormatField(rty, Part::Rty, out, ends) || !FormatField(rid, Part::Rid, out, ends)) {
+    MtflError(49, type, QuoteId(block).c_str(), slot.name);
+    return 0;
+  }
   unsigned long count = static_cast<unsigned long>(block->fields.count);
   for (unsigned long rank = 1; rank <= count; ++rank) {
     MtflField field;
@@ -252,13 +233,23 @@ int BuildBlockRecords(MtflSlot& slot, const MtflBlock* block) {
       MtflError(53, type, QuoteId(block).c_str(), slot.name, rank);
       return 0;
     }
-    if (!MtflSplitField(&field, &records)) {
+    if (!FormatField(field, Part::Field, out, ends)) {
       MtflError(54, type, QuoteId(block).c_str(), slot.name, field.name);
       return 0;
     }
-    AddRecords(slot, records, Part::Field, field.name);
   }
   return 1;
+}
+
+// The first record of a block that a write of its first `written` bytes did not finish.
+RecordEnd CutRecord(MtflSlot& slot, const MtflBlock* block, std::size_t written) {
+  std::string bytes;
+  build.ends.clear();
+  // The block formatted without a fault a moment ago; it has not changed since.
+  FormatBlock(slot, block, &bytes, &build.ends);
+  std::size_t cut = 0;
+  while (cut + 1 < build.ends.size() && build.ends[cut].end <= written) ++cut;
+  return build.ends[cut];
 }
 
 // The block read ahead: fields up to the next RTY or EOM record, which stays held.
@@ -482,7 +473,7 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
     MtflError(42, QuoteId(block).c_str(), slot->name);
     return 0;
   }
-  if (!BuildBlockRecords(*slot, block)) {
+  if (!FormatBlock(*slot, block, &slot->file.buffer, nullptr)) {
     slot->file.buffer.clear();
     return 0;
   }
@@ -490,9 +481,7 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   std::size_t written = 0;
   if (MtflFileFlush(&slot->file, &written)) return 1;
   NoteWriteFailure(*slot);
-  std::size_t failed = 0;
-  while (failed + 1 < build.ends.size() && build.ends[failed].end <= written) ++failed;
-  const RecordEnd& cut = build.ends[failed];
+  const RecordEnd cut = CutRecord(*slot, block, written);
   const char* type = EdiBlockTypeName(block->type);
   MtflError(93, cut.name, slot->name);
   if (cut.part == Part::Rty)

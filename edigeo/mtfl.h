@@ -76,3 +76,6 @@ int MtflFieldSetNature(char nature, MtflField* field);
 int MtflFieldSetFormat(char format, MtflField* field);
 int MtflFieldSetCharset(int charset, MtflField* field);
 int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field);
+// The same for a value that a formatter of the value syntax wrote in the field's format: it is
+// taken without checking it again.
+int MtflFieldSetFormattedValue(std::size_t length, const char* value, MtflField* field);

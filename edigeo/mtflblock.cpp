@@ -292,7 +292,10 @@ int MtflFieldSetCharset(int charset, MtflField* field) {
   return 1;
 }
 
-int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
+namespace {
+
+// The value of a field; `checked` tells whether it is held to its format first.
+int SetValue(std::size_t length, const char* value, bool checked, MtflField* field) {
   if (value == nullptr) length = 0;
   auto quoted = [&] { return MtflQuote(value, length); };
   if (!IsConstructed(field)) {
@@ -307,14 +310,16 @@ int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
     MtflError(146, quoted().c_str(), field->name, field->format);
     return 0;
   }
-  if (length > 0 && field->format == 'T') {
-    if (field->charset != 0 && !EdiCheckT(value, length, field->charset)) {
-      MtflError(145, quoted().c_str(), EdiCharsetName(field->charset), field->name);
+  if (checked && length > 0) {
+    if (field->format == 'T') {
+      if (field->charset != 0 && !EdiCheckT(value, length, field->charset)) {
+        MtflError(145, quoted().c_str(), EdiCharsetName(field->charset), field->name);
+        return 0;
+      }
+    } else if (!CheckByFormat(field->format, value, length)) {
+      MtflError(144, quoted().c_str(), field->format, field->name);
       return 0;
     }
-  } else if (length > 0 && !CheckByFormat(field->format, value, length)) {
-    MtflError(144, quoted().c_str(), field->format, field->name);
-    return 0;
   }
   char* copy = static_cast<char*>(std::malloc(length + 1));
   if (copy == nullptr) {
@@ -327,4 +332,14 @@ int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
   field->value = copy;
   field->length = length;
   return 1;
+}
+
+}  // namespace
+
+int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
+  return SetValue(length, value, true, field);
+}
+
+int MtflFieldSetFormattedValue(std::size_t length, const char* value, MtflField* field) {
+  return SetValue(length, value, false, field);
 }

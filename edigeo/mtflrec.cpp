@@ -55,6 +55,26 @@ int CheckRecord(const MtflRecord& r, const char* fileName) {
   return 0;
 }
 
+// The one layout of a record: RTY and EOM open a new line first, RID leaves one empty after it.
+void AppendRecord(const char (&name)[4], char nature, char format, const char* value,
+                  std::size_t length, std::string* out) {
+  const bool lineBefore = std::memcmp(name, "RTY", 4) == 0 || std::memcmp(name, "EOM", 4) == 0;
+  const bool emptyLineAfter = std::memcmp(name, "RID", 4) == 0;
+  const char head[10] = {'\r',
+                         '\n',
+                         name[0],
+                         name[1],
+                         name[2],
+                         nature,
+                         format,
+                         static_cast<char>('0' + length / 10 % 10),
+                         static_cast<char>('0' + length % 10),
+                         ':'};
+  out->append(lineBefore ? head : head + 2, lineBefore ? sizeof head : sizeof head - 2);
+  out->append(value, length);
+  out->append("\r\n\r\n", emptyLineAfter ? 4 : 2);
+}
+
 }  // namespace
 
 int MtflRecordCreate(const char* name, MtflRecord* record) {
@@ -94,13 +114,11 @@ int MtflRecordSetValue(std::size_t length, const char* value, MtflRecord* record
 }
 
 int MtflCheckIdentifier(const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (!EdiIsLetter(*p) && !EdiIsDigit(*p) && !EdiIsUnderscore(*p)) {
-      MtflWarning(151, MtflQuote(text, std::strlen(text)).c_str());
-      return 0;
-    }
-  }
-  return 1;
+  // Letters, digits and "_" only, as the A format; an empty identifier passes here.
+  const std::size_t length = std::strlen(text);
+  if (length == 0 || EdiCheckA(text, length)) return 1;
+  MtflWarning(151, MtflQuote(text, length).c_str());
+  return 0;
 }
 
 int MtflCheckBomValue(const char* text) {
@@ -198,60 +216,37 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
 }
 
 void MtflFormatRecord(const MtflRecord* record, std::string* out) {
-  if (MtflRecordIs(record, "RTY") || MtflRecordIs(record, "EOM")) out->append("\r\n");
-  const unsigned length = record->length;
-  const char head[8] = {record->name[0],
-                        record->name[1],
-                        record->name[2],
-                        record->nature,
-                        record->format,
-                        static_cast<char>('0' + length / 10 % 10),
-                        static_cast<char>('0' + length % 10),
-                        ':'};
-  out->append(head, sizeof head);
-  out->append(record->value, length);
-  out->append("\r\n");
-  if (MtflRecordIs(record, "RID")) out->append("\r\n");
+  AppendRecord(record->name, record->nature, record->format, record->value, record->length, out);
 }
 
-int MtflSplitField(const MtflField* field, std::vector<MtflRecord>* records) {
-  records->clear();
-  std::size_t length = field->value == nullptr ? 0 : field->length;
+int MtflSplitField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends) {
+  const std::size_t length = field->value == nullptr ? 0 : field->length;
   const char* value = field->value == nullptr ? "" : field->value;
   if (std::memchr(value, '\r', length) != nullptr || std::memchr(value, '\n', length) != nullptr)
     return 0;
-
-  MtflRecord record;
-  if (field->charset != 0) {
-    if (!MtflRecordCreate("TEX", &record)) {
-      MtflError(110, field->name);
-      return 0;
-    }
-    const char* charsetName = EdiCharsetName(field->charset);
-    MtflRecordSetNature('T', &record);
-    MtflRecordSetFormat(' ', &record);
-    MtflRecordSetValue(std::strlen(charsetName), charsetName, &record);
-    records->push_back(record);
-  }
-  if (!MtflRecordCreate(field->name, &record)) {
+  if (!IsValidName(field->name)) {
+    MtflError(150, field->name);
     MtflError(112, field->name, field->name);
     return 0;
   }
-  MtflRecordSetNature(field->nature, &record);
-  MtflRecordSetFormat(field->format, &record);
+  auto noteEnd = [&](const char(&name)[4]) {
+    if (ends == nullptr) return;
+    MtflRecordEnd end{out->size(), {}};
+    std::memcpy(end.name, name, sizeof end.name);
+    ends->push_back(end);
+  };
+  if (field->charset != 0) {
+    const char* charsetName = EdiCharsetName(field->charset);
+    AppendRecord("TEX", 'T', ' ', charsetName, std::strlen(charsetName), out);
+    noteEnd("TEX");
+  }
   std::size_t piece = length < MtflMaxValueLength ? length : MtflMaxValueLength;
-  MtflRecordSetValue(piece, value, &record);
-  records->push_back(record);
+  AppendRecord(field->name, field->nature, field->format, value, piece, out);
+  noteEnd(field->name);
   for (std::size_t done = piece; done < length; done += piece) {
     piece = length - done < MtflMaxValueLength ? length - done : MtflMaxValueLength;
-    if (!MtflRecordCreate("NEX", &record)) {
-      MtflError(113, field->name);
-      return 0;
-    }
-    MtflRecordSetNature('T', &record);
-    MtflRecordSetFormat(' ', &record);
-    MtflRecordSetValue(piece, value + done, &record);
-    records->push_back(record);
+    AppendRecord("NEX", 'T', ' ', value + done, piece, out);
+    noteEnd("NEX");
   }
   return 1;
 }

@@ -52,9 +52,17 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
 // Appends the bytes of one record with its line end(s), as the file holds them.
 void MtflFormatRecord(const MtflRecord* record, std::string* out);
 
-// A field into its records: TEX (own charset only), main record, NEX records. Refuses a value
-// holding CR or LF, which no reader could cut from the line ends again.
-int MtflSplitField(const MtflField* field, std::vector<MtflRecord>* records);
+// Where one record of a field ends among the bytes appended, and its name.
+struct MtflRecordEnd {
+  std::size_t end;
+  char name[4];
+};
+
+// A field into its records, appended as the file holds them: TEX (own charset only), the main
+// record, NEX records for a value past 72 bytes. Refuses (0, nothing appended) a value holding
+// CR or LF, which no reader could cut from the line ends again, and a name that is no record
+// name (after diagnostics 150 and 112). `ends`, when given, receives each record's end.
+int MtflSplitField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends);
 
 // The records of one field (TEX, main, NEX...) back into a field, value checked by format.
 int MtflJoinRecords(const std::vector<MtflRecord>& records, MtflField* field);

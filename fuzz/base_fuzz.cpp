@@ -33,7 +33,7 @@ std::vector<char> Slurp(const std::string& path) {
 
 void RemoveBase(const char* name) {
   for (const char* suffix : kSuffixes) std::remove((std::string(name) + suffix).c_str());
-  std::remove((std::string(name) + ".JNL").c_str());
+  for (const char* journal : {".JNL", ".JNM"}) std::remove((std::string(name) + journal).c_str());
 }
 
 // A dozen objects with names, classes, a tree, relations (one long list) and data blocks, one

@@ -35,6 +35,7 @@ BaseTable table;
 // The six files in the order the journal numbers them.
 constexpr const char* kSuffixes[] = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
 constexpr const char* kJournalSuffix = ".JNL";
+constexpr const char* kMappedSuffix = ".JNM";  // the journal's mapped file
 
 std::vector<std::string> FileNames(const std::string& name) {
   std::vector<std::string> names;
@@ -57,7 +58,7 @@ std::array<int, 6> Units() {
 // Starts the journal of a kept base once its files are open.
 int StartJournal(const std::string& name) {
   const std::array<int, 6> units = Units();
-  if (DaJournalStart(name + kJournalSuffix) != 0) return 1;
+  if (DaJournalStart(name + kJournalSuffix, name + kMappedSuffix) != 0) return 1;
   for (int file = 0; file < 6; ++file)
     if (DaJournalEnrol(units[file], file, file >= 3 ? PageFileHeldPages : BaseHeldRecords) != 0)
       return 1;
@@ -262,7 +263,9 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   } else {
     if (DaInquireName(dir, exists) != 0 || !exists) return 1;
     // The operations the journal holds reach the files before anything is read.
-    if (DaJournalReplay(name + kJournalSuffix, FileNames(name), restored) != 0) return 1;
+    if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name), restored) !=
+        0)
+      return 1;
     std::int32_t words[3];
     if (RecFilePeekHeader(dir, words) != 0) return 1;
     kernel.swap = OtherByteOrder(words);
@@ -451,7 +454,7 @@ int BaseClose() {
     // When a file could not take everything, the journal (on the disk since the flush) stays
     // for the next open to replay.
     if (DaJournalCommit() != 0) result = 1;
-    if (DaJournalStop(name + kJournalSuffix, result == 0) != 0) result = 1;
+    if (DaJournalStop(name + kJournalSuffix, name + kMappedSuffix, result == 0) != 0) result = 1;
   }
   Entry(kernelCurrent).state = KernelState{};
   Entry(kernelCurrent).state.name = BlankName();

@@ -15,10 +15,11 @@ void BaseInit();
 int BaseOpen(std::string_view name, const int& option, int& nb, int& base);
 // A kept base (every opened base, and a created one unless asked otherwise) holds every change
 // in its files when an operation ends, in a form that survives the end of the process: each
-// operation is appended whole to NAME.JNL when it ends and reaches the six files at
-// checkpoints; the next open replays what the journal holds. Its flush puts the journal on the
-// disk; its checkpoints and close put the files there, page files first and NAME.DIR last. A
-// work base may hold records and pages in memory and need not survive a crash.
+// operation is appended whole to the journal (the mapped NAME.JNM) when it ends and reaches
+// the six files at checkpoints; the next open replays what the journal holds. Its flush copies
+// the operations into NAME.JNL and puts that file on the disk; its checkpoints and close put the
+// files there, page files first and NAME.DIR last. A work base may hold records and pages in memory
+// and need not survive a crash.
 enum class BaseMode { Kept, Work };
 // Records of NAME.DIR, NAME.NOM and NAME.NOM.DEB that a base holds in memory at most (a kept
 // base between checkpoints, a work base between flushes); pages: PageFileHeldPages.

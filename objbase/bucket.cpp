@@ -36,6 +36,14 @@ struct UnitRecords {
   std::vector<std::array<std::int32_t, 3>> overflow;
   std::vector<std::int32_t> bucketKnown;
   std::vector<std::int32_t> overflowKnown;
+  // Records changed here and not yet handed to the record file service, each once: an insertion
+  // or a split changes a record several times, and the hand-over costs more than the change.
+  // BucketWriteBack hands them over at the index's flush, sync and close, before any reader
+  // of the files (a kept base's journal at the end of each operation) can look. An index
+  // bounded in memory writes its changes through instead: the place it reuses for another
+  // record may hold a changed one.
+  std::vector<std::int32_t> pending;
+  std::vector<bool> pendingMark;
   // In the overflow unit's records: walked chains by bucket, valid while their generation is
   // the current one, which every write of a bucket or overflow record of the index moves on.
   std::uint64_t generation = 1;
@@ -76,6 +84,14 @@ bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known, 
   if (i >= values.size() || known[i] != record) return false;
   value = values[i];
   return true;
+}
+
+void MarkPending(UnitRecords& r, std::int32_t record) {
+  auto i = static_cast<std::size_t>(record);
+  if (i >= r.pendingMark.size()) r.pendingMark.resize(std::max(i + 1, 2 * r.pendingMark.size()));
+  if (r.pendingMark[i]) return;
+  r.pendingMark[i] = true;
+  r.pending.push_back(record);
 }
 
 // Records read together when one is missing: a search in random order then costs one
@@ -122,6 +138,16 @@ std::int32_t GetI4(const std::byte* at) {
   std::int32_t w;
   std::memcpy(&w, at, 4);
   return BaseSwapMode() ? SwapInt32(w) : w;
+}
+
+int PutBucket(std::int32_t record, const NameBucket& bucket) {
+  std::array<std::byte, NamesNomRecordBytes> b;
+  for (int i = 0; i < NamesSlots; ++i) {
+    PutI4(&b[8 * i], bucket.key[i]);
+    PutI4(&b[8 * i + 4], bucket.owner[i]);
+  }
+  PutI4(&b[80], bucket.link);
+  return DaWrite(namesWork.nomUnit, record, b);
 }
 
 bool TextMatches(const std::array<char, NamesLength>& text, std::string_view trimmed) {
@@ -268,18 +294,13 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
 int BucketWrite(std::int32_t record, const NameBucket& bucket) {
   UnitRecords* kept = Records(namesWork.nomUnit);
   if (kept == nullptr || record < NamesFirstBucket) return 1;
-  std::array<std::byte, NamesNomRecordBytes> b;
-  for (int i = 0; i < NamesSlots; ++i) {
-    PutI4(&b[8 * i], bucket.key[i]);
-    PutI4(&b[8 * i + 4], bucket.owner[i]);
-  }
-  PutI4(&b[80], bucket.link);
   if (UnitRecords* overflow = Records(namesWork.debUnit)) ++overflow->generation;
-  if (DaWrite(namesWork.nomUnit, record, b) != 0) {
+  if (namesWork.keptBound > 0 && PutBucket(record, bucket) != 0) {
     kept->bucketKnown.assign(kept->bucketKnown.size(), 0);
     return 1;
   }
   Keep(kept->buckets, kept->bucketKnown, record, bucket);
+  if (namesWork.keptBound == 0) MarkPending(*kept, record);
   return 0;
 }
 
@@ -311,12 +332,43 @@ int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr || record < 3) return 1;
   ++kept->generation;
-  if (DaWrite3(namesWork.debUnit, record, key, owner, next) != 0) {
+  if (namesWork.keptBound > 0 && DaWrite3(namesWork.debUnit, record, key, owner, next) != 0) {
     kept->overflowKnown.assign(kept->overflowKnown.size(), 0);
     return 1;
   }
   Keep(kept->overflow, kept->overflowKnown, record, std::array<std::int32_t, 3>{key, owner, next});
+  if (namesWork.keptBound == 0) MarkPending(*kept, record);
   return 0;
+}
+
+int BucketWriteBack() {
+  UnitRecords* nom = Records(namesWork.nomUnit);
+  UnitRecords* deb = Records(namesWork.debUnit);
+  if (nom == nullptr || deb == nullptr) return 1;
+  // In record order, so that the service's held records fill and leave in file order; a record
+  // that cannot be handed over stays pending with the ones after it.
+  auto handOver = [](UnitRecords& r, auto write) {
+    std::sort(r.pending.begin(), r.pending.end());
+    for (std::size_t k = 0; k < r.pending.size(); ++k) {
+      if (write(r.pending[k]) != 0) {
+        r.pending.erase(r.pending.begin(), r.pending.begin() + static_cast<std::ptrdiff_t>(k));
+        return 1;
+      }
+      r.pendingMark[static_cast<std::size_t>(r.pending[k])] = false;
+    }
+    r.pending.clear();
+    return 0;
+  };
+  const int debUnit = namesWork.debUnit;
+  int result = handOver(*nom, [&](std::int32_t record) {
+    return PutBucket(record, nom->buckets[static_cast<std::size_t>(record)]);
+  });
+  if (handOver(*deb, [&](std::int32_t record) {
+        const std::array<std::int32_t, 3>& w = deb->overflow[static_cast<std::size_t>(record)];
+        return DaWrite3(debUnit, record, w[0], w[1], w[2]);
+      }) != 0)
+    result = 1;
+  return result;
 }
 
 int OverflowFree(std::int32_t record) {
@@ -524,7 +576,8 @@ int BucketSplit() {
   namesWork.primary += moved;
   NamesLoadFactor();
   if (namesWork.splitPointer == half + NamesFirstBucket) namesWork.splitPointer = NamesFirstBucket;
-  return NamesWriteHeaders();
+  // The headers follow at the next sync, flush or close, with the records.
+  return 0;
 }
 
 int BucketMerge() {
@@ -571,5 +624,5 @@ int BucketMerge() {
   --namesWork.bucketCount;
   NamesLoadFactor();
   if (namesWork.splitPointer == NamesFirstBucket) --namesWork.level;
-  return NamesWriteHeaders();
+  return 0;
 }

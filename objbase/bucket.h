@@ -72,6 +72,9 @@ int BucketRead(std::int32_t record, NameBucket& bucket);
 int BucketWrite(std::int32_t record, const NameBucket& bucket);
 int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, std::int32_t& next);
 int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std::int32_t next);
+// Hands the bucket and overflow records changed since the last hand-over to the record file
+// service; until then they live in this module alone.
+int BucketWriteBack();
 int NamesWriteHeaders();
 // Writes the headers when their values changed since they were last written.
 int NamesSyncHeaders();

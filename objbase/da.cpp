@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,56 +54,114 @@ using namespace dastate;
 
 namespace {
 
-// Notes a record about to be changed by the operation in progress.
-void Touch(int unit, std::int32_t record, const std::vector<std::byte>& before) {
+// Notes the bytes that a write of data is about to change in a held record.
+void Touch(int unit, std::int32_t record, const std::vector<std::byte>& held,
+           std::span<const std::byte> data) {
   DaJournal& j = da.journal;
   if (j.fd < 0 || !Enrolled(unit)) return;
-  if (j.marked.insert((std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record)).second) {
+  auto [at, added] = j.marked.try_emplace(
+      (std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record), j.touchedCount);
+  if (added) {
     if (j.touchedCount == j.touched.size()) j.touched.emplace_back();
     DaJournal::Touched& t = j.touched[j.touchedCount++];
     t.unit = unit;
     t.record = record;
-    t.before.assign(before.begin(), before.end());
+    t.runs.clear();
   }
+  ChangedRuns(data, std::span<const std::byte>(held.data(), data.size()),
+              j.touched[at->second].runs);
 }
 
 }  // namespace
 
 namespace dastate {
 
-// Runs of consecutive records go in transfers of at most kRunBytes.
+namespace {
+
+// Records of a run go in one transfer, gathered from where they are held.
+constexpr std::size_t kRunRecords = 1024;  // within IOV_MAX
+constexpr std::int64_t kRunBytes = 1 << 20;
+// Dirty records closer than a disk block are written in one transfer with the held records
+// between them, which hold what the file holds: scattered small records, such as the buckets
+// of a name index, then cost a few system calls rather than one each, and no more blocks.
+constexpr std::int64_t kGapBytes = 4096;
+
+using DirtyRecord = std::pair<std::int32_t, DaCached*>;
+
+// Kept from one write-back to the next: asking the system for a large block at each
+// write-back and giving it back made it fault its pages in every time.
+std::vector<DirtyRecord> dirtyScratch;
+std::vector<const DaCached*> runScratch;
+
+int WriteRun(int fd, const std::vector<const DaCached*>& run, std::int64_t offset) {
+  std::array<iovec, kRunRecords> io;
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    io[k] = {const_cast<std::byte*>(run[k]->bytes.data()), run[k]->bytes.size()};
+    total += io[k].iov_len;
+  }
+  ssize_t done = pwritev(fd, io.data(), static_cast<int>(run.size()), offset);
+  if (done == static_cast<ssize_t>(total)) return 0;
+  if (done < 0 && errno != EINTR) return errno;
+  // Cut short: the rest one record at a time.
+  std::size_t skip = done > 0 ? static_cast<std::size_t>(done) : 0;
+  for (const DaCached* r : run) {
+    const std::size_t n = r->bytes.size();
+    if (skip >= n) {
+      skip -= n;
+    } else if (int err = WriteAll(fd, r->bytes.data() + skip, n - skip,
+                                  offset + static_cast<std::int64_t>(skip))) {
+      return err;
+    } else {
+      skip = 0;
+    }
+    offset += static_cast<std::int64_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
 int WriteHeld(DaUnit& u) {
-  constexpr std::size_t kRunBytes = 1 << 20;
-  std::vector<std::pair<std::int32_t, DaCached*>> dirty;
+  std::vector<DirtyRecord>& dirty = dirtyScratch;
+  dirty.clear();
   for (std::int32_t record : u.dirtyRecords)
     if (auto found = u.held.find(record); found != u.held.end() && found->second.dirty)
       dirty.emplace_back(record, &found->second);
   std::sort(dirty.begin(), dirty.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::byte> run;
+  const std::size_t maxRecords =
+      std::clamp<std::size_t>(static_cast<std::size_t>(kRunBytes / u.recordLength), 1, kRunRecords);
+  std::vector<const DaCached*>& records = runScratch;
   for (std::size_t i = 0; i < dirty.size();) {
+    records.assign(1, dirty[i].second);
     std::size_t end = i + 1;
-    while (end < dirty.size() && dirty[end].first == dirty[end - 1].first + 1 &&
-           static_cast<std::int64_t>(end - i + 1) * u.recordLength <= std::int64_t{kRunBytes})
-      ++end;
-    std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
-    int err = 0;
-    if (end == i + 1) {
-      const std::vector<std::byte>& bytes = dirty[i].second->bytes;
-      err = WriteAll(u.fd, bytes.data(), bytes.size(), offset);
-    } else {
-      run.clear();
-      for (std::size_t k = i; k < end; ++k)
-        run.insert(run.end(), dirty[k].second->bytes.begin(), dirty[k].second->bytes.end());
-      err = WriteAll(u.fd, run.data(), run.size(), offset);
+    for (; end < dirty.size(); ++end) {
+      const std::int32_t last = dirty[end - 1].first, next = dirty[end].first;
+      if ((next - last - 1) * u.recordLength >= kGapBytes ||
+          records.size() + static_cast<std::size_t>(next - last) > maxRecords)
+        break;
+      const std::size_t kept = records.size();
+      for (std::int32_t r = last + 1; r < next; ++r) {
+        auto found = u.held.find(r);
+        if (found == u.held.end()) break;
+        records.push_back(&found->second);
+      }
+      if (records.size() != kept + static_cast<std::size_t>(next - last - 1)) {
+        records.resize(kept);
+        break;
+      }
+      records.push_back(dirty[end].second);
     }
-    if (err != 0) {
+    const std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
+    if (int err = WriteRun(u.fd, records, offset)) {
       u.dirtyRecords.clear();
       for (std::size_t k = i; k < dirty.size(); ++k) u.dirtyRecords.push_back(dirty[k].first);
       return err;
     }
     for (std::size_t k = i; k < end; ++k) dirty[k].second->dirty = false;
-    u.diskSize = std::max(u.diskSize, offset + static_cast<std::int64_t>(end - i) * u.recordLength);
+    u.diskSize =
+        std::max(u.diskSize, offset + static_cast<std::int64_t>(records.size()) * u.recordLength);
     i = end;
   }
   u.dirtyRecords.clear();
@@ -122,45 +181,41 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached, bool read 
     cached = &found->second;
     return 0;
   }
-  if (u.held.size() >= u.capacity) {
+  if (u.held.size() >= std::max(u.capacity, u.evictAt)) {
     // A kept base's changed records wait for the checkpoint after the operation, never written
-    // before the journal holds them; other files write theirs first. About half the unchanged
-    // records then make room, picked by a scramble of their numbers that alternates at each
-    // eviction: a walk over a few more records than the bound still finds most of them held,
-    // where emptying the map would find none.
+    // before the journal holds them; other files write theirs first. An eighth of the unchanged
+    // records then make room, picked by a scramble of their numbers that turns at each eviction:
+    // a random walk over a file a little larger than the bound still finds most of its records
+    // held, where letting half go found only two in three. When too few are unchanged to make
+    // room, the next eviction waits for as many again, so that a long operation of a kept base
+    // does not pass over all it holds at each new record.
     if (!Enrolled(unit)) {
       if (int err = WriteHeld(u)) return err;
     }
-    // The copies let go keep their storage for the records held next.
-    const std::uint32_t half = u.evictions++ & 1;
-    for (auto it = u.held.begin(); it != u.held.end();) {
-      if (!it->second.dirty &&
-          (static_cast<std::uint32_t>(it->first) * 2654435761u) >> 31 == half) {
-        u.spare.push_back(std::move(it->second.bytes));
-        it = u.held.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    const std::uint32_t turn = u.evictions++ & 7;
+    const std::size_t removed = u.held.EraseIf([turn](const DaHeldRecords::Entry& entry) {
+      return !entry.second.dirty &&
+             (static_cast<std::uint32_t>(entry.first) * 2654435761u) >> 29 == turn;
+    });
+    u.evictAt = removed < u.capacity / 16 ? u.held.size() + u.capacity / 8 : 0;
   }
-  std::vector<std::byte> bytes;
-  if (!u.spare.empty()) {
-    bytes = std::move(u.spare.back());
-    u.spare.pop_back();
-  }
-  bytes.assign(static_cast<std::size_t>(u.recordLength), std::byte{0});
+  DaCached& added = u.held.Add(record, static_cast<std::size_t>(u.recordLength)).second;
+  std::vector<std::byte>& bytes = added.bytes;
   std::int64_t offset = (record - 1) * u.recordLength;
   std::size_t got = 0;
   while (read && offset + static_cast<std::int64_t>(got) < u.diskSize && got < bytes.size()) {
     ssize_t n = pread(u.fd, bytes.data() + got, bytes.size() - got, offset + got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      // Zeros must not stand for a record that could not be read.
+      const int err = errno;
+      u.held.EraseIf([record](const DaHeldRecords::Entry& entry) { return entry.first == record; });
+      return err;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  cached = &u.held.emplace(record, DaCached{std::move(bytes), false}).first->second;
+  cached = &added;
   return 0;
 }
 
@@ -243,7 +298,7 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
     DaCached* cached = nullptr;
     const bool whole = static_cast<std::int64_t>(data.size()) == u->recordLength;
     if (int err = Hold(unit, *u, record, cached, !whole || Enrolled(unit))) return err;
-    Touch(unit, record, cached->bytes);
+    Touch(unit, record, cached->bytes, data);
     std::memcpy(cached->bytes.data(), data.data(), data.size());
     if (!cached->dirty) u->dirtyRecords.push_back(record);
     cached->dirty = true;
@@ -271,7 +326,6 @@ int DaSetHeld(int unit, int records) {
   if (u == nullptr || records < 0) return EINVAL;
   if (int err = WriteHeld(*u)) return err;
   u->held.clear();
-  u->spare.clear();
   u->capacity = static_cast<std::size_t>(records);
   return 0;
 }

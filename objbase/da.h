@@ -47,12 +47,13 @@ int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<st
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
 // Journal of a base that must survive the end of the process between two operations. The
 // records of an enrolled unit are held in memory; DaJournalCommit appends the bytes that the
-// operation changed to the journal at once (a copy into its mapped first bytes, a write past
-// them), and a checkpoint writes the held records to their files and empties the journal (by
-// itself when the journal or the held records grow past their bounds). Opening the base again
-// replays whatever the journal holds, so the files always end as they were after a whole operation.
-// Files are numbered by the caller; the replay takes their names in that order.
-int DaJournalStart(std::string_view path);
+// operation changed to the journal at once (a copy into a mapped file beside it, a write to the
+// journal file past the mapping's room), and a checkpoint writes the held records to their
+// files and empties the journal (by itself when the journal or the held records grow past
+// their bounds). Opening the base again replays whatever the journal holds, so the files always
+// end as they were after a whole operation. Files are numbered by the caller; the replay takes
+// their names in that order. path names the journal file, mapped the mapped file.
+int DaJournalStart(std::string_view path, std::string_view mapped);
 // Enrols an open unit, holding up to records of its records between checkpoints.
 int DaJournalEnrol(int unit, int file, int records);
 int DaJournalCommit();
@@ -60,13 +61,15 @@ int DaJournalCommit();
 // down to file 0 (the one whose header says what the others hold), before the journal is
 // emptied. The checkpoints that the journal's bounds force do so.
 int DaJournalCheckpoint(bool sync);
-// Puts the journal, and with it every operation committed so far, on the disk.
+// Puts the journal file, and with it every operation committed so far, on the disk.
 int DaJournalSync();
-// Closes the journal; removes it when asked (once the files hold everything it holds).
-int DaJournalStop(std::string_view path, bool remove);
+// Closes the journal; removes both files when asked (once the files hold everything it holds).
+int DaJournalStop(std::string_view path, std::string_view mapped, bool remove);
 // Writes the operations a journal holds into the files and empties it; replayed: operations
-// written (0 when there was no journal or nothing in it).
-int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed);
+// written (0 when there was no journal or nothing in it). The mapped file is taken when it
+// holds more of the journal's operations than the journal file.
+int DaJournalReplay(std::string_view path, std::string_view mapped,
+                    std::span<const std::string> files, int& replayed);
 
 int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);
 int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> words);

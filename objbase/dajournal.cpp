@@ -10,10 +10,37 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace dastate {
+
+void ChangedRuns(std::span<const std::byte> now, std::span<const std::byte> before,
+                 std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+  constexpr std::size_t kBlock = 64, kJoin = 32;
+  const std::size_t n = now.size();
+  for (std::size_t i = 0; i < n;) {
+    while (i + kBlock <= n && std::memcmp(&now[i], &before[i], kBlock) == 0) i += kBlock;
+    while (i + 8 <= n && std::memcmp(&now[i], &before[i], 8) == 0) i += 8;
+    while (i < n && now[i] == before[i]) ++i;
+    if (i == n) break;
+    // Extended eight bytes a step: a run may take a few equal bytes at its end.
+    std::size_t last = i + 1, k = i + 1;
+    while (k < n && k - last < kJoin) {
+      const std::size_t step = std::min<std::size_t>(8, n - k);
+      if (std::memcmp(&now[k], &before[k], step) != 0) last = k + step;
+      k += step;
+    }
+    runs.emplace_back(i, last);
+    i = k;
+  }
+}
+
+}  // namespace dastate
 
 using namespace dastate;
 
@@ -37,10 +64,11 @@ struct DaJournalEntry {
   std::int64_t offset;
 };
 constexpr std::uint32_t kJournalMagic = 0x334A564E;
-// A checkpoint comes when the journal passes this size.
-constexpr std::int64_t kJournalLimit = 16 << 20;
+// A checkpoint comes when the journal passes this size. The pages of the mapped file that a
+// run dirties are given back when the base closes, at a cost that grows with them.
+constexpr std::int64_t kJournalLimit = 8 << 20;
 // The journal's first bytes that are mapped, and the steps in which room is reserved in them.
-constexpr std::size_t kJournalMapBytes = 24 << 20;
+constexpr std::size_t kJournalMapBytes = 12 << 20;
 constexpr std::size_t kJournalStep = 4 << 20;
 
 // Eight bytes a step: the sum covers every operation committed, so its cost is paid on every
@@ -57,32 +85,90 @@ std::uint32_t Sum(const std::byte* data, std::size_t n) {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
-// The runs of bytes that differ between the two copies, as [first, last) pairs; runs closer
-// than kJoin equal bytes are taken as one, which costs less than another entry's header.
-void ChangedRuns(const std::vector<std::byte>& now, const std::vector<std::byte>& before,
-                 std::vector<std::pair<std::size_t, std::size_t>>& runs) {
-  constexpr std::size_t kBlock = 64, kJoin = 32;
-  const std::size_t n = now.size();
-  runs.clear();
-  for (std::size_t i = 0; i < n;) {
-    while (i + kBlock <= n && std::memcmp(&now[i], &before[i], kBlock) == 0) i += kBlock;
-    while (i < n && now[i] == before[i]) ++i;
-    if (i == n) break;
-    // Extended eight bytes a step: a run may take a few equal bytes at its end.
-    std::size_t last = i + 1, k = i + 1;
-    while (k < n && k - last < kJoin) {
-      const std::size_t step = std::min<std::size_t>(8, n - k);
-      if (std::memcmp(&now[k], &before[k], step) != 0) last = k + step;
-      k += step;
-    }
-    runs.emplace_back(i, last);
-    i = k;
+// The runs of an operation's writes to one record in order, overlapping or close ones joined;
+// false when there is none.
+bool MergedRuns(const std::vector<std::pair<std::size_t, std::size_t>>& written,
+                std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+  constexpr std::size_t kJoin = 32;
+  runs.assign(written.begin(), written.end());
+  std::sort(runs.begin(), runs.end());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (kept > 0 && runs[i].first <= runs[kept - 1].second + kJoin)
+      runs[kept - 1].second = std::max(runs[kept - 1].second, runs[i].second);
+    else
+      runs[kept++] = runs[i];
   }
+  runs.resize(kept);
+  return kept > 0;
+}
+
+// The bytes of the mapping not yet in the journal file go there, without a sync.
+int CopyMapped(DaJournal& j) {
+  if (j.map == nullptr || j.mapEnd <= j.copied) return 0;
+  if (int err = WriteAll(j.fd, j.map + j.copied, j.mapEnd - j.copied,
+                         static_cast<std::int64_t>(j.copied)))
+    return err;
+  j.copied = j.mapEnd;
+  return 0;
+}
+
+// Starts a run of operations at the start of both files with an operation that holds nothing.
+int StartRun(DaJournal& j) {
+  DaJournalOperation h{kJournalMagic, 0, j.seq++, 0, 0, 0};
+  h.sum = Sum(reinterpret_cast<const std::byte*>(&h), 0);
+  const auto* bytes = reinterpret_cast<const std::byte*>(&h);
+  j.end = sizeof h;
+  j.direct = j.map == nullptr;
+  if (j.map != nullptr) std::memcpy(j.map, bytes, sizeof h);
+  j.mapEnd = j.copied = sizeof h;
+  return WriteAll(j.fd, bytes, sizeof h, 0);
+}
+
+// Bytes of the operations that follow each other whole from the start of a journal's image.
+std::size_t WholeOperations(const std::vector<std::byte>& all, int& count) {
+  count = 0;
+  std::uint64_t seq = 0;
+  std::size_t at = 0;
+  while (at + sizeof(DaJournalOperation) <= all.size()) {
+    DaJournalOperation h;
+    std::memcpy(&h, all.data() + at, sizeof h);
+    const std::size_t body = at + sizeof h;
+    if (h.magic != kJournalMagic || h.bytes > all.size() - body ||
+        (count > 0 && h.seq != seq + 1) || Sum(all.data() + body, h.bytes) != h.sum)
+      break;
+    seq = h.seq;
+    ++count;
+    at = body + h.bytes;
+  }
+  return at;
+}
+
+// Reads a file whole, or its first limit bytes.
+int ReadWhole(const std::string& name, std::size_t limit, std::vector<std::byte>& all) {
+  all.clear();
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  struct stat st;
+  int err = fstat(fd, &st) != 0 ? errno : 0;
+  if (err == 0) {
+    all.resize(std::min(limit, static_cast<std::size_t>(st.st_size)));
+    for (std::size_t got = 0; err == 0 && got < all.size();) {
+      ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        err = n < 0 ? errno : EIO;
+      else
+        got += static_cast<std::size_t>(n);
+    }
+  }
+  close(fd);
+  return err;
 }
 
 }  // namespace
 
-int DaJournalStart(std::string_view path) {
+int DaJournalStart(std::string_view path, std::string_view mapped) {
   DaJournal& j = da.journal;
   if (j.fd >= 0) return EBUSY;
   std::string name = TrimName(path);
@@ -90,16 +176,24 @@ int DaJournalStart(std::string_view path) {
   if (fd < 0) return errno;
   j = DaJournal{};
   j.fd = fd;
+  // Numbers that no earlier run of this base used, so that a mapped file left from before is
+  // never taken for this run's.
+  j.seq = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
+          << 8;
+  std::string mappedName = TrimName(mapped);
+  j.mapFd = open(mappedName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   // Stores into a mapping of a file without room on the disk would end the process, so the
-  // room is reserved first; without it the journal is written.
-  if (posix_fallocate(fd, 0, static_cast<off_t>(kJournalStep)) == 0) {
-    void* map = mmap(nullptr, kJournalMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  // room is reserved first; without it the journal file takes every operation.
+  if (j.mapFd >= 0 && posix_fallocate(j.mapFd, 0, static_cast<off_t>(kJournalStep)) == 0) {
+    void* map = mmap(nullptr, kJournalMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, j.mapFd, 0);
     if (map != MAP_FAILED) {
       j.map = static_cast<std::byte*>(map);
       j.reserved = kJournalStep;
     }
   }
-  return 0;
+  // Not synced: until the first sync the files hold what a journal left on the disk by an
+  // earlier run would put there again.
+  return StartRun(j);
 }
 
 int DaJournalEnrol(int unit, int file, int records) {
@@ -138,29 +232,17 @@ int DaJournalCheckpoint(bool sync) {
       u->held.clear();
       u->journalSize = u->diskSize;
     }
-  // Emptied only once every file holds what it says: a journal whose first operation is not
-  // whole holds nothing, and the operations after it, from before, are not taken at a replay
-  // since their numbers do not follow.
-  if (j.map != nullptr) {
-    std::memset(j.map, 0, sizeof(DaJournalOperation));
-    j.unsynced = std::max(j.unsynced, sizeof(DaJournalOperation));
-    if (j.end > static_cast<std::int64_t>(j.reserved) &&
-        ftruncate(j.fd, static_cast<off_t>(j.reserved)) != 0)
-      return errno;
-  } else if (ftruncate(j.fd, 0) != 0) {
-    return errno;
-  }
-  j.end = 0;
+  // Emptied only once every file holds what it says: a new run starts, and the operations
+  // after its first, from before, are not taken at a replay since their numbers do not follow.
+  if (j.end > static_cast<std::int64_t>(kJournalMapBytes) && ftruncate(j.fd, 0) != 0) return errno;
+  if (int err = StartRun(j)) return err;
   return sync ? DaJournalSync() : 0;
 }
 
 int DaJournalSync() {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
-  if (j.map != nullptr && j.unsynced > 0) {
-    if (msync(j.map, j.unsynced, MS_SYNC) != 0) return errno;
-    j.unsynced = 0;
-  }
+  if (int err = CopyMapped(j)) return err;
   return fdatasync(j.fd) == 0 ? 0 : errno;
 }
 
@@ -179,14 +261,15 @@ int DaJournalCommit() {
     if (found == u->held.end()) continue;
     full = full || u->held.size() > u->capacity;
     const std::vector<std::byte>& now = found->second.bytes;
-    ChangedRuns(now, t.before, j.runs);
-    if (j.runs.empty()) continue;
     // A record past the end of the file as the journal leaves it goes whole, so that the file
-    // grows by whole records.
+    // grows by whole records, and goes even when it holds only zeros: the reopened file must be
+    // as long as the operation left it (the name index checks its length against its header).
     const std::int64_t end = std::int64_t{t.record} * u->recordLength;
     if (end > u->journalSize) {
       j.runs.assign(1, {0, now.size()});
       u->journalSize = end;
+    } else if (!MergedRuns(t.runs, j.runs)) {
+      continue;
     }
     for (auto [first, last] : j.runs) {
       DaJournalEntry e{
@@ -204,18 +287,21 @@ int DaJournalCommit() {
   h.sum = Sum(op.data() + sizeof h, op.size() - sizeof h);
   std::memcpy(op.data(), &h, sizeof h);
   const std::size_t need = static_cast<std::size_t>(j.end) + op.size();
-  if (j.map != nullptr && need > j.reserved && need <= kJournalMapBytes) {
+  if (j.map != nullptr && !j.direct && need > j.reserved && need <= kJournalMapBytes) {
     const std::size_t more =
         std::min(kJournalMapBytes, (need + kJournalStep - 1) / kJournalStep * kJournalStep);
-    if (posix_fallocate(j.fd, static_cast<off_t>(j.reserved),
+    if (posix_fallocate(j.mapFd, static_cast<off_t>(j.reserved),
                         static_cast<off_t>(more - j.reserved)) == 0)
       j.reserved = more;
   }
-  if (j.map != nullptr && need <= j.reserved) {
+  if (!j.direct && need <= j.reserved) {
     std::memcpy(j.map + j.end, op.data(), op.size());
-    j.unsynced = std::max(j.unsynced, need);
-  } else if (int err = WriteAll(j.fd, op.data(), op.size(), j.end)) {
-    return err;
+    j.mapEnd = need;
+  } else {
+    // The journal file then holds every operation, in order, without a gap.
+    if (int err = CopyMapped(j)) return err;
+    j.direct = true;
+    if (int err = WriteAll(j.fd, op.data(), op.size(), j.end)) return err;
   }
   j.end += static_cast<std::int64_t>(op.size());
   ++j.seq;
@@ -224,47 +310,47 @@ int DaJournalCommit() {
   return full ? DaJournalCheckpoint(true) : 0;
 }
 
-int DaJournalStop(std::string_view path, bool remove) {
+int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
   int err = j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0 ? errno : 0;
+  if (j.mapFd >= 0 && close(j.mapFd) != 0 && err == 0) err = errno;
   if (close(j.fd) != 0 && err == 0) err = errno;
   j = DaJournal{};
-  std::string name = TrimName(path);
-  if (remove && unlink(name.c_str()) != 0 && err == 0) err = errno;
+  if (!remove) return err;
+  for (std::string_view file : {path, mapped}) {
+    std::string name = TrimName(file);
+    if (unlink(name.c_str()) != 0 && errno != ENOENT && err == 0) err = errno;
+  }
   return err;
 }
 
-int DaJournalReplay(std::string_view path, std::span<const std::string> files, int& replayed) {
+int DaJournalReplay(std::string_view path, std::string_view mapped,
+                    std::span<const std::string> files, int& replayed) {
   replayed = 0;
   std::string name = TrimName(path);
   int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? 0 : errno;
-  struct stat st;
-  std::vector<std::byte> all;
-  int err = fstat(fd, &st) != 0 ? errno : 0;
-  if (err == 0) {
-    all.resize(static_cast<std::size_t>(st.st_size));
-    for (std::size_t got = 0; err == 0 && got < all.size();) {
-      ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        err = n < 0 ? errno : EIO;
-      else
-        got += static_cast<std::size_t>(n);
-    }
+  std::vector<std::byte> all, other;
+  int err = ReadWhole(name, SIZE_MAX, all);
+  // No more than the mapping ever holds, whatever the file's size.
+  if (err == 0) err = ReadWhole(TrimName(mapped), kJournalMapBytes, other);
+  int count = 0, otherCount = 0;
+  std::size_t length = WholeOperations(all, count);
+  const std::size_t otherLength = WholeOperations(other, otherCount);
+  // The mapped file holds the operations since the last sync too, when the process was killed;
+  // after a power loss it may hold any mix of what it held, so it is taken only when it starts
+  // with this run's first operation and holds more of it.
+  const std::size_t first = sizeof(DaJournalOperation);
+  if (count > 0 && otherCount > count && std::memcmp(all.data(), other.data(), first) == 0) {
+    all.swap(other);
+    length = otherLength;
   }
   std::vector<int> fds(files.size(), -1);
-  std::uint64_t seq = 0;
-  // Every whole operation in order, up to the first that was cut short or is damaged.
-  for (std::size_t at = 0; err == 0 && at + sizeof(DaJournalOperation) <= all.size();) {
+  for (std::size_t at = 0; err == 0 && at < length;) {
     DaJournalOperation h;
     std::memcpy(&h, all.data() + at, sizeof h);
     const std::size_t body = at + sizeof h;
-    if (h.magic != kJournalMagic || h.bytes > all.size() - body ||
-        (replayed > 0 && h.seq != seq + 1) || Sum(all.data() + body, h.bytes) != h.sum)
-      break;
-    seq = h.seq;
     std::size_t p = body;
     for (std::uint32_t i = 0; err == 0 && i < h.count; ++i) {
       DaJournalEntry e;
@@ -277,7 +363,7 @@ int DaJournalReplay(std::string_view path, std::span<const std::string> files, i
       err = f < 0 ? errno : WriteAll(f, all.data() + p, e.length, e.offset);
       p += e.length;
     }
-    ++replayed;
+    if (h.count > 0) ++replayed;
     at = body + h.bytes;
   }
   for (int f : fds) {
@@ -286,6 +372,7 @@ int DaJournalReplay(std::string_view path, std::span<const std::string> files, i
     close(f);
   }
   // Emptied only once every file holds what the journal held: a replay cut short is done again.
+  // Without a first operation in the journal file, the mapped file is never taken.
   if (err == 0 && ftruncate(fd, 0) != 0) err = errno;
   close(fd);
   if (err != 0) replayed = 0;

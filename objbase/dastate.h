@@ -4,10 +4,12 @@
 #pragma once
 
 #include "objbase/da.h"
+#include "objbase/daheld.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,12 +19,6 @@
 
 namespace dastate {
 
-// A whole record held in memory; dirty until written to the file.
-struct DaCached {
-  std::vector<std::byte> bytes;
-  bool dirty = false;
-};
-
 struct DaUnit {
   int fd = -1;
   std::int64_t recordLength = 0;
@@ -31,10 +27,10 @@ struct DaUnit {
   std::int64_t journalSize = 0;  // bytes it holds once the journal's operations are replayed
   std::int32_t lastRecord = 0;   // the last record transferred, for the end-of-file test
   std::size_t capacity = 0;      // records held at most; 0 reads and writes straight through
-  std::unordered_map<std::int32_t, DaCached> held;
-  std::vector<std::vector<std::byte>> spare;  // storage of copies let go, for the next ones
-  std::vector<std::int32_t> dirtyRecords;     // the held records made dirty, each once
+  DaHeldRecords held;
+  std::vector<std::int32_t> dirtyRecords;  // the held records made dirty, each once
   std::uint32_t evictions = 0;
+  std::size_t evictAt = 0;  // held records that start an eviction, past the capacity at times
   std::string path;
 };
 
@@ -42,28 +38,40 @@ struct DaUnit {
 // the operation ends they are appended to the journal in one write, and only later, at a
 // checkpoint, written to their files. The files therefore never hold part of an operation,
 // and the journal holds every operation since the last checkpoint.
+// Operations are stored into a mapped file of their own, which a killed process leaves whole
+// and which is never synced (a sync write-protects the pages it writes, and every store after
+// it would fault); a sync copies the operations not yet copied into the journal file with one
+// write and puts that file on the disk. Both files start with the same empty operation, whose
+// number the next ones follow, so that a replay takes the mapped file only when it belongs to
+// the journal's run of operations.
 struct DaJournal {
-  int fd = -1;
-  // The journal's first bytes mapped into memory: an operation is committed by a copy that the
-  // end of the process cannot undo, without a system call. Null when the room could not be
-  // reserved; operations past it are written.
+  int fd = -1;     // the journal file, synced
+  int mapFd = -1;  // the mapped file, -1 when there is none
+  // The mapped file's first bytes: an operation is committed by a copy that the end of the
+  // process cannot undo, without a system call. Null when the room could not be reserved.
   std::byte* map = nullptr;
   std::size_t reserved = 0;  // bytes of the mapping with room on the disk
-  std::size_t unsynced = 0;  // bytes of the mapping stored into since the last sync
-  std::int64_t end = 0;      // bytes of whole operations in the journal
-  std::uint64_t seq = 1;     // operation number
-  // Records changed by this operation, with their bytes before it: the journal then takes only
-  // the bytes that changed.
+  std::size_t mapEnd = 0;    // bytes of whole operations in the mapping
+  std::size_t copied = 0;    // bytes of the mapping that the journal file holds
+  // Set once an operation did not fit the mapping: it and the ones after it, up to the next
+  // checkpoint, are written to the journal file, after the mapped ones copied there.
+  bool direct = false;
+  std::int64_t end = 0;   // bytes of whole operations in the journal
+  std::uint64_t seq = 1;  // operation number
+  // Records changed by this operation, with the runs of bytes that its writes changed, as
+  // [first, last) pairs, found as each write is laid over the held record: the journal then
+  // takes only those bytes.
   struct Touched {
     int unit;
     std::int32_t record;
-    std::vector<std::byte> before;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
   };
   // The first touchedCount entries are this operation's; the ones after keep their storage
   // for the next operations.
   std::vector<Touched> touched;
   std::size_t touchedCount = 0;
-  std::unordered_set<std::int64_t> marked;               // the same records, as unit << 32 | record
+  // The same records, as unit << 32 | record, with their index in touched.
+  std::unordered_map<std::int64_t, std::size_t> marked;
   std::array<int, DaLastUnit - DaFirstUnit + 1> file{};  // enrolled file index + 1, 0 none
   std::vector<std::byte> op;                             // the operation being committed
   std::vector<std::pair<std::size_t, std::size_t>> runs;
@@ -80,6 +88,10 @@ std::string TrimName(std::string_view name);
 // The open unit, null for a unit outside the range or not open.
 DaUnit* OpenUnit(int unit);
 int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset);
+// Adds to runs the runs of bytes that differ between now and before (of the same size), as
+// [first, last) pairs; runs closer than a few equal bytes are taken as one.
+void ChangedRuns(std::span<const std::byte> now, std::span<const std::byte> before,
+                 std::vector<std::pair<std::size_t, std::size_t>>& runs);
 bool Enrolled(int unit);
 // Writes the dirty held records in file order, consecutive ones in one transfer, so that a file
 // extended by them grows once; records that fail stay dirty.

@@ -87,6 +87,9 @@ const std::int32_t* Kept(std::int32_t object) {
   std::vector<std::int32_t>& kept = dirState.blocks[place];
   if (dirState.tags[place] != block) {
     dirState.tags[place] = -1;
+    // A block past the end of the view (records added since it was opened) is not read, and
+    // takes no memory: a new base would otherwise hold a block of zeros for every 64 records.
+    if (DaRecordCount(kernel.blockUnit) <= block) return nullptr;
     kept.resize(BlockWords());
     // The file behind the records of NAME.DIR that a kept base holds changed until its next
     // checkpoint.
@@ -114,10 +117,17 @@ std::uint64_t& UsedOf(int slot) {
 }
 
 int Victim() {
-  int victim = kernel.firstSlot;
-  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s)
-    if (UsedOf(s) < UsedOf(victim)) victim = s;
-  return victim;
+  // Locals only in the loop, so that the compiler keeps them in registers.
+  const std::uint64_t* used = &UsedOf(kernel.firstSlot);
+  const int count = kernel.lastSlot - kernel.firstSlot + 1;
+  int victim = 0;
+  std::uint64_t least = used[0];
+  for (int i = 1; i < count; ++i)
+    if (used[i] < least) {
+      least = used[i];
+      victim = i;
+    }
+  return kernel.firstSlot + victim;
 }
 
 }  // namespace
@@ -134,13 +144,21 @@ void DirClearSlots() {
 
 void DirLookup(const std::int32_t& object, int& slot, bool& found) {
   // A record is held by one slot at most, so a full pass without an early exit finds the same
-  // slot, and the compiler can compare several record numbers at once. Free slots hold 0 and
+  // slot, and the compiler can compare several record numbers at once (with locals only in the
+  // loop: a store through a reference there kept it to one at a time). Free slots hold 0 and
   // records below 3 are never fetched, so those are never found.
   slot = 0;
   found = false;
-  if (object < 3) return;
-  for (int s = kernel.firstSlot; s <= kernel.lastSlot; ++s) slot |= RecordOf(s) == object ? s : 0;
-  found = slot != 0;
+  const std::int32_t wanted = object;
+  if (wanted < 3) return;
+  const std::int32_t* records = &RecordOf(kernel.firstSlot);
+  const int count = kernel.lastSlot - kernel.firstSlot + 1;
+  int at = 0;
+  for (int i = 0; i < count; ++i) at |= records[i] == wanted ? i + 1 : 0;
+  if (at != 0) {
+    slot = kernel.firstSlot + at - 1;
+    found = true;
+  }
 }
 
 void DirForget(const std::int32_t& object) {

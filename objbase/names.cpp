@@ -232,13 +232,14 @@ int NamesCreate(std::string_view fileName, int& context) {
 
 int NamesFlush() {
   if (names.current == 0 || namesWork.nomUnit == 0) return 1;
-  if (NamesWriteHeaders() != 0) return 1;
+  if (BucketWriteBack() != 0 || NamesWriteHeaders() != 0) return 1;
   return PageFileFlush(namesWork.zonContext);
 }
 
 int NamesSync(const int& context) {
   if (NamesSelect(context) != 0) return 1;
-  return NamesSyncHeaders();
+  const int result = BucketWriteBack();
+  return NamesSyncHeaders() != 0 ? 1 : result;
 }
 
 int NamesFiles(const int& context, int& nomUnit, int& debUnit, int& zonContext) {
@@ -246,12 +247,13 @@ int NamesFiles(const int& context, int& nomUnit, int& debUnit, int& zonContext) 
   nomUnit = namesWork.nomUnit;
   debUnit = namesWork.debUnit;
   zonContext = namesWork.zonContext;
-  return 0;
+  // Whoever asks for the files reads them: they hold every change first.
+  return BucketWriteBack();
 }
 
 int NamesClose(const int& context) {
   if (NamesSelect(context) != 0) return 1;
-  int result = NamesWriteHeaders();
+  int result = BucketWriteBack() != 0 || NamesWriteHeaders() != 0 ? 1 : 0;
   BucketForget(namesWork.nomUnit);
   BucketForget(namesWork.debUnit);
   if (DaClose(namesWork.nomUnit, false) != 0) result = 1;

@@ -23,8 +23,12 @@ namespace {
 constexpr std::int64_t kMinKnownOwners = 4096;
 
 std::int64_t KnownOwnerBound() {
-  const std::int64_t entries =
-      DaRecordCount(namesWork.nomUnit) * NamesSlots + DaRecordCount(namesWork.debUnit);
+  // The files' sizes lag the records this index holds until its next flush.
+  const std::int64_t buckets = std::max<std::int64_t>(DaRecordCount(namesWork.nomUnit),
+                                                      namesWork.bucketCount + NamesFirstBucket);
+  const std::int64_t overflow =
+      std::max<std::int64_t>(DaRecordCount(namesWork.debUnit), namesWork.highWater);
+  const std::int64_t entries = buckets * NamesSlots + overflow;
   return std::max(kMinKnownOwners, 4 * entries);
 }
 

@@ -168,6 +168,11 @@ int PageStartDataPage(bool& found) {
   return 0;
 }
 
+bool PageOwnedByTail(std::int32_t page) {
+  const PageContext& x = PageCurrent();
+  return !x.ownedPages.empty() && x.ownedPages.contains(page);
+}
+
 namespace {
 
 // Chooses the highest page of the current map page with more than the floor of free words and
@@ -180,7 +185,8 @@ int PageSearchMap(int size, bool& found) {
     int entry = 0;
     for (int i = used; i >= 2; --i) {
       int free = x.a(i);
-      if (free > PageRoomFloor && free >= size && free <= PageWords) {
+      if (free > PageRoomFloor && free >= size && free <= PageWords &&
+          !PageOwnedByTail(x.mapPage + i - 1)) {
         entry = i;
         break;
       }

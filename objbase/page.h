@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 constexpr int PageWords = 1024;
@@ -41,11 +42,19 @@ struct PageCursor {
 
 // The last fragment of a record of several fragments and the page of the one before it, so
 // that appends to a long record need not walk its chain. Kept by the appends themselves and
-// forgotten by every other change of the record's shape.
+// forgotten by every other change of the record's shape. A tail that owns its page keeps it
+// from new records while it is remembered.
 struct PageTail {
   std::int32_t page = 0;
   std::int32_t prevPage = 0;
+  bool owned = false;
 };
+
+// A record that grows past this many words and must move gets a page of its own to grow into:
+// appends to it then add words at the end of the page's used words and move nothing else.
+constexpr int PageOwnedTailWords = PageWords / 8;
+// Pages given to growing tails at most, per file: the room they leave unused is bounded.
+constexpr std::size_t PageMaxOwnedTails = 256;
 
 struct PageContext {
   PageBuffer a, b, c;
@@ -56,6 +65,7 @@ struct PageContext {
   std::int32_t pageCount = 0;
   PageCursor write, read;
   std::unordered_map<std::int32_t, PageTail> tails;
+  std::unordered_set<std::int32_t> ownedPages;  // the pages of the owned tails
   bool inUse = false;
   bool dirtyA = false, dirtyB = false;
 };
@@ -86,7 +96,9 @@ int PageLoadForWrite(std::int32_t page);
 int PageLoadForRead(std::int32_t page);
 int PageNewMapPage();
 int PageStartDataPage(bool& found);
+// Chooses a page with room for size words, never one that a growing tail owns.
 int PageFindRoom(int size);
+bool PageOwnedByTail(std::int32_t page);
 // Entry moves inside B; they keep the map entry of DATAPAGE in step and mark A and B dirty.
 void PageRemoveEntry(int position);
 void PageShiftUp(int from, int count, int n);

@@ -172,9 +172,10 @@ int ChainLength(std::int32_t page, std::int32_t id, std::int64_t& length) {
 
 // Writes n words as a new chain, final fragment first, each fragment knowing the page of the
 // next; start is the page of the first fragment. The current write page is used while it has
-// room only when current is set (a new record); an append always searches for room.
+// room only when current is set (a new record); an append always searches for room, and puts
+// the final fragment on an empty page when ownTail is set.
 int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool current,
-               std::int32_t& start, PageTail& tail) {
+               bool ownTail, std::int32_t& start, PageTail& tail) {
   PageContext& x = PageCurrent();
   std::int64_t full = 0;
   int final = 0;
@@ -185,9 +186,10 @@ int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool 
     int payload = k == full ? final : PageFullPayload;
     int size = header + payload;
     int free = PageFreeCount();
-    if (current && x.dataPage != 0 && free >= PageRoomFloor && free >= size) {
+    if (current && x.dataPage != 0 && free >= PageRoomFloor && free >= size &&
+        !PageOwnedByTail(x.dataPage)) {
       x.writePos = PageWords - free + 1;
-    } else if (PageFindRoom(size) != 0) {
+    } else if (PageFindRoom(ownTail && k == full ? PageWords : size) != 0) {
       return 1;
     }
     int pos = x.writePos;
@@ -209,10 +211,24 @@ int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool 
 int WriteChain(std::int32_t id, const std::int32_t* words, std::int64_t n, bool current,
                std::int32_t& start) {
   PageTail tail;
-  return WriteChain(id, words, n, current, start, tail);
+  return WriteChain(id, words, n, current, false, start, tail);
 }
 
-void ForgetTail(std::int32_t id) { PageCurrent().tails.erase(id); }
+// Forgets the remembered tail of the id; a page it owned takes new records again.
+void ForgetTail(std::int32_t id) {
+  PageContext& x = PageCurrent();
+  auto found = x.tails.find(id);
+  if (found == x.tails.end()) return;
+  if (found->second.owned) x.ownedPages.erase(found->second.page);
+  x.tails.erase(found);
+}
+
+void RememberTail(std::int32_t id, const PageTail& tail) {
+  ForgetTail(id);
+  PageContext& x = PageCurrent();
+  if (tail.owned) x.ownedPages.insert(tail.page);
+  x.tails[id] = tail;
+}
 
 // Puts the write cursor on the final fragment of the id as remembered, true when B then holds
 // it; a memory the page belies is dropped.
@@ -226,7 +242,7 @@ bool FindRememberedTail(std::int32_t id) {
     x.write.prevPage = tail.prevPage;
     return true;
   }
-  x.tails.erase(found);
+  ForgetTail(id);
   x.write = PageCursor{};
   return false;
 }
@@ -270,22 +286,29 @@ int AppendWords(std::int32_t hint, std::int32_t id, std::int64_t count, const st
     PageShiftUp(end, std::max(0, usedEnd - end + 1), static_cast<int>(count));
     Copy(x.b.at(end), words, count);
     x.b(pos) += static_cast<std::int32_t>(count);
-    if (before != 0) x.tails[id] = PageTail{x.dataPage, before};
+    auto known = x.tails.find(id);
+    const bool owned =
+        known != x.tails.end() && known->second.owned && known->second.page == x.dataPage;
+    if (before != 0 || owned) RememberTail(id, PageTail{x.dataPage, before, owned});
     start = hint;
     return 0;
   }
   std::vector<std::int32_t> all(x.b.at(pos + x.write.header), x.b.at(pos + length));
   all.insert(all.end(), words, words + count);
   PageRemoveEntry(pos);
+  ForgetTail(id);
+  // A record that keeps growing is given a page of its own for its tail, so that the appends
+  // to come move no other record's words.
+  const bool own =
+      (all.size() >= PageOwnedTailWords || before != 0) && x.ownedPages.size() < PageMaxOwnedTails;
   std::int32_t first = 0;
   PageTail tail;
-  if (WriteChain(id, all.data(), static_cast<std::int64_t>(all.size()), false, first, tail) != 0)
+  if (WriteChain(id, all.data(), static_cast<std::int64_t>(all.size()), false, own, first, tail) !=
+      0)
     return 1;
   if (tail.prevPage == 0) tail.prevPage = before;
-  if (tail.prevPage != 0)
-    x.tails[id] = tail;
-  else
-    ForgetTail(id);
+  tail.owned = own;
+  if (tail.prevPage != 0 || own) RememberTail(id, tail);
   if (before == 0) {
     start = first;
     return 0;

@@ -2,7 +2,8 @@
 # Kills a kept object base at random moments, TRIALS times (default 1000): a child process
 # writes to the base with flushes until it is sent SIGKILL, then the base is reopened and must
 # open, read back everything flushed and pass a full check of its links. Builds the test with
-# the sanitizers in build-asan when needed; prints the trials and the failures.
+# the sanitizers in build-asan when needed; prints the trials and the failures, and keeps the
+# files of a failed trial as the kill left them.
 #   scripts/objbase_kill.sh [TRIALS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +17,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
-NORVA_KILL_TRIALS="$trials" TMPDIR="$scratch" "$build/tests/objbase/objbase_kernel_kill_test"
+if ! NORVA_KILL_TRIALS="$trials" TMPDIR="$scratch" "$build/tests/objbase/objbase_kernel_kill_test"; then
+  echo "the files of each failed trial, as the kill left them: $scratch/objbase-killed-*" >&2
+  exit 1
+fi
+rm -rf "$scratch"

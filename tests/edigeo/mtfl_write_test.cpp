@@ -294,3 +294,77 @@ TEST(MetafileWriteFailure, WriteCutInsideABlockKeepsEarlierBlocksAndNoEom) {
   EXPECT_EQ(MtflClose(rank), 1);
   MtflDestroy(rank);
 }
+
+// The record a cut write names is the first one it did not finish, wherever in the block the cut
+// falls: RTY, RID (with its empty line), the TEX record of a text in another charset, a field's
+// main record, or one of its NEX records. The file keeps what was written before and no EOM.
+TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
+  EnterScratchDir();
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  const std::string text(150, 't');
+  const std::string bytes =
+      "\r\nRTYSA03:OBJ\r\nRIDSA05:OBJ_2\r\n\r\nTEXT 06:8859-1\r\nTXTST72:" + text.substr(0, 72) +
+      "\r\nNEXT 72:" + text.substr(72, 72) + "\r\nNEXT 06:" + text.substr(144) + "\r\n";
+  const std::size_t rid = bytes.find("RID"), tex = bytes.find("TEX"), main = bytes.find("TXT");
+  const std::size_t nex = bytes.find("NEX"), lastNex = bytes.rfind("NEX");
+  const std::string ofRid = "de l'enregistrement de rang '1' du champ RID";
+  auto ofText = [](int rank) {
+    return "de l'enregistrement de rang '" + std::to_string(rank) + "' du champ 'TXT'";
+  };
+  const struct {
+    std::size_t cut;  // bytes of the block that reach the file
+    const char* record;
+    std::string says;
+  } cases[] = {
+      {0, "RTY", "de l'enregistrement RTY"},
+      {rid - 1, "RTY", "de l'enregistrement RTY"},
+      {rid, "RID", ofRid},
+      {tex - 1, "RID", ofRid},
+      {tex, "TEX", ofText(1)},
+      {main, "TXT", ofText(2)},
+      {nex - 1, "TXT", ofText(2)},
+      {nex, "NEX", ofText(3)},
+      {lastNex + 3, "NEX", ofText(4)},
+      {bytes.size() - 1, "NEX", ofText(4)},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    const std::string name = "CUT" + std::to_string(++n) + ".GEN";
+    MtflHandle rank = MtflCreate(name.c_str());
+    ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+    ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+    // A first block keeps the size limit far above the captured diagnostics (a file too).
+    MtflBlock first =
+        OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', std::string(4000, 'f')));
+    EXPECT_EQ(MtflWriteBlock(rank, &first), 1);
+    MtflBlockDestroy(&first);
+    const std::string before = ReadBytes(name);
+    MtflBlock block = OneFieldBlock(19, "OBJ_2", MakeField("TXT", 'S', 'T', text, 3));
+    rlimit small = saved;
+    small.rlim_cur = before.size() + c.cut;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string errors = CaptureErrors([&] {
+      EXPECT_EQ(MtflWriteBlock(rank, &block), 0);
+      EXPECT_EQ(MtflClose(rank), 0);
+    });
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    MtflBlockDestroy(&block);
+    MtflDestroy(rank);
+
+    EXPECT_NE(errors.find(MtflDiag(93) + "\n\nEcriture physique de l'enregistrement '" + c.record +
+                          "' dans le metafichier '" + name + "'"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("Ecriture physique impossible " + c.says), std::string::npos) << errors;
+    EXPECT_NE(errors.find(MtflDiag(26)), std::string::npos) << errors;
+    EXPECT_EQ(ReadBytes(name), before + bytes.substr(0, c.cut));
+  }
+  ASSERT_EQ(sigaction(SIGXFSZ, &previous, nullptr), 0);
+}

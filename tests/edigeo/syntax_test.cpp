@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -292,6 +296,70 @@ TEST(ValueFormat, ReferencesMustPassTheirCheck) {
   EXPECT_EQ(EdiFormatP("L1", "S2", EdiBlockPAR, "id-3", text), 0);
   EXPECT_EQ(EdiFormatP("", "S2", EdiBlockPAR, "id", text), 0);
   EXPECT_EQ(text, "");
+}
+
+// Coordinates are written by the million, most through a quicker way than the general
+// conversion: both must agree with "%+.Nf" everywhere, at ties and beside them, for large and
+// small values and either sign.
+TEST(ValueFormat, FixedDecimalsMatchTheCConversionAtTiesAndBesideThem) {
+  std::mt19937_64 random(16);
+  for (int16_t decimals : {0, 1, 2, 3, 6, 9, 15, 16}) {
+    const double scale = std::pow(10.0, decimals);
+    std::vector<double> values;
+    for (int i = 0; i < 2000; ++i) {
+      // Ties k + 1/2 at the decimal written, for k up to past 2^47, and beside them.
+      const auto k = static_cast<double>(random() >> (16 + random() % 48));
+      const double tie = (k + 0.5) / scale;
+      values.insert(values.end(), {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)});
+      // Any value from 1e-20 to 1e20.
+      values.push_back(std::pow(10.0, std::uniform_real_distribution<double>(-20, 20)(random)));
+    }
+    for (double magnitude : values) {
+      for (double value : {magnitude, -magnitude}) {
+        char expected[512];
+        std::snprintf(expected, sizeof expected, decimals == 0 ? "%+.*f." : "%+.*f", decimals,
+                      value);
+        uint16_t length = 0;
+        std::string text;
+        ASSERT_EQ(EdiFormatR(value, decimals, length, text), 1);
+        ASSERT_EQ(text, expected) << std::hexfloat << value << " / " << decimals;
+      }
+    }
+  }
+}
+
+// The field layer stores what these formatters write without checking it again: every value
+// they accept must come out in its own format, extremes included.
+TEST(ValueFormat, EveryValueWrittenPassesTheCheckOfItsFormat) {
+  uint16_t length = 0;
+  std::string text;
+  for (int32_t value : {INT32_MIN, -1, 0, 7, INT32_MAX}) {
+    ASSERT_EQ(EdiFormatI(value, length, text), 1) << value;
+    EXPECT_EQ(EdiCheckI(text.data(), text.size()), 1) << text;
+  }
+  for (uint32_t value : {0u, 7u, UINT32_MAX}) {
+    ASSERT_EQ(EdiFormatN(value, length, text), 1) << value;
+    EXPECT_EQ(EdiCheckN(text.data(), text.size()), 1) << text;
+  }
+  const double reals[] = {0.0,    -0.0,   1.5,     -2.25,    0.05,  123456789.125,
+                          1e-300, -1e300, DBL_MAX, -DBL_MIN, 5e-324};
+  for (double value : reals) {
+    for (int16_t decimals : {0, 1, 2, 9, 20}) {
+      SCOPED_TRACE(testing::Message() << value << " / " << decimals);
+      ASSERT_EQ(EdiFormatR(value, decimals, length, text), 1);
+      EXPECT_EQ(EdiCheckR(text.data(), text.size()), 1) << text;
+      ASSERT_EQ(EdiFormatE(value, decimals, 4, length, text), 1);
+      EXPECT_EQ(EdiCheckE(text.data(), text.size()), 1) << text;
+      for (int threeD : {0, 1}) {
+        ASSERT_EQ(EdiFormatC(threeD, value, -value, value, decimals, decimals, length, text), 1);
+        EXPECT_EQ(EdiCheckC(text.data(), text.size()), 1) << text;
+      }
+    }
+  }
+  for (int type = EdiBlockGTS; type <= EdiBlockMAT; ++type) {
+    ASSERT_EQ(EdiFormatP("LOT_1", "SUB", type, "A_1", text), 1) << type;
+    EXPECT_EQ(EdiCheckP(text.data(), text.size()), 1) << text;
+  }
 }
 
 TEST(ValueParse, CoordinatesWithOrWithoutZ) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <bit>
@@ -91,6 +92,73 @@ TEST(DirectAccess, RecordsPastTwoGibibytesWork) {
   EXPECT_FALSE(std::filesystem::exists(name));
 }
 
+// Held records found, evicted and reused through many rounds of a small bound, reads and
+// writes in a scattered order, flushes between them: every read gives what was last written,
+// and the file, read back without holding, ends the same.
+TEST(DirectAccess, HeldRecordsGiveWhatWasWrittenThroughEvictions) {
+  ScratchDir dir;
+  std::string name = dir.File("held.dat");
+  ASSERT_EQ(DaOpen(19, name, 8, DaOpenStatus::New), 0);
+  ASSERT_EQ(DaSetHeld(19, 16), 0);
+  std::vector<std::array<std::int32_t, 2>> model(301, {0, 0});
+  std::uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+  for (int step = 0; step < 20000; ++step) {
+    const auto record = static_cast<std::int32_t>(1 + (next() >> 8) % 300);
+    const auto at = static_cast<std::size_t>(record);
+    if (next() % 3 == 0) {
+      model[at] = {record, static_cast<std::int32_t>(step)};
+      ASSERT_EQ(DaWriteWords(19, record, model[at]), 0) << step;
+    } else if (record <= DaRecordCount(19)) {
+      std::array<std::int32_t, 2> w{-1, -1};
+      ASSERT_EQ(DaReadWords(19, record, w), 0) << step;
+      ASSERT_EQ(w, model[at]) << "record " << record << " at step " << step;
+    }
+    if (step % 997 == 0) {
+      ASSERT_EQ(DaFlush(19), 0);
+    }
+  }
+  const std::int64_t records = DaRecordCount(19);
+  ASSERT_EQ(DaClose(19, false), 0);
+  ASSERT_EQ(DaOpen(19, name, 8, DaOpenStatus::Old), 0);
+  ASSERT_EQ(DaRecordCount(19), records);
+  for (std::int32_t r = 1; r <= records; ++r) {
+    std::array<std::int32_t, 2> w{-1, -1};
+    ASSERT_EQ(DaReadWords(19, r, w), 0);
+    EXPECT_EQ(w, model[static_cast<std::size_t>(r)]) << "record " << r;
+  }
+  EXPECT_EQ(DaClose(19, true), 0);
+}
+
+// A record whose read fails is not held as zeros: once the file can be read again, the
+// record reads as stored.
+TEST(DirectAccess, ARecordThatCouldNotBeReadIsNotHeldAsZeros) {
+  ScratchDir dir;
+  std::string name = dir.File("unread.dat");
+  ASSERT_EQ(DaOpen(20, name, 8, DaOpenStatus::New), 0);
+  const std::array<std::int32_t, 2> stored{41, 42};
+  ASSERT_EQ(DaWriteWords(20, 5, stored), 0);
+  ASSERT_EQ(DaSetHeld(20, 4), 0);
+  // The unit's descriptor, found as the one open on the file, closed behind its back.
+  int fd = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == std::filesystem::path(name))
+      fd = std::stoi(entry.path().filename().string());
+  }
+  ASSERT_GE(fd, 0);
+  const int saved = dup(fd);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(close(fd), 0);
+  std::array<std::int32_t, 2> w{};
+  EXPECT_NE(DaReadWords(20, 5, w), 0);
+  ASSERT_EQ(dup2(saved, fd), fd);
+  ASSERT_EQ(close(saved), 0);
+  EXPECT_EQ(DaReadWords(20, 5, w), 0);
+  EXPECT_EQ(w, stored);
+  EXPECT_EQ(DaClose(20, true), 0);
+}
+
 TEST(WordRecords, SwapModeWritesTheOtherByteOrder) {
   ScratchDir dir;
   std::string name = dir.File("w.dat");
@@ -124,4 +192,30 @@ TEST(WordRecords, SwapModeWritesTheOtherByteOrder) {
     const unsigned char little[4] = {0xFE, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(std::memcmp(bytes.data() + 28, little, 4), 0);
   }
+}
+
+// What the files hold while a kept base is between operations is what a killed process leaves:
+// replaying the journal over them must give the file every record the operations made, even
+// one they left all zeros (an empty bucket at the end of the name index).
+TEST(DirectAccessJournal, ARecordOfZerosPastTheEndReachesTheFileThroughTheJournal) {
+  ScratchDir dir;
+  const std::string name = dir.File("z.dat"), journal = dir.File("z.jnl"),
+                    mapped = dir.File("z.jnm");
+  ASSERT_EQ(DaOpen(20, name, 16, DaOpenStatus::New), 0);
+  const std::array<std::int32_t, 4> first{1, 2, 3, 4}, zeros{};
+  ASSERT_EQ(DaWriteWords(20, 1, first), 0);
+  ASSERT_EQ(DaJournalStart(journal, mapped), 0);
+  ASSERT_EQ(DaJournalEnrol(20, 0, 64), 0);
+  ASSERT_EQ(DaWriteWords(20, 2, first), 0);
+  ASSERT_EQ(DaJournalCommit(), 0);
+  ASSERT_EQ(DaWriteWords(20, 3, zeros), 0);
+  ASSERT_EQ(DaJournalCommit(), 0);
+  EXPECT_EQ(DaRecordCount(20), 3);
+  int replayed = 0;
+  const std::string files[] = {name};
+  ASSERT_EQ(DaJournalReplay(journal, mapped, files, replayed), 0);
+  EXPECT_EQ(replayed, 2);
+  EXPECT_EQ(std::filesystem::file_size(name), 3u * 16u);
+  EXPECT_EQ(DaJournalStop(journal, mapped, true), 0);
+  EXPECT_EQ(DaClose(20, true), 0);
 }

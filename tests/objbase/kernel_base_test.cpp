@@ -235,7 +235,7 @@ TEST_F(BaseTest, AFailedCloseOfAnyOfItsFilesIsReportedAndLosesNothingFlushed) {
   // with EBADF. The second descriptor of NAME.DIR, its read view, takes no write at close:
   // there the close alone fails.
   const std::vector<std::string> files = {"B.DIR", "B.NOM", "B.NOM.DEB", "B.NOM.ZON",
-                                          "B.DAT", "B.REL", "B.JNL"};
+                                          "B.DAT", "B.REL", "B.JNL",     "B.JNM"};
   struct Case {
     std::string file;
     bool readViewOnly;

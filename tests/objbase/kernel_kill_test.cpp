@@ -7,6 +7,7 @@
 #include "objbase/check.h"
 #include "tests/objbase/kernel_fixture.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,8 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -87,8 +90,9 @@ void WriteAll(int fd, const std::string& s) {
 }
 
 // The child: creates a kept base and changes it until it is killed, sending the model after
-// every flush.
-[[noreturn]] void Workload(unsigned seed, int out) {
+// every flush. With a pause pipe pair it also sends the model every fifty steps and
+// waits for a byte on go before going on.
+[[noreturn]] void Workload(unsigned seed, int out, int pause = -1, int go = -1) {
   std::mt19937 rng(seed);
   DbInit();
   int nb = 10, base = 0;
@@ -125,6 +129,11 @@ void WriteAll(int fd, const std::string& s) {
     m.erase(x);
   };
   for (int step = 0;; ++step) {
+    if (pause >= 0 && step % 50 == 0) {
+      WriteAll(pause, Serialize(m));
+      char byte = 0;
+      if (read(go, &byte, 1) != 1) _exit(0);
+    }
     const int op = static_cast<int>(rng() % 100);
     const int x = pick(true);
     if (m.size() < 5 || op < 18 || x == 0) {
@@ -240,6 +249,18 @@ void CheckFlushed(const Model& flushed) {
   }
 }
 
+// The model the workload sends next on fd: the text up to its END line.
+Model ReceiveModel(int fd) {
+  std::string text;
+  char buffer[65536];
+  while (text.size() < 4 || text.compare(text.size() - 4, 4, "END\n") != 0) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return Parse(text);
+}
+
 int Trials() {
   const char* n = std::getenv("NORVA_KILL_TRIALS");
   return n != nullptr ? std::max(1, std::atoi(n)) : 12;
@@ -252,7 +273,8 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
   int failures = 0, repaired = 0;
   std::mt19937 rng(20261216);
   for (int trial = 0; trial < trials; ++trial) {
-    for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL"})
+    for (const char* suffix :
+         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
       std::filesystem::remove(std::string("B") + suffix);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -301,10 +323,21 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
     const std::size_t previous = end == 0 ? std::string::npos : received.rfind("END\n", end - 1);
     const std::size_t begin = previous == std::string::npos ? 0 : previous + 4;
     const Model flushed = Parse(received.substr(begin, end - begin));
+    // The files as the kill left them, kept beside the test when the trial fails: the reopen
+    // changes them.
+    const std::string keep = (old_ / ("objbase-killed-" + std::to_string(trial))).string();
+    std::filesystem::create_directory(keep);
+    for (const char* suffix :
+         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"}) {
+      const std::string file = std::string("B") + suffix;
+      if (std::filesystem::exists(file)) std::filesystem::copy_file(file, keep + "/" + file);
+    }
+    std::ofstream(keep + "/flushed.txt") << Serialize(flushed);
+    const int failuresBefore = failures;
     DbInit();
     int option = 0, nb = 0, base = 0;
     const int opened = DbOpenBase("B", &option, &nb, &base);
-    EXPECT_EQ(opened, 0) << "trial " << trial << " seed " << seed;
+    EXPECT_EQ(opened, 0) << "trial " << trial << " seed " << seed << ", files kept in " << keep;
     if (opened != 0) {
       ++failures;
       continue;
@@ -318,9 +351,154 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
     CheckFlushed(flushed);
     if (faults != 0 || HasFailure() != before) ++failures;
     EXPECT_EQ(DbCloseBase(), 0);
+    if (failures == failuresBefore) std::filesystem::remove_all(keep);
   }
   std::printf("kill trials %d, failures %d, opened repaired %d\n", trials, failures, repaired);
   EXPECT_EQ(failures, 0);
+}
+
+// A copy of the files taken between two operations is what a kill there leaves: each must
+// open, pass the check and read back every change made so far, not only what was flushed.
+// Taken every few operations of long workloads, this finds states that a kill at a random
+// moment meets once in thousands of trials.
+TEST_F(KillTest, EveryOperationLeavesFilesThatReopenWithAllItsChanges) {
+  for (unsigned seed : {1856413664u, 7u}) {
+    for (const char* suffix :
+         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
+      std::filesystem::remove(std::string("B") + suffix);
+    int models[2], go[2];
+    ASSERT_EQ(pipe(models), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const int devNull = open("/dev/null", O_WRONLY);
+    ASSERT_GE(devNull, 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(models[0]);
+      close(go[1]);
+      Workload(seed, devNull, models[1], go[0]);
+    }
+    close(devNull);
+    close(models[1]);
+    close(go[0]);
+    // The copies are opened and closed at every step: in memory where the system offers it,
+    // so that the syncs of each close cost nothing.
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path snap =
+        (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : here) /
+        ("norva_kill_snap_" + std::to_string(getpid()));
+    for (int step = 0; step < 60 && !HasFailure(); ++step) {
+      const Model now = ReceiveModel(models[0]);
+      std::filesystem::remove_all(snap);
+      std::filesystem::create_directory(snap);
+      for (const char* suffix :
+           {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"}) {
+        const std::string file = std::string("B") + suffix;
+        if (std::filesystem::exists(file)) std::filesystem::copy_file(file, snap / file);
+      }
+      std::filesystem::current_path(snap);
+      DbInit();
+      int option = 0, nb = 0, base = 0;
+      EXPECT_EQ(DbOpenBase("B", &option, &nb, &base), 0) << "seed " << seed << " step " << step;
+      if (!HasFailure()) {
+        std::vector<std::string> problems;
+        EXPECT_EQ(BaseCheck(&problems), 0)
+            << "seed " << seed << " step " << step << ": " << problems.front();
+        CheckFlushed(now);
+        EXPECT_EQ(DbCloseBase(), 0);
+      }
+      std::filesystem::current_path(here);
+      ASSERT_EQ(write(go[1], "g", 1), 1);
+    }
+    std::filesystem::remove_all(snap);
+    close(go[1]);
+    close(models[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+  }
+}
+
+// A process that ends without closing its base, as a killed one does: objects "F<from>" up to
+// "F<to - 1>" made, the first flushed ones up to "F<flushed - 1>". create: a new base.
+void EndWithoutClose(bool create, int from, int flushed, int to) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DbInit();
+    int nb = 10, base = 0, option = 0;
+    if ((create ? DbCreateBase("B", &nb, &base) : DbOpenBase("B", &option, &nb, &base)) != 0)
+      _exit(2);
+    for (int i = from; i < to; ++i) {
+      int object = 0, given = 0;
+      if (DbNewObject(&object) != 0 ||
+          DbSetName(object, ("F" + std::to_string(i)).c_str(), &given) != 0)
+        _exit(3);
+      if (i + 1 == flushed && DbFlush() != 0) _exit(4);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+std::string ReadFile(const char* name) {
+  std::string bytes;
+  if (FILE* f = std::fopen(name, "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void WriteFile(const char* name, const std::string& bytes) {
+  FILE* f = std::fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+// Opens B and tells which of the objects "F<from>" up to "F<to - 1>" it finds; the files must
+// check sound.
+std::vector<bool> Found(int from, int to) {
+  std::vector<bool> found;
+  DbInit();
+  int option = 0, nb = 0, base = 0;
+  EXPECT_EQ(DbOpenBase("B", &option, &nb, &base), 0);
+  std::vector<std::string> problems;
+  EXPECT_EQ(BaseCheck(&problems), 0) << (problems.empty() ? "" : problems.front());
+  for (int i = from; i < to; ++i) {
+    int object = 0;
+    found.push_back(DbFindByName(("F" + std::to_string(i)).c_str(), &object) == 0 && object > 0);
+  }
+  EXPECT_EQ(DbCloseBase(), 0);
+  return found;
+}
+
+// The operations after the last flush live in the journal's mapped file, which a killed process
+// leaves whole but which is never synced: after a power loss it may hold nothing of them, or
+// pages from an earlier run. The journal file, synced at every flush, decides.
+TEST_F(KillTest, TheMappedJournalAddsOnlyOperationsOfItsOwnRun) {
+  const std::vector<bool> all(20, true);
+  std::vector<bool> flushedOnly(20, false);
+  std::fill(flushedOnly.begin(), flushedOnly.begin() + 5, true);
+  // Killed: everything done before the end reads back.
+  ASSERT_NO_FATAL_FAILURE(EndWithoutClose(true, 0, 5, 20));
+  const std::string earlierRun = ReadFile("B.JNM");
+  EXPECT_EQ(Found(0, 20), all);
+  // The mapped file lost: what was flushed reads back.
+  ASSERT_NO_FATAL_FAILURE(EndWithoutClose(false, 100, 105, 120));
+  WriteFile("B.JNM", std::string(earlierRun.size(), '\0'));
+  EXPECT_EQ(Found(100, 120), flushedOnly);
+  EXPECT_EQ(Found(0, 20), all);
+  // The mapped file of an earlier run, with more operations than this run's journal: not taken.
+  ASSERT_NO_FATAL_FAILURE(EndWithoutClose(false, 200, 205, 206));
+  WriteFile("B.JNM", earlierRun);
+  std::vector<bool> thisRun(6, true);
+  thisRun[5] = false;
+  EXPECT_EQ(Found(200, 206), thisRun);
+  EXPECT_EQ(Found(0, 20), all);
 }
 
 }  // namespace

@@ -191,6 +191,30 @@ TEST_F(PageRecordTest, LongRecordAppendsGoToTheRememberedTailAcrossAReopen) {
   EXPECT_EQ(found, start);
 }
 
+// A record that keeps growing among small new ones gets a page of its own for its tail once it
+// has to move: new records then go elsewhere, and its appends leave their words in place.
+TEST_F(PageRecordTest, AGrowingRecordsAppendsLeaveTheRecordsMadeMeanwhileInPlace) {
+  int c = Open();
+  std::int32_t hub = Create(c, 1, Words(2, 0));
+  std::map<std::int32_t, std::int32_t> small;  // id, start
+  std::int32_t moved = 0;
+  int checked = 0;
+  for (std::int32_t n = 2, id = 100; n < 5000; n += 2, ++id) {
+    small[id] = Create(c, id, Words(4, id * 10));
+    const auto before = Page(small[id]);
+    auto pair = Words(2, n);
+    ASSERT_EQ(PageFileAppend(c, hub, 1, 2, pair.data(), moved), 0) << n;
+    hub = moved;
+    if (n >= 2048) {  // long past its first move
+      EXPECT_EQ(Page(small[id]), before) << "record " << id << " moved by append " << n;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(ReadAll(c, hub, 1), Words(5000, 0));
+  for (auto [id, start] : small) EXPECT_EQ(ReadAll(c, start, id), Words(4, id * 10)) << id;
+}
+
 TEST_F(PageRecordTest, RewriteFromCutsAndAppends) {
   int c = Open();
   std::int32_t start = Create(c, 4, Words(1023, 0));
