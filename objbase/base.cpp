@@ -65,11 +65,41 @@ int StartJournal(const std::string& name) {
   return 0;
 }
 
+// What a work base holds in memory: by default as much as a kept base. Within a bound of
+// bytes: a sixth on the pages of its three page files, a sixteenth on the held records of its
+// three record files, half on the name index (each bucket kept costs about 384 bytes with its
+// walked chain, an overflow record and eight owners' texts), a twelfth on NAME.DIR's blocks
+// and a twenty-fourth on class links; a bound of a few pages takes a little more.
+struct HeldShares {
+  int pages = 0;                  // per page file; 0: as PageFileHoldPages says
+  int records = BaseHeldRecords;  // per record file
+  std::int32_t names = 0;         // NamesWork::keptBound
+  int blocks = DirKeptBlocks;
+  std::int32_t links = 0;
+};
+
+HeldShares SharesOf(std::int64_t bytes, int nw) {
+  HeldShares shares;
+  if (bytes <= 0) return shares;
+  // A held page or record costs about a hundred bytes beyond its own.
+  auto within = [](std::int64_t n, std::int64_t low, std::int64_t high) {
+    return static_cast<int>(std::clamp(n, low, high));
+  };
+  shares.pages = within(bytes / 6 / 3 / (4096 + 100), 16, PageFileHeldPages);
+  shares.records = within(bytes / 16 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
+  shares.names = within(bytes / 2 / 384, 64, INT32_MAX / 8);
+  shares.blocks = within(bytes / 12 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
+  shares.links = within(bytes / 24 / 8, 1024, INT32_MAX);
+  return shares;
+}
+
 // A work base holds the records of NAME.DIR, NAME.NOM and NAME.NOM.DEB as it holds pages.
-int HoldRecords() {
+int HoldRecords(const HeldShares& shares) {
   const std::array<int, 6> units = Units();
-  for (int file = 0; file < 3; ++file)
-    if (DaSetHeld(units[file], BaseHeldRecords) != 0) return 1;
+  for (int file = 0; file < 6; ++file) {
+    const int held = file < 3 ? shares.records : shares.pages;
+    if (held > 0 && DaSetHeld(units[file], held) != 0) return 1;
+  }
   return 0;
 }
 
@@ -218,7 +248,7 @@ int CreateDirFile(const std::string& dir) {
   return result;
 }
 
-int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
+int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t heldBytes) {
   const std::string name(trimmed);
   const std::string dir = name + ".DIR";
   std::fill(kernel.name.begin(), kernel.name.end(), ' ');
@@ -245,6 +275,9 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
   }
   kernel.nb = nb;
   kernel.nw = nb + DirFixedWords;
+  const HeldShares shares = SharesOf(heldBytes, kernel.nw);
+  kernel.keptBlocks = shares.blocks;
+  kernel.linksBound = shares.links;
   if (create && CreateDirFile(dir) != 0) return 1;
   int clean = 0;
   if (RecFileOpen(dir, kernel.nw, kernel.dirUnit, clean) != 0) {
@@ -259,11 +292,12 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
   const std::string nom = name + ".NOM";
   if ((create ? NamesCreate(nom, kernel.namesContext) : NamesOpen(nom, kernel.namesContext)) != 0)
     return 1;
+  namesWork.keptBound = shares.names;
   if (PageFileOpen(name + ".DAT", kernel.datContext) != 0) return 1;
   if (PageFileOpen(name + ".REL", kernel.relContext) != 0) return 1;
   BaseInitState();
   if (ClassTableInit() != 0) return 1;
-  if ((kernel.kept ? StartJournal(name) : HoldRecords()) != 0) return 1;
+  if ((kernel.kept ? StartJournal(name) : HoldRecords(shares)) != 0) return 1;
   if (restored == 0 && clean != 0) return 0;
   // Left unclean: the record files are repaired; the links the engine walks must hold.
   table.lastOpen = BaseOpenCondition::Repaired;
@@ -274,7 +308,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb) {
 }
 
 int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseMode mode, int& nb,
-                 int& base) {
+                 int& base, std::int64_t heldBytes = 0) {
   base = 0;
   table.lastOpen = BaseOpenCondition::Clean;
   std::string_view trimmed = NamesTrim(name);
@@ -301,7 +335,7 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseM
     if (previous != 0) BaseRestoreState(previous);
     return 1;
   }
-  if (BaseOpenFiles(trimmed, create, nbIn) != 0) {
+  if (BaseOpenFiles(trimmed, create, nbIn, mode == BaseMode::Work ? heldBytes : 0) != 0) {
     // An existing base that fails to open is damaged: it is not marked closed cleanly.
     bool exists = false;
     if (!create && DaInquireName(std::string(trimmed) + ".DIR", exists) == 0 && exists) {
@@ -338,9 +372,10 @@ int BaseOpen(std::string_view name, const int& option, int& nb, int& base) {
   return OpenOrCreate(name, false, option, 0, BaseMode::Kept, nb, base);
 }
 
-int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode) {
+int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode,
+               std::int64_t heldBytes) {
   int nbOut = 0;
-  return OpenOrCreate(name, true, 0, nb, mode, nbOut, base);
+  return OpenOrCreate(name, true, 0, nb, mode, nbOut, base, heldBytes);
 }
 
 BaseOpenCondition BaseLastOpen() { return table.lastOpen; }

@@ -28,8 +28,11 @@ constexpr int BaseHeldRecords = 1 << 16;
 // whose links were checked sound, or one whose files cannot be trusted (the open failed).
 enum class BaseOpenCondition { Clean, Repaired, Untrusted };
 
-// Fails unless all six files are absent; each is created exclusively.
-int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode = BaseMode::Kept);
+// Fails unless all six files are absent; each is created exclusively. A work base given
+// heldBytes keeps about that much of its files in memory however large it grows (pages,
+// records, the name index's and NAME.DIR's copies); 0 holds as much as a kept base.
+int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode = BaseMode::Kept,
+               std::int64_t heldBytes = 0);
 BaseOpenCondition BaseLastOpen();
 // Ends an operation on the current base: a kept base writes what the operation left in memory
 // and commits its journal; a work base does nothing.

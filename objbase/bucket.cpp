@@ -25,18 +25,23 @@ struct ChainEntry {
 
 struct WalkedChain {
   std::uint64_t generation = 0;
+  std::int32_t bucket = 0;
   std::vector<ChainEntry> entries;
 };
 
+// Records are kept by number, or, in an index bounded to keptBound of them, in the place of
+// their number modulo the bound; known holds the record kept in each place, 0 for none.
 struct UnitRecords {
   std::vector<NameBucket> buckets;
   std::vector<std::array<std::int32_t, 3>> overflow;
-  std::vector<bool> bucketKnown;
-  std::vector<bool> overflowKnown;
+  std::vector<std::int32_t> bucketKnown;
+  std::vector<std::int32_t> overflowKnown;
   // Records changed here and not yet handed to the record file service, each once: an insertion
   // or a split changes a record several times, and the hand-over costs more than the change.
   // BucketWriteBack hands them over at the index's flush, sync and close, before any reader
-  // of the files (a kept base's journal at the end of each operation) can look.
+  // of the files (a kept base's journal at the end of each operation) can look. An index
+  // bounded in memory writes its changes through instead: the place it reuses for another
+  // record may hold a changed one.
   std::vector<std::int32_t> pending;
   std::vector<bool> pendingMark;
   // In the overflow unit's records: walked chains by bucket, valid while their generation is
@@ -56,22 +61,27 @@ UnitRecords* Records(int unit) {
   return &bucketState.units[static_cast<std::size_t>(unit - DaFirstUnit)];
 }
 
-template <typename T>
-void Keep(std::vector<T>& values, std::vector<bool>& known, std::int32_t record, const T& value) {
-  auto i = static_cast<std::size_t>(record);
-  if (i >= values.size()) {
-    values.resize(i + 1);
-    known.resize(i + 1, false);
-  }
-  values[i] = value;
-  known[i] = true;
+std::size_t PlaceOf(std::int32_t record) {
+  return static_cast<std::size_t>(namesWork.keptBound > 0 ? record % namesWork.keptBound : record);
 }
 
 template <typename T>
-bool Kept(const std::vector<T>& values, const std::vector<bool>& known, std::int32_t record,
+void Keep(std::vector<T>& values, std::vector<std::int32_t>& known, std::int32_t record,
+          const T& value) {
+  const std::size_t i = PlaceOf(record);
+  if (i >= values.size()) {
+    values.resize(i + 1);
+    known.resize(i + 1, 0);
+  }
+  values[i] = value;
+  known[i] = record;
+}
+
+template <typename T>
+bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known, std::int32_t record,
           T& value) {
-  auto i = static_cast<std::size_t>(record);
-  if (i >= values.size() || !known[i]) return false;
+  const std::size_t i = PlaceOf(record);
+  if (i >= values.size() || known[i] != record) return false;
   value = values[i];
   return true;
 }
@@ -85,9 +95,12 @@ void MarkPending(UnitRecords& r, std::int32_t record) {
 }
 
 // Records read together when one is missing: a search in random order then costs one
-// transfer per block of records rather than one per record.
+// transfer per block of records rather than one per record. An index bounded in memory reads
+// one: the others would only push out records it keeps.
 constexpr std::int32_t kBucketBlock = 128;
 constexpr std::int32_t kOverflowBlock = 1024;
+
+std::int32_t BlockOf(std::int32_t records) { return namesWork.keptBound > 0 ? 1 : records; }
 
 // Reads the block of records (of length bytes) around record, none below lowest; 1 for a
 // record past the end of the file.
@@ -125,6 +138,16 @@ std::int32_t GetI4(const std::byte* at) {
   std::int32_t w;
   std::memcpy(&w, at, 4);
   return BaseSwapMode() ? SwapInt32(w) : w;
+}
+
+int PutBucket(std::int32_t record, const NameBucket& bucket) {
+  std::array<std::byte, NamesNomRecordBytes> b;
+  for (int i = 0; i < NamesSlots; ++i) {
+    PutI4(&b[8 * i], bucket.key[i]);
+    PutI4(&b[8 * i + 4], bucket.owner[i]);
+  }
+  PutI4(&b[80], bucket.link);
+  return DaWrite(namesWork.nomUnit, record, b);
 }
 
 bool TextMatches(const std::array<char, NamesLength>& text, std::string_view trimmed) {
@@ -251,8 +274,8 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
   if (Kept(kept->buckets, kept->bucketKnown, record, bucket)) return 0;
   std::vector<std::byte> bytes;
   std::int32_t first = 0, count = 0;
-  if (ReadBlock(namesWork.nomUnit, record, kBucketBlock, NamesFirstBucket, NamesNomRecordBytes,
-                bytes, first, count) != 0)
+  if (ReadBlock(namesWork.nomUnit, record, BlockOf(kBucketBlock), NamesFirstBucket,
+                NamesNomRecordBytes, bytes, first, count) != 0)
     return 1;
   NameBucket read;
   for (std::int32_t r = first; r < first + count; ++r) {
@@ -272,8 +295,12 @@ int BucketWrite(std::int32_t record, const NameBucket& bucket) {
   UnitRecords* kept = Records(namesWork.nomUnit);
   if (kept == nullptr || record < NamesFirstBucket) return 1;
   if (UnitRecords* overflow = Records(namesWork.debUnit)) ++overflow->generation;
+  if (namesWork.keptBound > 0 && PutBucket(record, bucket) != 0) {
+    kept->bucketKnown.assign(kept->bucketKnown.size(), 0);
+    return 1;
+  }
   Keep(kept->buckets, kept->bucketKnown, record, bucket);
-  MarkPending(*kept, record);
+  if (namesWork.keptBound == 0) MarkPending(*kept, record);
   return 0;
 }
 
@@ -284,8 +311,8 @@ int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, st
   if (!Kept(kept->overflow, kept->overflowKnown, record, w)) {
     std::vector<std::byte> bytes;
     std::int32_t first = 0, count = 0;
-    if (ReadBlock(namesWork.debUnit, record, kOverflowBlock, 3, NamesDebRecordBytes, bytes, first,
-                  count) != 0)
+    if (ReadBlock(namesWork.debUnit, record, BlockOf(kOverflowBlock), 3, NamesDebRecordBytes, bytes,
+                  first, count) != 0)
       return 1;
     for (std::int32_t r = first; r < first + count; ++r) {
       std::array<std::int32_t, 3> read;
@@ -305,8 +332,12 @@ int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr || record < 3) return 1;
   ++kept->generation;
+  if (namesWork.keptBound > 0 && DaWrite3(namesWork.debUnit, record, key, owner, next) != 0) {
+    kept->overflowKnown.assign(kept->overflowKnown.size(), 0);
+    return 1;
+  }
   Keep(kept->overflow, kept->overflowKnown, record, std::array<std::int32_t, 3>{key, owner, next});
-  MarkPending(*kept, record);
+  if (namesWork.keptBound == 0) MarkPending(*kept, record);
   return 0;
 }
 
@@ -328,16 +359,9 @@ int BucketWriteBack() {
     r.pending.clear();
     return 0;
   };
-  const int nomUnit = namesWork.nomUnit, debUnit = namesWork.debUnit;
+  const int debUnit = namesWork.debUnit;
   int result = handOver(*nom, [&](std::int32_t record) {
-    const NameBucket& bucket = nom->buckets[static_cast<std::size_t>(record)];
-    std::array<std::byte, NamesNomRecordBytes> b;
-    for (int i = 0; i < NamesSlots; ++i) {
-      PutI4(&b[8 * i], bucket.key[i]);
-      PutI4(&b[8 * i + 4], bucket.owner[i]);
-    }
-    PutI4(&b[80], bucket.link);
-    return DaWrite(nomUnit, record, b);
+    return PutBucket(record, nom->buckets[static_cast<std::size_t>(record)]);
   });
   if (handOver(*deb, [&](std::int32_t record) {
         const std::array<std::int32_t, 3>& w = deb->overflow[static_cast<std::size_t>(record)];
@@ -405,11 +429,12 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
     }
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr) return 1;
-  auto place = static_cast<std::size_t>(hit.bucket);
+  const std::size_t place = PlaceOf(hit.bucket);
   if (place >= kept->chains.size()) kept->chains.resize(place + 1);
   WalkedChain& chain = kept->chains[place];
-  if (chain.generation != kept->generation) {
+  if (chain.generation != kept->generation || chain.bucket != hit.bucket) {
     chain.generation = 0;
+    chain.bucket = hit.bucket;
     chain.entries.clear();
     std::int32_t r = b.link, steps = 0;
     while (r != 0) {

@@ -32,6 +32,9 @@ struct NamesWork {
   std::int32_t highWater = 3;
   // The header values as last written, so that an unchanged header is not written again.
   std::array<std::int32_t, 7> written{};
+  // Bucket and overflow records, walked chains and owners' texts kept in memory at most, each;
+  // 0: every one met.
+  std::int32_t keptBound = 0;
 };
 
 // The header values in the order of the written snapshot.

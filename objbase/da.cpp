@@ -173,8 +173,9 @@ int WriteHeld(DaUnit& u) {
 namespace {
 
 // The held copy of a record inside the file, read in on first use; a record that only the
-// held ones have brought into being starts as zeros, as the file would give it.
-int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
+// held ones have brought into being starts as zeros, as the file would give it. A record about
+// to be written whole outside a journal is not read: nothing of what the file holds is kept.
+int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached, bool read = true) {
   auto found = u.held.find(record);
   if (found != u.held.end()) {
     cached = &found->second;
@@ -202,7 +203,7 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached) {
   std::vector<std::byte>& bytes = added.bytes;
   std::int64_t offset = (record - 1) * u.recordLength;
   std::size_t got = 0;
-  while (offset + static_cast<std::int64_t>(got) < u.diskSize && got < bytes.size()) {
+  while (read && offset + static_cast<std::int64_t>(got) < u.diskSize && got < bytes.size()) {
     ssize_t n = pread(u.fd, bytes.data() + got, bytes.size() - got, offset + got);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -295,7 +296,8 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
   std::int64_t end = offset + u->recordLength;
   if (u->capacity > 0) {
     DaCached* cached = nullptr;
-    if (int err = Hold(unit, *u, record, cached)) return err;
+    const bool whole = static_cast<std::int64_t>(data.size()) == u->recordLength;
+    if (int err = Hold(unit, *u, record, cached, !whole || Enrolled(unit))) return err;
     Touch(unit, record, cached->bytes, data);
     std::memcpy(cached->bytes.data(), data.data(), data.size());
     if (!cached->dirty) u->dirtyRecords.push_back(record);
@@ -394,11 +396,18 @@ int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<st
   if (u == nullptr || count < 0 || static_cast<std::int64_t>(out.size()) < count * u->recordLength)
     return EINVAL;
   if (u->held.empty()) return 0;
-  for (std::int32_t r = first; r < first + count; ++r) {
+  auto lay = [&](std::int32_t r) {
     auto found = u->held.find(r);
     if (found != u->held.end() && found->second.dirty)
       std::memcpy(out.data() + (r - first) * u->recordLength, found->second.bytes.data(),
                   found->second.bytes.size());
+  };
+  // Every changed record is on the dirty list: a short list is walked rather than the range.
+  if (u->dirtyRecords.size() < static_cast<std::size_t>(count)) {
+    for (std::int32_t r : u->dirtyRecords)
+      if (r >= first && r < first + count) lay(r);
+  } else {
+    for (std::int32_t r = first; r < first + count; ++r) lay(r);
   }
   return 0;
 }

@@ -80,6 +80,13 @@ DbStatus DbCreateWorkBase(const char* name, int* nb, int* baseOut) {
   return Code(BaseCreate(NameField(), *nb, *baseOut, BaseMode::Work), 3);
 }
 
+DbStatus DbCreateBoundedWorkBase(const char* name, int* nb, int* baseOut, int heldMiB) {
+  *baseOut = 0;
+  if (!NameIn(name) || heldMiB <= 0) return 3;
+  return Code(BaseCreate(NameField(), *nb, *baseOut, BaseMode::Work, std::int64_t{heldMiB} << 20),
+              3);
+}
+
 DbStatus DbNewObject(int* objectOut) { return Change(ObjNew(*objectOut), 10); }
 
 DbStatus DbSetName(int object, const char* name, int* givenOut) {

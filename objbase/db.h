@@ -21,6 +21,8 @@ int DbBaseRepaired();
 DbStatus DbCreateBase(const char* name, int* nb, int* baseOut);
 // A work base: faster, holds pages in memory, not meant to outlive a crash.
 DbStatus DbCreateWorkBase(const char* name, int* nb, int* baseOut);
+// A work base that keeps about heldMiB mebibytes of its files in memory however large it grows.
+DbStatus DbCreateBoundedWorkBase(const char* name, int* nb, int* baseOut, int heldMiB);
 DbStatus DbNewObject(int* objectOut);
 DbStatus DbSetName(int object, const char* name, int* givenOut);
 DbStatus DbSetClass(int object, int classCode);

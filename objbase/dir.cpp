@@ -23,7 +23,7 @@ constexpr std::int32_t kLinksFree = INT32_MIN + 1;
 
 struct DirState {
   std::uint64_t fetches = 0;
-  // Blocks of NAME.DIR as stored (file byte order), DirKeptBlocks of them by block number,
+  // Blocks of NAME.DIR as stored (file byte order), kernel.keptBlocks of them by block number,
   // each allocated when first read so that a small base takes little memory.
   std::vector<std::vector<std::int32_t>> blocks;
   std::vector<std::int32_t> tags;  // block number kept in each place, -1 none
@@ -38,9 +38,11 @@ DirState dirState;
 
 ClassLinks& LinksOf(std::int32_t object) {
   auto at = static_cast<std::size_t>(object);
-  if (at >= dirState.links.size())
-    dirState.links.resize(std::max(at + 1, dirState.links.size() * 2),
-                          ClassLinks{kLinksUnknown, 0});
+  if (at >= dirState.links.size()) {
+    std::size_t size = std::max(at + 1, dirState.links.size() * 2);
+    if (kernel.linksBound > 0) size = std::min(size, static_cast<std::size_t>(kernel.linksBound));
+    dirState.links.resize(size, ClassLinks{kLinksUnknown, 0});
+  }
   return dirState.links[at];
 }
 
@@ -51,6 +53,7 @@ void MirrorLinks(std::int32_t object, const std::int32_t* stored) {
     std::int32_t v = stored[w - 1];
     return kernel.swap ? SwapInt32(v) : v;
   };
+  if (kernel.linksBound > 0 && object >= kernel.linksBound) return;
   ClassLinks& l = LinksOf(object);
   if (word(DirData) < 0) {
     l = {kLinksFree, 0};
@@ -71,7 +74,7 @@ std::size_t PlaceOf(std::int32_t object, std::int32_t& block, std::size_t& offse
   block = (object - 1) / DirBlockRecords;
   offset = static_cast<std::size_t>((object - 1) % DirBlockRecords) *
            static_cast<std::size_t>(kernel.nw);
-  return static_cast<std::size_t>(block % DirKeptBlocks);
+  return static_cast<std::size_t>(block) % dirState.blocks.size();
 }
 
 // The stored words of the record from a kept block, reading its block when needed; null when
@@ -259,8 +262,8 @@ int DirOpenBlocks(std::string_view dirFile) {
       DaOpen(unit, dirFile, IntValue(4 * DirBlockRecords * kernel.nw), DaOpenStatus::Old) != 0)
     return 1;
   kernel.blockUnit = unit;
-  dirState.blocks.assign(DirKeptBlocks, {});
-  dirState.tags.assign(DirKeptBlocks, -1);
+  dirState.blocks.assign(static_cast<std::size_t>(kernel.keptBlocks), {});
+  dirState.tags.assign(static_cast<std::size_t>(kernel.keptBlocks), -1);
   dirState.links.clear();
   return 0;
 }

@@ -88,6 +88,10 @@ struct KernelState {
   bool reuse = true;
   bool kept = true;        // a kept base journals its writes (base.h)
   bool untrusted = false;  // an existing base whose open failed: closed without a clean mark
+  // What a work base created within a memory bound keeps of NAME.DIR: blocks, and the class
+  // links of the records below linksBound (0: of every record).
+  int keptBlocks = DirKeptBlocks;
+  std::int32_t linksBound = 0;
 };
 
 struct DirSlot {

@@ -33,11 +33,13 @@ std::int64_t KnownOwnerBound() {
 }
 
 // A search skips an entry whose check value matches the name but whose known text does not,
-// without reading the text. Pointer 0: nothing known.
+// without reading the text. Pointer 0: nothing known. In an index bounded in memory, an
+// owner's text takes the place of its number modulo its bound.
 struct KnownText {
   std::int32_t pointer = 0;
   std::uint32_t digest = 0;
   std::int32_t hash = 0;  // its hash value, which a split of its bucket needs
+  std::int32_t owner = 0;
 };
 
 // A digest of each owner's name text as last stored or read, by owner, per overflow unit.
@@ -55,12 +57,21 @@ std::vector<KnownText>* Texts(int unit) {
 KnownText* KnownTextOf(std::int32_t owner, bool grow) {
   std::vector<KnownText>* texts = Texts(namesWork.debUnit);
   if (texts == nullptr || owner < 3) return nullptr;
-  auto i = static_cast<std::size_t>(owner);
+  // 16 bytes an owner, where a bucket and its walked chain take some 200: a bounded index keeps
+  // eight times as many owners' texts, which spare a split the reading of every text it moves.
+  const bool bounded = namesWork.keptBound > 0;
+  auto i =
+      static_cast<std::size_t>(bounded ? owner % (std::int64_t{8} * namesWork.keptBound) : owner);
   if (i >= texts->size()) {
-    if (!grow || owner >= KnownOwnerBound()) return nullptr;
+    if (!grow || (!bounded && owner >= KnownOwnerBound())) return nullptr;
     texts->resize(i + 1);
   }
-  return &(*texts)[i];
+  KnownText& known = (*texts)[i];
+  if (known.owner != owner) {
+    if (!grow) return nullptr;
+    known = KnownText{};
+  }
+  return &known;
 }
 
 void ForgetText(std::int32_t owner) {
@@ -81,7 +92,7 @@ void NamesForgetTexts(int unit) {
 
 void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::string_view trimmed) {
   if (KnownText* known = KnownTextOf(owner, true))
-    *known = {pointer, NamesTextDigest(trimmed), NamesHashValue(trimmed)};
+    *known = {pointer, NamesTextDigest(trimmed), NamesHashValue(trimmed), owner};
 }
 
 bool NamesKnownHash(std::int32_t owner, std::int32_t pointer, std::int32_t& hash) {

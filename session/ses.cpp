@@ -25,6 +25,9 @@ constexpr const char* kCatalogueName = "NorvaTraducteur.MES";
 constexpr const char* kInitLog = "init_echange.err";
 constexpr int kMaxParams = 10;
 constexpr int kTempBaseWords = 10;
+// What the temporary base may keep of its files in memory: the run's peak must not grow with
+// the lot, and the kernel's own file cache serves what falls outside.
+constexpr int kTempBaseHeldMiB = 48;
 constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM",
                                                ".NOM.DEB", ".NOM.ZON", ".REL"};
 
@@ -137,7 +140,8 @@ bool CreateTempBase() {
   DbInit();
   int words = kTempBaseWords;
   int base = 0;
-  if (DbCreateWorkBase(g.tempBase.c_str(), &words, &base) != 0) return false;
+  if (DbCreateBoundedWorkBase(g.tempBase.c_str(), &words, &base, kTempBaseHeldMiB) != 0)
+    return false;
   g.baseOpen = true;
   return true;
 }

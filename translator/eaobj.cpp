@@ -392,7 +392,7 @@ int TryRecords(Object& o, const char* type, const std::vector<Planned>& plan, in
 int WriteRecords(Object& o, const char* type, const std::vector<Planned>& plan, bool nonGraphic) {
   ParCompo& compo = *o.item->compo;
   for (const Planned& record : plan) {
-    if (EaNumberFind(record.key) == nullptr) continue;
+    if (EaNumberFind(record.key) == 0) continue;
     if (nonGraphic) return 0;
     return Report(-337, {record.key});
   }

@@ -48,14 +48,14 @@ const char* Keyword(const std::string& kind, int position) {
 // none when it was not written.
 void Numbers(const std::string& operand, std::vector<std::string>& numbers) {
   numbers.clear();
-  if (const std::string* own = EaNumberFind(operand)) {
-    numbers.push_back(*own);
+  if (const int own = EaNumberFind(operand); own != 0) {
+    numbers.push_back(std::to_string(own));
     return;
   }
   for (int ordinal = 1;; ++ordinal) {
-    const std::string* number = EaNumberFind(EaRecordKey(ordinal, operand));
-    if (number == nullptr) break;
-    numbers.push_back(*number);
+    const int number = EaNumberFind(EaRecordKey(ordinal, operand));
+    if (number == 0) break;
+    numbers.push_back(std::to_string(number));
   }
 }
 

@@ -366,6 +366,7 @@ int EaSplitVec() {
     if (vec.structureCode == kUnsplitStructure) continue;
     if (SplitFile(vec) != 0) return kSesReported;
   }
+  EaEndEntries();
   const int result = CheckPlaceholders();
   const int counts[] = {g.counts.blocksRead, g.counts.blocksWritten, g.counts.objectsEntered,
                         g.counts.semanticLinks};

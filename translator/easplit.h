@@ -14,8 +14,8 @@ int EaSplitVec();
 // the extension (".PAR", ".PNO", ".LNK" or ".ECR").
 std::string EaTempFileName(const std::string& vecFile, const char* extension);
 
-// Counts of the last EaSplitVec. `numbered` (blocks written to ".PAR" or ".PNO" plus objects
-// entered) sizes the object number table of the output stage.
+// Counts of the last EaSplitVec. `numbered`: blocks written to ".PAR" or ".PNO" plus objects
+// entered, the records the output stage may number.
 struct EaSplitCounts {
   int blocksRead = 0;
   int blocksWritten = 0;

@@ -1,8 +1,8 @@
 // Read-back of the temporary metafiles. Each open file has an index of its blocks in memory:
-// a 64-bit hash of the block's type and identifier with the block's position minus 1, what the
-// metafile layer needs to seek back to it; 16 bytes a block, sorted once the file is indexed.
-// A block found through the index is checked against the type and identifier asked for, so a
-// hash shared by two blocks costs a read, never a wrong block.
+// in one 64-bit word, the high bits of a hash of the block's type and identifier above the
+// block's position minus 1, what the metafile layer needs to seek back to it; 8 bytes a block,
+// sorted once the file is indexed. A block found through the index is checked against the type
+// and identifier asked for, so a hash shared by two blocks costs a read, never a wrong block.
 #include "translator/eatemp.h"
 
 #include <algorithm>
@@ -23,8 +23,11 @@ namespace {
 
 constexpr std::size_t kMaxSlots = 20;
 
-// (hash of type and identifier, position - 1), in the order the blocks were met until sorted.
-using BlockIndex = std::vector<std::pair<uint64_t, long>>;
+// Hash of type and identifier above position - 1, in the order the blocks were met until
+// sorted. A file of 256 GiB or more is not indexed.
+using BlockIndex = std::vector<uint64_t>;
+constexpr int kPositionBits = 38;
+constexpr uint64_t kPositionMask = (uint64_t{1} << kPositionBits) - 1;
 
 struct Slot {
   std::string name;
@@ -48,7 +51,7 @@ uint64_t BlockHash(std::string_view type, std::string_view id) {
   std::string key(type);
   key.push_back(';');
   key += id;
-  return std::hash<std::string>{}(key);
+  return std::hash<std::string>{}(key) & ~kPositionMask;
 }
 
 // Every block of a freshly opened metafile enters the index; the file is then rewound. Blocks
@@ -65,10 +68,12 @@ bool IndexBlocks(MtflHandle metafile, BlockIndex& index) {
     MtflBlockPosition(&block, &position);
     MtflBlockDestroy(&block);
     const char* typeName = EdiBlockTypeName(type);
-    index.emplace_back(BlockHash(typeName != nullptr ? typeName : "", id), position - 1);
+    if (position < 1 || static_cast<uint64_t>(position - 1) > kPositionMask) return false;
+    index.push_back(BlockHash(typeName != nullptr ? typeName : "", id) |
+                    static_cast<uint64_t>(position - 1));
   }
-  std::stable_sort(index.begin(), index.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Blocks of one hash stay in file order, their positions rising.
+  std::sort(index.begin(), index.end());
   index.shrink_to_fit();
   return MtflRewind(metafile) == 1;
 }
@@ -200,12 +205,12 @@ int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view
     if (s.metafile == metafile) slot = &s;
   if (slot != nullptr) {
     const uint64_t hash = BlockHash(type, id);
-    const auto [first, last] =
-        std::equal_range(slot->index.begin(), slot->index.end(), std::pair<uint64_t, long>{hash, 0},
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto first = std::lower_bound(slot->index.begin(), slot->index.end(), hash);
+    const auto last = std::upper_bound(first, slot->index.end(), hash | kPositionMask);
     for (auto at = last; at != first;) {
       --at;
-      if (MtflSeekBlock(metafile, at->second) != 1 || MtflReadBlock(metafile, block) != 1)
+      if (MtflSeekBlock(metafile, static_cast<long>(*at & kPositionMask)) != 1 ||
+          MtflReadBlock(metafile, block) != 1)
         return -1;
       // A read that reached the end leaves the file to be rewound before it seeks again.
       const bool found = IsBlock(block, type, id);

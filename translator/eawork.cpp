@@ -254,6 +254,11 @@ bool EaUnpackAttributes(std::span<const int> words, EaAttributes& attributes) {
   return true;
 }
 
+void EaEndEntries() {
+  g.linked = PairSet{};
+  g.schemas = {};
+}
+
 int EaEnterObject(const std::string& scdKey, const std::string& name,
                   const EaAttributes& attributes) {
   Register();

@@ -57,3 +57,6 @@ int EaEnterFaceSides(const std::vector<EaMember>& members, EaLinkKind side);
 // "IWW" relations: the members whose position (from 1) is listed are text placements, the
 // others the objects that each of those texts belongs to.
 int EaEnterTextRelation(const std::vector<EaMember>& members, const std::vector<long>& positions);
+// Lets go of what entering remembers (the links made, the schema definitions by key) once
+// every VEC file is split: the output stage enters nothing.
+void EaEndEntries();

@@ -2,9 +2,12 @@
 // numbers and the header of object records, and the complex objects.
 #include "translator/eawrite.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <deque>
+#include <functional>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "objbase/db.h"
 #include "session/session.h"
@@ -15,9 +18,58 @@
 
 namespace {
 
-// The numbers' texts live here; the string map keeps pointers to them.
+// The record numbers by key: the n-th key entered is number n, so only the keys are kept, end
+// to end in one text, found through an open-addressed table of their ordinals, at most half
+// full: about the key's length and 16 bytes a record, where a map of strings took some 150.
+class KeyNumbers {
+ public:
+  void Clear() { *this = KeyNumbers{}; }
+  int Count() const { return static_cast<int>(ends_.size()); }
+  int Find(std::string_view key) const {
+    if (slots_.empty()) return 0;
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == 0) return 0;
+      if (Key(slots_[i]) == key) return static_cast<int>(slots_[i]);
+    }
+  }
+  // The key's new number; 0 when it has one already. Throws std::bad_alloc.
+  int Enter(std::string_view key) {
+    if (Find(key) != 0 || ends_.size() >= INT32_MAX - 1) return 0;
+    if (2 * (ends_.size() + 1) > slots_.size()) Grow();
+    keys_.append(key);
+    ends_.push_back(keys_.size());
+    const auto number = static_cast<std::uint32_t>(ends_.size());
+    Place(slots_, number);
+    return static_cast<int>(number);
+  }
+
+ private:
+  std::string_view Key(std::uint32_t number) const {
+    const std::size_t begin = number > 1 ? ends_[number - 2] : 0;
+    return std::string_view(keys_).substr(begin, ends_[number - 1] - begin);
+  }
+  std::size_t Home(std::string_view key) const {
+    return std::hash<std::string_view>{}(key) & (slots_.size() - 1);
+  }
+  void Place(std::vector<std::uint32_t>& slots, std::uint32_t number) const {
+    std::size_t i = std::hash<std::string_view>{}(Key(number)) & (slots.size() - 1);
+    while (slots[i] != 0) i = (i + 1) & (slots.size() - 1);
+    slots[i] = number;
+  }
+  void Grow() {
+    std::vector<std::uint32_t> slots(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+    for (std::uint32_t number : slots_)
+      if (number != 0) Place(slots, number);
+    slots_.swap(slots);
+  }
+
+  std::string keys_;
+  std::vector<std::size_t> ends_;  // where each key ends in keys_, by number - 1
+  std::vector<std::uint32_t> slots_;
+};
+
 struct {
-  std::deque<std::string> numbers;
+  KeyNumbers numbers;
 } g;
 
 void LogBoth(int number) {
@@ -70,26 +122,20 @@ int WriteAll() {
 }  // namespace
 
 int EaNumberNew(const std::string& key, std::string& number) {
-  if (UtTableSearch(key.c_str(), nullptr, kUtFind) != nullptr) return -1;
+  int given = 0;
   try {
-    g.numbers.push_back(std::to_string(g.numbers.size() + 1));
+    given = g.numbers.Enter(key);
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  if (UtTableSearch(key.c_str(), &g.numbers.back(), kUtEnter) == nullptr) {
-    g.numbers.pop_back();
-    return -1;
-  }
-  number = g.numbers.back();
+  if (given == 0) return -1;
+  number = std::to_string(given);
   return 0;
 }
 
-std::string EaNumberNext() { return std::to_string(g.numbers.size() + 1); }
+std::string EaNumberNext() { return std::to_string(g.numbers.Count() + 1); }
 
-const std::string* EaNumberFind(const std::string& key) {
-  UtTableEntry* entry = UtTableSearch(key.c_str(), nullptr, kUtFind);
-  return entry != nullptr ? static_cast<const std::string*>(entry->data) : nullptr;
-}
+int EaNumberFind(const std::string& key) { return g.numbers.Find(key); }
 
 std::string EaRecordKey(int ordinal, const std::string& reference) {
   return "D_" + std::to_string(ordinal) + "_" + reference;
@@ -145,18 +191,10 @@ int EaWriteFed() {
   // fatal signal leaves no FED file that looks complete.
   const std::string files[] = {base + ".ASC", base + ".RLT"};
   for (const std::string& file : files) SesAddOutputFile(file);
-  g.numbers.clear();
-  int size = EaSplitCounters().numbered;
-  int result = 0;
-  if (UtTableCreate(size > 0 ? size : 1) != 1) {
-    SesReportError(kSesNoMemory);
-    result = kSesReported;
-  } else {
-    result = WriteAll();
-  }
+  g.numbers.Clear();
+  int result = WriteAll();
   EaTempCloseAll();
-  UtTableDestroy();
-  g.numbers.clear();
+  g.numbers.Clear();
   if (FedCloseOutput() != 0) result = Report(-701, {base});
   if (result != 0) {
     for (const std::string& file : files) std::remove(file.c_str());

@@ -19,8 +19,8 @@ int EaWriteRelations();
 int EaNumberNew(const std::string& key, std::string& number);
 // The number the next key will be given.
 std::string EaNumberNext();
-// The number of the key, null when it has none.
-const std::string* EaNumberFind(const std::string& key);
+// The number of the key, 0 when it has none.
+int EaNumberFind(const std::string& key);
 // "D_%d_%s": the key of the record of that ordinal of an object written as several records.
 std::string EaRecordKey(int ordinal, const std::string& reference);
 

@@ -1,7 +1,8 @@
 // A random run of object base operations checked against an in-memory model that follows the
 // engine's ordering rules: children and class members in order of attachment, relation
 // entries in order of addition with a freed entry reused first, deletion of a tree leaves
-// first. The base is closed and reopened half way.
+// first. The base is closed and reopened half way. A work base bounded to a few pages and
+// records in memory must give the same answers while every cache lets records go.
 #include "objbase/check.h"
 #include "objbase/daword.h"
 #include "tests/objbase/kernel_fixture.h"
@@ -112,7 +113,9 @@ std::string MakeName(std::mt19937& rng, int i) {
 }
 
 // Parameter: a work base in the other byte order, else a kept base in the machine's.
-class KernelDiffTest : public KernelTest, public testing::WithParamInterface<bool> {
+enum class DiffMode { Kept, WorkOtherByteOrder, BoundedWork };
+
+class KernelDiffTest : public KernelTest, public testing::WithParamInterface<DiffMode> {
  protected:
   Model m;
   std::mt19937 rng{20261216};
@@ -311,11 +314,16 @@ class KernelDiffTest : public KernelTest, public testing::WithParamInterface<boo
 };
 
 TEST_P(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
-  const bool work = GetParam();
+  const DiffMode mode = GetParam();
+  const bool swapped = mode == DiffMode::WorkOtherByteOrder;
   for (int i = 0; i < 3000; ++i) pool.push_back(MakeName(rng, i));
-  BaseSetSwapMode(work);
+  BaseSetSwapMode(swapped);
   int nb = 10, base = 0;
-  ASSERT_EQ((work ? DbCreateWorkBase : DbCreateBase)("B", &nb, &base), 0);
+  if (mode == DiffMode::BoundedWork) {
+    ASSERT_EQ(BaseCreate("B", nb, base, BaseMode::Work, 64 << 10), 0);
+  } else {
+    ASSERT_EQ((swapped ? DbCreateWorkBase : DbCreateBase)("B", &nb, &base), 0);
+  }
   for (int i = 0; i < 3; ++i) {
     hubs.push_back(New());
     m.objects[hubs.back()];
@@ -324,8 +332,12 @@ TEST_P(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
   for (int i = 0; i < total; ++i) {
     ASSERT_NO_FATAL_FAILURE(Step()) << "operation " << i;
     if (i == total / 2) {
+      // Read back through the bounded caches before the reopen, which opens a kept base.
+      if (mode == DiffMode::BoundedWork) {
+        ASSERT_NO_FATAL_FAILURE(Verify());
+      }
       ASSERT_NO_FATAL_FAILURE(Reopen());
-      ASSERT_EQ(BaseSwapMode(), work);
+      ASSERT_EQ(BaseSwapMode(), swapped);
       ASSERT_NO_FATAL_FAILURE(Verify());
     }
   }
@@ -334,9 +346,16 @@ TEST_P(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
   ASSERT_NO_FATAL_FAILURE(Verify());
 }
 
-INSTANTIATE_TEST_SUITE_P(BaseModes, KernelDiffTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "WorkBaseOtherByteOrder" : "KeptBase";
+INSTANTIATE_TEST_SUITE_P(BaseModes, KernelDiffTest,
+                         testing::Values(DiffMode::Kept, DiffMode::WorkOtherByteOrder,
+                                         DiffMode::BoundedWork),
+                         [](const testing::TestParamInfo<DiffMode>& info) {
+                           switch (info.param) {
+                             case DiffMode::Kept: return "KeptBase";
+                             case DiffMode::WorkOtherByteOrder: return "WorkBaseOtherByteOrder";
+                             case DiffMode::BoundedWork: break;
+                           }
+                           return "BoundedWorkBase";
                          });
 
 }  // namespace

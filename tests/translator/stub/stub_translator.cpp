@@ -56,7 +56,7 @@ int EaTranslate() { return Translate(); }
 
 void DbInit() {}
 
-DbStatus DbCreateWorkBase(const char* name, int* nb, int* baseOut) {
+DbStatus DbCreateBoundedWorkBase(const char* name, int* nb, int* baseOut, int) {
   *baseOut = 0;
   if (Env("NVT_STUB_DB") == "fail" || *nb != 10) return 3;
   for (const char* extension : {".DIR", ".DAT", ".NOM", ".NOM.DEB", ".NOM.ZON", ".REL"})
