@@ -177,30 +177,43 @@ TEST_F(MetafileWrite, InvalidIdentifierIsRefusedBeforeAnyRecord) {
   EXPECT_EQ(ReadBytes("BADID.GEN"), "BOMT 09:BADID.GEN\r\nCSET 03:IRV\r\n\r\nEOMT 00:\r\n");
 }
 
-// A file cut short by a failed write must not end with EOM, or it would read as complete.
-TEST(MetafileWriteFailure, FailedWriteLeavesNoEomAndCloseFails) {
-  EnterScratchDir();
+namespace {
+
+// Writes the block and closes the metafile with the files limited to limit bytes, as a full
+// file system would cut them (the signal ignored, so the write fails instead); both must fail.
+// Returns what they reported.
+std::string WriteBlockAndCloseWithin(rlim_t limit, MtflHandle rank, MtflBlock* block) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction previous {};
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
   rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  if (sigaction(SIGXFSZ, &ignore, &previous) != 0 || getrlimit(RLIMIT_FSIZE, &saved) != 0) {
+    ADD_FAILURE() << "cannot limit the file size";
+    return {};
+  }
+  rlimit small = saved;
+  small.rlim_cur = limit;
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string errors = CaptureErrors([&] {
+    EXPECT_EQ(MtflWriteBlock(rank, block), 0);
+    EXPECT_EQ(MtflClose(rank), 0);
+  });
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_EQ(sigaction(SIGXFSZ, &previous, nullptr), 0);
+  return errors;
+}
 
+}  // namespace
+
+// A file cut short by a failed write must not end with EOM, or it would read as complete.
+TEST(MetafileWriteFailure, FailedWriteLeavesNoEomAndCloseFails) {
+  EnterScratchDir();
   MtflHandle rank = MtflCreate("FULL.GEN");
   ASSERT_EQ(MtflSetCharset(rank, 2), 1);
   ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
   MtflBlock block = OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', std::string(4000, 'z')));
-  rlimit small = saved;
   // Far below the block, far above the captured diagnostics (the capture is a file too).
-  small.rlim_cur = 2000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string errors = CaptureErrors([&] {
-    EXPECT_EQ(MtflWriteBlock(rank, &block), 0);
-    EXPECT_EQ(MtflClose(rank), 0);
-  });
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  ASSERT_EQ(sigaction(SIGXFSZ, &previous, nullptr), 0);
+  std::string errors = WriteBlockAndCloseWithin(2000, rank, &block);
   MtflBlockDestroy(&block);
   MtflDestroy(rank);
 
@@ -217,13 +230,6 @@ TEST(MetafileWriteFailure, FailedWriteLeavesNoEomAndCloseFails) {
 // cut and the file, and leaves the blocks before it readable and no EOM.
 TEST(MetafileWriteFailure, WriteCutInsideABlockKeepsEarlierBlocksAndNoEom) {
   EnterScratchDir();
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-
   const std::string value(30, 'V');
   // A block of ten fields F01..F10 and the bytes it takes in the file.
   auto makeBlock = [&](int n, std::string* bytes) {
@@ -257,15 +263,7 @@ TEST(MetafileWriteFailure, WriteCutInsideABlockKeepsEarlierBlocksAndNoEom) {
   std::string fourth;
   MtflBlock block = makeBlock(4, &fourth);
   const std::size_t cut = fourth.find("F04") + 20;
-  rlimit small = saved;
-  small.rlim_cur = expected.size() + cut;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string errors = CaptureErrors([&] {
-    EXPECT_EQ(MtflWriteBlock(rank, &block), 0);
-    EXPECT_EQ(MtflClose(rank), 0);
-  });
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  ASSERT_EQ(sigaction(SIGXFSZ, &previous, nullptr), 0);
+  std::string errors = WriteBlockAndCloseWithin(expected.size() + cut, rank, &block);
   MtflBlockDestroy(&block);
 
   EXPECT_NE(errors.find(MtflDiag(93) + "\n\nEcriture physique de l'enregistrement 'F04' dans le "
@@ -300,13 +298,6 @@ TEST(MetafileWriteFailure, WriteCutInsideABlockKeepsEarlierBlocksAndNoEom) {
 // main record, or one of its NEX records. The file keeps what was written before and no EOM.
 TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
   EnterScratchDir();
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-
   const std::string text(150, 't');
   const std::string bytes =
       "\r\nRTYSA03:OBJ\r\nRIDSA05:OBJ_2\r\n\r\nTEXT 06:8859-1\r\nTXTST72:" + text.substr(0, 72) +
@@ -347,14 +338,7 @@ TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
     MtflBlockDestroy(&first);
     const std::string before = ReadBytes(name);
     MtflBlock block = OneFieldBlock(19, "OBJ_2", MakeField("TXT", 'S', 'T', text, 3));
-    rlimit small = saved;
-    small.rlim_cur = before.size() + c.cut;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string errors = CaptureErrors([&] {
-      EXPECT_EQ(MtflWriteBlock(rank, &block), 0);
-      EXPECT_EQ(MtflClose(rank), 0);
-    });
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::string errors = WriteBlockAndCloseWithin(before.size() + c.cut, rank, &block);
     MtflBlockDestroy(&block);
     MtflDestroy(rank);
 
@@ -366,5 +350,4 @@ TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
     EXPECT_NE(errors.find(MtflDiag(26)), std::string::npos) << errors;
     EXPECT_EQ(ReadBytes(name), before + bytes.substr(0, c.cut));
   }
-  ASSERT_EQ(sigaction(SIGXFSZ, &previous, nullptr), 0);
 }
