@@ -67,8 +67,8 @@ int StartJournal(const std::string& name) {
 
 // What a work base holds in memory: by default as much as a kept base. Within a bound of
 // bytes: a sixth on the pages of its three page files, a sixteenth on the held records of its
-// three record files, half on the name index (each bucket kept costs about 384 bytes with its
-// walked chain, an overflow record and eight owners' texts), a twelfth on NAME.DIR's blocks
+// three record files, half on the name index (each bucket kept costs about 576 bytes with its
+// walked chain, eight overflow records and sixteen owners' texts), a twelfth on NAME.DIR's blocks
 // and a twenty-fourth on class links; a bound of a few pages takes a little more.
 struct HeldShares {
   int pages = 0;                  // per page file; 0: as PageFileHoldPages says
@@ -87,7 +87,7 @@ HeldShares SharesOf(std::int64_t bytes, int nw) {
   };
   shares.pages = within(bytes / 6 / 3 / (4096 + 100), 16, PageFileHeldPages);
   shares.records = within(bytes / 16 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
-  shares.names = within(bytes / 2 / 384, 64, INT32_MAX / 8);
+  shares.names = within(bytes / 2 / 576, 64, INT32_MAX / 16);
   shares.blocks = within(bytes / 12 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
   shares.links = within(bytes / 24 / 8, 1024, INT32_MAX);
   return shares;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 NamesWork namesWork;
@@ -61,14 +62,25 @@ UnitRecords* Records(int unit) {
   return &bucketState.units[static_cast<std::size_t>(unit - DaFirstUnit)];
 }
 
-std::size_t PlaceOf(std::int32_t record) {
-  return static_cast<std::size_t>(namesWork.keptBound > 0 ? record % namesWork.keptBound : record);
+// An overflow record costs 16 bytes where a bucket costs some 200 with its walked chain: a
+// bounded index keeps this many overflow places per bucket place, since a search that misses
+// one reads it alone from the file, and a long chain is walked at every search of its bucket.
+constexpr std::int64_t kOverflowPlaces = 8;
+
+std::size_t PlaceOf(std::int32_t record, std::int64_t places = 1) {
+  return static_cast<std::size_t>(namesWork.keptBound > 0 ? record % (places * namesWork.keptBound)
+                                                          : record);
+}
+
+template <typename T>
+constexpr std::int64_t PlacesOf() {
+  return std::is_same_v<T, NameBucket> ? 1 : kOverflowPlaces;
 }
 
 template <typename T>
 void Keep(std::vector<T>& values, std::vector<std::int32_t>& known, std::int32_t record,
           const T& value) {
-  const std::size_t i = PlaceOf(record);
+  const std::size_t i = PlaceOf(record, PlacesOf<T>());
   if (i >= values.size()) {
     values.resize(i + 1);
     known.resize(i + 1, 0);
@@ -80,7 +92,7 @@ void Keep(std::vector<T>& values, std::vector<std::int32_t>& known, std::int32_t
 template <typename T>
 bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known, std::int32_t record,
           T& value) {
-  const std::size_t i = PlaceOf(record);
+  const std::size_t i = PlaceOf(record, PlacesOf<T>());
   if (i >= values.size() || known[i] != record) return false;
   value = values[i];
   return true;
@@ -406,15 +418,15 @@ int NamesWriteHeaders() {
 
 int BucketSearch(std::string_view trimmed, NameHit& hit) {
   hit = NameHit{};
-  hit.bucket = NamesHash(trimmed);
+  const std::int32_t hash = NamesHashValue(trimmed);
+  hit.bucket = Address(hash, namesWork.splitPointer, namesWork.level);
   std::int32_t check = NamesCheckSum(trimmed);
   NameBucket b;
   if (BucketRead(hit.bucket, b) != 0) return 1;
   std::array<char, NamesLength> text;
-  std::uint32_t digest = NamesTextDigest(trimmed);
   auto matches = [&](std::int32_t key, std::int32_t owner) {
     std::int32_t pointer = key & NamesPointerMask;
-    if (key == 0 || !CheckMatches(key, check) || NamesKnownToDiffer(owner, pointer, digest))
+    if (key == 0 || !CheckMatches(key, check) || NamesKnownToDiffer(owner, pointer, hash))
       return false;
     if (NamesReadText(pointer, owner, text) != 0) return false;
     NamesLearnText(owner, pointer, NamesTrim(std::string_view(text.data(), text.size())));

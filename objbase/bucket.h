@@ -83,13 +83,12 @@ int NamesSyncHeaders();
 int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text);
 int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer);
 int NamesFreeText(std::int32_t pointer, std::int32_t owner);
-std::uint32_t NamesTextDigest(std::string_view trimmed);
 void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::string_view trimmed);
 // The hash value of the owner's text at this pointer, when known.
 bool NamesKnownHash(std::int32_t owner, std::int32_t pointer, std::int32_t& hash);
-// True when the owner's text at this pointer is known and its digest is another.
-bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::uint32_t digest);
-// Forgets the digests kept for an overflow unit that is opened or closed.
+// True when the owner's text at this pointer is known and its hash value is another.
+bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::int32_t hash);
+// Forgets the hash values kept for an overflow unit that is opened or closed.
 void NamesForgetTexts(int unit);
 
 int BucketSearch(std::string_view trimmed, NameHit& hit);

@@ -1,7 +1,7 @@
 // Texts of the name index: each name's text is a NAME.NOM.ZON record of the owner (the name
 // and its blanks up to a multiple of four, packed four characters to a word in the base's byte
-// order), and a digest of the texts last stored or read, by owner, lets a search pass over an
-// entry whose text is known to differ without reading it, and a split rehash it unread. Works on
+// order), and the hash value of the texts last stored or read, by owner, lets a search pass over
+// an entry whose text is known to differ without reading it, and a split rehash it unread. Works on
 // the current index.
 #include "objbase/bucket.h"
 #include "objbase/conv.h"
@@ -32,17 +32,17 @@ std::int64_t KnownOwnerBound() {
   return std::max(kMinKnownOwners, 4 * entries);
 }
 
-// A search skips an entry whose check value matches the name but whose known text does not,
-// without reading the text. Pointer 0: nothing known. In an index bounded in memory, an
-// owner's text takes the place of its number modulo its bound.
+// A search skips an entry whose check value matches the name but whose known text's hash value
+// differs from the name's, without reading the text; a split rehashes it unread. Pointer 0:
+// nothing known. In an index bounded in memory, an owner's text takes the place of its number
+// modulo its bound.
 struct KnownText {
   std::int32_t pointer = 0;
-  std::uint32_t digest = 0;
-  std::int32_t hash = 0;  // its hash value, which a split of its bucket needs
+  std::int32_t hash = 0;
   std::int32_t owner = 0;
 };
 
-// A digest of each owner's name text as last stored or read, by owner, per overflow unit.
+// The hash value of each owner's name text as last stored or read, by owner, per overflow unit.
 struct TextState {
   std::array<std::vector<KnownText>, DaLastUnit - DaFirstUnit + 1> units;
 };
@@ -57,11 +57,12 @@ std::vector<KnownText>* Texts(int unit) {
 KnownText* KnownTextOf(std::int32_t owner, bool grow) {
   std::vector<KnownText>* texts = Texts(namesWork.debUnit);
   if (texts == nullptr || owner < 3) return nullptr;
-  // 16 bytes an owner, where a bucket and its walked chain take some 200: a bounded index keeps
-  // eight times as many owners' texts, which spare a split the reading of every text it moves.
+  // 12 bytes an owner, where a bucket and its walked chain take some 200: a bounded index keeps
+  // sixteen times as many owners' texts, which spare a split the reading of every text it moves
+  // (a text read alone costs the read of its whole page).
   const bool bounded = namesWork.keptBound > 0;
   auto i =
-      static_cast<std::size_t>(bounded ? owner % (std::int64_t{8} * namesWork.keptBound) : owner);
+      static_cast<std::size_t>(bounded ? owner % (std::int64_t{16} * namesWork.keptBound) : owner);
   if (i >= texts->size()) {
     if (!grow || (!bounded && owner >= KnownOwnerBound())) return nullptr;
     texts->resize(i + 1);
@@ -80,19 +81,13 @@ void ForgetText(std::int32_t owner) {
 
 }  // namespace
 
-std::uint32_t NamesTextDigest(std::string_view trimmed) {
-  std::uint32_t h = 2166136261u;
-  for (char ch : trimmed) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
-  return h;
-}
-
 void NamesForgetTexts(int unit) {
   if (std::vector<KnownText>* texts = Texts(unit)) *texts = {};
 }
 
 void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::string_view trimmed) {
   if (KnownText* known = KnownTextOf(owner, true))
-    *known = {pointer, NamesTextDigest(trimmed), NamesHashValue(trimmed), owner};
+    *known = {pointer, NamesHashValue(trimmed), owner};
 }
 
 bool NamesKnownHash(std::int32_t owner, std::int32_t pointer, std::int32_t& hash) {
@@ -102,9 +97,9 @@ bool NamesKnownHash(std::int32_t owner, std::int32_t pointer, std::int32_t& hash
   return true;
 }
 
-bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::uint32_t digest) {
+bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::int32_t hash) {
   const KnownText* known = KnownTextOf(owner, false);
-  return known != nullptr && known->pointer == pointer && known->digest != digest;
+  return known != nullptr && known->pointer == pointer && known->hash != hash;
 }
 
 int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text) {

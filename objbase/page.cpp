@@ -23,10 +23,19 @@ int PageFreeCount() {
   return std::clamp(x.a(x.mapEntry), 0, PageWords);
 }
 
+namespace {
+
+void SetMapEntry(PageContext& x, int entry, int free) {
+  x.a(entry) = free;
+  if (free > PageRoomFloor && entry < x.roomFrom) x.roomFrom = entry;
+}
+
+}  // namespace
+
 void PageAdjustFree(int delta) {
   PageContext& x = PageCurrent();
   if (x.mapEntry >= 2 && x.mapEntry <= PageWords)
-    x.a(x.mapEntry) = std::clamp(PageFreeCount() + delta, 0, PageWords);
+    SetMapEntry(x, x.mapEntry, std::clamp(PageFreeCount() + delta, 0, PageWords));
 }
 
 void PageClearWriteCursor() { PageCurrent().write = PageCursor{}; }
@@ -110,6 +119,7 @@ int PageLoadForWrite(std::int32_t page) {
     if (PageFlushMap() != 0) return 1;
     x.mapPage = map;
     x.dirtyA = false;
+    x.roomFrom = 2;
     if (PageRead(x.a, map, exists) != 0 || !exists) {
       x.mapPage = 0;
       x.dataPage = 0;
@@ -141,6 +151,7 @@ int PageNewMapPage() {
   PageContext& x = PageCurrent();
   std::fill(x.a.words.begin(), x.a.words.end(), PageWords);
   x.a(1) = 1;
+  x.roomFrom = 2;
   x.dirtyA = true;
   if (PageFlushMap() != 0) return 1;
   bool found = false;
@@ -158,7 +169,7 @@ int PageStartDataPage(bool& found) {
   int entry = used + 1;
   x.mapEntry = entry;
   x.a(1) = entry;
-  x.a(entry) = PageWords;
+  SetMapEntry(x, entry, PageWords);
   x.dirtyA = true;
   x.dataPage = x.mapPage + entry - 1;
   x.b.Clear();
@@ -182,16 +193,20 @@ int PageSearchMap(int size, bool& found) {
   found = false;
   for (;;) {
     int used = std::clamp(x.a(1), 1, PageWords);
-    int entry = 0;
-    for (int i = used; i >= 2; --i) {
+    int entry = 0, roomy = used + 1;
+    for (int i = used; i >= std::max(2, x.roomFrom); --i) {
       int free = x.a(i);
-      if (free > PageRoomFloor && free >= size && free <= PageWords &&
-          !PageOwnedByTail(x.mapPage + i - 1)) {
+      if (free <= PageRoomFloor) continue;
+      roomy = i;
+      if (free >= size && free <= PageWords && !PageOwnedByTail(x.mapPage + i - 1)) {
         entry = i;
         break;
       }
     }
-    if (entry == 0) return PageStartDataPage(found);
+    if (entry == 0) {
+      x.roomFrom = roomy;
+      return PageStartDataPage(found);
+    }
     x.mapEntry = entry;
     std::int32_t page = x.mapPage + entry - 1;
     if (page != x.dataPage) {
@@ -200,7 +215,7 @@ int PageSearchMap(int size, bool& found) {
       PageCompact(firstFree, status);
       if (status != 0) {
         // Written back with the count, so that the file and its map agree.
-        x.a(x.mapEntry) = PageWords - firstFree + 1;
+        SetMapEntry(x, x.mapEntry, PageWords - firstFree + 1);
         x.dirtyA = true;
         x.dirtyB = true;
         if (x.a(x.mapEntry) < PageRoomFloor || x.a(x.mapEntry) < size) continue;
@@ -225,6 +240,7 @@ int PageFindRoom(int size) {
     if (map == searched) continue;
     x.mapPage = static_cast<std::int32_t>(map);
     x.dirtyA = false;
+    x.roomFrom = 2;
     bool exists = false;
     if (PageRead(x.a, x.mapPage, exists) != 0) {
       x.mapPage = 0;

@@ -61,6 +61,9 @@ struct PageContext {
   std::int32_t mapPage = 0, dataPage = 0, readPage = 0;
   int unit = 0;
   int mapEntry = 0;
+  // The entries of the map page in A below this one give no page more than PageRoomFloor free
+  // words, so that a search for room in a long file passes over its full pages once.
+  int roomFrom = 2;
   int writePos = 1, readPos = 1;
   std::int32_t pageCount = 0;
   PageCursor write, read;

@@ -132,6 +132,20 @@ TEST_F(PageFileTest, FullMapPageStartsTheNextMapPage) {
   EXPECT_EQ(Create(c, 6000, Words(1000, 1)), 500);
 }
 
+// A search for room passes over the full pages it has seen once; a page that gets room back
+// below them must still be found.
+TEST_F(PageFileTest, RoomFreedBelowFullPagesIsFoundAgain) {
+  int c = Open();
+  for (std::int32_t id = 1; id <= 8; ++id) ASSERT_EQ(Create(c, id, Words(1022, id)), id + 2);
+  EXPECT_EQ(Create(c, 9, Words(300, 9)), 11);
+  EXPECT_EQ(Create(c, 10, Words(300, 10)), 11);
+  EXPECT_EQ(PageFileDeleteRecord(c, 4, 2), 0);
+  EXPECT_EQ(Create(c, 11, Words(1000, 11)), 4);
+  EXPECT_EQ(Create(c, 12, Words(1000, 12)), 12);
+  for (std::int32_t id : {1, 3, 8}) EXPECT_EQ(ReadAll(c, id + 2, id), Words(1022, id));
+  EXPECT_EQ(ReadAll(c, 4, 11), Words(1000, 11));
+}
+
 TEST_F(PageFileTest, GapInAPageIsSteppedOverAndCompactedWhenChosenForRoom) {
   int c = Open();
   EXPECT_EQ(Create(c, 1, Words(98, 1000)), 3);  // words 1-100
