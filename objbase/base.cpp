@@ -67,13 +67,15 @@ int StartJournal(const std::string& name) {
 
 // What a work base holds in memory: by default as much as a kept base. Within a bound of
 // bytes: a sixth on the pages of its three page files, a sixteenth on the held records of its
-// three record files, half on the name index (each bucket kept costs about 576 bytes with its
-// walked chain, eight overflow records and sixteen owners' texts), a twelfth on NAME.DIR's blocks
-// and a twenty-fourth on class links; a bound of a few pages takes a little more.
+// three record files, half on the name index (a sixteenth of the bound on the filter of the
+// names given since the base was created, the rest on buckets, each costing about 576 bytes with
+// its walked chain, eight overflow records and sixteen owners' texts), a twelfth on NAME.DIR's
+// blocks and a twenty-fourth on class links; a bound of a few pages takes a little more.
 struct HeldShares {
   int pages = 0;                  // per page file; 0: as PageFileHoldPages says
   int records = BaseHeldRecords;  // per record file
   std::int32_t names = 0;         // NamesWork::keptBound
+  std::int64_t nameFilter = 0;    // bytes; 0: none
   int blocks = DirKeptBlocks;
   std::int32_t links = 0;
 };
@@ -87,7 +89,8 @@ HeldShares SharesOf(std::int64_t bytes, int nw) {
   };
   shares.pages = within(bytes / 6 / 3 / (4096 + 100), 16, PageFileHeldPages);
   shares.records = within(bytes / 16 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
-  shares.names = within(bytes / 2 / 576, 64, INT32_MAX / 16);
+  shares.nameFilter = bytes / 16;
+  shares.names = within((bytes / 2 - shares.nameFilter) / 576, 64, INT32_MAX / 16);
   shares.blocks = within(bytes / 12 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
   shares.links = within(bytes / 24 / 8, 1024, INT32_MAX);
   return shares;
@@ -293,6 +296,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   if ((create ? NamesCreate(nom, kernel.namesContext) : NamesOpen(nom, kernel.namesContext)) != 0)
     return 1;
   namesWork.keptBound = shares.names;
+  if (create && shares.nameFilter > 0) NamesFilterStart(namesWork.nomUnit, shares.nameFilter);
   if (PageFileOpen(name + ".DAT", kernel.datContext) != 0) return 1;
   if (PageFileOpen(name + ".REL", kernel.relContext) != 0) return 1;
   BaseInitState();

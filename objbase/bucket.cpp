@@ -243,6 +243,7 @@ std::int32_t NamesHash(std::string_view trimmed) {
 void BucketForget(int unit) {
   if (UnitRecords* r = Records(unit)) *r = UnitRecords{};
   NamesForgetTexts(unit);
+  NamesFilterForget(unit);
 }
 
 int BucketRead(std::int32_t record, NameBucket& bucket) {
@@ -359,6 +360,7 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   hit = NameHit{};
   const std::int32_t hash = NamesHashValue(trimmed);
   hit.bucket = Address(hash, namesWork.splitPointer, namesWork.level);
+  if (NamesFilterAbsent(namesWork.nomUnit, trimmed)) return 0;
   std::int32_t check = NamesCheckSum(trimmed);
   NameBucket b;
   if (BucketRead(hit.bucket, b) != 0) return 1;

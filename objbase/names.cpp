@@ -276,6 +276,8 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
   NameHit hit;
   if (BucketSearch(trimmed, hit) != 0) return 1;
   if (hit.owner != 0) return 0;
+  // Before anything of it reaches the files: a name only half added must still be searched.
+  NamesFilterAdd(namesWork.nomUnit, trimmed);
   if (NamesStoreText(trimmed, owner, pointer) != 0) return 1;
   if (pointer > NamesPointerMask) {
     // The key keeps 22 bits of the page: a larger one would point at another text.
