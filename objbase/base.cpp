@@ -96,11 +96,14 @@ HeldShares SharesOf(std::int64_t bytes, int nw) {
   return shares;
 }
 
-// A work base holds the records of NAME.DIR, NAME.NOM and NAME.NOM.DEB as it holds pages.
+// A work base holds the records of NAME.DIR, NAME.NOM and NAME.NOM.DEB as it holds pages. A
+// bounded name index keeps its own records and hands one over only to let it go: the service
+// holding them as well would only add a copy and a table to every hand-over.
 int HoldRecords(const HeldShares& shares) {
   const std::array<int, 6> units = Units();
   for (int file = 0; file < 6; ++file) {
-    const int held = file < 3 ? shares.records : shares.pages;
+    int held = file < 3 ? shares.records : shares.pages;
+    if ((file == 1 || file == 2) && shares.names > 0) held = 0;
     if (held > 0 && DaSetHeld(units[file], held) != 0) return 1;
   }
   return 0;
