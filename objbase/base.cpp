@@ -284,6 +284,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   const HeldShares shares = SharesOf(heldBytes, kernel.nw);
   kernel.keptBlocks = shares.blocks;
   kernel.linksBound = shares.links;
+  kernel.bounded = heldBytes > 0;
   if (create && CreateDirFile(dir) != 0) return 1;
   int clean = 0;
   if (RecFileOpen(dir, kernel.nw, kernel.dirUnit, clean) != 0) {

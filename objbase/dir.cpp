@@ -97,11 +97,14 @@ const std::int32_t* Kept(std::int32_t object) {
           DaHeldOverlay(kernel.dirUnit, first, DirBlockRecords, bytes()) != 0)
         return nullptr;
     } else {
-      // Past the end of the view: records added since it was opened. A block of them is read
-      // once each of its records exists, through their own unit (the file with the changes it
-      // holds laid over it); a part of a block is not kept, or a new base would hold a block of
-      // zeros for every 64 records.
-      if (DaRecordCount(kernel.dirUnit) < std::int64_t{first} + DirBlockRecords - 1) return nullptr;
+      // Past the end of the view: records added since it was opened. In a base bounded in
+      // memory, whose record file service holds few of them, a block of them is read once each
+      // of its records exists, through their own unit (the file with the changes it holds laid
+      // over it); a part of a block is not kept, or a new base would hold a block of zeros for
+      // every 64 records. Other bases find such records held.
+      if (!kernel.bounded ||
+          DaRecordCount(kernel.dirUnit) < std::int64_t{first} + DirBlockRecords - 1)
+        return nullptr;
       kept.resize(BlockWords());
       if (DaReadRecords(kernel.dirUnit, first, DirBlockRecords, bytes()) != 0) return nullptr;
     }
