@@ -1,13 +1,14 @@
 // Runs nvt_edigeo both ways on generated FED lots (scripts/fedlot.py: 1,000, 20,000 and
 // 100,000 parcels by default) against GDAL doing the same work where ogr2ogr is installed:
 // FED to EDIGeO (AE) against "ogr2ogr -f GPKG" converting the exchange AE wrote, EDIGeO to FED
-// (EA) against "ogr2ogr -f CSV" reading that same exchange. The four runs of a repetition are
-// interleaved; each is a process of its own, timed by the wall clock and measured by its CPU
-// time and peak resident memory (getrusage of the child, which counts the few megabytes of
-// this process it was forked from). Prints every run, the medians, the ratios to GDAL (wall
-// clock, and CPU time, which tells a busy machine apart), the growth of the time from one size
-// to the next, and checks each lot's round trip FED -> EDIGeO -> FED under the comparison of
-// tests/translator/fedlot_view.h.
+// (EA) against "ogr2ogr -f CSV" reading that same exchange. The four runs of a lot are
+// interleaved, and each repetition runs every lot in turn; each run is a process of its own,
+// timed by the wall clock and measured by its CPU time and peak resident memory (getrusage of
+// the child, which counts the few megabytes of this process it was forked from). Prints every
+// run, the medians, the ratios to GDAL (wall clock, and CPU time, which tells a busy machine
+// apart), the growth of the time from one size to the next (the median of the ratios of each
+// repetition's two runs, and the ratio of the medians), and checks each lot's round trip
+// FED -> EDIGeO -> FED under the comparison of tests/translator/fedlot_view.h.
 // Exit status 1 when a run fails or a round trip differs, 2 when a figure is past its bound:
 // EA at most 1.0 and AE at most 0.5 times GDAL from 20,000 parcels up, at 100,000 parcels AE
 // under 32 MB and EA under 100 MB, time growing at most 5.5 times from 20,000 to 100,000.
@@ -128,11 +129,14 @@ int main(int argc, char** argv) {
   if (!gdal) std::printf("ogr2ogr (gdal-bin) not installed: GDAL's side skipped, no ratios\n");
 
   bool failed = false, within = true;
-  // parcels -> AE and EA median seconds, elapsed and CPU
-  struct Medians {
-    double ae, ea, aeCpu, eaCpu;
+  // Every lot is generated first and each repetition runs every size in turn, so that a change
+  // of the machine's speed during the run weighs on both ends of a growth alike.
+  struct Lot {
+    int parcels;
+    fs::path dir;
+    Contender ae, gpkg, ea, csv;
   };
-  std::map<int, Medians> medians;
+  std::vector<Lot> lots;
   for (const int parcels : sizes) {
     const fs::path dir = fs::absolute("bench_translator_" + std::to_string(parcels));
     fs::remove_all(dir);
@@ -148,44 +152,57 @@ int main(int argc, char** argv) {
       c.insert(c.end(), tail.begin(), tail.end());
       return c;
     };
-    Contender ae{"AE", with({"-s", "AE", "-a", "lot"}), {}, {}, 0};
-    Contender gpkg{"GPKG", {"ogr2ogr", "-f", "GPKG", "gdal.gpkg", "EDIGEOE1.THF"}, {}, {}, 0};
-    Contender ea{"EA", with({"-s", "EA", "-a", "back"}), {}, {}, 0};
-    Contender csv{"CSV", {"ogr2ogr", "-f", "CSV", "gdal_csv", "EDIGEOE1.THF"}, {}, {}, 0};
-    std::vector<Contender*> order = {&ae, &gpkg, &ea, &csv};
-    if (!gdal) order = {&ae, &ea};
-    std::printf("\n%d parcels\n%-5s %4s %10s %12s %10s\n", parcels, "run", "rep", "seconds",
-                "CPU seconds", "peak KB");
-    for (int r = 1; r <= repetitions && !failed; ++r) {
-      Clean(dir);
-      for (Contender* c : order) {
-        if (c == &ae) CleanExchange(dir);
-        const ChildRun m = MeasureChild(c->command, dir.string());
+    lots.push_back(
+        {parcels, dir, Contender{"AE", with({"-s", "AE", "-a", "lot"}), {}, {}, 0},
+         Contender{"GPKG", {"ogr2ogr", "-f", "GPKG", "gdal.gpkg", "EDIGEOE1.THF"}, {}, {}, 0},
+         Contender{"EA", with({"-s", "EA", "-a", "back"}), {}, {}, 0},
+         Contender{"CSV", {"ogr2ogr", "-f", "CSV", "gdal_csv", "EDIGEOE1.THF"}, {}, {}, 0}});
+  }
+  auto orderOf = [&](Lot& lot) {
+    std::vector<Contender*> order = {&lot.ae, &lot.gpkg, &lot.ea, &lot.csv};
+    if (!gdal) order = {&lot.ae, &lot.ea};
+    return order;
+  };
+  std::printf("\n%9s %-5s %4s %10s %12s %10s\n", "parcels", "run", "rep", "seconds", "CPU seconds",
+              "peak KB");
+  for (int r = 1; r <= repetitions && !failed; ++r) {
+    for (Lot& lot : lots) {
+      Clean(lot.dir);
+      for (Contender* c : orderOf(lot)) {
+        if (c == &lot.ae) CleanExchange(lot.dir);
+        const ChildRun m = MeasureChild(c->command, lot.dir.string());
         if (!m.ok) {
-          std::printf("%-5s %4d failed (see the logs in %s)\n", c->name, r, dir.c_str());
+          std::printf("%9d %-5s %4d failed (see the logs in %s)\n", lot.parcels, c->name, r,
+                      lot.dir.c_str());
           failed = true;
           break;
         }
         c->seconds.push_back(m.seconds);
         c->cpuSeconds.push_back(m.cpuSeconds);
         c->peakKb = std::max(c->peakKb, m.peakKb);
-        std::printf("%-5s %4d %10.3f %12.3f %10ld\n", c->name, r, m.seconds, m.cpuSeconds,
-                    m.peakKb);
+        std::printf("%9d %-5s %4d %10.3f %12.3f %10ld\n", lot.parcels, c->name, r, m.seconds,
+                    m.cpuSeconds, m.peakKb);
       }
+      if (failed) break;
     }
+  }
+  for (Lot& lot : lots) {
     if (failed) break;
-    for (const Contender* c : order)
+    const int parcels = lot.parcels;
+    std::printf("\n%d parcels\n", parcels);
+    for (const Contender* c : orderOf(lot))
       std::printf("median %-4s %9.3f s, CPU %9.3f s, peak %ld KB\n", c->name, Median(c->seconds),
                   Median(c->cpuSeconds), c->peakKb);
+    const Contender &ae = lot.ae, &ea = lot.ea;
     const bool bounded = parcels >= kRatioFrom;
     if (gdal) {
-      const double aeRatio = Median(ae.seconds) / Median(gpkg.seconds);
-      const double eaRatio = Median(ea.seconds) / Median(csv.seconds);
+      const double aeRatio = Median(ae.seconds) / Median(lot.gpkg.seconds);
+      const double eaRatio = Median(ea.seconds) / Median(lot.csv.seconds);
       std::printf("AE/GPKG %.2f (CPU %.2f)%s\n", aeRatio,
-                  Median(ae.cpuSeconds) / Median(gpkg.cpuSeconds),
+                  Median(ae.cpuSeconds) / Median(lot.gpkg.cpuSeconds),
                   bounded ? (aeRatio <= kAeBound ? ", within 0.5" : ", PAST 0.5") : "");
       std::printf("EA/CSV  %.2f (CPU %.2f)%s\n", eaRatio,
-                  Median(ea.cpuSeconds) / Median(csv.cpuSeconds),
+                  Median(ea.cpuSeconds) / Median(lot.csv.cpuSeconds),
                   bounded ? (eaRatio <= kEaBound ? ", within 1.0" : ", PAST 1.0") : "");
       if (bounded) within = within && aeRatio <= kAeBound && eaRatio <= kEaBound;
     }
@@ -195,20 +212,32 @@ int main(int argc, char** argv) {
                   ea.peakKb, kEaPeakKb, fits ? "" : ": PAST BOUND");
       within = within && fits;
     }
-    medians[parcels] = {Median(ae.seconds), Median(ea.seconds), Median(ae.cpuSeconds),
-                        Median(ea.cpuSeconds)};
-    failed = !RoundTripHoldsApart(dir, parcels);
-    if (failed) break;
-    fs::remove_all(dir);
+    failed = !RoundTripHoldsApart(lot.dir, parcels);
+    if (!failed) fs::remove_all(lot.dir);
   }
-  for (auto it = medians.begin(); it != medians.end() && std::next(it) != medians.end(); ++it) {
-    const auto& [from, a] = *it;
-    const auto& [to, b] = *std::next(it);
-    const double aeGrowth = b.ae / a.ae, eaGrowth = b.ea / a.ea;
-    std::printf("growth %d -> %d parcels (x%.1f): AE x%.2f (CPU x%.2f), EA x%.2f (CPU x%.2f)\n",
-                from, to, static_cast<double>(to) / from, aeGrowth, b.aeCpu / a.aeCpu, eaGrowth,
-                b.eaCpu / a.eaCpu);
-    if (from == kRatioFrom && to == kMemoryAt) {
+  for (std::size_t k = 0; !failed && k + 1 < lots.size(); ++k) {
+    const Lot &a = lots[k], &b = lots[k + 1];
+    // The ratio of the two sizes' runs of each repetition, and the median of those.
+    auto growth = [](const std::vector<double>& small, const std::vector<double>& large) {
+      std::vector<double> each;
+      for (std::size_t r = 0; r < small.size() && r < large.size(); ++r)
+        each.push_back(large[r] / small[r]);
+      return each;
+    };
+    const std::vector<double> aeEach = growth(a.ae.seconds, b.ae.seconds);
+    const std::vector<double> eaEach = growth(a.ea.seconds, b.ea.seconds);
+    const double aeGrowth = Median(aeEach), eaGrowth = Median(eaEach);
+    std::printf(
+        "growth %d -> %d parcels (x%.1f), median of the repetitions' ratios: AE x%.2f (CPU "
+        "x%.2f), EA x%.2f (CPU x%.2f); ratio of the medians: AE x%.2f, EA x%.2f\n",
+        a.parcels, b.parcels, static_cast<double>(b.parcels) / a.parcels, aeGrowth,
+        Median(growth(a.ae.cpuSeconds, b.ae.cpuSeconds)), eaGrowth,
+        Median(growth(a.ea.cpuSeconds, b.ea.cpuSeconds)),
+        Median(b.ae.seconds) / Median(a.ae.seconds), Median(b.ea.seconds) / Median(a.ea.seconds));
+    std::printf("  EA by repetition:");
+    for (const double g : eaEach) std::printf(" x%.2f", g);
+    std::printf("\n");
+    if (a.parcels == kRatioFrom && b.parcels == kMemoryAt) {
       const bool fits = aeGrowth <= kGrowthBound && eaGrowth <= kGrowthBound;
       std::printf("  bound x%.1f%s\n", kGrowthBound, fits ? "" : ": PAST BOUND");
       within = within && fits;

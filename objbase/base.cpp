@@ -67,13 +67,15 @@ int StartJournal(const std::string& name) {
 
 // What a work base holds in memory: by default as much as a kept base. Within a bound of
 // bytes: a sixth on the pages of its three page files, a sixteenth on the held records of its
-// three record files, half on the name index (each bucket kept costs about 576 bytes with its
-// walked chain, eight overflow records and sixteen owners' texts), a twelfth on NAME.DIR's blocks
-// and a twenty-fourth on class links; a bound of a few pages takes a little more.
+// three record files, half on the name index (a sixteenth of the bound on the filter of the
+// names given since the base was created, the rest on buckets, each costing about 576 bytes with
+// its walked chain, eight overflow records and sixteen owners' texts), a twelfth on NAME.DIR's
+// blocks and a twenty-fourth on class links; a bound of a few pages takes a little more.
 struct HeldShares {
   int pages = 0;                  // per page file; 0: as PageFileHoldPages says
   int records = BaseHeldRecords;  // per record file
   std::int32_t names = 0;         // NamesWork::keptBound
+  std::int64_t nameFilter = 0;    // bytes; 0: none
   int blocks = DirKeptBlocks;
   std::int32_t links = 0;
 };
@@ -87,17 +89,21 @@ HeldShares SharesOf(std::int64_t bytes, int nw) {
   };
   shares.pages = within(bytes / 6 / 3 / (4096 + 100), 16, PageFileHeldPages);
   shares.records = within(bytes / 16 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
-  shares.names = within(bytes / 2 / 576, 64, INT32_MAX / 16);
+  shares.nameFilter = bytes / 16;
+  shares.names = within((bytes / 2 - shares.nameFilter) / 576, 64, INT32_MAX / 16);
   shares.blocks = within(bytes / 12 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
   shares.links = within(bytes / 24 / 8, 1024, INT32_MAX);
   return shares;
 }
 
-// A work base holds the records of NAME.DIR, NAME.NOM and NAME.NOM.DEB as it holds pages.
+// A work base holds the records of NAME.DIR, NAME.NOM and NAME.NOM.DEB as it holds pages. A
+// bounded name index keeps its own records and hands one over only to let it go: the service
+// holding them as well would only add a copy and a table to every hand-over.
 int HoldRecords(const HeldShares& shares) {
   const std::array<int, 6> units = Units();
   for (int file = 0; file < 6; ++file) {
-    const int held = file < 3 ? shares.records : shares.pages;
+    int held = file < 3 ? shares.records : shares.pages;
+    if ((file == 1 || file == 2) && shares.names > 0) held = 0;
     if (held > 0 && DaSetHeld(units[file], held) != 0) return 1;
   }
   return 0;
@@ -278,6 +284,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   const HeldShares shares = SharesOf(heldBytes, kernel.nw);
   kernel.keptBlocks = shares.blocks;
   kernel.linksBound = shares.links;
+  kernel.bounded = heldBytes > 0;
   if (create && CreateDirFile(dir) != 0) return 1;
   int clean = 0;
   if (RecFileOpen(dir, kernel.nw, kernel.dirUnit, clean) != 0) {
@@ -293,6 +300,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   if ((create ? NamesCreate(nom, kernel.namesContext) : NamesOpen(nom, kernel.namesContext)) != 0)
     return 1;
   namesWork.keptBound = shares.names;
+  if (create && shares.nameFilter > 0) NamesFilterStart(namesWork.nomUnit, shares.nameFilter);
   if (PageFileOpen(name + ".DAT", kernel.datContext) != 0) return 1;
   if (PageFileOpen(name + ".REL", kernel.relContext) != 0) return 1;
   BaseInitState();

@@ -41,10 +41,11 @@ struct UnitRecords {
   // or a split changes a record several times, and the hand-over costs more than the change.
   // BucketWriteBack hands them over at the index's flush, sync and close, before any reader
   // of the files (a kept base's journal at the end of each operation) can look. An index
-  // bounded in memory writes its changes through instead: the place it reuses for another
-  // record may hold a changed one.
+  // bounded in memory marks the places whose record changed instead, and hands a record over
+  // when another takes its place.
   std::vector<std::int32_t> pending;
   std::vector<bool> pendingMark;
+  std::vector<bool> changedPlaces;
   // In the overflow unit's records: walked chains by bucket, valid while their generation is
   // the current one, which every write of a bucket or overflow record of the index moves on.
   std::uint64_t generation = 1;
@@ -77,16 +78,33 @@ constexpr std::int64_t PlacesOf() {
   return std::is_same_v<T, NameBucket> ? 1 : kOverflowPlaces;
 }
 
+int HandOver(std::int32_t record, const NameBucket& bucket);
+int HandOver(std::int32_t record, const std::array<std::int32_t, 3>& words);
+void MarkPending(UnitRecords& r, std::int32_t record);
+
+// Keeps the record's value, changed here or as read; the changed record its place held before
+// is handed over first.
 template <typename T>
-void Keep(std::vector<T>& values, std::vector<std::int32_t>& known, std::int32_t record,
-          const T& value) {
+int Keep(UnitRecords& r, std::vector<T>& values, std::vector<std::int32_t>& known,
+         std::int32_t record, const T& value, bool changed) {
   const std::size_t i = PlaceOf(record, PlacesOf<T>());
   if (i >= values.size()) {
     values.resize(i + 1);
     known.resize(i + 1, 0);
   }
+  if (namesWork.keptBound > 0) {
+    if (i >= r.changedPlaces.size()) r.changedPlaces.resize(values.size(), false);
+    if (r.changedPlaces[i] && known[i] != record) {
+      if (HandOver(known[i], values[i]) != 0) return 1;
+      r.changedPlaces[i] = false;
+    }
+    if (changed) r.changedPlaces[i] = true;
+  } else if (changed) {
+    MarkPending(r, record);
+  }
   values[i] = value;
   known[i] = record;
+  return 0;
 }
 
 template <typename T>
@@ -141,25 +159,35 @@ std::int32_t Address(std::int32_t h, std::int32_t splitPointer, int level) {
   return b >= splitPointer ? b : ModuleOf(h, level) + NamesFirstBucket;
 }
 
-void PutI4(std::byte* at, std::int32_t w) {
-  if (BaseSwapMode()) w = SwapInt32(w);
-  std::memcpy(at, &w, 4);
-}
-
-std::int32_t GetI4(const std::byte* at) {
-  std::int32_t w;
-  std::memcpy(&w, at, 4);
-  return BaseSwapMode() ? SwapInt32(w) : w;
-}
-
 int PutBucket(std::int32_t record, const NameBucket& bucket) {
   std::array<std::byte, NamesNomRecordBytes> b;
   for (int i = 0; i < NamesSlots; ++i) {
-    PutI4(&b[8 * i], bucket.key[i]);
-    PutI4(&b[8 * i + 4], bucket.owner[i]);
+    DaPutWord(&b[8 * i], bucket.key[i]);
+    DaPutWord(&b[8 * i + 4], bucket.owner[i]);
   }
-  PutI4(&b[80], bucket.link);
+  DaPutWord(&b[80], bucket.link);
   return DaWrite(namesWork.nomUnit, record, b);
+}
+
+int HandOver(std::int32_t record, const NameBucket& bucket) { return PutBucket(record, bucket); }
+
+int HandOver(std::int32_t record, const std::array<std::int32_t, 3>& words) {
+  return DaWrite3(namesWork.debUnit, record, words[0], words[1], words[2]);
+}
+
+// Hands over the records of the changed places, in record order.
+template <typename T>
+int HandOverChanged(UnitRecords& r, const std::vector<T>& values,
+                    const std::vector<std::int32_t>& known) {
+  std::vector<std::pair<std::int32_t, std::size_t>> changed;
+  for (std::size_t i = 0; i < r.changedPlaces.size(); ++i)
+    if (r.changedPlaces[i]) changed.emplace_back(known[i], i);
+  std::sort(changed.begin(), changed.end());
+  for (const auto& [record, i] : changed) {
+    if (HandOver(record, values[i]) != 0) return 1;
+    r.changedPlaces[i] = false;
+  }
+  return 0;
 }
 
 bool TextMatches(const std::array<char, NamesLength>& text, std::string_view trimmed) {
@@ -243,6 +271,7 @@ std::int32_t NamesHash(std::string_view trimmed) {
 void BucketForget(int unit) {
   if (UnitRecords* r = Records(unit)) *r = UnitRecords{};
   NamesForgetTexts(unit);
+  NamesFilterForget(unit);
 }
 
 int BucketRead(std::int32_t record, NameBucket& bucket) {
@@ -259,11 +288,11 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
     if (Kept(kept->buckets, kept->bucketKnown, r, read)) continue;
     const std::byte* b = &bytes[static_cast<std::size_t>(r - first) * NamesNomRecordBytes];
     for (int i = 0; i < NamesSlots; ++i) {
-      read.key[i] = GetI4(&b[8 * i]);
-      read.owner[i] = GetI4(&b[8 * i + 4]);
+      read.key[i] = DaGetWord(&b[8 * i]);
+      read.owner[i] = DaGetWord(&b[8 * i + 4]);
     }
-    read.link = GetI4(&b[80]);
-    Keep(kept->buckets, kept->bucketKnown, r, read);
+    read.link = DaGetWord(&b[80]);
+    if (Keep(*kept, kept->buckets, kept->bucketKnown, r, read, false) != 0) return 1;
   }
   return Kept(kept->buckets, kept->bucketKnown, record, bucket) ? 0 : 1;
 }
@@ -272,13 +301,7 @@ int BucketWrite(std::int32_t record, const NameBucket& bucket) {
   UnitRecords* kept = Records(namesWork.nomUnit);
   if (kept == nullptr || record < NamesFirstBucket) return 1;
   if (UnitRecords* overflow = Records(namesWork.debUnit)) ++overflow->generation;
-  if (namesWork.keptBound > 0 && PutBucket(record, bucket) != 0) {
-    kept->bucketKnown.assign(kept->bucketKnown.size(), 0);
-    return 1;
-  }
-  Keep(kept->buckets, kept->bucketKnown, record, bucket);
-  if (namesWork.keptBound == 0) MarkPending(*kept, record);
-  return 0;
+  return Keep(*kept, kept->buckets, kept->bucketKnown, record, bucket, true);
 }
 
 int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, std::int32_t& next) {
@@ -295,7 +318,9 @@ int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, st
       std::array<std::int32_t, 3> read;
       if (Kept(kept->overflow, kept->overflowKnown, r, read)) continue;
       const std::byte* b = &bytes[static_cast<std::size_t>(r - first) * NamesDebRecordBytes];
-      Keep(kept->overflow, kept->overflowKnown, r, {GetI4(b), GetI4(b + 4), GetI4(b + 8)});
+      if (Keep(*kept, kept->overflow, kept->overflowKnown, r,
+               {DaGetWord(b), DaGetWord(b + 4), DaGetWord(b + 8)}, false) != 0)
+        return 1;
     }
     if (!Kept(kept->overflow, kept->overflowKnown, record, w)) return 1;
   }
@@ -309,43 +334,35 @@ int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr || record < 3) return 1;
   ++kept->generation;
-  if (namesWork.keptBound > 0 && DaWrite3(namesWork.debUnit, record, key, owner, next) != 0) {
-    kept->overflowKnown.assign(kept->overflowKnown.size(), 0);
-    return 1;
-  }
-  Keep(kept->overflow, kept->overflowKnown, record, std::array<std::int32_t, 3>{key, owner, next});
-  if (namesWork.keptBound == 0) MarkPending(*kept, record);
-  return 0;
+  return Keep(*kept, kept->overflow, kept->overflowKnown, record,
+              std::array<std::int32_t, 3>{key, owner, next}, true);
 }
 
 int BucketWriteBack() {
   UnitRecords* nom = Records(namesWork.nomUnit);
   UnitRecords* deb = Records(namesWork.debUnit);
   if (nom == nullptr || deb == nullptr) return 1;
+  if (namesWork.keptBound > 0) {
+    const int result = HandOverChanged(*nom, nom->buckets, nom->bucketKnown);
+    return HandOverChanged(*deb, deb->overflow, deb->overflowKnown) != 0 ? 1 : result;
+  }
   // In record order, so that the service's held records fill and leave in file order; a record
   // that cannot be handed over stays pending with the ones after it.
-  auto handOver = [](UnitRecords& r, auto write) {
+  auto handOver = [](UnitRecords& r, const auto& values) {
     std::sort(r.pending.begin(), r.pending.end());
     for (std::size_t k = 0; k < r.pending.size(); ++k) {
-      if (write(r.pending[k]) != 0) {
+      const std::int32_t record = r.pending[k];
+      if (HandOver(record, values[static_cast<std::size_t>(record)]) != 0) {
         r.pending.erase(r.pending.begin(), r.pending.begin() + static_cast<std::ptrdiff_t>(k));
         return 1;
       }
-      r.pendingMark[static_cast<std::size_t>(r.pending[k])] = false;
+      r.pendingMark[static_cast<std::size_t>(record)] = false;
     }
     r.pending.clear();
     return 0;
   };
-  const int debUnit = namesWork.debUnit;
-  int result = handOver(*nom, [&](std::int32_t record) {
-    return PutBucket(record, nom->buckets[static_cast<std::size_t>(record)]);
-  });
-  if (handOver(*deb, [&](std::int32_t record) {
-        const std::array<std::int32_t, 3>& w = deb->overflow[static_cast<std::size_t>(record)];
-        return DaWrite3(debUnit, record, w[0], w[1], w[2]);
-      }) != 0)
-    result = 1;
-  return result;
+  const int result = handOver(*nom, nom->buckets);
+  return handOver(*deb, deb->overflow) != 0 ? 1 : result;
 }
 
 int OverflowFree(std::int32_t record) {
@@ -359,6 +376,7 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   hit = NameHit{};
   const std::int32_t hash = NamesHashValue(trimmed);
   hit.bucket = Address(hash, namesWork.splitPointer, namesWork.level);
+  if (NamesFilterAbsent(namesWork.nomUnit, trimmed)) return 0;
   std::int32_t check = NamesCheckSum(trimmed);
   NameBucket b;
   if (BucketRead(hit.bucket, b) != 0) return 1;

@@ -91,6 +91,15 @@ bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::int32_t h
 // Forgets the hash values kept for an overflow unit that is opened or closed.
 void NamesForgetTexts(int unit);
 
+// The filter of the names given to the index of this NAME.NOM unit since it was created: it
+// takes about bytes of memory; an index without one (opened from its files, or not started)
+// proves no name absent.
+void NamesFilterStart(int unit, std::int64_t bytes);
+void NamesFilterForget(int unit);
+void NamesFilterAdd(int unit, std::string_view trimmed);
+// True only when the name was never given to the index since the filter started.
+bool NamesFilterAbsent(int unit, std::string_view trimmed);
+
 int BucketSearch(std::string_view trimmed, NameHit& hit);
 int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, bool& overflowed);
 int BucketSplit();

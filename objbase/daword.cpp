@@ -1,6 +1,7 @@
 #include "objbase/daword.h"
 
 #include <array>
+#include <cstring>
 #include <span>
 
 #include "objbase/conv.h"
@@ -31,6 +32,17 @@ int ReadWords(int unit, std::int32_t record, int& status, std::span<std::int32_t
 bool BaseSwapMode() { return daword.swap; }
 
 void BaseSetSwapMode(bool swap) { daword.swap = swap; }
+
+void DaPutWord(std::byte* at, std::int32_t word) {
+  if (daword.swap) word = SwapInt32(word);
+  std::memcpy(at, &word, 4);
+}
+
+std::int32_t DaGetWord(const std::byte* at) {
+  std::int32_t word;
+  std::memcpy(&word, at, 4);
+  return daword.swap ? SwapInt32(word) : word;
+}
 
 int DaWrite1(const int& unit, const std::int32_t& record, const std::int32_t& w1) {
   std::array<std::int32_t, 1> w{w1};

@@ -3,11 +3,16 @@
 // byte-order mode itself, one process-wide flag. Returns 0 or 1; never prints.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Byte-order mode of the current base: true when its files hold the other byte order.
 bool BaseSwapMode();
 void BaseSetSwapMode(bool swap);
+
+// A word at a byte address of a record, in the current base's byte order.
+void DaPutWord(std::byte* at, std::int32_t word);
+std::int32_t DaGetWord(const std::byte* at);
 
 // The first n words of a record in one transfer, reversed in swap mode; 0 or 1.
 int DaWrite1(const int& unit, const std::int32_t& record, const std::int32_t& w1);

@@ -87,16 +87,27 @@ const std::int32_t* Kept(std::int32_t object) {
   std::vector<std::int32_t>& kept = dirState.blocks[place];
   if (dirState.tags[place] != block) {
     dirState.tags[place] = -1;
-    // A block past the end of the view (records added since it was opened) is not read, and
-    // takes no memory: a new base would otherwise hold a block of zeros for every 64 records.
-    if (DaRecordCount(kernel.blockUnit) <= block) return nullptr;
-    kept.resize(BlockWords());
-    // The file behind the records of NAME.DIR that a kept base holds changed until its next
-    // checkpoint.
-    if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0 ||
-        DaHeldOverlay(kernel.dirUnit, block * DirBlockRecords + 1, DirBlockRecords,
-                      std::as_writable_bytes(std::span<std::int32_t>(kept))) != 0)
-      return nullptr;
+    const std::int32_t first = block * DirBlockRecords + 1;
+    auto bytes = [&] { return std::as_writable_bytes(std::span<std::int32_t>(kept)); };
+    if (DaRecordCount(kernel.blockUnit) > block) {
+      kept.resize(BlockWords());
+      // The file behind the records of NAME.DIR that a kept base holds changed until its next
+      // checkpoint.
+      if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0 ||
+          DaHeldOverlay(kernel.dirUnit, first, DirBlockRecords, bytes()) != 0)
+        return nullptr;
+    } else {
+      // Past the end of the view: records added since it was opened. In a base bounded in
+      // memory, whose record file service holds few of them, a block of them is read once each
+      // of its records exists, through their own unit (the file with the changes it holds laid
+      // over it); a part of a block is not kept, or a new base would hold a block of zeros for
+      // every 64 records. Other bases find such records held.
+      if (!kernel.bounded ||
+          DaRecordCount(kernel.dirUnit) < std::int64_t{first} + DirBlockRecords - 1)
+        return nullptr;
+      kept.resize(BlockWords());
+      if (DaReadRecords(kernel.dirUnit, first, DirBlockRecords, bytes()) != 0) return nullptr;
+    }
     dirState.tags[place] = block;
     for (std::int32_t r = 0; r < DirBlockRecords; ++r)
       MirrorLinks(block * DirBlockRecords + r + 1,

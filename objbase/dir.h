@@ -92,6 +92,8 @@ struct KernelState {
   // links of the records below linksBound (0: of every record).
   int keptBlocks = DirKeptBlocks;
   std::int32_t linksBound = 0;
+  // Created within a memory bound: the record file service holds few of NAME.DIR's records.
+  bool bounded = false;
 };
 
 struct DirSlot {

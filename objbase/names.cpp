@@ -41,20 +41,9 @@ int NamesSelect(int context) {
   return 0;
 }
 
-void PutI4(std::byte* at, std::int32_t w) {
-  if (BaseSwapMode()) w = SwapInt32(w);
-  std::memcpy(at, &w, 4);
-}
-
 void PutI2(std::byte* at, std::int16_t w) {
   if (BaseSwapMode()) SwapI2(w);
   std::memcpy(at, &w, 2);
-}
-
-std::int32_t GetI4(const std::byte* at) {
-  std::int32_t w;
-  std::memcpy(&w, at, 4);
-  return BaseSwapMode() ? SwapInt32(w) : w;
 }
 
 std::int16_t GetI2(const std::byte* at) {
@@ -67,11 +56,11 @@ std::int16_t GetI2(const std::byte* at) {
 // Record 3 of NAME.NOM: the table's geometry; an index with another one is refused.
 std::array<std::byte, 16> FormatRecord() {
   std::array<std::byte, 16> f;
-  PutI4(&f[0], 20);
+  DaPutWord(&f[0], 20);
   PutI2(&f[4], 10);
   PutI2(&f[6], 80);
   PutI2(&f[8], 4);
-  PutI4(&f[10], 1024);
+  DaPutWord(&f[10], 1024);
   PutI2(&f[14], 40);
   return f;
 }
@@ -158,7 +147,7 @@ int CreateFiles(const std::string& nom) {
   namesWork.overflowInUse = 0;
   namesWork.highWater = 3;
   std::array<std::byte, 4> r2;
-  PutI4(&r2[0], 20);
+  DaPutWord(&r2[0], 20);
   if (NamesWriteHeaders() != 0 || DaWrite(namesWork.nomUnit, 2, r2) != 0 ||
       DaWrite(namesWork.nomUnit, 3, FormatRecord()) != 0)
     return 1;
@@ -177,10 +166,10 @@ int OpenFiles(const std::string& nom) {
   std::array<std::byte, 16> f;
   if (DaRead(namesWork.nomUnit, 1, h) != 0 || DaRead(namesWork.nomUnit, 3, f) != 0) return 1;
   if (f != FormatRecord()) return 1;
-  namesWork.bucketCount = GetI4(&h[0]);
-  namesWork.primary = GetI4(&h[4]);
+  namesWork.bucketCount = DaGetWord(&h[0]);
+  namesWork.primary = DaGetWord(&h[4]);
   namesWork.level = GetI2(&h[8]);
-  namesWork.splitPointer = GetI4(&h[10]);
+  namesWork.splitPointer = DaGetWord(&h[10]);
   int status = 0;
   if (DaRead3(namesWork.debUnit, 1, status, namesWork.freeHead, namesWork.overflowInUse,
               namesWork.highWater) != 0)
@@ -276,6 +265,8 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
   NameHit hit;
   if (BucketSearch(trimmed, hit) != 0) return 1;
   if (hit.owner != 0) return 0;
+  // Before anything of it reaches the files: a name only half added must still be searched.
+  NamesFilterAdd(namesWork.nomUnit, trimmed);
   if (NamesStoreText(trimmed, owner, pointer) != 0) return 1;
   if (pointer > NamesPointerMask) {
     // The key keeps 22 bits of the page: a larger one would point at another text.

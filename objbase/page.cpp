@@ -28,9 +28,31 @@ namespace {
 void SetMapEntry(PageContext& x, int entry, int free) {
   x.a(entry) = free;
   if (free > PageRoomFloor && entry < x.roomFrom) x.roomFrom = entry;
+  std::int32_t& group = x.roomGroups[static_cast<std::size_t>(entry / PageRoomGroup)];
+  group = std::max(group, free);
 }
 
 }  // namespace
+
+void PageRoomFor(PageContext& x) {
+  if (x.roomGroupsKnown && x.roomMap > 0) x.roomOfMaps[x.roomMap] = {x.roomFrom, x.roomGroups};
+  x.roomMap = x.mapPage;
+  const auto known = x.roomOfMaps.find(x.mapPage);
+  x.roomGroupsKnown = known != x.roomOfMaps.end();
+  if (!x.roomGroupsKnown) {
+    x.roomFrom = 2;
+    return;
+  }
+  x.roomFrom = known->second.from;
+  x.roomGroups = known->second.groups;
+}
+
+void PageForgetRoom(PageContext& x) {
+  x.roomOfMaps.erase(x.mapPage);
+  x.roomMap = x.mapPage;
+  x.roomFrom = 2;
+  x.roomGroupsKnown = false;
+}
 
 void PageAdjustFree(int delta) {
   PageContext& x = PageCurrent();
@@ -119,7 +141,7 @@ int PageLoadForWrite(std::int32_t page) {
     if (PageFlushMap() != 0) return 1;
     x.mapPage = map;
     x.dirtyA = false;
-    x.roomFrom = 2;
+    PageRoomFor(x);
     if (PageRead(x.a, map, exists) != 0 || !exists) {
       x.mapPage = 0;
       x.dataPage = 0;
@@ -151,7 +173,7 @@ int PageNewMapPage() {
   PageContext& x = PageCurrent();
   std::fill(x.a.words.begin(), x.a.words.end(), PageWords);
   x.a(1) = 1;
-  x.roomFrom = 2;
+  PageForgetRoom(x);
   x.dirtyA = true;
   if (PageFlushMap() != 0) return 1;
   bool found = false;
@@ -188,20 +210,48 @@ namespace {
 
 // Chooses the highest page of the current map page with more than the floor of free words and
 // room for size; a page found with gaps is compacted first and its count made exact.
+void KnowRoomGroups(PageContext& x) {
+  if (x.roomGroupsKnown) return;
+  x.roomGroups.fill(0);
+  for (int i = 2; i <= PageWords; ++i) {
+    std::int32_t& group = x.roomGroups[static_cast<std::size_t>(i / PageRoomGroup)];
+    group = std::max(group, x.a(i));
+  }
+  x.roomGroupsKnown = true;
+}
+
 int PageSearchMap(int size, bool& found) {
   PageContext& x = PageCurrent();
   found = false;
+  KnowRoomGroups(x);
   for (;;) {
     int used = std::clamp(x.a(1), 1, PageWords);
     int entry = 0, roomy = used + 1;
-    for (int i = used; i >= std::max(2, x.roomFrom); --i) {
-      int free = x.a(i);
-      if (free <= PageRoomFloor) continue;
-      roomy = i;
-      if (free >= size && free <= PageWords && !PageOwnedByTail(x.mapPage + i - 1)) {
-        entry = i;
-        break;
+    const int lowest = std::max(2, x.roomFrom);
+    int i = used;
+    while (i >= lowest && entry == 0) {
+      const int groupStart = std::max(lowest, i / PageRoomGroup * PageRoomGroup);
+      std::int32_t& group = x.roomGroups[static_cast<std::size_t>(i / PageRoomGroup)];
+      if (group < size || group <= PageRoomFloor) {
+        // Lower than the group's first entry with room, as the next search needs no more.
+        if (group > PageRoomFloor) roomy = groupStart;
+        i = groupStart - 1;
+        continue;
       }
+      const bool whole = i == (i / PageRoomGroup + 1) * PageRoomGroup - 1 &&
+                         groupStart == i / PageRoomGroup * PageRoomGroup;
+      std::int32_t most = 0;
+      for (; i >= groupStart; --i) {
+        int free = x.a(i);
+        most = std::max(most, free);
+        if (free <= PageRoomFloor) continue;
+        roomy = i;
+        if (free >= size && free <= PageWords && !PageOwnedByTail(x.mapPage + i - 1)) {
+          entry = i;
+          break;
+        }
+      }
+      if (entry == 0 && whole) group = most;
     }
     if (entry == 0) {
       x.roomFrom = roomy;
@@ -240,7 +290,7 @@ int PageFindRoom(int size) {
     if (map == searched) continue;
     x.mapPage = static_cast<std::int32_t>(map);
     x.dirtyA = false;
-    x.roomFrom = 2;
+    PageRoomFor(x);
     bool exists = false;
     if (PageRead(x.a, x.mapPage, exists) != 0) {
       x.mapPage = 0;

@@ -13,8 +13,9 @@
 #include <vector>
 
 constexpr int PageWords = 1024;
-constexpr int PageMapStride = 1024;    // a map page every 1024 pages from page 2
-constexpr int PageRoomFloor = 153;     // a page with fewer free words takes no new record
+constexpr int PageMapStride = 1024;  // a map page every 1024 pages from page 2
+constexpr int PageRoomFloor = 153;   // a page with fewer free words takes no new record
+constexpr int PageRoomGroup = 32;
 constexpr int PageFullPayload = 1021;  // payload of a fragment that fills a page
 constexpr int PageMaxFinal = 1022;     // largest payload of a final fragment
 constexpr int PageMaxContexts = 3;
@@ -64,6 +65,21 @@ struct PageContext {
   // The entries of the map page in A below this one give no page more than PageRoomFloor free
   // words, so that a search for room in a long file passes over its full pages once.
   int roomFrom = 2;
+  // Per group of PageRoomGroup map entries, at least the most free words an entry of the group
+  // gives; valid while roomGroupsKnown. A record larger than that passes over the group
+  // unread: pages left with a little room above the floor otherwise cost every new record a
+  // look at each of them.
+  std::array<std::int32_t, PageWords / PageRoomGroup + 1> roomGroups{};
+  bool roomGroupsKnown = false;
+  // The map page the room above describes, and what is known of the room of the other map
+  // pages, as they were when A last held them: a file of many map pages has its writes moving
+  // A from one to another all the time, and each move would otherwise cost a look at every entry.
+  std::int32_t roomMap = 0;
+  struct Room {
+    int from = 2;
+    std::array<std::int32_t, PageWords / PageRoomGroup + 1> groups{};
+  };
+  std::unordered_map<std::int32_t, Room> roomOfMaps;
   int writePos = 1, readPos = 1;
   std::int32_t pageCount = 0;
   PageCursor write, read;
@@ -86,6 +102,10 @@ std::int32_t PageMapOf(std::int32_t page);
 // The free words of DATAPAGE as its map entry says, kept within a page.
 int PageFreeCount();
 void PageAdjustFree(int delta);
+// A is about to hold map page x.mapPage as the file has it: what is known of its room comes back.
+void PageRoomFor(PageContext& x);
+// A's entries were replaced by others: nothing is known of their room.
+void PageForgetRoom(PageContext& x);
 void PageClearWriteCursor();
 void PageClearReadCursorOf(std::int32_t id);
 

@@ -61,7 +61,7 @@ int OpenExisting(PageContext& x) {
     // Not closed cleanly: the stored count says nothing, the file's length does.
     x.pageCount = static_cast<std::int32_t>(DaRecordCount(x.unit));
   }
-  x.roomFrom = 2;
+  PageForgetRoom(x);
   if (PageRead(x.a, 2, exists) != 0) return 1;
   if (!exists) return PageNewMapPage();
   x.mapEntry = 2;

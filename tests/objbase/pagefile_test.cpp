@@ -146,6 +146,46 @@ TEST_F(PageFileTest, RoomFreedBelowFullPagesIsFoundAgain) {
   EXPECT_EQ(ReadAll(c, 4, 11), Words(1000, 11));
 }
 
+// Pages left with a little room above the floor are passed over a group at a time once seen;
+// room given back in such a group, or learnt again after a reopen, must still be found.
+TEST_F(PageFileTest, RoomGivenBackAmongPagesPassedOverIsFoundAgain) {
+  int c = Open();
+  for (std::int32_t id = 1; id <= 8; ++id) ASSERT_EQ(Create(c, id, Words(1022, id)), id + 2);
+  // Pages 11 to 110 hold two records each (ids 1000 + page and 2000 + page) and have 222 free
+  // words: more than the floor, less than a 300-word record, which a new page takes.
+  for (std::int32_t page = 11; page <= 110; ++page) {
+    ASSERT_EQ(Create(c, 1000 + page, Words(400, page)), page);
+    ASSERT_EQ(Create(c, 2000 + page, Words(398, page)), page);
+  }
+  EXPECT_EQ(Create(c, 3000, Words(300, 3000)), 111);
+  struct Case {
+    std::int32_t freed, words;
+    bool reopen;
+  };
+  // The freed page is emptied; a record deleted on a page left with too little room for the new
+  // one then makes that page the current one, so that the new record needs a search.
+  const Case cases[] = {
+      {50, 900, false},  // a group passed over gets its room back
+      {70, 900, true},   // after a reopen, which knows nothing of the groups
+      {80, 750, false},  // a group learnt again after the reopen gets its room back
+  };
+  std::int32_t mover = 12, id = 4000;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.freed);
+    if (k.reopen) {
+      ASSERT_EQ(PageFileClose(c), 0);
+      c = Open();
+    }
+    ASSERT_EQ(PageFileDeleteRecord(c, k.freed, 1000 + k.freed), 0);
+    ASSERT_EQ(PageFileDeleteRecord(c, k.freed, 2000 + k.freed), 0);
+    ASSERT_EQ(PageFileDeleteRecord(c, mover, 2000 + mover), 0);
+    mover += 2;
+    ++id;
+    EXPECT_EQ(Create(c, id, Words(k.words, id)), k.freed);
+    EXPECT_EQ(ReadAll(c, k.freed, id), Words(k.words, id));
+  }
+}
+
 TEST_F(PageFileTest, GapInAPageIsSteppedOverAndCompactedWhenChosenForRoom) {
   int c = Open();
   EXPECT_EQ(Create(c, 1, Words(98, 1000)), 3);  // words 1-100
