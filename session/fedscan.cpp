@@ -389,7 +389,7 @@ int fedyylex() {
         reader.finSeen = false;
         s.pos = 1;
         s.state = State::kHead;
-        s.token = ";";
+        s.token.assign(1, ';');  // a literal here trips GCC 12's -Wrestrict at -O3
         fedyytext = s.token.data();
         return End();
       }
