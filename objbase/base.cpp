@@ -67,7 +67,8 @@ int StartJournal(const std::string& name) {
 
 // What a work base holds in memory: by default as much as a kept base. Within a bound of
 // bytes: a sixth on the pages of its three page files, a sixteenth on the held records of its
-// three record files, half on the name index (a sixteenth of the bound on the filter of the
+// three record files (the bounded name index keeps its own, and NAME.DIR alone uses its
+// third), half on the name index (a sixteenth of the bound on the filter of the
 // names given since the base was created, the rest on buckets, each costing about 576 bytes with
 // its walked chain, eight overflow records and sixteen owners' texts), a twelfth on NAME.DIR's
 // blocks and a twenty-fourth on class links; a bound of a few pages takes a little more.
