@@ -27,7 +27,7 @@ constexpr int kMaxParams = 10;
 constexpr int kTempBaseWords = 10;
 // What the temporary base may keep of its files in memory: the run's peak must not grow with
 // the lot, and the kernel's own file cache serves what falls outside.
-constexpr int kTempBaseHeldMiB = 48;
+constexpr int kTempBaseHeldMiB = 56;
 constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM",
                                                ".NOM.DEB", ".NOM.ZON", ".REL"};
 
