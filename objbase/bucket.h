@@ -43,8 +43,9 @@ std::array<std::int32_t, 7> NamesHeaderValues();
 
 extern NamesWork namesWork;
 
-// The hash value of an entry's name, where known, travels with the entry: it is never in the
-// files, so a record read from them knows none, and a split then reads the text.
+// The hash value of an entry's name, where known, travels with the entry, so that a search
+// passes over an entry whose hash differs and a split places it without reading its text. It is
+// never in the files: a record read from them knows none.
 struct NameBucket {
   std::array<std::int32_t, NamesSlots> key{};
   std::array<std::int32_t, NamesSlots> owner{};

@@ -292,7 +292,9 @@ int BucketWriteBack() {
     std::size_t done = 0;
     const int result = HandOverInOrder(
         r.pending.size(), [&](std::size_t k) { return r.pending[k]; },
-        [&](std::size_t k) -> const auto& { return values[static_cast<std::size_t>(r.pending[k])]; },
+        [&](std::size_t k) -> const auto& {
+          return values[static_cast<std::size_t>(r.pending[k])];
+        },
         done);
     for (std::size_t k = 0; k < done; ++k)
       r.pendingMark[static_cast<std::size_t>(r.pending[k])] = false;

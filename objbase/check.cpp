@@ -281,8 +281,8 @@ int Checker::CheckNames() {
   std::int32_t freed = 0;
   for (std::int32_t r = namesWork.freeHead; r != namesWork.highWater; ++freed) {
     NameOverflow e;
-    if (freed > namesWork.highWater || r < 3 || r > namesWork.highWater || OverflowRead(r, e) != 0 ||
-        e.next > 0) {
+    if (freed > namesWork.highWater || r < 3 || r > namesWork.highWater ||
+        OverflowRead(r, e) != 0 || e.next > 0) {
       Fault("overflow free list broken at " + std::to_string(r));
       break;
     }

@@ -401,8 +401,8 @@ int DaWriteRecords(int unit, std::int32_t first, std::int32_t count,
   if (u->capacity > 0) {
     const auto length = static_cast<std::size_t>(u->recordLength);
     for (std::int32_t k = 0; k < count; ++k)
-      if (int err = DaWrite(unit, first + k, data.subspan(static_cast<std::size_t>(k) * length,
-                                                          length)))
+      if (int err =
+              DaWrite(unit, first + k, data.subspan(static_cast<std::size_t>(k) * length, length)))
         return err;
     return 0;
   }
