@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
   if (!gdal) std::printf("ogr2ogr (gdal-bin) not installed: GDAL's side skipped, no ratios\n");
 
   bool failed = false, within = true;
-  // Every lot is generated first and each repetition runs every size in turn, so that a change
-  // of the machine's speed during the run weighs on both ends of a growth alike.
+  // Every lot is generated first, and each repetition runs every size.
   struct Lot {
     int parcels;
     fs::path dir;
@@ -165,25 +164,30 @@ int main(int argc, char** argv) {
   };
   std::printf("\n%9s %-5s %4s %10s %12s %10s\n", "parcels", "run", "rep", "seconds", "CPU seconds",
               "peak KB");
+  // Each direction runs every size in turn, one right after the other, before GDAL's runs: the
+  // two ends of a growth are then seconds apart, not minutes, on a machine whose speed drifts.
+  std::vector<std::pair<Lot*, Contender*>> runs;
+  for (Lot& lot : lots) runs.emplace_back(&lot, &lot.ae);
+  for (Lot& lot : lots) runs.emplace_back(&lot, &lot.ea);
+  for (Lot& lot : lots)
+    for (Contender* c : orderOf(lot))
+      if (c == &lot.gpkg || c == &lot.csv) runs.emplace_back(&lot, c);
   for (int r = 1; r <= repetitions && !failed; ++r) {
-    for (Lot& lot : lots) {
-      Clean(lot.dir);
-      for (Contender* c : orderOf(lot)) {
-        if (c == &lot.ae) CleanExchange(lot.dir);
-        const ChildRun m = MeasureChild(c->command, lot.dir.string());
-        if (!m.ok) {
-          std::printf("%9d %-5s %4d failed (see the logs in %s)\n", lot.parcels, c->name, r,
-                      lot.dir.c_str());
-          failed = true;
-          break;
-        }
-        c->seconds.push_back(m.seconds);
-        c->cpuSeconds.push_back(m.cpuSeconds);
-        c->peakKb = std::max(c->peakKb, m.peakKb);
-        std::printf("%9d %-5s %4d %10.3f %12.3f %10ld\n", lot.parcels, c->name, r, m.seconds,
-                    m.cpuSeconds, m.peakKb);
+    for (Lot& lot : lots) Clean(lot.dir);
+    for (auto [lot, c] : runs) {
+      if (c == &lot->ae) CleanExchange(lot->dir);
+      const ChildRun m = MeasureChild(c->command, lot->dir.string());
+      if (!m.ok) {
+        std::printf("%9d %-5s %4d failed (see the logs in %s)\n", lot->parcels, c->name, r,
+                    lot->dir.c_str());
+        failed = true;
+        break;
       }
-      if (failed) break;
+      c->seconds.push_back(m.seconds);
+      c->cpuSeconds.push_back(m.cpuSeconds);
+      c->peakKb = std::max(c->peakKb, m.peakKb);
+      std::printf("%9d %-5s %4d %10.3f %12.3f %10ld\n", lot->parcels, c->name, r, m.seconds,
+                  m.cpuSeconds, m.peakKb);
     }
   }
   for (Lot& lot : lots) {

@@ -66,12 +66,13 @@ int StartJournal(const std::string& name) {
 }
 
 // What a work base holds in memory: by default as much as a kept base. Within a bound of
-// bytes: a sixth on the pages of its three page files, a sixteenth on the held records of its
-// three record files (the bounded name index keeps its own, and NAME.DIR alone uses its
-// third), half on the name index (a sixteenth of the bound on the filter of the
-// names given since the base was created, the rest on buckets, each costing about 576 bytes with
-// its walked chain, eight overflow records and sixteen owners' texts), a twelfth on NAME.DIR's
-// blocks and a twenty-fourth on class links; a bound of a few pages takes a little more.
+// bytes: three quarters on the name index (a sixteenth of the bound on the filter of the names
+// given since the base was created, the rest on places of buckets and their overflow records),
+// since a loading run inserts names at random across the whole index and every place it lacks
+// costs a read and a write; a twelfth on the pages of its three page files, a thirty-second on
+// the held records of its three record files (the bounded name index keeps its own, and
+// NAME.DIR alone uses its third), a twenty-fourth on NAME.DIR's blocks and a forty-eighth on
+// class links; a bound of a few pages takes a little more.
 struct HeldShares {
   int pages = 0;                  // per page file; 0: as PageFileHoldPages says
   int records = BaseHeldRecords;  // per record file
@@ -88,12 +89,12 @@ HeldShares SharesOf(std::int64_t bytes, int nw) {
   auto within = [](std::int64_t n, std::int64_t low, std::int64_t high) {
     return static_cast<int>(std::clamp(n, low, high));
   };
-  shares.pages = within(bytes / 6 / 3 / (4096 + 100), 16, PageFileHeldPages);
-  shares.records = within(bytes / 16 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
   shares.nameFilter = bytes / 16;
-  shares.names = within((bytes / 2 - shares.nameFilter) / 576, 64, INT32_MAX / 16);
-  shares.blocks = within(bytes / 12 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
-  shares.links = within(bytes / 24 / 8, 1024, INT32_MAX);
+  shares.names = within((bytes * 3 / 4 - shares.nameFilter) / NamesPlaceBytes, 64, INT32_MAX / 16);
+  shares.pages = within(bytes / 12 / 3 / (4096 + 100), 16, PageFileHeldPages);
+  shares.records = within(bytes / 32 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
+  shares.blocks = within(bytes / 24 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
+  shares.links = within(bytes / 48 / 8, 1024, INT32_MAX);
   return shares;
 }
 

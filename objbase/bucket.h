@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 constexpr int NamesLength = 80;
 constexpr int NamesSlots = 10;
@@ -32,8 +33,8 @@ struct NamesWork {
   std::int32_t highWater = 3;
   // The header values as last written, so that an unchanged header is not written again.
   std::array<std::int32_t, 7> written{};
-  // Bucket and overflow records, walked chains and owners' texts kept in memory at most, each;
-  // 0: every one met.
+  // Bucket places of an index bounded in memory (each with NamesOverflowPlaces overflow
+  // places); 0: every record met is kept.
   std::int32_t keptBound = 0;
 };
 
@@ -42,14 +43,34 @@ std::array<std::int32_t, 7> NamesHeaderValues();
 
 extern NamesWork namesWork;
 
+// The hash value of an entry's name, where known, travels with the entry, so that a search
+// passes over an entry whose hash differs and a split places it without reading its text. It is
+// never in the files: a record read from them knows none.
 struct NameBucket {
   std::array<std::int32_t, NamesSlots> key{};
   std::array<std::int32_t, NamesSlots> owner{};
   std::int32_t link = 0;
+  std::array<std::int32_t, NamesSlots> hash{};
+  std::uint16_t hashKnown = 0;  // bit i: slot i
 };
+
+struct NameOverflow {
+  std::int32_t key = 0;
+  std::int32_t owner = 0;
+  std::int32_t next = 0;  // free record: minus the next free one
+  std::int32_t hash = 0;
+  bool hashKnown = false;
+};
+
+// A bounded index keeps this many overflow places for each bucket place; each place costs
+// about NamesPlaceBytes.
+constexpr std::int64_t NamesOverflowPlaces = 2;
+constexpr std::int64_t NamesPlaceBytes =
+    sizeof(NameBucket) + 4 + NamesOverflowPlaces * (sizeof(NameOverflow) + 4);
 
 // Where a search found a name: in a bucket slot (1-10) or in an overflow record.
 struct NameHit {
+  std::int32_t hash = 0;   // of the name searched
   std::int32_t owner = 0;  // 0: absent
   std::int32_t key = 0;
   std::int32_t bucket = 0;
@@ -70,8 +91,16 @@ void NamesLoadFactor();
 void BucketForget(int unit);
 int BucketRead(std::int32_t record, NameBucket& bucket);
 int BucketWrite(std::int32_t record, const NameBucket& bucket);
-int OverflowRead(std::int32_t record, std::int32_t& key, std::int32_t& owner, std::int32_t& next);
-int OverflowWrite(std::int32_t record, std::int32_t key, std::int32_t owner, std::int32_t next);
+int OverflowRead(std::int32_t record, NameOverflow& entry);
+int OverflowWrite(std::int32_t record, const NameOverflow& entry);
+// The overflow chain of the bucket whose link is given, in chain order, as last walked.
+struct NameChainEntry {
+  std::int32_t record;
+  NameOverflow entry;
+};
+int BucketChain(std::int32_t bucket, std::int32_t link, const std::vector<NameChainEntry>*& chain);
+// A chain longer than every overflow record ever used loops.
+inline bool NamesChainTooLong(std::int32_t steps) { return steps > namesWork.highWater; }
 // Hands the bucket and overflow records changed since the last hand-over to the record file
 // service; until then they live in this module alone.
 int BucketWriteBack();
@@ -83,13 +112,6 @@ int NamesSyncHeaders();
 int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text);
 int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer);
 int NamesFreeText(std::int32_t pointer, std::int32_t owner);
-void NamesLearnText(std::int32_t owner, std::int32_t pointer, std::string_view trimmed);
-// The hash value of the owner's text at this pointer, when known.
-bool NamesKnownHash(std::int32_t owner, std::int32_t pointer, std::int32_t& hash);
-// True when the owner's text at this pointer is known and its hash value is another.
-bool NamesKnownToDiffer(std::int32_t owner, std::int32_t pointer, std::int32_t hash);
-// Forgets the hash values kept for an overflow unit that is opened or closed.
-void NamesForgetTexts(int unit);
 
 // The filter of the names given to the index of this NAME.NOM unit since it was created: it
 // takes about bytes of memory; an index without one (opened from its files, or not started)
@@ -101,7 +123,8 @@ void NamesFilterAdd(int unit, std::string_view trimmed);
 bool NamesFilterAbsent(int unit, std::string_view trimmed);
 
 int BucketSearch(std::string_view trimmed, NameHit& hit);
-int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, bool& overflowed);
+int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, std::int32_t hash,
+                 bool& overflowed);
 int BucketSplit();
 int BucketMerge();
 // Gives an overflow record back to the free list.

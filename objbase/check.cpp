@@ -267,26 +267,26 @@ int Checker::CheckNames() {
         entry(bucket.key[static_cast<std::size_t>(i)], bucket.owner[static_cast<std::size_t>(i)]);
       }
     for (std::int32_t r = bucket.link, steps = 0; r != 0; ++steps) {
-      std::int32_t key = 0, owner = 0, next = 0;
-      if (steps > namesWork.highWater || OverflowRead(r, key, owner, next) != 0 || next < 0 ||
-          key == 0 || r >= namesWork.highWater) {
+      NameOverflow e;
+      if (steps > namesWork.highWater || OverflowRead(r, e) != 0 || e.next < 0 || e.key == 0 ||
+          r >= namesWork.highWater) {
         Fault("overflow chain of bucket " + std::to_string(b) + " broken at " + std::to_string(r));
         break;
       }
       ++chained;
-      entry(key, owner);
-      r = next;
+      entry(e.key, e.owner);
+      r = e.next;
     }
   }
   std::int32_t freed = 0;
   for (std::int32_t r = namesWork.freeHead; r != namesWork.highWater; ++freed) {
-    std::int32_t key = 0, owner = 0, next = 0;
+    NameOverflow e;
     if (freed > namesWork.highWater || r < 3 || r > namesWork.highWater ||
-        OverflowRead(r, key, owner, next) != 0 || next > 0) {
+        OverflowRead(r, e) != 0 || e.next > 0) {
       Fault("overflow free list broken at " + std::to_string(r));
       break;
     }
-    r = -next;
+    r = -e.next;
   }
   if (primary != namesWork.primary || chained != namesWork.overflowInUse ||
       chained + freed != namesWork.highWater - 3 || found != entries)

@@ -391,6 +391,30 @@ int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<st
   return DaHeldOverlay(unit, first, count, out);
 }
 
+int DaWriteRecords(int unit, std::int32_t first, std::int32_t count,
+                   std::span<const std::byte> data) {
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr || first < 1 || count < 0 ||
+      static_cast<std::int64_t>(data.size()) != count * u->recordLength)
+    return EINVAL;
+  if (count == 0) return 0;
+  if (u->capacity > 0) {
+    const auto length = static_cast<std::size_t>(u->recordLength);
+    for (std::int32_t k = 0; k < count; ++k)
+      if (int err =
+              DaWrite(unit, first + k, data.subspan(static_cast<std::size_t>(k) * length, length)))
+        return err;
+    return 0;
+  }
+  const std::int64_t offset = (first - 1) * u->recordLength;
+  const std::int64_t end = offset + static_cast<std::int64_t>(data.size());
+  if (int err = WriteAll(u->fd, data.data(), data.size(), offset)) return err;
+  if (end > u->size) u->size = end;
+  if (end > u->diskSize) u->diskSize = end;
+  u->lastRecord = first + count - 1;
+  return 0;
+}
+
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr || count < 0 || static_cast<std::int64_t>(out.size()) < count * u->recordLength)

@@ -42,6 +42,10 @@ int DaClose(int unit, bool remove);
 // Reads count whole records from first on, as the unit has them: the file with the changed
 // records it holds laid over; records past the end read as zeros.
 int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
+// Writes count whole records from first on (data laid out as count records): a unit that holds
+// none takes them in one transfer.
+int DaWriteRecords(int unit, std::int32_t first, std::int32_t count,
+                   std::span<const std::byte> data);
 // Copies the changed records that the unit holds, of the count from first, over out (laid out
 // as count records): a second view of the same file then sees them.
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);

@@ -279,7 +279,7 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
                                 static_cast<std::uint32_t>(pointer));
   status = 1;
   bool overflowed = false;
-  if (BucketInsert(hit.bucket, key, owner, overflowed) != 0) return 1;
+  if (BucketInsert(hit.bucket, key, owner, hit.hash, overflowed) != 0) return 1;
   if (overflowed && namesWork.loadFactor > 50.0f) return BucketSplit();
   return 0;
 }
@@ -311,8 +311,10 @@ int NamesDelete(const int& context, std::string_view name, std::int16_t& status)
   if (hit.slot != 0) {
     NameBucket b;
     if (BucketRead(hit.bucket, b) != 0) return 1;
-    b.key[static_cast<std::size_t>(hit.slot - 1)] = 0;
-    b.owner[static_cast<std::size_t>(hit.slot - 1)] = 0;
+    const auto i = static_cast<std::size_t>(hit.slot - 1);
+    b.key[i] = 0;
+    b.owner[i] = 0;
+    b.hashKnown = static_cast<std::uint16_t>(b.hashKnown & ~(1u << i));
     if (BucketWrite(hit.bucket, b) != 0) return 1;
     --namesWork.primary;
     NamesLoadFactor();
@@ -325,10 +327,10 @@ int NamesDelete(const int& context, std::string_view name, std::int16_t& status)
       if (BucketWrite(hit.bucket, b) != 0) return 1;
       mayMerge = true;
     } else {
-      std::int32_t k = 0, o = 0, n = 0;
-      if (OverflowRead(hit.previous, k, o, n) != 0 ||
-          OverflowWrite(hit.previous, k, o, hit.next) != 0)
-        return 1;
+      NameOverflow e;
+      if (OverflowRead(hit.previous, e) != 0) return 1;
+      e.next = hit.next;
+      if (OverflowWrite(hit.previous, e) != 0) return 1;
     }
     if (OverflowFree(hit.record) != 0) return 1;
   }

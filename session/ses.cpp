@@ -26,8 +26,9 @@ constexpr const char* kInitLog = "init_echange.err";
 constexpr int kMaxParams = 10;
 constexpr int kTempBaseWords = 10;
 // What the temporary base may keep of its files in memory: the run's peak must not grow with
-// the lot, and the kernel's own file cache serves what falls outside.
-constexpr int kTempBaseHeldMiB = 48;
+// the lot, and the kernel's own file cache serves what falls outside. This much holds the whole
+// name index of a 100,000-parcel exchange, into which a load inserts at random.
+constexpr int kTempBaseHeldMiB = 56;
 constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM",
                                                ".NOM.DEB", ".NOM.ZON", ".REL"};
 

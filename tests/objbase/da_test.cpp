@@ -130,6 +130,42 @@ TEST(DirectAccess, HeldRecordsGiveWhatWasWrittenThroughEvictions) {
   EXPECT_EQ(DaClose(19, true), 0);
 }
 
+// A run of records written in one call lands where record-by-record writes would, whether the
+// unit holds records or not, and a run past the end leaves the records it skips as zeros.
+TEST(DirectAccess, RunsOfRecordsLandWhereSingleWritesWould) {
+  for (const int held : {0, 4}) {
+    SCOPED_TRACE(held);
+    ScratchDir dir;
+    const std::string name = dir.File("runs.dat");
+    ASSERT_EQ(DaOpen(19, name, 4, DaOpenStatus::New), 0);
+    ASSERT_EQ(DaSetHeld(19, held), 0);
+    std::vector<std::int32_t> model(21, 0);
+    auto writeRun = [&](std::int32_t first, std::int32_t count) {
+      std::vector<std::byte> bytes(static_cast<std::size_t>(4 * count));
+      for (std::int32_t k = 0; k < count; ++k) {
+        model[static_cast<std::size_t>(first + k)] = 100 * first + k;
+        std::memcpy(&bytes[static_cast<std::size_t>(4 * k)],
+                    &model[static_cast<std::size_t>(first + k)], 4);
+      }
+      return DaWriteRecords(19, first, count, bytes);
+    };
+    ASSERT_EQ(writeRun(1, 5), 0);
+    ASSERT_EQ(writeRun(12, 3), 0);  // past the end: 6 to 11 stay zeros
+    ASSERT_EQ(writeRun(4, 6), 0);
+    ASSERT_EQ(writeRun(20, 1), 0);
+    EXPECT_NE(DaWriteRecords(19, 1, 2, std::vector<std::byte>(7)), 0) << "not whole records";
+    ASSERT_EQ(DaClose(19, false), 0);
+    ASSERT_EQ(DaOpen(19, name, 4, DaOpenStatus::Old), 0);
+    ASSERT_EQ(DaRecordCount(19), 20);
+    for (std::int32_t r = 1; r <= 20; ++r) {
+      std::array<std::int32_t, 1> w{-1};
+      ASSERT_EQ(DaReadWords(19, r, w), 0);
+      EXPECT_EQ(w[0], model[static_cast<std::size_t>(r)]) << "record " << r;
+    }
+    EXPECT_EQ(DaClose(19, true), 0);
+  }
+}
+
 // A record whose read fails is not held as zeros: once the file can be read again, the
 // record reads as stored.
 TEST(DirectAccess, ARecordThatCouldNotBeReadIsNotHeldAsZeros) {

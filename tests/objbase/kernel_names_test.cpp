@@ -108,10 +108,10 @@ TEST_F(NamesTest, EleventhNameOfABucketGoesToAnOverflowRecordThatIsReusedOnceFre
   EXPECT_EQ(Add(same[10], 13), 1);
   ASSERT_EQ(BucketRead(4, b), 0);
   EXPECT_EQ(b.link, 3);
-  std::int32_t key = 0, owner = 0, next = 0;
-  ASSERT_EQ(OverflowRead(3, key, owner, next), 0);
-  EXPECT_EQ(owner, 13);
-  EXPECT_EQ(next, 0);
+  NameOverflow e;
+  ASSERT_EQ(OverflowRead(3, e), 0);
+  EXPECT_EQ(e.owner, 13);
+  EXPECT_EQ(e.next, 0);
   EXPECT_EQ(Find(same[10]), 13);
 
   std::int16_t status = -1;
@@ -119,14 +119,14 @@ TEST_F(NamesTest, EleventhNameOfABucketGoesToAnOverflowRecordThatIsReusedOnceFre
   EXPECT_EQ(status, 1);
   EXPECT_EQ(namesWork.freeHead, 3);
   EXPECT_EQ(namesWork.highWater, 4);
-  ASSERT_EQ(OverflowRead(3, key, owner, next), 0);
-  EXPECT_EQ(key, 0);
-  EXPECT_EQ(next, -4);
+  ASSERT_EQ(OverflowRead(3, e), 0);
+  EXPECT_EQ(e.key, 0);
+  EXPECT_EQ(e.next, -4);
   EXPECT_EQ(Find(same[10]), 0);
 
   EXPECT_EQ(Add(same[11], 14), 1);
-  ASSERT_EQ(OverflowRead(3, key, owner, next), 0);
-  EXPECT_EQ(owner, 14);
+  ASSERT_EQ(OverflowRead(3, e), 0);
+  EXPECT_EQ(e.owner, 14);
   EXPECT_EQ(namesWork.freeHead, 4);
   EXPECT_EQ(namesWork.highWater, 4);
 }

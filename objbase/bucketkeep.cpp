@@ -1,0 +1,306 @@
+// Bucket and overflow records of the name index as last read or written, per unit of the record
+// file service, and their hand-over to it. This module is the only writer of both files, so a
+// kept record never goes stale; a search then walks its chain in memory instead of one transfer
+// per record.
+#include "objbase/bucket.h"
+
+#include "objbase/da.h"
+#include "objbase/daword.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+// Records are kept by number, or, in an index bounded to keptBound places, in the place of
+// their number modulo the places; known holds the record kept in each place, 0 for none.
+struct UnitRecords {
+  std::vector<NameBucket> buckets;
+  std::vector<NameOverflow> overflow;
+  std::vector<std::int32_t> bucketKnown;
+  std::vector<std::int32_t> overflowKnown;
+  // Records changed here and not yet handed to the record file service, each once: an insertion
+  // or a split changes a record several times, and the hand-over costs more than the change.
+  // BucketWriteBack hands them over at the index's flush, sync and close, before any reader
+  // of the files (a kept base's journal at the end of each operation) can look. An index
+  // bounded in memory marks the places whose record changed instead, and hands a record over
+  // when another takes its place.
+  std::vector<std::int32_t> pending;
+  std::vector<bool> pendingMark;
+  std::vector<bool> changedPlaces;
+  // In the overflow unit's records: walked chains by bucket, valid while their generation is
+  // the current one, which every write of a bucket or overflow record of the index moves on.
+  // A bucket's chain as last walked is laid out in one piece: a walk of the kept records misses
+  // the processor cache at every step, this once per search. An index bounded in memory keeps
+  // only the last one: while it is loaded every chain is stale by the next search.
+  std::uint64_t generation = 1;
+  std::vector<std::pair<std::uint64_t, std::int32_t>> chainOf;  // generation, bucket
+  std::vector<std::vector<NameChainEntry>> chains;
+};
+
+struct BucketState {
+  std::array<UnitRecords, DaLastUnit - DaFirstUnit + 1> units;
+};
+
+BucketState bucketState;
+
+UnitRecords* Records(int unit) {
+  if (unit < DaFirstUnit || unit > DaLastUnit) return nullptr;
+  return &bucketState.units[static_cast<std::size_t>(unit - DaFirstUnit)];
+}
+
+std::size_t PlaceOf(std::int32_t record, std::int64_t places = 1) {
+  return static_cast<std::size_t>(namesWork.keptBound > 0 ? record % (places * namesWork.keptBound)
+                                                          : record);
+}
+
+template <typename T>
+constexpr std::int64_t PlacesOf() {
+  return std::is_same_v<T, NameBucket> ? 1 : NamesOverflowPlaces;
+}
+
+void Put(std::byte* b, const NameBucket& bucket) {
+  for (int i = 0; i < NamesSlots; ++i) {
+    DaPutWord(&b[8 * i], bucket.key[i]);
+    DaPutWord(&b[8 * i + 4], bucket.owner[i]);
+  }
+  DaPutWord(&b[80], bucket.link);
+}
+
+void Put(std::byte* b, const NameOverflow& e) {
+  DaPutWord(b, e.key);
+  DaPutWord(b + 4, e.owner);
+  DaPutWord(b + 8, e.next);
+}
+
+constexpr std::size_t BytesOf(const NameBucket&) { return NamesNomRecordBytes; }
+constexpr std::size_t BytesOf(const NameOverflow&) { return NamesDebRecordBytes; }
+int UnitOf(const NameBucket&) { return namesWork.nomUnit; }
+int UnitOf(const NameOverflow&) { return namesWork.debUnit; }
+
+template <typename T>
+int HandOver(std::int32_t record, const T& value) {
+  std::array<std::byte, NamesNomRecordBytes> b;
+  Put(b.data(), value);
+  return DaWrite(UnitOf(value), record, std::span(b.data(), BytesOf(value)));
+}
+
+// Records of a run handed over in one transfer, at most: a close may find every record of the
+// index waiting, and one transfer each would cost more than all the index's work.
+constexpr std::size_t kRunRecords = 4096;
+
+// Hands over the n records in ascending order (record(k) and value(k) give the k-th), in one
+// transfer for each run of consecutive numbers; done: how many reached the file service.
+template <typename RecordAt, typename ValueAt>
+int HandOverInOrder(std::size_t n, RecordAt record, ValueAt value, std::size_t& done) {
+  std::vector<std::byte> run;
+  for (done = 0; done < n;) {
+    std::size_t end = done + 1;
+    while (end < n && end - done < kRunRecords && record(end) == record(end - 1) + 1) ++end;
+    const std::size_t bytes = BytesOf(value(done));
+    run.resize((end - done) * bytes);
+    for (std::size_t k = done; k < end; ++k) Put(&run[(k - done) * bytes], value(k));
+    if (DaWriteRecords(UnitOf(value(done)), record(done), static_cast<std::int32_t>(end - done),
+                       run) != 0)
+      return 1;
+    done = end;
+  }
+  return 0;
+}
+
+void MarkPending(UnitRecords& r, std::int32_t record) {
+  auto i = static_cast<std::size_t>(record);
+  if (i >= r.pendingMark.size()) r.pendingMark.resize(std::max(i + 1, 2 * r.pendingMark.size()));
+  if (r.pendingMark[i]) return;
+  r.pendingMark[i] = true;
+  r.pending.push_back(record);
+}
+
+// Keeps the record's value, changed here or as read; the changed record its place held before
+// is handed over first.
+template <typename T>
+int Keep(UnitRecords& r, std::vector<T>& values, std::vector<std::int32_t>& known,
+         std::int32_t record, const T& value, bool changed) {
+  const std::size_t i = PlaceOf(record, PlacesOf<T>());
+  if (i >= values.size()) {
+    values.resize(i + 1);
+    known.resize(i + 1, 0);
+  }
+  if (namesWork.keptBound > 0) {
+    if (i >= r.changedPlaces.size()) r.changedPlaces.resize(values.size(), false);
+    if (r.changedPlaces[i] && known[i] != record) {
+      if (HandOver(known[i], values[i]) != 0) return 1;
+      r.changedPlaces[i] = false;
+    }
+    if (changed) r.changedPlaces[i] = true;
+  } else if (changed) {
+    MarkPending(r, record);
+  }
+  values[i] = value;
+  known[i] = record;
+  return 0;
+}
+
+template <typename T>
+bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known, std::int32_t record,
+          T& value) {
+  const std::size_t i = PlaceOf(record, PlacesOf<T>());
+  if (i >= values.size() || known[i] != record) return false;
+  value = values[i];
+  return true;
+}
+
+// Records read together when one is missing: a search in random order then costs one
+// transfer per block of records rather than one per record. An index bounded in memory reads
+// one: the others would only push out records it keeps.
+constexpr std::int32_t kBucketBlock = 128;
+constexpr std::int32_t kOverflowBlock = 1024;
+
+std::int32_t BlockOf(std::int32_t records) { return namesWork.keptBound > 0 ? 1 : records; }
+
+// Reads the block of records (of length bytes) around record, none below lowest; 1 for a
+// record past the end of the file.
+int ReadBlock(int unit, std::int32_t record, std::int32_t block, std::int32_t lowest, int length,
+              std::vector<std::byte>& bytes, std::int32_t& first, std::int32_t& count) {
+  const std::int64_t records = DaRecordCount(unit);
+  if (record < lowest || record > records) return 1;
+  const std::int64_t start = std::int64_t{record - 1} / block * block + 1;
+  first = static_cast<std::int32_t>(std::max<std::int64_t>(lowest, start));
+  count = static_cast<std::int32_t>(std::min<std::int64_t>(records, start + block - 1) - first + 1);
+  bytes.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(length));
+  return DaReadRecords(unit, first, count, bytes) != 0 ? 1 : 0;
+}
+
+// Hands over the records of the changed places, in record order.
+template <typename T>
+int HandOverChanged(UnitRecords& r, const std::vector<T>& values,
+                    const std::vector<std::int32_t>& known) {
+  std::vector<std::pair<std::int32_t, std::size_t>> changed;
+  for (std::size_t i = 0; i < r.changedPlaces.size(); ++i)
+    if (r.changedPlaces[i]) changed.emplace_back(known[i], i);
+  std::sort(changed.begin(), changed.end());
+  std::size_t done = 0;
+  const int result = HandOverInOrder(
+      changed.size(), [&](std::size_t k) { return changed[k].first; },
+      [&](std::size_t k) -> const T& { return values[changed[k].second]; }, done);
+  for (std::size_t k = 0; k < done; ++k) r.changedPlaces[changed[k].second] = false;
+  return result;
+}
+
+}  // namespace
+
+void BucketForget(int unit) {
+  if (UnitRecords* r = Records(unit)) *r = UnitRecords{};
+  NamesFilterForget(unit);
+}
+
+int BucketRead(std::int32_t record, NameBucket& bucket) {
+  UnitRecords* kept = Records(namesWork.nomUnit);
+  if (kept == nullptr || record < NamesFirstBucket) return 1;
+  if (Kept(kept->buckets, kept->bucketKnown, record, bucket)) return 0;
+  std::vector<std::byte> bytes;
+  std::int32_t first = 0, count = 0;
+  if (ReadBlock(namesWork.nomUnit, record, BlockOf(kBucketBlock), NamesFirstBucket,
+                NamesNomRecordBytes, bytes, first, count) != 0)
+    return 1;
+  for (std::int32_t r = first; r < first + count; ++r) {
+    NameBucket read;
+    if (Kept(kept->buckets, kept->bucketKnown, r, read)) continue;
+    const std::byte* b = &bytes[static_cast<std::size_t>(r - first) * NamesNomRecordBytes];
+    for (int i = 0; i < NamesSlots; ++i) {
+      read.key[i] = DaGetWord(&b[8 * i]);
+      read.owner[i] = DaGetWord(&b[8 * i + 4]);
+    }
+    read.link = DaGetWord(&b[80]);
+    if (Keep(*kept, kept->buckets, kept->bucketKnown, r, read, false) != 0) return 1;
+  }
+  return Kept(kept->buckets, kept->bucketKnown, record, bucket) ? 0 : 1;
+}
+
+int BucketWrite(std::int32_t record, const NameBucket& bucket) {
+  UnitRecords* kept = Records(namesWork.nomUnit);
+  if (kept == nullptr || record < NamesFirstBucket) return 1;
+  if (UnitRecords* overflow = Records(namesWork.debUnit)) ++overflow->generation;
+  return Keep(*kept, kept->buckets, kept->bucketKnown, record, bucket, true);
+}
+
+int OverflowRead(std::int32_t record, NameOverflow& entry) {
+  UnitRecords* kept = Records(namesWork.debUnit);
+  if (kept == nullptr || record < 3) return 1;
+  if (Kept(kept->overflow, kept->overflowKnown, record, entry)) return 0;
+  std::vector<std::byte> bytes;
+  std::int32_t first = 0, count = 0;
+  if (ReadBlock(namesWork.debUnit, record, BlockOf(kOverflowBlock), 3, NamesDebRecordBytes, bytes,
+                first, count) != 0)
+    return 1;
+  for (std::int32_t r = first; r < first + count; ++r) {
+    NameOverflow read;
+    if (Kept(kept->overflow, kept->overflowKnown, r, read)) continue;
+    const std::byte* b = &bytes[static_cast<std::size_t>(r - first) * NamesDebRecordBytes];
+    read.key = DaGetWord(b);
+    read.owner = DaGetWord(b + 4);
+    read.next = DaGetWord(b + 8);
+    if (Keep(*kept, kept->overflow, kept->overflowKnown, r, read, false) != 0) return 1;
+  }
+  return Kept(kept->overflow, kept->overflowKnown, record, entry) ? 0 : 1;
+}
+
+int OverflowWrite(std::int32_t record, const NameOverflow& entry) {
+  UnitRecords* kept = Records(namesWork.debUnit);
+  if (kept == nullptr || record < 3) return 1;
+  ++kept->generation;
+  return Keep(*kept, kept->overflow, kept->overflowKnown, record, entry, true);
+}
+
+int BucketChain(std::int32_t bucket, std::int32_t link, const std::vector<NameChainEntry>*& chain) {
+  UnitRecords* kept = Records(namesWork.debUnit);
+  if (kept == nullptr) return 1;
+  const std::size_t place = namesWork.keptBound > 0 ? 0 : static_cast<std::size_t>(bucket);
+  if (place >= kept->chains.size()) {
+    kept->chains.resize(place + 1);
+    kept->chainOf.resize(place + 1);
+  }
+  std::vector<NameChainEntry>& entries = kept->chains[place];
+  chain = &entries;
+  if (kept->chainOf[place] == std::pair{kept->generation, bucket}) return 0;
+  kept->chainOf[place] = {0, bucket};
+  entries.clear();
+  std::int32_t r = link, steps = 0;
+  while (r != 0) {
+    NameOverflow e;
+    if (OverflowRead(r, e) != 0 || e.next < 0) return 1;
+    entries.push_back({r, e});
+    r = e.next;
+    if (NamesChainTooLong(++steps)) return 1;
+  }
+  kept->chainOf[place] = {kept->generation, bucket};
+  return 0;
+}
+
+int BucketWriteBack() {
+  UnitRecords* nom = Records(namesWork.nomUnit);
+  UnitRecords* deb = Records(namesWork.debUnit);
+  if (nom == nullptr || deb == nullptr) return 1;
+  if (namesWork.keptBound > 0) {
+    const int result = HandOverChanged(*nom, nom->buckets, nom->bucketKnown);
+    return HandOverChanged(*deb, deb->overflow, deb->overflowKnown) != 0 ? 1 : result;
+  }
+  // In record order, so that the service's held records fill and leave in file order; a record
+  // that cannot be handed over stays pending with the ones after it.
+  auto handOver = [](UnitRecords& r, const auto& values) {
+    std::sort(r.pending.begin(), r.pending.end());
+    std::size_t done = 0;
+    const int result = HandOverInOrder(
+        r.pending.size(), [&](std::size_t k) { return r.pending[k]; },
+        [&](std::size_t k) -> const auto& {
+          return values[static_cast<std::size_t>(r.pending[k])];
+        },
+        done);
+    for (std::size_t k = 0; k < done; ++k)
+      r.pendingMark[static_cast<std::size_t>(r.pending[k])] = false;
+    r.pending.erase(r.pending.begin(), r.pending.begin() + static_cast<std::ptrdiff_t>(done));
+    return result;
+  };
+  const int result = handOver(*nom, nom->buckets);
+  return handOver(*deb, deb->overflow) != 0 ? 1 : result;
+}
