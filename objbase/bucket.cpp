@@ -35,40 +35,28 @@ bool CheckMatches(std::int32_t key, std::int32_t check) {
   return stored == 0 || stored == check;
 }
 
+// Hash value of the owner's text at pointer; 1 when it cannot be read.
+int ReadHash(std::int32_t pointer, std::int32_t owner, std::int32_t& h) {
+  std::array<char, NamesLength> text;
+  if (NamesReadText(pointer, owner, text) != 0) return 1;
+  h = NamesHashValue(NamesTrim(std::string_view(text.data(), text.size())));
+  return 0;
+}
+
 // Hash value of an entry's name whose hash is not known, read from its text. absent: the text
 // provably no longer exists.
 int TextHash(std::int32_t key, std::int32_t owner, std::int32_t& h, bool& absent) {
   absent = false;
-  std::array<char, NamesLength> text;
-  if (NamesReadText(key & NamesPointerMask, owner, text) != 0) {
-    // Only a scan that finds no fragment at all proves the text gone; a read error must not
-    // drop a live name.
-    std::int32_t start = 0;
-    if (PageFileFindStart(namesWork.zonContext, owner, start) != 0) return 1;
-    if (start == 0) {
-      absent = true;
-      return 0;
-    }
-    if (NamesReadText(start, owner, text) != 0) return 1;
+  if (ReadHash(key & NamesPointerMask, owner, h) == 0) return 0;
+  // Only a scan that finds no fragment at all proves the text gone; a read error must not drop
+  // a live name.
+  std::int32_t start = 0;
+  if (PageFileFindStart(namesWork.zonContext, owner, start) != 0) return 1;
+  if (start == 0) {
+    absent = true;
+    return 0;
   }
-  std::string_view t(text.data(), text.size());
-  h = NamesHashValue(NamesTrim(t));
-  return 0;
-}
-
-void SetSlot(NameBucket& b, int slot, std::int32_t key, std::int32_t owner, std::int32_t hash,
-             bool known) {
-  const auto i = static_cast<std::size_t>(slot);
-  b.key[i] = key;
-  b.owner[i] = owner;
-  b.hash[i] = known ? hash : 0;
-  const auto bit = static_cast<std::uint16_t>(1u << slot);
-  b.hashKnown = static_cast<std::uint16_t>(known ? b.hashKnown | bit : b.hashKnown & ~bit);
-}
-
-bool SlotHash(const NameBucket& b, int slot, std::int32_t& hash) {
-  hash = b.hash[static_cast<std::size_t>(slot)];
-  return (b.hashKnown >> slot & 1u) != 0;
+  return ReadHash(start, owner, h);
 }
 
 int OverflowTake(std::int32_t& record) {
@@ -115,6 +103,20 @@ int ChainAdd(std::int32_t& link, NameOverflow entry) {
 
 }  // namespace
 
+void NameBucket::Set(int slot, std::int32_t k, std::int32_t o, std::int32_t h, bool known) {
+  const auto i = static_cast<std::size_t>(slot);
+  key[i] = k;
+  owner[i] = o;
+  hash[i] = known ? h : 0;
+  const auto bit = static_cast<std::uint16_t>(1u << slot);
+  hashKnown = static_cast<std::uint16_t>(known ? hashKnown | bit : hashKnown & ~bit);
+}
+
+bool NameBucket::SlotHash(int slot, std::int32_t& h) const {
+  h = hash[static_cast<std::size_t>(slot)];
+  return (hashKnown >> slot & 1u) != 0;
+}
+
 std::int32_t NamesHash(std::string_view trimmed) {
   return Address(NamesHashValue(trimmed), namesWork.splitPointer, namesWork.level);
 }
@@ -144,7 +146,7 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   };
   for (int i = 0; i < NamesSlots; ++i) {
     std::int32_t h = 0;
-    const bool known = SlotHash(b, i, h);
+    const bool known = b.SlotHash(i, h);
     if (matches(b.key[i], b.owner[i], known, h)) {
       hit.owner = b.owner[i];
       hit.key = b.key[i];
@@ -176,7 +178,7 @@ int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, std:
   if (BucketRead(bucket, b) != 0) return 1;
   for (int i = 0; i < NamesSlots; ++i)
     if (b.key[i] == 0) {
-      SetSlot(b, i, key, owner, hash, true);
+      b.Set(i, key, owner, hash, true);
       if (BucketWrite(bucket, b) != 0) return 1;
       ++namesWork.primary;
       NamesLoadFactor();
@@ -210,17 +212,17 @@ int BucketSplit() {
     }
     std::int32_t h = 0;
     bool absent = false;
-    if (!SlotHash(oldB, i, h) && TextHash(oldB.key[i], oldB.owner[i], h, absent) != 0) return 1;
+    if (!oldB.SlotHash(i, h) && TextHash(oldB.key[i], oldB.owner[i], h, absent) != 0) return 1;
     if (absent) {
-      SetSlot(oldB, i, 0, 0, 0, false);
+      oldB.Clear(i);
       --namesWork.primary;
       oldFree.push_back(i);
     } else if (Address(h, sp, level) == newRecord) {
-      SetSlot(newB, newNext++, oldB.key[i], oldB.owner[i], h, true);
-      SetSlot(oldB, i, 0, 0, 0, false);
+      newB.Set(newNext++, oldB.key[i], oldB.owner[i], h, true);
+      oldB.Clear(i);
       oldFree.push_back(i);
     } else {
-      SetSlot(oldB, i, oldB.key[i], oldB.owner[i], h, true);
+      oldB.Set(i, oldB.key[i], oldB.owner[i], h, true);
     }
   }
   for (int i = newNext; i < NamesSlots; ++i) newFree.push_back(i);
@@ -232,14 +234,12 @@ int BucketSplit() {
     if (NamesChainTooLong(++steps)) return 1;
     const std::int32_t next = e.next;
     if (!e.hashKnown) {
-      std::array<char, NamesLength> text;
-      if (NamesReadText(e.key & NamesPointerMask, e.owner, text) != 0) {
+      if (ReadHash(e.key & NamesPointerMask, e.owner, e.hash) != 0) {
         // An overflow record keeps its place while its text cannot be read.
         previous = r;
         r = next;
         continue;
       }
-      e.hash = NamesHashValue(NamesTrim(std::string_view(text.data(), text.size())));
       e.hashKnown = true;
     }
     bool toNew = Address(e.hash, sp, level) == newRecord;
@@ -259,7 +259,7 @@ int BucketSplit() {
     if (!free.empty()) {
       int slot = free.back();
       free.pop_back();
-      SetSlot(target, slot, e.key, e.owner, e.hash, true);
+      target.Set(slot, e.key, e.owner, e.hash, true);
       if (unlink() != 0 || OverflowFree(r) != 0) return 1;
       ++moved;
     } else if (toNew) {
@@ -303,9 +303,9 @@ int BucketMerge() {
     if (pb.key[i] != 0) continue;
     if (nextOccupied() < 0) break;
     std::int32_t h = 0;
-    const bool known = SlotHash(ib, from, h);
-    SetSlot(pb, i, ib.key[from], ib.owner[from], h, known);
-    SetSlot(ib, from, 0, 0, 0, false);
+    const bool known = ib.SlotHash(from, h);
+    pb.Set(i, ib.key[from], ib.owner[from], h, known);
+    ib.Clear(from);
   }
   std::int32_t placed = 0;
   if (ib.link != 0) {
@@ -318,7 +318,7 @@ int BucketMerge() {
   for (int i = 0; i < NamesSlots; ++i) {
     if (ib.key[i] == 0) continue;
     std::int32_t h = 0;
-    const bool known = SlotHash(ib, i, h);
+    const bool known = ib.SlotHash(i, h);
     if (ChainAdd(pb.link, NameOverflow{ib.key[i], ib.owner[i], 0, h, known}) != 0) return 1;
     ++placed;
   }

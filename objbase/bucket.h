@@ -52,6 +52,11 @@ struct NameBucket {
   std::int32_t link = 0;
   std::array<std::int32_t, NamesSlots> hash{};
   std::uint16_t hashKnown = 0;  // bit i: slot i
+
+  void Set(int slot, std::int32_t key, std::int32_t owner, std::int32_t hash, bool known);
+  void Clear(int slot) { Set(slot, 0, 0, 0, false); }
+  // True when the slot's hash value is known.
+  bool SlotHash(int slot, std::int32_t& hash) const;
 };
 
 struct NameOverflow {

@@ -311,10 +311,7 @@ int NamesDelete(const int& context, std::string_view name, std::int16_t& status)
   if (hit.slot != 0) {
     NameBucket b;
     if (BucketRead(hit.bucket, b) != 0) return 1;
-    const auto i = static_cast<std::size_t>(hit.slot - 1);
-    b.key[i] = 0;
-    b.owner[i] = 0;
-    b.hashKnown = static_cast<std::uint16_t>(b.hashKnown & ~(1u << i));
+    b.Clear(hit.slot - 1);
     if (BucketWrite(hit.bucket, b) != 0) return 1;
     --namesWork.primary;
     NamesLoadFactor();
