@@ -325,6 +325,13 @@ int Run(const ConvertJob& job, ConvertError& error) {
 
 }  // namespace
 
+bool ConvertDestinationWritable(const std::string& destination, ConvertError* error) {
+  ConvertError local;
+  const bool writable = OutDestinationWritable(destination, local);
+  if (error) *error = local;
+  return writable;
+}
+
 void ConvertSetCancel(int value) { state.cancel.store(value); }
 
 int ConvertCancelled() { return state.cancel.load(); }

@@ -97,6 +97,22 @@ ConvertError ConvertWriteError(ConvertCause cause, const std::string& file, int 
   return {full ? ConvertCause::kDiskFull : cause, file, systemError};
 }
 
+bool OutDestinationWritable(const std::string& destination, ConvertError& error) {
+  const std::string path = Resolved(destination);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = {ConvertCause::kDestinationNotWritable, destination, EISDIR};
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  if (access(DirectoryOf(dir).c_str(), W_OK | X_OK) != 0) {
+    error = ConvertWriteError(ConvertCause::kDestinationNotWritable, destination, errno);
+    return false;
+  }
+  return true;
+}
+
 bool OutWriteAt(int fd, std::uint64_t pos, const void* data, std::size_t n) {
   const char* p = static_cast<const char*>(data);
   while (n > 0) {

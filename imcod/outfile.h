@@ -13,6 +13,10 @@
 
 #include "imcod/converr.h"
 
+// The destination's directory can take its twin and destination is not a directory; else the
+// error, naming destination.
+bool OutDestinationWritable(const std::string& destination, ConvertError& error);
+
 // Writes all n bytes at pos; false with errno set otherwise.
 bool OutWriteAt(int fd, std::uint64_t pos, const void* data, std::size_t n);
 
