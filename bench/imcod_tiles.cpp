@@ -1,14 +1,24 @@
-// Converts a generated RGB source (8192 by 8192 by default) into the tiled multi-resolution
-// TIFF with LZW, and the same source with the peers that do that work where installed:
-// libtiff's "tiffcp -c lzw:2" (one level, LZW with differencing) and libvips'
-// "vips tiffsave --tile --pyramid --compression lzw" (every level, 128-pixel tiles). Runs
-// are interleaved; each conversion runs in a process of its own, timed by the wall clock and
-// measured by its peak resident memory and CPU time (getrusage of the child). Prints every
-// run, the medians and the ratios of our median to each peer's (wall clock, the bound, and
-// CPU time, which tells a busy machine apart). Exit status 1 when a conversion fails,
-// 2 when a ratio is above its bound (0.7 to tiffcp, 0.8 to vips) or our peak above 32 MB.
+// Converts photographs and a photograph-like picture into the tiled multi-resolution TIFF with
+// LZW, and the same sources with the peers that do that work:
+//   tiffcp -t -w 128 -l 128 -c lzw:2        libtiff, one level only, LZW with differencing
+//   vips tiffsave --tile --pyramid --compression lzw   libvips, every level, 128-pixel tiles
+//   gdal_translate (tiled 128, LZW, differencing), then gdaladdo (nearest, LZW overviews, the
+//   same levels as ours): GDAL, two processes, whose times add up and whose peak is the larger
+// The pictures: a real photograph (a JPEG wallpaper of Debian's mate-backgrounds by default)
+// scaled up by vips to SIDE x SIDE RGB, the same photograph as a 2 SIDE x 2 SIDE grey, and a
+// smooth synthetic RGB picture with noise of a few values, all uncompressed stripped TIFFs.
+// For each picture, RUNS interleaved rounds; each conversion runs in a process of its own,
+// timed by the wall clock and measured by its CPU time and peak resident memory (getrusage of
+// the child). Prints every run, then per picture and peer the median times and the minimum,
+// median and maximum of the round-by-round ratio of our wall time to the peer's. Exit status 1
+// when a conversion fails or a peer is missing, 2 when a median ratio is above its goal (0.7 of
+// tiffcp's, 0.5 of vips' and GDAL's) or our peak above 32 MiB.
 //
-//   bench_imcod_tiles [RUNS [SIDE]]    (run from a scratch directory: files are written there)
+//   bench_imcod_tiles [RUNS [SIDE [PHOTO]]]    (from a scratch directory: files are written there)
+//   taskset -c 0,1 bench_imcod_tiles           (on 2 cores)
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,15 +29,17 @@
 #include <string>
 #include <vector>
 
-#include "imcod/imcod.h"
 #include "bench/childrun.h"
+#include "imcod/imcod.h"
+#include "imcod/pyramid.h"
 
 namespace {
 
 constexpr int kRowsPerStrip = 16;
-constexpr double kTiffcpBound = 0.7;
-constexpr double kVipsBound = 0.8;
-constexpr long kPeakBoundKb = 32 * 1024;
+constexpr double kTiffcpGoal = 0.7;
+constexpr double kPyramidPeerGoal = 0.5;
+constexpr long kPeakGoalKb = 32 * 1024;
+constexpr const char* kPhoto = "/usr/share/backgrounds/mate/nature/Garden.jpg";
 
 void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
@@ -39,13 +51,21 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
   Put16(b, v >> 16);
 }
 
-// Smooth gradients with a little texture: compressible, but not trivially.
+// A smooth picture, as a photograph's sky or field, with sensor-like noise of a few values:
+// every string is new to LZW, but the differences gather in a few byte values.
 std::uint8_t Sample(int x, int y, int c) {
-  return static_cast<std::uint8_t>((x / 3 + y / 5 + c * 40) + ((x * 7 + y * 3) % 5));
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^
+                    static_cast<std::uint32_t>(y) * 0x85EBCA77u ^
+                    static_cast<std::uint32_t>(c) * 0xC2B2AE3Du;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  const int smooth = 60 + (x / 64 + y / 48 + c * 30) % 140;
+  return static_cast<std::uint8_t>(smooth + static_cast<int>(h % 5) - 2);
 }
 
 // An uncompressed little-endian stripped RGB TIFF, written strip by strip.
-bool WriteSource(const std::string& path, int side) {
+bool WriteSynthetic(const std::string& path, int side) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const std::uint8_t header[8] = {'I', 'I', 42, 0, 0, 0, 0, 0};
   out.write(reinterpret_cast<const char*>(header), sizeof header);
@@ -106,6 +126,21 @@ bool WriteSource(const std::string& path, int side) {
   return out.good();
 }
 
+bool Run(const std::vector<std::string>& command) { return MeasureChild(command).ok; }
+
+// The photograph scaled to side x side (bicubic, as vips scales up), grey or RGB, written
+// uncompressed in strips.
+bool WritePhoto(const std::string& photo, const std::string& path, int side, bool grey) {
+  const std::string size = std::to_string(side);
+  const std::string scaled = "bench_imcod_scaled.v";
+  const bool ok =
+      Run({"vips", "thumbnail", photo, scaled, size, "--height", size, "--size", "force"}) &&
+      (grey ? Run({"vips", "colourspace", scaled, path + "[compression=none,strip]", "b-w"})
+            : Run({"vips", "copy", scaled, path + "[compression=none,strip]"}));
+  std::filesystem::remove(scaled);
+  return ok;
+}
+
 bool Installed(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -117,11 +152,114 @@ double Median(std::vector<double> v) {
 
 struct Contender {
   std::string name;
-  std::vector<std::string> command;
+  std::vector<std::vector<std::string>> commands;  // run one after the other, measured together
+  double goal = 0;                                 // our wall time over theirs at most
   std::vector<double> seconds;
   std::vector<double> cpuSeconds;
   long peakKb = 0;
 };
+
+struct Picture {
+  std::string name;
+  std::string path;
+  int side;
+};
+
+int Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// Every run of every contender on one picture; false when a conversion failed.
+bool Measure(const Picture& picture, int runs, std::vector<Contender>& all) {
+  const std::string output = "bench_imcod_out.tif";
+  for (int r = 1; r <= runs; ++r) {
+    for (Contender& c : all) {
+      std::filesystem::remove(output);
+      ChildRun total;
+      total.ok = true;
+      for (const std::vector<std::string>& command : c.commands) {
+        const ChildRun run = MeasureChild(command);
+        total.ok = total.ok && run.ok;
+        total.seconds += run.seconds;
+        total.cpuSeconds += run.cpuSeconds;
+        total.peakKb = std::max(total.peakKb, run.peakKb);
+      }
+      if (!total.ok) {
+        std::fprintf(stderr, "%s failed on %s\n", c.name.c_str(), picture.name.c_str());
+        return false;
+      }
+      c.seconds.push_back(total.seconds);
+      c.cpuSeconds.push_back(total.cpuSeconds);
+      c.peakKb = std::max(c.peakKb, total.peakKb);
+      std::printf("%-22s %-7s %4d %9.3f %11.3f %10ld %13ju\n", picture.name.c_str(), c.name.c_str(),
+                  r, total.seconds, total.cpuSeconds, total.peakKb,
+                  static_cast<std::uintmax_t>(std::filesystem::file_size(output)));
+    }
+  }
+  std::filesystem::remove(output);
+  return true;
+}
+
+// The medians and ratios of one picture; false when a goal is missed.
+bool Report(const Picture& picture, const std::vector<Contender>& all) {
+  const Contender& ours = all[0];
+  bool within = ours.peakKb <= kPeakGoalKb;
+  std::printf("%s: NvImCod median %.3f s wall, %.3f s CPU, peak %ld KB (goal %ld KB)\n",
+              picture.name.c_str(), Median(ours.seconds), Median(ours.cpuSeconds), ours.peakKb,
+              kPeakGoalKb);
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    const Contender& peer = all[i];
+    std::vector<double> ratio, cpu;
+    for (std::size_t r = 0; r < ours.seconds.size(); ++r) {
+      ratio.push_back(ours.seconds[r] / peer.seconds[r]);
+      cpu.push_back(ours.cpuSeconds[r] / peer.cpuSeconds[r]);
+    }
+    const double median = Median(ratio);
+    within = within && median <= peer.goal;
+    std::printf(
+        "  %-7s median %.3f s wall, %.3f s CPU, peak %ld KB; NvImCod/%s wall min %.2f median "
+        "%.2f max %.2f (goal %.1f), CPU median %.2f\n",
+        peer.name.c_str(), Median(peer.seconds), Median(peer.cpuSeconds), peer.peakKb,
+        peer.name.c_str(), *std::min_element(ratio.begin(), ratio.end()), median,
+        *std::max_element(ratio.begin(), ratio.end()), peer.goal, Median(cpu));
+  }
+  return within;
+}
+
+std::vector<Contender> Contenders(const Picture& picture) {
+  const std::string output = "bench_imcod_out.tif";
+  std::vector<std::string> addo = {"gdaladdo", "-q",       "-r",
+                                   "nearest",  "--config", "COMPRESS_OVERVIEW",
+                                   "LZW",      "--config", "PREDICTOR_OVERVIEW",
+                                   "2",        output};
+  const std::size_t levels = PyramidLevels(picture.side, picture.side).size();
+  for (std::size_t k = 1; k < levels; ++k) addo.push_back(std::to_string(1 << k));
+  return {
+      {"NvImCod", {{"/proc/self/exe", "--convert", picture.path, output}}, 0, {}, {}, 0},
+      {"tiffcp",
+       {{"tiffcp", "-t", "-w", "128", "-l", "128", "-c", "lzw:2", picture.path, output}},
+       kTiffcpGoal,
+       {},
+       {},
+       0},
+      {"vips",
+       {{"vips", "tiffsave", picture.path, output, "--tile", "--pyramid", "--compression", "lzw"}},
+       kPyramidPeerGoal,
+       {},
+       {},
+       0},
+      {"GDAL",
+       {{"gdal_translate", "-q", "-co", "TILED=YES", "-co", "BLOCKXSIZE=128", "-co",
+         "BLOCKYSIZE=128", "-co", "COMPRESS=LZW", "-co", "PREDICTOR=2", picture.path, output},
+        addo},
+       kPyramidPeerGoal,
+       {},
+       {},
+       0},
+  };
+}
 
 }  // namespace
 
@@ -136,66 +274,47 @@ int main(int argc, char** argv) {
     return ConvertImage(job) == 0 ? 0 : 1;
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const int side = argc > 2 ? std::clamp(std::atoi(argv[2]), 65, 65535) : 8192;
-  const std::string source = "bench_imcod_src.tif";
-  const std::string output = "bench_imcod_out.tif";
-  if (!WriteSource(source, side)) {
-    std::fprintf(stderr, "cannot write %s\n", source.c_str());
-    return 1;
-  }
-  std::vector<Contender> all = {
-      {"NvImCod", {"/proc/self/exe", "--convert", source, output}, {}, {}, 0}};
-  if (Installed("tiffcp"))
-    all.push_back({"tiffcp", {"tiffcp", "-c", "lzw:2", source, output}, {}, {}, 0});
-  if (Installed("vips")) {
-    all.push_back(
-        {"vips",
-         {"vips", "tiffsave", source, output, "--tile", "--pyramid", "--compression", "lzw"},
-         {},
-         {},
-         0});
-  }
-  double load[1] = {0};
-  getloadavg(load, 1);
-  std::printf("%dx%d RGB, %d runs, %ld processors, load average %.1f\n", side, side, runs,
-              sysconf(_SC_NPROCESSORS_ONLN), load[0]);
-  std::printf("%-8s %4s %10s %12s %12s %14s\n", "tool", "run", "seconds", "CPU seconds", "peak KB",
-              "output bytes");
-  for (int r = 1; r <= runs; ++r) {
-    for (Contender& c : all) {
-      std::filesystem::remove(output);
-      const ChildRun run = MeasureChild(c.command);
-      if (!run.ok) {
-        std::fprintf(stderr, "%s failed\n", c.name.c_str());
-        std::filesystem::remove(source);
-        return 1;
-      }
-      c.seconds.push_back(run.seconds);
-      c.cpuSeconds.push_back(run.cpuSeconds);
-      c.peakKb = std::max(c.peakKb, run.peakKb);
-      std::printf("%-8s %4d %10.3f %12.3f %12ld %14ju\n", c.name.c_str(), r, run.seconds,
-                  run.cpuSeconds, run.peakKb,
-                  static_cast<std::uintmax_t>(std::filesystem::file_size(output)));
+  const int side = argc > 2 ? std::clamp(std::atoi(argv[2]), 65, 32767) : 8192;
+  const std::string photo = argc > 3 ? argv[3] : kPhoto;
+  for (const char* tool : {"tiffcp", "vips", "gdal_translate", "gdaladdo"}) {
+    if (!Installed(tool)) {
+      std::fprintf(stderr, "%s is not installed (libtiff-tools, libvips-tools, gdal-bin)\n", tool);
+      return 1;
     }
   }
-  std::filesystem::remove(output);
-  std::filesystem::remove(source);
-
-  bool within = all[0].peakKb < kPeakBoundKb;
-  const double ours = Median(all[0].seconds);
-  std::printf("median NvImCod %.3f s, peak %ld KB (bound %ld KB)\n", ours, all[0].peakKb,
-              kPeakBoundKb);
-  for (std::size_t i = 1; i < all.size(); ++i) {
-    const double ratio = ours / Median(all[i].seconds);
-    const double bound = all[i].name == "tiffcp" ? kTiffcpBound : kVipsBound;
-    within = within && ratio <= bound;
-    std::printf(
-        "median %-7s %.3f s, peak %ld KB; ratio NvImCod/%s %.2f (bound %.1f), of CPU time %.2f\n",
-        all[i].name.c_str(), Median(all[i].seconds), all[i].peakKb, all[i].name.c_str(), ratio,
-        bound, Median(all[0].cpuSeconds) / Median(all[i].cpuSeconds));
+  if (!std::filesystem::exists(photo)) {
+    std::fprintf(stderr, "no photograph %s (mate-backgrounds)\n", photo.c_str());
+    return 1;
   }
-  if (all.size() < 3)
-    std::printf("tiffcp (libtiff-tools) or vips (libvips-tools) not installed: no ratio to it\n");
-  std::printf("%s\n", within ? "within bounds" : "OUT OF BOUNDS");
+  const std::string s = std::to_string(side), d = std::to_string(2 * side);
+  const std::vector<Picture> pictures = {
+      {"photo " + s + " RGB", "bench_imcod_photo.tif", side},
+      {"photo " + d + " grey", "bench_imcod_grey.tif", 2 * side},
+      {"noisy " + s + " RGB", "bench_imcod_noisy.tif", side},
+  };
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("%s; %d runs; %d processors of %ld; load average %.2f %.2f %.2f\n", photo.c_str(),
+              runs, Processors(), sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2]);
+  std::printf("%-22s %-7s %4s %9s %11s %10s %13s\n", "picture", "tool", "run", "seconds",
+              "CPU seconds", "peak KB", "output bytes");
+  bool within = true;
+  for (std::size_t p = 0; p < pictures.size(); ++p) {
+    const Picture& picture = pictures[p];
+    const bool made = p == 2 ? WriteSynthetic(picture.path, picture.side)
+                             : WritePhoto(photo, picture.path, picture.side, p == 1);
+    if (!made) {
+      std::fprintf(stderr, "cannot write %s\n", picture.path.c_str());
+      return 1;
+    }
+    std::vector<Contender> all = Contenders(picture);
+    const bool measured = Measure(picture, runs, all);
+    std::filesystem::remove(picture.path);
+    if (!measured) return 1;
+    within = Report(picture, all) && within;
+  }
+  getloadavg(load, 3);
+  std::printf("load average at the end %.2f %.2f %.2f\n%s\n", load[0], load[1], load[2],
+              within ? "within the goals" : "OUT OF THE GOALS");
   return within ? 0 : 2;
 }

@@ -11,6 +11,7 @@
 #include "cache/qcparams.h"
 #include "cache/qcres.h"
 #include "cache/qcstopsignal.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -25,20 +26,10 @@ void WriteError(const std::string& text) {
   }
 }
 
-std::string Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 }  // namespace
 
-bool QCWindowAvailable() {
-  const std::string requested = Variable("QT_QPA_PLATFORM");
-  const std::string platform = requested.substr(0, requested.find(':'));
-  if (platform == "offscreen" || platform == "minimal") return false;
-  if (!platform.empty() && platform != "xcb" && platform.rfind("wayland", 0) != 0) return true;
-  return !Variable("DISPLAY").empty() || !Variable("WAYLAND_DISPLAY").empty();
-}
+// A display that is named but gone (an ended "ssh -X") counts as none.
+bool QCWindowAvailable() { return DisplayProbe().kind == DisplayKind::kScreen; }
 
 std::string QCDatedLine(const std::string& text) {
   const std::time_t now = std::time(nullptr);

@@ -8,7 +8,7 @@
 #include <vector>
 
 // True when a window can be shown: Qt's platform (QT_QPA_PLATFORM) is neither "offscreen" nor
-// "minimal", and for the desktop platforms (X11, Wayland or the default) a display is named.
+// "minimal", and for the desktop platforms (X11, Wayland or the default) a display answers.
 bool QCWindowAvailable();
 
 // The whole windowless program over the command line without the program's name: 0 after a

@@ -1,6 +1,6 @@
 // Fuzz target of the image tool's readers: every input is read as a TIFF file, every directory
 // of the chain and every strip or tile of each into a buffer sized as the converter sizes it; a
-// small convertible image is also converted. The same bytes then go to the LZW decoder directly,
+// small convertible image is also converted, which must leave no file but its destination. The same bytes then go to the LZW decoder directly,
 // in one call and in two, and through the encoder and back, which must give them unchanged.
 // Built and run by fuzz/run.sh.
 #include <sys/mman.h>
@@ -64,7 +64,8 @@ void Convert(const std::string& source, const TiffFile& tiff) {
   job.tempDir = std::string(dir) + "/";
   ConvertImage(job);
   unlink(job.destination.c_str());
-  rmdir(dir);
+  // Whatever the input, a conversion leaves nothing but its destination.
+  if (rmdir(dir) != 0) std::abort();
 }
 
 void Lzw(const std::uint8_t* data, std::size_t size) {

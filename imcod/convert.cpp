@@ -81,18 +81,6 @@ struct Level {
   OutTempFile file;
 };
 
-std::uint32_t TickCount() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint32_t>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
-}
-
-std::string TempName(const std::string& dir, std::uint32_t tick, int level) {
-  char tail[32];
-  std::snprintf(tail, sizeof tail, "%X_%d.tmp", tick, level);
-  return dir + tail;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};
@@ -276,7 +264,6 @@ int Run(const ConvertJob& job, ConvertError& error) {
 
   const std::vector<PyramidSize> sizes = PyramidLevels(width, height);
   std::vector<Level> levels(sizes.size());
-  const std::uint32_t tick = TickCount();
   for (std::size_t k = 0; k < levels.size(); ++k) {
     Level& l = levels[k];
     l.width = sizes[k].width;
@@ -288,8 +275,7 @@ int Run(const ConvertJob& job, ConvertError& error) {
     l.offsets.resize(tiles);
     l.counts.resize(tiles);
     l.band.resize(std::size_t{static_cast<unsigned>(l.across)} * kTile * kTile * spp);
-    if (!l.file.Create(job.tempDir, TempName(job.tempDir, tick, static_cast<int>(k)), error))
-      return -1;
+    if (!l.file.Create(job.tempDir, error)) return -1;
   }
 
   SourceBand band(source.fd(), image);
@@ -338,6 +324,13 @@ int Run(const ConvertJob& job, ConvertError& error) {
 }
 
 }  // namespace
+
+bool ConvertDestinationWritable(const std::string& destination, ConvertError* error) {
+  ConvertError local;
+  const bool writable = OutDestinationWritable(destination, local);
+  if (error) *error = local;
+  return writable;
+}
 
 void ConvertSetCancel(int value) { state.cancel.store(value); }
 

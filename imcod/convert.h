@@ -32,6 +32,11 @@ struct ConvertJob {
   int lzw = 1;
 };
 
+// Whether a conversion could write destination, asked before it starts: false (and error, when
+// given, says why) for a directory, and for a destination whose directory does not exist or
+// takes no new file.
+bool ConvertDestinationWritable(const std::string& destination, ConvertError* error = nullptr);
+
 // Cancel flag, read after every tile written.
 void ConvertSetCancel(int value);
 int ConvertCancelled();

@@ -10,22 +10,23 @@ constexpr int kMaxCodes = 4096;
 // The encoder keeps (prefix, byte) -> code in an open-addressed hash table twice the size of
 // a full code table, small enough to stay in the processor's nearest cache, where a direct
 // 4096 by 256 table would miss it on almost every byte. A slot holds the 20-bit key above the
-// 12-bit code; codes start at 258, so a slot of 0 is empty.
+// 12-bit code; codes start at 258, so a slot of 0 is empty. The table is never more than half
+// full, so a probe always ends at an empty slot.
 constexpr int kHashBits = 13;
 constexpr std::uint32_t kHashMask = (1u << kHashBits) - 1;
 constexpr int kCodeBits = 12;
 constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
+static_assert((1u << kHashBits) >= 2u * kMaxCodes);
 
 struct Encoder {
   std::uint32_t slot[1u << kHashBits];
 };
 
-// Byte and prefix spread over the table's bits at the cost of a shift and an exclusive or; a
-// 12-bit prefix and the byte moved up by 5 bits give an index below 2^13 without a mask.
-static_assert(kCodeBits <= kHashBits && 8 + (kHashBits - 8) == kHashBits);
-inline std::uint32_t Hash(std::uint32_t prefix, std::uint32_t b) {
-  return (b << (kHashBits - 8)) ^ prefix;
-}
+// Codes are handed out in sequence and differenced pictures use few byte values, so the keys of
+// one table are close together; a key laid out directly over the slots (shift and exclusive or)
+// put them in one long run that every new string probed through. Multiplying by a constant near
+// 2^32 over the golden ratio and keeping the top bits spreads neighbouring keys far apart.
+inline std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
 
 struct Decoder {
   std::int16_t prefix[kMaxCodes];
@@ -84,7 +85,7 @@ int LzwEncode(std::span<const std::uint8_t> input, std::span<std::uint8_t> outpu
     for (std::size_t i = 1; i < input.size(); ++i) {
       const std::uint8_t b = input[i];
       const std::uint32_t key = (prefix << 8) | b;
-      std::uint32_t h = Hash(prefix, b);
+      std::uint32_t h = Hash(key);
       std::uint32_t v;
       while ((v = e.slot[h]) != 0 && (v >> kCodeBits) != key) h = (h + 1) & kHashMask;
       if (v != 0) {

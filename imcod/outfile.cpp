@@ -1,18 +1,86 @@
 #include "imcod/outfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int kNameTries = 100;
+constexpr int kNoUnnamedFiles = -2;  // in place of a descriptor
+
+// A directory given as a prefix of names: the current one when empty.
+std::string DirectoryOf(const std::string& prefix) { return prefix.empty() ? "." : prefix; }
+
+// A new file without a name in dir, flags and mode as for open; kNoUnnamedFiles where the
+// system or the file system cannot make one.
+int OpenUnnamed(const std::string& dir, int flags, mode_t mode) {
+  const int fd = open(dir.c_str(), O_TMPFILE | flags | O_CLOEXEC, mode);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return kNoUnnamedFiles;
+  return fd;
+}
+
+std::string ProcFdPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A level file's name where it must have one, for as long as it takes to open it: try i of the
+// process makes it new.
+std::string LevelName(int i) {
+  char name[64];
+  std::snprintf(name, sizeof name, ".NvImCod.%ld.%d.tmp", static_cast<long>(getpid()), i);
+  return name;
+}
+
+std::string TwinName(const std::string& base, pid_t pid, int i) {
+  return "." + base + "." + std::to_string(pid) + "." + std::to_string(i) + ".tmp";
+}
+
+// The process id in a twin's name ".NAME.PID.N.tmp", or 0 for any other name.
+pid_t TwinOwner(const std::string& name) {
+  const std::string tail = ".tmp";
+  if (name.size() < 8 || name[0] != '.' || name.compare(name.size() - 4, 4, tail) != 0) return 0;
+  std::size_t end = name.size() - 4;
+  std::size_t at = end;
+  while (at > 0 && std::isdigit(static_cast<unsigned char>(name[at - 1]))) --at;
+  if (at == end || at < 2 || name[at - 1] != '.') return 0;
+  end = at - 1;
+  at = end;
+  while (at > 0 && std::isdigit(static_cast<unsigned char>(name[at - 1]))) --at;
+  if (at == end || at < 2 || name[at - 1] != '.' || end - at > 9) return 0;
+  return static_cast<pid_t>(std::stol(name.substr(at, end - at)));
+}
+
+// Twins whose process has ended: its id names no process here, and no process (here or on
+// another machine sharing the directory) holds the twin's lock.
+void RemoveDeadTwins(const std::string& dir) {
+  struct Closer {
+    void operator()(DIR* d) const { closedir(d); }
+  };
+  const std::unique_ptr<DIR, Closer> d(opendir(DirectoryOf(dir).c_str()));
+  if (!d) return;
+  while (const dirent* e = readdir(d.get())) {
+    const std::string name = e->d_name;
+    const pid_t owner = TwinOwner(name);
+    if (owner <= 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    const std::string path = dir + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlink(path.c_str());
+    close(fd);
+  }
+}
 
 // A link names the file the user means: the new file replaces the file, not the link.
 std::string Resolved(const std::string& path) {
@@ -27,6 +95,22 @@ std::string Resolved(const std::string& path) {
 ConvertError ConvertWriteError(ConvertCause cause, const std::string& file, int systemError) {
   const bool full = systemError == ENOSPC || systemError == EDQUOT;
   return {full ? ConvertCause::kDiskFull : cause, file, systemError};
+}
+
+bool OutDestinationWritable(const std::string& destination, ConvertError& error) {
+  const std::string path = Resolved(destination);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = {ConvertCause::kDestinationNotWritable, destination, EISDIR};
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  if (access(DirectoryOf(dir).c_str(), W_OK | X_OK) != 0) {
+    error = ConvertWriteError(ConvertCause::kDestinationNotWritable, destination, errno);
+    return false;
+  }
+  return true;
 }
 
 bool OutWriteAt(int fd, std::uint64_t pos, const void* data, std::size_t n) {
@@ -45,11 +129,24 @@ bool OutWriteAt(int fd, std::uint64_t pos, const void* data, std::size_t n) {
   return true;
 }
 
-bool OutTempFile::Create(const std::string& dir, std::string path, ConvertError& error) {
+bool OutTempFile::Create(const std::string& dir, ConvertError& error) {
   dir_ = dir;
-  name_ = std::move(path);
-  fd_ = open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd_ < 0) error = ConvertWriteError(ConvertCause::kTempNotWritable, dir_, errno);
+  fd_ = OpenUnnamed(DirectoryOf(dir), O_RDWR, 0600);
+  // Where the file system cannot make a file without a name, the name goes at once.
+  for (int i = 0; fd_ == kNoUnnamedFiles && i < kNameTries; ++i) {
+    const std::string name = dir + LevelName(i);
+    fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+      unlink(name.c_str());
+    } else if (errno == EEXIST) {
+      fd_ = kNoUnnamedFiles;
+    }
+  }
+  if (fd_ == kNoUnnamedFiles) errno = EEXIST;
+  if (fd_ < 0) {
+    error = ConvertWriteError(ConvertCause::kTempNotWritable, dir_, errno);
+    fd_ = -1;
+  }
   return fd_ >= 0;
 }
 
@@ -65,34 +162,75 @@ bool OutTempFile::Append(std::span<const std::uint8_t> bytes, ConvertError& erro
 void OutTempFile::Close() {
   if (fd_ < 0) return;
   close(fd_);
-  unlink(name_.c_str());
   fd_ = -1;
 }
 
 OutFile::~OutFile() {
   if (fd_ < 0) return;
   close(fd_);
-  unlink(temp_.c_str());
+  if (!temp_.empty()) unlink(temp_.c_str());
 }
 
 bool OutFile::Create(const std::string& destination, ConvertError& error) {
   destination_ = Resolved(destination);
   struct stat st {};
   replaces_ = stat(destination_.c_str(), &st) == 0;
+  if (replaces_ && S_ISDIR(st.st_mode)) {
+    error = {ConvertCause::kDestinationNotWritable, destination, EISDIR};
+    return false;
+  }
   const std::size_t slash = destination_.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1);
-  const std::string base = destination_.substr(dir.size());
-  // Hidden, and named after the destination so that a file left by a crash explains itself.
+  dir_ = slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1);
+  base_ = destination_.substr(dir_.size());
+  RemoveDeadTwins(dir_);
+  fd_ = OpenUnnamed(DirectoryOf(dir_), O_WRONLY, 0666);
+  // The twin is given a name from /proc when whole: without it, it is named from the start.
+  if (fd_ >= 0 && access(ProcFdPath(fd_).c_str(), F_OK) != 0) {
+    close(fd_);
+    fd_ = kNoUnnamedFiles;
+  }
+  if (fd_ == kNoUnnamedFiles && !CreateNamed(dir_, base_, error)) return false;
+  if (fd_ < 0) {
+    error = ConvertWriteError(ConvertCause::kDestinationNotWritable, destination, errno);
+    fd_ = -1;
+    return false;
+  }
+  // The user's file keeps what others may do with it; the new one is the user's own, so only
+  // the permission bits are carried over.
+  if (replaces_ && fchmod(fd_, st.st_mode & 07777) != 0) return Fail(error);
+  return true;
+}
+
+// Hidden, named after the destination and the process, and held locked while the process
+// lives: a file left by a crash explains itself, and the next conversion knows it is dead.
+bool OutFile::CreateNamed(const std::string& dir, const std::string& base, ConvertError& error) {
+  fd_ = -1;
   for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
-    char tail[48];
-    std::snprintf(tail, sizeof tail, ".%ld.%d.tmp", static_cast<long>(getpid()), i);
-    temp_ = dir + "." + base + tail;
+    temp_ = dir + TwinName(base, getpid(), i);
     fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (fd_ < 0) error = ConvertWriteError(ConvertCause::kDestinationNotWritable, destination, errno);
-  return fd_ >= 0;
+  if (fd_ < 0) {
+    error = ConvertWriteError(ConvertCause::kDestinationNotWritable, destination_, errno);
+    temp_.clear();
+    return false;
+  }
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return Fail(error);
+  return true;
+}
+
+// The unnamed twin gets a hidden name beside the destination, then is renamed over it.
+bool OutFile::Name(ConvertError& error) {
+  if (!temp_.empty()) return true;
+  for (int i = 0; i < kNameTries; ++i) {
+    const std::string name = dir_ + TwinName(base_, getpid(), i);
+    if (linkat(AT_FDCWD, ProcFdPath(fd_).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp_ = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  return Fail(error);
 }
 
 bool OutFile::Fail(ConvertError& error) {
@@ -116,6 +254,7 @@ bool OutFile::Patch32(std::uint32_t pos, std::uint32_t value, ConvertError& erro
 bool OutFile::Keep(ConvertError& error) {
   // An old destination is only given up for a new file that is on the disk.
   if (replaces_ && fsync(fd_) != 0) return Fail(error);
+  if (!Name(error)) return false;
   const int rc = close(fd_);
   fd_ = -1;
   if (rc != 0 || rename(temp_.c_str(), destination_.c_str()) != 0) {

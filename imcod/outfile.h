@@ -1,8 +1,10 @@
-// The files a conversion writes: the destination, built under a temporary name in the
-// destination's own directory and renamed over it only when complete, and the levels' private
-// temporary files. Owns their descriptors and removes every file it made that was not kept,
-// so a failed or cancelled conversion leaves an existing destination exactly as it was.
-// Reports each failure once, as a ConvertError; never prints.
+// The files a conversion writes: the destination, built as a file without a name in the
+// destination's own directory (or, where the file system cannot, under a hidden temporary name)
+// and renamed over it only when complete, and the levels' private temporary files, which have
+// no name once open. Owns their descriptors and removes every file it made that was not kept,
+// so a failed, cancelled or killed conversion leaves an existing destination exactly as it was
+// and nothing else behind (a named twin of a killed one goes with the next conversion into its
+// directory). Reports each failure once, as a ConvertError; never prints.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +13,15 @@
 
 #include "imcod/converr.h"
 
+// The destination's directory can take its twin and destination is not a directory; else the
+// error, naming destination.
+bool OutDestinationWritable(const std::string& destination, ConvertError& error);
+
 // Writes all n bytes at pos; false with errno set otherwise.
 bool OutWriteAt(int fd, std::uint64_t pos, const void* data, std::size_t n);
 
-// A level's temporary file: created new, private, and deleted as soon as it is closed.
+// A level's temporary file: private, and without a name from the moment it is open, so that it
+// goes with its descriptor however the process ends.
 class OutTempFile {
  public:
   OutTempFile() = default;
@@ -22,8 +29,9 @@ class OutTempFile {
   OutTempFile& operator=(const OutTempFile&) = delete;
   ~OutTempFile() { Close(); }
 
-  // The file path, new; failures name dir, the temporary directory the user chose.
-  bool Create(const std::string& dir, std::string path, ConvertError& error);
+  // A new file in dir, the temporary directory the user chose (a prefix of the names, ending
+  // with its separator), which failures name.
+  bool Create(const std::string& dir, ConvertError& error);
   // Appends bytes at the file's end.
   bool Append(std::span<const std::uint8_t> bytes, ConvertError& error);
   void Close();
@@ -32,7 +40,6 @@ class OutTempFile {
 
  private:
   std::string dir_;
-  std::string name_;
   int fd_ = -1;
   std::uint64_t length_ = 0;
 };
@@ -45,6 +52,8 @@ class OutFile {
   OutFile& operator=(const OutFile&) = delete;
   ~OutFile();
 
+  // Refuses a destination that is a directory before anything is written. A file it replaces
+  // lends the new one its permissions.
   bool Create(const std::string& destination, ConvertError& error);
   std::uint64_t length() const { return length_; }
   bool Append(std::span<const std::uint8_t> bytes, ConvertError& error);
@@ -55,9 +64,13 @@ class OutFile {
 
  private:
   bool Fail(ConvertError& error);
+  bool CreateNamed(const std::string& dir, const std::string& base, ConvertError& error);
+  bool Name(ConvertError& error);
 
   std::string destination_;
-  std::string temp_;
+  std::string dir_;   // the destination's directory, with its separator; empty for the current one
+  std::string base_;  // the destination's own name
+  std::string temp_;  // the twin's name, empty while it has none
   int fd_ = -1;
   std::uint64_t length_ = 0;
   bool replaces_ = false;  // a destination exists already

@@ -59,6 +59,13 @@ ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize) {
   if (UnitNeed(ifd, 0) > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
     return ConvertCause::kUnsupportedSource;
   }
+  // The picture is its colour map's colours: a map cut short, too long or unread would show
+  // another picture.
+  const bool palette =
+      spp == 1 && (ifd.photometric == 3 || (ifd.photometric < 0 && ifd.colourMapCount != 0));
+  if (palette &&
+      (ifd.colourMapCount != TiffColourMapValues || ifd.colourMap.size() != TiffColourMapValues))
+    return ConvertCause::kUnreadableSource;
   if (units > ifd.offsets.size() || units > ifd.byteCounts.size())
     return ConvertCause::kUnreadableSource;
   for (std::size_t i = 0; i < units; ++i) {

@@ -15,7 +15,9 @@
 // for a form the tool does not convert (not 8-bit grey, palette or RGB, another compression,
 // predictor or photometric, too large); kUnreadableSource for a damaged file (no image, sizes
 // of 0, strips or tiles missing, past the end of a file of fileSize bytes or, uncompressed,
-// shorter than they must be).
+// shorter than they must be; a palette image, or a one-sample image without photometric that
+// has a colour map, whose map is missing, past the end of the file, or not of exactly
+// 3 x 256 values).
 ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize);
 
 // The 768 colour-map values a one-sample image is shown with: its colour map for a palette

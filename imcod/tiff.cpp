@@ -178,7 +178,8 @@ std::uint32_t TiffIfd::Read(int file, std::uint32_t offset, int swap) {
         if (e.tag == 279 && e.count == 1) rowsPerStrip = height;
         break;
       case 320: {
-        const auto map = ReadValues(file, fileSize, e, swap);
+        colourMapCount = std::max<std::uint32_t>(e.count, 1);
+        const auto map = ReadValues(file, fileSize, e, swap, TiffColourMapValues);
         colourMap.assign(map.begin(), map.end());
         break;
       }

@@ -21,7 +21,8 @@ void UndoPredictorGray(std::uint8_t* buffer, std::size_t n);
 void UndoPredictorRgb(std::uint8_t* buffer, std::size_t pixelsPerRow, std::size_t rows);
 
 constexpr int TiffMaxIfds = 128;
-constexpr int TiffMaxBitsPerSample = 10;  // BitsPerSample values summed at most
+constexpr int TiffMaxBitsPerSample = 10;              // BitsPerSample values summed at most
+constexpr std::size_t TiffColourMapValues = 3 * 256;  // a whole map of 8-bit indexes
 
 // One image of a file.
 class TiffIfd {
@@ -50,7 +51,9 @@ class TiffIfd {
   std::uint32_t tileWidth = 0;
   std::uint32_t tileLength = 0;
   bool tiled = false;
-  std::vector<std::uint16_t> colourMap;  // as stored, empty when absent
+  std::uint32_t colourMapCount = 0;      // values the ColorMap entry declares, 0 when absent
+  std::vector<std::uint16_t> colourMap;  // as stored, at most TiffColourMapValues of them;
+                                         // empty when absent or past the end of the file
   std::vector<std::uint32_t> offsets;    // strip or tile positions
   std::vector<std::uint32_t> byteCounts;
 };

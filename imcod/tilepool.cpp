@@ -1,5 +1,7 @@
 #include "imcod/tilepool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace {
@@ -69,6 +71,13 @@ void TilePool::Run(int n, const std::function<void(int)>& fn) {
 }
 
 int TilePoolHelpers() {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // The processors this process may run on (taskset, a container's share), not all the
+  // machine's: more threads than those only take turns.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const unsigned allowed = sched_getaffinity(0, sizeof set, &set) == 0
+                               ? static_cast<unsigned>(CPU_COUNT(&set))
+                               : std::thread::hardware_concurrency();
+  const unsigned cores = std::max(1u, allowed);
   return static_cast<int>(std::min(cores, kMaxThreads)) - 1;
 }

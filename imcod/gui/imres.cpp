@@ -63,6 +63,14 @@ std::string ImResFilePath(int number) {
   return g.dir + it->second;
 }
 
+QString ImResFileText(int number, const char* fallback, const QString& file) {
+  // Filled by hand: the text comes from a file and is never used as a printf format.
+  QString text = ImResText(number, fallback);
+  const qsizetype at = text.indexOf(QLatin1String("%s"));
+  if (at >= 0) text.replace(at, 2, file);
+  return text;
+}
+
 QString ImResMemoryText(std::uint64_t kilobytes) {
   // The size is put in by hand: the text comes from a file and is never used as a printf format.
   QString text = ImResText(kImResOutOfMemory, "Not enough memory");

@@ -19,6 +19,8 @@ inline constexpr int kImResDestinationTitle = 4;
 inline constexpr int kImResFilter = 5;
 // 6 to 11: a failure's cause, one "%s" for the file (in ConvertCause's order from 6).
 inline constexpr int kImResFirstCause = 6;
+inline constexpr int kImResDone = 12;         // one "%s": the destination written
+inline constexpr int kImResReplace = 13;      // one "%s": the destination that exists
 inline constexpr int kImResMainDialog = 101;  // dialog titles by dialog number
 inline constexpr int kImResProgressDialog = 102;
 inline constexpr int kImResIcon = 103;  // the name of an image file beside the language file
@@ -40,6 +42,8 @@ bool ImResLoad(const std::string& path);
 QString ImResText(int number, const char* fallback = "");
 // The string taken as a file name in the language file's directory; empty when missing.
 std::string ImResFilePath(int number);
+// The string (or fallback) with file in place of its "%s".
+QString ImResFileText(int number, const char* fallback, const QString& file);
 // String 2 with the size in place of its "%d", or "Not enough memory".
 QString ImResMemoryText(std::uint64_t kilobytes);
 // String 1 (or "Error") and, on a line of its own, the cause: its string with the file's name

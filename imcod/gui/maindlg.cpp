@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -94,19 +95,42 @@ void MainDialog::BrowseDestination() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(TifFilter());
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-    destination_->setText(dialog.selectedFiles().first());
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    // The file dialog has asked already whether to replace it.
+    confirmed_ = dialog.selectedFiles().first();
+    destination_->setText(confirmed_);
+  }
 }
 
 void MainDialog::Start() {
+  const QString destination = destination_->text();
+  const QString title = QString::fromLatin1(kImBoxTitle);
+  // Found now rather than after the whole conversion.
+  ConvertError failure;
+  if (!ConvertDestinationWritable(LocalPath(destination), &failure)) {
+    ImBoxError(nullptr, ImResFailureText(failure), title);
+    return;
+  }
+  if (destination != confirmed_ && QFileInfo::exists(destination) &&
+      !ImBoxQuestion(this,
+                     ImResFileText(kImResReplace, "%s already exists. Replace it?", destination),
+                     title)) {
+    return;
+  }
+  // Agreed once, for this conversion: the file is new after it.
+  confirmed_.clear();
   ConvertJob& job = ConvertWorkerJob();
   job.source = LocalPath(source_->text());
-  job.destination = LocalPath(destination_->text());
+  job.destination = LocalPath(destination);
   job.tempDir = TempPrefix(temp_->text());
   job.lzw = lzw_->isChecked() ? 1 : 0;
-  ConvertError failure;
-  if (RunProgressDialog(this, job, &failure) == 2)
-    ImBoxError(nullptr, ImResFailureText(failure), QString::fromLatin1(kImBoxTitle));
+  bool written = false;
+  if (RunProgressDialog(this, job, &failure, &written) == 2) {
+    ImBoxError(nullptr, ImResFailureText(failure), title);
+  } else if (written) {
+    ImBoxInformation(this, ImResFileText(kImResDone, "The image was converted: %s", destination),
+                     title);
+  }
 }
 
 void MainDialog::TakeDroppedFile(const QString& path) {

@@ -1,7 +1,8 @@
 // The main dialog of NvImCod: source, destination and temporary directory, the LZW box and the
 // start of a conversion, with files dropped on it filling the source or the destination.
-// Fills the process-wide job and hands it to the progress dialog; reports a failed conversion.
-// Never converts anything itself.
+// Checks that the destination can be written and asks before replacing one that exists, fills
+// the process-wide job and hands it to the progress dialog; says when the conversion is done
+// and why it failed. Never converts anything itself.
 #pragma once
 
 #include <QDialog>
@@ -48,4 +49,5 @@ class MainDialog : public QDialog {
   QPushButton* browseSource_;
   QPushButton* browseDestination_;
   QPushButton* start_;
+  QString confirmed_;  // a destination the user agreed to replace in the file dialog
 };

@@ -40,12 +40,16 @@ class ProgressLink final : public ConvertDialog {
     Send([&](ProgressDialog& d) { d.bar()->setValue(position); });
   }
   void ShowOutOfMemory(std::uint64_t kilobytes) override {
-    Send([&](ProgressDialog& d) { ImBoxError(&d, ImResMemoryText(kilobytes), kImBoxTitle); });
+    Send([&](ProgressDialog& d) {
+      d.SetMemoryShort();
+      ImBoxError(&d, ImResMemoryText(kilobytes), kImBoxTitle);
+    });
   }
   void Complete(int result, const ConvertError& error) override {
     Send([&](ProgressDialog& d) {
       Detach();
       d.SetFailure(error);
+      d.SetWritten(result == 0 && !d.memoryShort());
       d.done(result != 0 ? 2 : 1);
     });
   }
@@ -101,7 +105,7 @@ void ProgressDialog::Cancel() {
   done(1);
 }
 
-int RunProgressDialog(QWidget* owner, ConvertJob& job, ConvertError* failure) {
+int RunProgressDialog(QWidget* owner, ConvertJob& job, ConvertError* failure, bool* written) {
   ProgressWaitWorker();
   ProgressDialog dialog(owner);
   state.link.Attach(&dialog);
@@ -109,6 +113,7 @@ int RunProgressDialog(QWidget* owner, ConvertJob& job, ConvertError* failure) {
   const int result = ConvertWorkerStart(job) ? dialog.exec() : 2;
   state.link.Detach();
   if (failure) *failure = dialog.failure();
+  if (written) *written = dialog.written();
   return result;
 }
 

@@ -21,6 +21,11 @@ class ProgressDialog : public QDialog {
   QPushButton* cancelButton() const { return cancel_; }
   const ConvertError& failure() const { return failure_; }
   void SetFailure(const ConvertError& error) { failure_ = error; }
+  // The conversion wrote its destination: it ended well and found the memory it needed.
+  bool written() const { return written_; }
+  void SetWritten(bool written) { written_ = written; }
+  void SetMemoryShort() { memoryShort_ = true; }
+  bool memoryShort() const { return memoryShort_; }
 
  protected:
   // Closing the window is a cancel.
@@ -32,10 +37,14 @@ class ProgressDialog : public QDialog {
   QProgressBar* bar_;
   QPushButton* cancel_;
   ConvertError failure_;
+  bool written_ = false;
+  bool memoryShort_ = false;
 };
 
 // Waits for the previous worker, starts one on job (which it points at the dialog) and runs the
-// dialog: 1 done or cancelled, 2 failed (and failure, when given, says why).
-int RunProgressDialog(QWidget* owner, ConvertJob& job, ConvertError* failure = nullptr);
+// dialog: 1 done or cancelled, 2 failed (and failure, when given, says why); written, when
+// given, tells whether the destination was written.
+int RunProgressDialog(QWidget* owner, ConvertJob& job, ConvertError* failure = nullptr,
+                      bool* written = nullptr);
 // Waits until no worker runs, serving the worker's reports meanwhile (but no user input).
 void ProgressWaitWorker();

@@ -22,6 +22,7 @@
 
 #include "cache/qcheadless.h"
 #include "tcp_pair.h"
+#include "tests/platform/fakedisplay.h"
 
 namespace {
 
@@ -48,8 +49,10 @@ class Headless : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // With a display given, Qt's platform is left to choose and that display named.
   Child Launch(const std::vector<std::string>& args,
-               const std::string& adm = std::string(NORVA_SOURCE_DIR) + "/adm") {
+               const std::string& adm = std::string(NORVA_SOURCE_DIR) + "/adm",
+               const std::string& display = "") {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t pid = fork();
@@ -57,7 +60,14 @@ class Headless : public ::testing::Test {
       dup2(pipeFds[1], 2);
       close(pipeFds[0]);
       close(pipeFds[1]);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      if (display.empty()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      } else {
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("XDG_SESSION_TYPE");
+        setenv("DISPLAY", display.c_str(), 1);
+      }
       setenv("TAVO_ADM", adm.c_str(), 1);
       setenv("TMPDIR", dir_.c_str(), 1);
       setenv("NORVA_SERVICES_FILE", (dir_ / "services").c_str(), 1);
@@ -160,6 +170,19 @@ TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
   }
 }
 
+// An ended "ssh -X" leaves DISPLAY naming a display that is gone: the server runs as without one.
+TEST_F(Headless, AStaleDisplayRunsWithoutAWindow) {
+  Child child =
+      Launch({"/s", "headless"}, std::string(NORVA_SOURCE_DIR) + "/adm", fakedisplay::Stale());
+  ASSERT_GT(child.pid, 0);
+  EXPECT_TRUE(ListensSoon());
+  kill(child.pid, SIGTERM);
+  const std::string err = ReadAll(child.err);
+  EXPECT_EQ(WaitExit(child.pid), 0) << err;
+  EXPECT_NE(err.find("TAVO-Norva Cache (service : headless)"), std::string::npos) << err;
+  for (const std::string& line : Lines(err)) EXPECT_TRUE(std::regex_match(line, kDated)) << line;
+}
+
 TEST_F(Headless, StartUpErrorsEndWithANonZeroStatus) {
   const struct {
     const char* what;
@@ -186,7 +209,10 @@ TEST_F(Headless, StartUpErrorsEndWithANonZeroStatus) {
   }
 }
 
-TEST(WindowAvailable, NeedsADisplayOrAPlatformThatShowsWindows) {
+TEST(WindowAvailable, NeedsADisplayThatAnswersOrAPlatformThatShowsWindows) {
+  const fakedisplay::LiveX x;
+  const std::string stale = fakedisplay::Stale();
+  const char* live = x.name().c_str();
   const struct {
     const char* platform;
     const char* display;
@@ -194,13 +220,14 @@ TEST(WindowAvailable, NeedsADisplayOrAPlatformThatShowsWindows) {
     bool available;
   } cases[] = {
       {nullptr, nullptr, nullptr, false},
-      {nullptr, ":0", nullptr, true},
-      {nullptr, nullptr, "wayland-0", true},
-      {"offscreen", ":0", nullptr, false},
-      {"minimal", ":0", "wayland-0", false},
-      {"offscreen:fontengine=freetype", ":0", nullptr, false},
+      {nullptr, live, nullptr, true},
+      {nullptr, stale.c_str(), nullptr, false},
+      {"offscreen", live, nullptr, false},
+      {"minimal", live, "wayland-0", false},
+      {"offscreen:fontengine=freetype", live, nullptr, false},
       {"xcb", nullptr, nullptr, false},
-      {"xcb", ":0", nullptr, true},
+      {"xcb", live, nullptr, true},
+      {"xcb", stale.c_str(), nullptr, false},
       {"wayland", nullptr, nullptr, false},
       {"eglfs", nullptr, nullptr, true},
   };

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -237,12 +237,21 @@ TEST_F(Convert, EveryLevelShowsTheSourcePixels) {
         << "libtiff tools not installed: libtiff-written sources and the libtiff check skipped";
 }
 
-TEST_F(Convert, ReportsProgressAndRemovesEveryTemporaryFile) {
+TEST_F(Convert, ReportsProgressAndKeepsItsTemporaryFilesWithoutNames) {
   WriteFile(work / "src.tif", StripImage(1000, 100, 3, Pattern(1000, 100, 3), 100));
   FakeDialog dialog;
-  std::vector<std::string> during;
+  std::vector<std::string> during, beside;
+  int open = -1;
   dialog.onPosition = [&] {
-    if (during.empty()) during = temp.Entries();
+    if (open >= 0) return;
+    during = temp.Entries();
+    beside = work.Entries();
+    open = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      if (!ec && target.rfind(temp.path() + "/", 0) == 0) ++open;
+    }
   };
   ASSERT_EQ(ConvertImage(Job(true, &dialog)), 0);
   EXPECT_EQ(dialog.calls, (std::vector<std::string>{"range 0 100", "range 0 4"}));
@@ -250,14 +259,13 @@ TEST_F(Convert, ReportsProgressAndRemovesEveryTemporaryFile) {
   for (int r = 1; r <= 100; ++r) EXPECT_EQ(dialog.positions[r - 1], r);
   EXPECT_EQ(std::vector<int>(dialog.positions.begin() + 100, dialog.positions.end()),
             (std::vector<int>{0, 1, 2, 3}));
-  // One file per level, named by a hexadecimal tick count and the level number.
-  ASSERT_EQ(during.size(), 4u);
-  const std::regex name("([0-9A-F]+)_([0-3])\\.tmp");
-  std::smatch first;
-  ASSERT_TRUE(std::regex_match(during[0], first, name)) << during[0];
-  for (int k = 0; k < 4; ++k)
-    EXPECT_EQ(during[k], first[1].str() + "_" + std::to_string(k) + ".tmp");
+  // One file per level, open in the temporary directory but already without a name there, and
+  // the destination's twin without one beside it: a killed run leaves nothing.
+  EXPECT_EQ(open, 4);
+  EXPECT_TRUE(during.empty()) << during.front();
+  EXPECT_EQ(beside, std::vector<std::string>{"src.tif"});
   EXPECT_TRUE(temp.Entries().empty());
+  EXPECT_EQ(work.Entries(), (std::vector<std::string>{"out.tif", "src.tif"}));
 }
 
 TEST_F(Convert, SendsAPositionOnlyWhenTheBarMoves) {

@@ -30,6 +30,19 @@ Bytes With(Bytes f, std::uint16_t tag, std::uint32_t value) {
   return f;
 }
 
+// Rewrites field 0 (the tag), 1 (the type) or 2 (the count) of one entry of the first directory.
+Bytes WithField(Bytes f, std::uint16_t tag, int field, std::uint32_t value) {
+  const std::uint32_t ifd = U32(f, 4);
+  const int size = field == 2 ? 4 : 2;
+  const int at = field == 0 ? 0 : field == 1 ? 2 : 4;
+  for (std::uint32_t i = 0; i < U16(f, ifd); ++i) {
+    const std::size_t entry = ifd + 2 + 12 * i;
+    if (U16(f, entry) != tag) continue;
+    for (int b = 0; b < size; ++b) f[entry + at + b] = static_cast<std::uint8_t>(value >> (8 * b));
+  }
+  return f;
+}
+
 Bytes SetLongTo(Bytes f, std::uint16_t tag, std::uint32_t index, std::uint32_t value) {
   SetLong(f, tag, index, value);
   return f;
@@ -75,6 +88,7 @@ TEST_F(Failure, DamagedSourcesFailNamingTheSource) {
   const Bytes tiles = TileImage(300, 200, 3, pixels, 64, 64, ImageForm{});
   const Bytes packedTiles = TileImage(300, 200, 3, pixels, 64, 64, lzw);
   const Bytes head = StripImage(300, 200, 3, pixels, 20, first);
+  const Bytes palette = StripImage(300, 200, 1, Pattern(300, 200, 1), 20);
   struct Case {
     const char* name;
     Bytes source;
@@ -97,6 +111,12 @@ TEST_F(Failure, DamagedSourcesFailNamingTheSource) {
       {"no directory", [&] { Bytes b = raw; b.resize(8); return b; }()},
       {"height 0", With(raw, 257, 0)},
       {"strips missing", With(raw, 278, 5)},
+      {"colour map of 3 values", WithField(palette, 320, 2, 3)},
+      {"colour map of 769 values", WithField(palette, 320, 2, 769)},
+      {"colour map past the end", With(palette, 320, static_cast<std::uint32_t>(palette.size()) + 8)},
+      {"colour map of another type", WithField(palette, 320, 1, 2)},
+      {"palette without a colour map", WithField(palette, 320, 0, 999)},
+      {"no photometric, colour map of 3 values", WithField(WithField(palette, 262, 0, 998), 320, 2, 3)},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -1,8 +1,10 @@
 // Conversions started from NvImCod's main dialog: run to the end through the progress dialog,
 // cancelled, or failed and reported in an error box.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -79,9 +81,19 @@ TEST_F(ImGuiConvert, StartRunsTheConversionToTheEndWithTheFieldsAndLzwBox) {
     MainDialog dialog;
     Fill(dialog, source, destination, work / "tmp/");
     dialog.lzwBox()->setChecked(lzw);
-    ModalDriver driver([](QWidget*) {});
+    QString done;
+    ModalDriver driver([&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        done = box->text();
+        box->accept();
+      }
+    });
     dialog.startButton()->click();
-    for (const std::string& seen : driver.seen) EXPECT_EQ(seen, "ProgressDialog") << lzw;
+    // The progress dialog may end before the driver sees it.
+    ASSERT_FALSE(driver.seen.empty());
+    EXPECT_EQ(driver.seen.back(), "QMessageBox") << lzw;
+    EXPECT_EQ(done, QString::fromUtf8("L'image a \xC3\xA9t\xC3\xA9 convertie : ") +
+                        QString::fromStdString(destination));
     EXPECT_EQ(ReadFile(destination), Expected(source, lzw ? 1 : 0)) << lzw;
     EXPECT_TRUE(std::filesystem::is_empty(work / "tmp")) << lzw;
   }
@@ -124,7 +136,8 @@ TEST_F(ImGuiConvert, CancelEndsTheDialogAtOnceAndLeavesNoFileBehind) {
     dialog.startButton()->click();
     EXPECT_EQ(driver.seen, std::vector<std::string>{"ProgressDialog"});
     EXPECT_EQ(title.toStdString(), source);
-    EXPECT_TRUE(tempFilesInDir);
+    // The level files are open but have no name there, so that a killed run leaves none.
+    EXPECT_FALSE(tempFilesInDir);
     EXPECT_TRUE(WaitUntil([] { return !ConvertWorkerRunning(); }));
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_TRUE(std::filesystem::is_empty(work / "tmp"));
@@ -139,7 +152,12 @@ TEST_F(ImGuiConvert, ANewStartRightAfterACancelRunsToTheEnd) {
   MainDialog dialog;
   Fill(dialog, tall, work / "cancelled.tif", work / "tmp/");
   bool cancelled = false;
+  int boxes = 0;
   ModalDriver driver([&](QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      ++boxes;
+      box->accept();
+    }
     auto* progress = qobject_cast<ProgressDialog*>(w);
     if (progress == nullptr || cancelled || progress->bar()->value() < 1) return;
     cancelled = true;
@@ -147,12 +165,14 @@ TEST_F(ImGuiConvert, ANewStartRightAfterACancelRunsToTheEnd) {
   });
   dialog.startButton()->click();
   ASSERT_TRUE(cancelled);
+  // Nothing is said of a cancelled conversion.
+  EXPECT_EQ(boxes, 0);
   Fill(dialog, small, work / "next.tif", work / "tmp/");
   dialog.startButton()->click();
   EXPECT_EQ(ReadFile(work / "next.tif"), Expected(small, 1));
   EXPECT_FALSE(std::filesystem::exists(work / "cancelled.tif"));
   EXPECT_TRUE(std::filesystem::is_empty(work / "tmp"));
-  for (const std::string& seen : driver.seen) EXPECT_EQ(seen, "ProgressDialog");
+  EXPECT_EQ(boxes, 1);
 }
 
 TEST_F(ImGuiConvert, AFailedConversionShowsStringOneAndItsCauseInAnErrorBoxTitledNvImCod) {
@@ -211,6 +231,110 @@ TEST_F(ImGuiConvert, AFailedConversionShowsStringOneAndItsCauseInAnErrorBoxTitle
     EXPECT_FALSE(owned) << c.what;
     EXPECT_FALSE(std::filesystem::exists(work / "out.tif")) << c.what;
     EXPECT_TRUE(std::filesystem::is_empty(work / "tmp")) << c.what;
+  }
+}
+
+TEST_F(ImGuiConvert, AnExistingDestinationIsReplacedOnlyWhenTheUserAgreesAndKeepsItsMode) {
+  const std::string source = work / "in.tif";
+  const std::string destination = work / "out.tif";
+  WriteFile(source, StripImage(300, 200, 3, Pattern(300, 200, 3), 16));
+  const Bytes before(100, 7);
+  for (bool agree : {false, true}) {
+    SCOPED_TRACE(agree);
+    WriteFile(destination, before);
+    ASSERT_EQ(chmod(destination.c_str(), 0664), 0);
+    MainDialog dialog;
+    Fill(dialog, source, destination, work / "tmp/");
+    std::vector<QString> asked;
+    std::vector<QString> told;
+    ModalDriver driver([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (box == nullptr) return;
+      if (box->icon() == QMessageBox::Question) {
+        asked.push_back(box->text());
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+      } else {
+        told.push_back(box->text());
+        box->accept();
+      }
+    });
+    dialog.startButton()->click();
+    EXPECT_EQ(asked, std::vector<QString>{QString::fromStdString(destination) +
+                                          QString::fromUtf8(" existe d\xC3\xA9j\xC3\xA0. Le "
+                                                            "remplacer ?")});
+    struct stat st {};
+    ASSERT_EQ(stat(destination.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    if (agree) {
+      EXPECT_EQ(ReadFile(destination), Expected(source, 1));
+      EXPECT_EQ(told.size(), 1u);
+    } else {
+      EXPECT_EQ(ReadFile(destination), before);
+      EXPECT_TRUE(told.empty());
+      EXPECT_EQ(driver.seen, std::vector<std::string>{"QMessageBox"});
+    }
+  }
+}
+
+TEST_F(ImGuiConvert, ADestinationChosenInTheFileDialogIsNotAskedForAgain) {
+  const std::string source = work / "in.tif";
+  const std::string destination = work / "out.tif";
+  WriteFile(source, StripImage(130, 70, 3, Pattern(130, 70, 3), 70));
+  WriteFile(destination, Bytes(100, 7));
+  MainDialog dialog;
+  Fill(dialog, source, "", work / "tmp/");
+  std::vector<QMessageBox::Icon> boxes;
+  ModalDriver driver([&](QWidget* w) {
+    if (auto* f = qobject_cast<QFileDialog*>(w)) {
+      // The file dialog's own question is left out: it is the window system's.
+      f->setOption(QFileDialog::DontConfirmOverwrite);
+      f->selectFile(QString::fromStdString(destination));
+      static_cast<QDialog*>(f)->accept();
+    } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      boxes.push_back(box->icon());
+      if (box->icon() == QMessageBox::Question) {
+        box->button(QMessageBox::Yes)->click();
+      } else {
+        box->accept();
+      }
+    }
+  });
+  dialog.destinationBrowse()->click();
+  dialog.startButton()->click();
+  EXPECT_EQ(ReadFile(destination), Expected(source, 1));
+  EXPECT_EQ(boxes, std::vector<QMessageBox::Icon>{QMessageBox::Information});
+  // Once written, it is a file like any other: the next start asks.
+  boxes.clear();
+  dialog.startButton()->click();
+  EXPECT_EQ(boxes,
+            (std::vector<QMessageBox::Icon>{QMessageBox::Question, QMessageBox::Information}));
+}
+
+TEST_F(ImGuiConvert, ADestinationThatCannotBeWrittenIsRefusedBeforeAnyWork) {
+  const std::string source = work / "in.tif";
+  WriteFile(source, StripImage(100, 100, 1, Pattern(100, 100, 1), 100));
+  std::filesystem::create_directory(work / "folder.tif");
+  const struct {
+    std::string destination;
+    int systemError;
+  } cases[] = {{work / "folder.tif", EISDIR}, {work / "missing/out.tif", ENOENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    MainDialog dialog;
+    Fill(dialog, source, c.destination, work / "tmp/");
+    QString text;
+    ModalDriver driver([&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        text = box->text();
+        box->accept();
+      }
+    });
+    dialog.startButton()->click();
+    EXPECT_EQ(driver.seen, std::vector<std::string>{"QMessageBox"});
+    EXPECT_EQ(text, ImResFailureText(
+                        {ConvertCause::kDestinationNotWritable, c.destination, c.systemError}));
+    EXPECT_TRUE(std::filesystem::is_empty(work / "tmp"));
   }
 }
 

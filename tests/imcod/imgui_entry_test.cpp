@@ -81,6 +81,10 @@ TEST(ImGuiLanguage, ShippedFilesHoldEveryStringTheProgramAsksFor) {
     EXPECT_EQ(ImResFilePath(kImResIcon), kAdm + "NvImCod.xpm") << name;
     for (int n : {1, 2, 3, 4, 5, 101, 102, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1008})
       EXPECT_FALSE(ImResText(n).isEmpty()) << name << " string " << n;
+    for (int n : {kImResDone, kImResReplace}) {
+      EXPECT_EQ(ImResText(n).count(QLatin1String("%")), 1) << name << " string " << n;
+      EXPECT_TRUE(ImResText(n).contains(QLatin1String("%s"))) << name << " string " << n;
+    }
     EXPECT_EQ(ImResText(kImResOutOfMemory).count(QLatin1String("%")), 1) << name;
     EXPECT_TRUE(ImResText(kImResOutOfMemory).contains(QLatin1String("%d"))) << name;
     // One text per failure cause, each naming the file once.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -307,4 +309,79 @@ TEST(Lzw, TableStampWrapsAroundWithoutStaleCodes) {
     const Bytes packed = Encode(in);
     if (Decode(packed, in.size()) != in) FAIL() << "call " << i;
   }
+}
+
+namespace {
+
+// Tiles of a smooth picture with a few values of noise around it, differenced as the converter
+// stores RGB tiles: the differences gather in a few byte values, and every string is new.
+Bytes NoisyTiles(int tiles) {
+  std::mt19937 gen(11);
+  Bytes all;
+  Bytes row(128 * 3);
+  for (int t = 0; t < tiles; ++t) {
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 128; ++x)
+        for (int c = 0; c < 3; ++c)
+          row[x * 3 + c] = static_cast<std::uint8_t>((x + 2 * y + 3 * t) / 4 + c * 50 +
+                                                     static_cast<int>(gen() % 3));
+      for (int i = 0; i < 128 * 3; ++i)
+        all.push_back(i < 3 ? row[i] : static_cast<std::uint8_t>(row[i] - row[i - 3]));
+    }
+  }
+  return all;
+}
+
+std::uint64_t Fnv1a(const Bytes& b) {
+  std::uint64_t h = 14695981039346656037u;
+  for (std::uint8_t x : b) h = (h ^ x) * 1099511628211u;
+  return h;
+}
+
+// Encodes the tiles of in one by one: the time taken, the XOR of the outputs' digests (each
+// with its tile number added) and the decoded first tile.
+struct Encoded {
+  double seconds = 0;
+  std::uint64_t digest = 0;
+  Bytes first;
+};
+
+Encoded EncodeTiles(const Bytes& in) {
+  const std::size_t tile = 128 * 128 * 3;
+  Bytes out(LzwEncodeBound(tile));
+  Encoded e;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t t = 0; t * tile < in.size(); ++t) {
+    const int n = LzwEncode({in.data() + t * tile, tile}, out);
+    if (n <= 0) return {};
+    const Bytes packed(out.begin(), out.begin() + n);
+    e.digest ^= Fnv1a(packed) + t;
+    if (t == 0) e.first = Decode(packed, tile);
+  }
+  e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return e;
+}
+
+}  // namespace
+
+// Uniform random bytes make as many new strings as the noisy picture but spread over the whole
+// key range: the picture takes less than half their time, and five times theirs with a table
+// that heaps up the picture's keys in one run. Timed in turns, so that a busy machine slows
+// both alike.
+TEST(Lzw, NoisyPictureTilesEncodeAsFastAsRandomBytesAndUnchanged) {
+  constexpr int kTiles = 96;  // 4.5 MiB, a 2048 by 768 RGB picture
+  const Bytes noisy = NoisyTiles(kTiles);
+  const Bytes random = Random(noisy.size(), 12);
+  double noisySeconds = 1e9, randomSeconds = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    const Encoded n = EncodeTiles(noisy);
+    const Encoded r = EncodeTiles(random);
+    // The digest of the outputs of the encoder this one replaced, which gave the same bytes.
+    ASSERT_EQ(n.digest, 0x7ebc18ffe7012f15u);
+    ASSERT_EQ(n.first, Bytes(noisy.begin(), noisy.begin() + 128 * 128 * 3));
+    noisySeconds = std::min(noisySeconds, n.seconds);
+    randomSeconds = std::min(randomSeconds, r.seconds);
+  }
+  std::printf("noisy %.3f s, random %.3f s\n", noisySeconds, randomSeconds);
+  EXPECT_LT(noisySeconds, 1.5 * randomSeconds);
 }

@@ -2,6 +2,7 @@
 // and address it goes by, and whether it can show a window.
 #include "zelrpc/daemon/hubheadless.h"
 #include "zelrpc/daemon/hubsettings.h"
+#include "tests/platform/fakedisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -125,21 +126,28 @@ TEST(HubSettings, NameAndAddressThisDaemonGoesBy) {
   }
 }
 
-TEST(HubHeadless, WindowOnlyWithDisplayAndDrawingPlatform) {
+TEST(HubHeadless, WindowOnlyWithADisplayThatAnswersAndDrawingPlatform) {
   struct Case {
     const char* display;
     const char* wayland;
     const char* platform;
     bool window;
   };
+  const fakedisplay::LiveX x;
+  const std::string gone = fakedisplay::Stale();
+  const char* live = x.name().c_str();
+  const char* stale = gone.c_str();
+  // Outside a Wayland session Qt opens the X display: WAYLAND_DISPLAY alone gives no window.
   // clang-format off
   const Case cases[] = {
-      {nullptr, nullptr, nullptr, false}, {":0", nullptr, nullptr, true},
-      {nullptr, "wayland-0", nullptr, true}, {"", "", nullptr, false},
-      {":0", nullptr, "offscreen", false}, {":0", nullptr, "minimal", false},
-      {":0", nullptr, "offscreen:fontengine=freetype", false}, {":0", nullptr, "xcb", true},
+      {nullptr, nullptr, nullptr, false}, {live, nullptr, nullptr, true},
+      {stale, nullptr, nullptr, false}, {nullptr, "wayland-0", nullptr, false},
+      {"", "", nullptr, false},
+      {live, nullptr, "offscreen", false}, {live, nullptr, "minimal", false},
+      {live, nullptr, "offscreen:fontengine=freetype", false}, {live, nullptr, "xcb", true},
+      {stale, nullptr, "xcb", false},
       {nullptr, nullptr, "xcb", false}, {nullptr, nullptr, "wayland", false},
-      {nullptr, nullptr, "linuxfb", true}, {":0", nullptr, "minimal;xcb", false},
+      {nullptr, nullptr, "linuxfb", true}, {live, nullptr, "minimal;xcb", false},
   };
   // clang-format on
   const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};

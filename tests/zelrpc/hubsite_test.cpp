@@ -29,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include "tests/platform/fakedisplay.h"
 
 extern char** environ;
 
@@ -265,9 +266,11 @@ TEST(HubDaemonStart, DefaultsMakeThisHostTheMasterOfItsSite) {
 // error kept in a file there.
 class Program {
  public:
-  // A platform given is Qt's for a window; none runs without one.
-  Program(const fs::path& home, const std::string& address, std::string platform = "")
-      : home_(home), platform_(std::move(platform)) {
+  // A platform given is Qt's for a window; none runs without one, and a display given is named
+  // with Qt left to choose its platform.
+  Program(const fs::path& home, const std::string& address, std::string platform = "",
+          std::string display = "")
+      : home_(home), platform_(std::move(platform)), display_(std::move(display)) {
     fs::create_directories(home_ / "Tavo SA");
     if (!address.empty())
       std::ofstream(home_ / "Tavo SA" / "Quib.conf")
@@ -291,6 +294,7 @@ class Program {
     }
     env.push_back("XDG_CONFIG_HOME=" + home_.string());
     if (!platform_.empty()) env.push_back("QT_QPA_PLATFORM=" + platform_);
+    if (!display_.empty()) env.push_back("DISPLAY=" + display_);
     std::vector<std::string> argv{NORVA_ZELHUBD};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> envp, argp;
@@ -334,6 +338,7 @@ class Program {
  private:
   fs::path home_;
   std::string platform_;
+  std::string display_;
   pid_t pid_ = -1;
 };
 
@@ -403,6 +408,16 @@ TEST_F(HubPrograms, ThreeDaemonSiteWithoutDisplayJoinsImportsListsLeavesAndStops
   for (const std::string& address : {Alpha, Beta, Gamma})
     EXPECT_FALSE(listening(address, port)) << address;
   for (Program* program : {&alpha, &beta, &gamma}) undatedLines(program->standardError());
+}
+
+// An ended "ssh -X" leaves DISPLAY naming a display that is gone: the daemon runs as without one.
+TEST_F(HubPrograms, AStaleDisplayRunsWithoutAWindow) {
+  Program alpha(root / "alpha", Alpha, "", fakedisplay::Stale());
+  alpha.start({"-master", "-start", "-port", sitePort});
+  ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
+  alpha.signal(SIGTERM);
+  EXPECT_EQ(alpha.exitCode(), 0) << alpha.standardError();
+  undatedLines(alpha.standardError());
 }
 
 TEST_F(HubPrograms, SignalledMasterStopsItsSite) {

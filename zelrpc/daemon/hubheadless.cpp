@@ -3,6 +3,7 @@
 #include "zelrpc/daemon/hubdaemon.h"
 #include "zelrpc/daemon/hublog.h"
 #include "zelrpc/daemon/hubsignals.h"
+#include "platform/display.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,11 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool isSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
-}
 
 // The end the service asks for, as a byte on a pipe the main loop waits on with the stopFd.
 class EndPipe : public HubObserver {
@@ -48,15 +44,8 @@ class EndPipe : public HubObserver {
 
 }  // namespace
 
-bool HubWindowPossible() {
-  std::string platform = isSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
-  // The first platform of a list, without its options.
-  platform = platform.substr(0, platform.find_first_of(";:"));
-  if (platform == "offscreen" || platform == "minimal") return false;
-  // Frame buffers, EGL and the like draw without a display server.
-  if (!platform.empty() && platform != "xcb" && platform.rfind("wayland", 0) != 0) return true;
-  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
-}
+// A display that is named but gone (an ended "ssh -X") counts as none.
+bool HubWindowPossible() { return DisplayProbe().kind == DisplayKind::kScreen; }
 
 int HubRunHeadless(const HubOptions& options, const HubChoice& choice, const HubSelf& self,
                    int stopFd) {

@@ -6,8 +6,8 @@
 
 #include "zelrpc/daemon/hubsettings.h"
 
-// True when the environment can show a window: a display for the Qt platform asked for, and a
-// platform that draws (not "offscreen" or "minimal").
+// True when the environment can show a window: a display that answers for the Qt platform asked
+// for, and a platform that draws (not "offscreen" or "minimal").
 bool HubWindowPossible();
 
 // The run without a window, with the read end of the stop-signal pipe (-1: none). The exit
