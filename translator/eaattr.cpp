@@ -80,10 +80,19 @@ void CoordinateRepr(EaValues& out, const ParDonnee& target, const std::string& t
 template <typename Owner>
 std::string Mended(const Owner& owner, const std::string& value,
                    std::vector<std::pair<int, std::vector<std::string>>>& notices) {
+  // Each byte that FED cannot hold becomes the nearest one it can. One notice per text: the
+  // commas and semicolons alone keep their own, any other byte names the text as written.
   std::string text = value;
-  if (text.find_first_of(",;") != std::string::npos) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
+  bool separators = false, others = false;
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (FedIsTextByte(byte)) continue;
+    (c == ',' || c == ';' ? separators : others) = true;
+    c = FedNearestTextByte(byte);
+  }
+  if (others) {
+    notices.push_back({7, {owner(), value, text}});
+  } else if (separators) {
     notices.push_back({5, {owner(), value}});
   }
   if (text.size() > kMaxText) {

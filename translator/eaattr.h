@@ -42,8 +42,9 @@ int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, i
                       std::string& orientation);
 
 // A value as a FED text of the owner (an object's or a link block's name): each "," and ";",
-// which would end the field, becomes a blank, and a text past 72 characters is cut; each change
-// is told by a notice ("NT" 5, 6) naming the owner and the value.
+// which would end the field, becomes a blank, every other byte outside the FED text class the
+// nearest byte of it, and a text past 72 characters is cut; each change is told by a notice
+// naming the owner and the value ("NT" 5 for separators alone, 7 with the text written, 6 cut).
 std::string EaFedText(const std::string& owner, const std::string& value);
 
 // The object's text placement for the attribute key: 0 found (x, y, z texts, orientation in
