@@ -132,6 +132,29 @@ long long Area2(const std::vector<Xy>& ring) {
   return sum;
 }
 
+// The area of a WKT polygon or multipolygon as GDAL means it: each polygon's first ring less
+// its others, in square metres.
+double WktArea(const std::string& wkt) {
+  const bool multi = wkt.rfind("MULTI", 0) == 0;
+  const std::size_t ringDepth = multi ? 3 : 2;
+  double area = 0;
+  std::size_t depth = 0, ringsInPolygon = 0, from = 0;
+  for (std::size_t i = 0; i < wkt.size(); ++i) {
+    if (wkt[i] == '(') {
+      if (++depth == ringDepth - 1) ringsInPolygon = 0;
+      if (depth == ringDepth) from = i;
+    } else if (wkt[i] == ')') {
+      if (depth-- == ringDepth) {
+        long long twice = 0;
+        for (const auto& ring : WktRings("POLYGON " + wkt.substr(from, i - from + 1)))
+          twice = std::llabs(Area2(ring));
+        area += (ringsInPolygon++ == 0 ? 1 : -1) * (twice / 2.0 / 10000.0);
+      }
+    }
+  }
+  return area;
+}
+
 // GDAL gives texts in UTF-8; the sheets and FED hold ISO 8859-1.
 std::string Latin1(const std::string& utf8) {
   std::string out;
@@ -156,23 +179,26 @@ bool InTextClass(unsigned char c) {
   return accented.contains(c);
 }
 
-// The mapped object types: component name in FED, layer in GDAL, and whether GDAL's count of
-// features equals the count of FED records (an object of several faces or arcs is one record
-// per face or arc).
+// The mapped object types: component name in FED, layer in GDAL, and whether they are surfaces.
 struct Mapped {
   const char* component;
   const char* layer;
+  bool surface = false;
 };
 
 // clang-format off
 const Mapped kMapped[] = {
-    {"PARCELLE", "PARCELLE_id"}, {"SUBDFISC", "SUBDFISC_id"}, {"BATIMENT", "BATIMENT_id"},
-    {"SECTION", "SECTION_id"},   {"SUBDSECT", "SUBDSECT_id"}, {"COMMUNE", "COMMUNE_id"},
-    {"LIEUDIT", "LIEUDIT_id"},   {"TRONROUT", "TRONROUTE_id"}, {"TRONFLUV", "TRONFLUV_id"},
-    {"ZONCOMMU", "ZONCOMMUNI_id"}, {"TSURF", "TSURF_id"},     {"TLINE", "TLINE_id"},
-    {"TPOINT", "TPOINT_id"},     {"NUMVOIE", "NUMVOIE_id"},   {"VOIEP", "VOIEP_id"},
-    {"BORNE", "BORNE_id"},       {"CROIX", "CROIX_id"},       {"BOULON", "BOULON_id"},
-    {"SYMBLIM", "SYMBLIM_id"},   {"PTCANV", "PTCANV_id"},     {"CHARGE", "CHARGE_id"},
+    {"PARCELLE", "PARCELLE_id", true},   {"SUBDFISC", "SUBDFISC_id", true},
+    {"BATIMENT", "BATIMENT_id", true},   {"SECTION", "SECTION_id", true},
+    {"SUBDSECT", "SUBDSECT_id", true},   {"COMMUNE", "COMMUNE_id", true},
+    {"LIEUDIT", "LIEUDIT_id", true},     {"TRONROUT", "TRONROUTE_id", true},
+    {"TRONFLUV", "TRONFLUV_id", true},   {"TSURF", "TSURF_id", true},
+    {"CHARGE", "CHARGE_id", true},       {"ZONCOMMU", "ZONCOMMUNI_id"},
+    {"TLINE", "TLINE_id"},               {"TPOINT", "TPOINT_id"},
+    {"NUMVOIE", "NUMVOIE_id"},           {"VOIEP", "VOIEP_id"},
+    {"BORNE", "BORNE_id"},               {"CROIX", "CROIX_id"},
+    {"BOULON", "BOULON_id"},             {"SYMBLIM", "SYMBLIM_id"},
+    {"PTCANV", "PTCANV_id"},
 };
 // clang-format on
 
@@ -198,8 +224,9 @@ struct Parcel {
 };
 
 struct Fed {
-  std::map<std::string, int> records;     // per component
-  std::map<std::string, Parcel> parcels;  // by IDU
+  std::map<std::string, int> records;                // per component
+  std::map<std::string, Parcel> parcels;             // by IDU
+  std::map<std::string, std::vector<double>> areas;  // square metres, per component
   std::vector<Label> labels;
   int unreadable = 0;
 };
@@ -226,6 +253,11 @@ Fed ReadFed(const fs::path& asc) {
       for (int32_t k = 0; k < s.pointCount && point < record.points.size(); ++k, ++point)
         ring.emplace_back(record.points[point].x, record.points[point].y);
       if (s.type == 510) parcel.rings.push_back(ring);
+    }
+    if (kind == kFedLineObject && !parcel.rings.empty()) {
+      long long sum = 0;
+      for (const auto& ring : parcel.rings) sum += Area2(ring);
+      fed.areas[record.component].push_back(std::llabs(sum) / 2.0 / 10000.0);
     }
     for (const FedRepr& r : record.reprs) {
       if (r.typeName == "TL")
@@ -386,6 +418,21 @@ TEST_P(RealSheet, EaAgreesWithGdal) {
     EXPECT_EQ(p.values.contains("PA_SUPF"), !row.at("SUPF").empty());
   }
   RecordProperty("holed_parcels", holed);
+
+  // Every surface of every mapped type: its area from its FED rings against the area of GDAL's
+  // polygon, matched in order of size (those types name their objects by nothing both sides hold).
+  for (const Mapped& m : kMapped) {
+    if (!m.surface) continue;
+    std::vector<double> gdal;
+    for (const auto& row : Layer(m.layer)) gdal.push_back(WktArea(row.at("WKT")));
+    const auto found = fed.areas.find(m.component);
+    std::vector<double> written = found == fed.areas.end() ? std::vector<double>{} : found->second;
+    std::sort(gdal.begin(), gdal.end());
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(written.size(), gdal.size()) << m.layer;
+    for (std::size_t i = 0; i < gdal.size(); ++i)
+      EXPECT_NEAR(written[i], gdal[i], 0.01) << m.layer << " surface " << i;
+  }
 
   // Labels of every mapped type: text, position and angle.
   std::vector<Label> gdal;
