@@ -501,6 +501,8 @@ int EaWriteObjects() {
     if (o.item->objet != nullptr) ++o.item->objet->mark;
     ++written;
   }
+  for (const auto& [typeAndAttribute, count] : EaTheState().unmappedValues)
+    SesLogError("NT", 8, {std::to_string(count), typeAndAttribute.second, typeAndAttribute.first});
   SesLogResult("TX", 16, {std::to_string(written)});
   return 0;
 }

@@ -328,6 +328,25 @@ TEST_F(EaWrite, ValuesFedCannotCarryAreMendedWithANotice) {
   EXPECT_EQ(std::count(errors.begin(), errors.end(), Line("NT", 6, {Ref("S1"), longText})), 1);
 }
 
+// A value of an attribute that the object's correspondences do not map is left out, the object
+// written with the rest: one notice per object type and attribute, with the count.
+TEST_F(EaWrite, ValueOfAnUnmappedAttributeIsLeftOutWithANoticePerTypeAndAttribute) {
+  ParEquivCo& item = Symbols({"+1.;+2.;", "+3.;+4.;"});
+  Corr(item, Data(*item.compo, "NOM", "NG"), "NOM_A");
+  Scd("ATT", "LIB_A");
+  Symbol("S1", 1, {{Scd("ATT", "NOM_A"), "Un"}, {Scd("ATT", "LIB_A"), "x"}});
+  Symbol("S2", 2, {{Scd("ATT", "NOM_A"), "Deux"}, {Scd("ATT", "LIB_A"), "y"}});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  const std::string asc = Asc();
+  EXPECT_NE(asc.find("2NOM,NG2,Un;"), std::string::npos) << asc;
+  EXPECT_NE(asc.find("2NOM,NG4,Deux;"), std::string::npos) << asc;
+  EXPECT_EQ(asc.find(",x;"), std::string::npos) << asc;
+  const auto errors = Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), Line("NT", 8, {"2", "LIB_A", item.objetName})),
+            1)
+      << Logs();
+}
+
 // Bytes outside the FED text class become its nearest byte, one notice per text naming what
 // was written; a text with separators and other bytes gets that notice alone.
 TEST_F(EaWrite, BytesOutsideTheTextClassAreTransliteratedWithOneNotice) {

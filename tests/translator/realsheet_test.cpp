@@ -477,6 +477,47 @@ TEST_P(RealSheet, EaAgreesWithGdal) {
   RecordProperty("texts_changed", changed);
 }
 
+// A parameter file mapping part of the model (parcels with two of their attributes, buildings,
+// communication zones without TEX8 to TEX10, boundary stones): the run gives its FED with a
+// notice per type and per attribute left out, and every object of the mapped types.
+TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastrep.par", dir_ / "cadastrep.par");
+  const std::string lot = std::string("ED") + GetParam() + "01";
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastrep", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
+      << ::testing::PrintToString(Log("E1_echange.err"));
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  const Output info = Shell(dir_, "ogrinfo -ro -so -al EDIGEOE1.THF");
+  ASSERT_EQ(info.status, 0);
+  std::map<std::string, int> counts;
+  std::istringstream lines(info.out);
+  std::string layer;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Layer name: ", 0) == 0) layer = line.substr(12);
+    if (line.rfind("Feature Count: ", 0) == 0) counts[layer] = std::stoi(line.substr(15));
+  }
+  for (const auto& [component, type] :
+       std::vector<std::pair<std::string, std::string>>{{"PARCELLE", "PARCELLE_id"},
+                                                        {"BATIMENT", "BATIMENT_id"},
+                                                        {"ZONCOMMU", "ZONCOMMUNI_id"},
+                                                        {"BORNE", "BORNE_id"}}) {
+    const auto found = fed.records.find(component);
+    EXPECT_EQ(found == fed.records.end() ? 0 : found->second, counts[type]) << type;
+  }
+  // Labels of types left out: one notice per type. ZC's road labels use TEX8.
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.find("SUBDFISC_id") != std::string::npos;
+  }));
+  if (std::string(GetParam()) == "ZC") {
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        nvt::Message("NT", 8, {"1", "TEX8_id", "ZONCOMMUNI_id"})),
+              errors.end())
+        << ::testing::PrintToString(errors);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheets, RealSheet, ::testing::ValuesIn(kSheets),
                          [](const auto& info) { return std::string(info.param); });
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes cadastre.par, the parameter file of the real-sheet suite, from one sheet's dictionary and
-schema: cadastre_par.py <folder>/EDZC01 cadastre.par (the sheets share their model)."""
+schema: cadastre_par.py <folder>/EDZC01 cadastre.par (the sheets share their model); with --part,
+cadastrep.par, a part of that model."""
 import sys
 
 # Each object type: its schema name, dictionary code, definition, kind and mapped attributes.
@@ -36,6 +37,11 @@ def blocks(path):
             cur['_l'].append((line[:3],line[8:]))
     return out
 d=sys.argv[1]
+# With --part: parcels (IDU and TEX), buildings (DUR), communication zones (TEX to TEX7) and
+# boundary stones only, the other types and attributes left to the translator's notices.
+if '--part' in sys.argv[3:]:
+    keep={'PARCELLE_id':['IDU','TEX'],'BATIMENT_id':['DUR'],'ZONCOMMUNI_id':['TEX']+['TEX%d'%i for i in range(2,8)],'BORNE_id':[]}
+    objs=[o[:4]+(keep[o[0]],) for o in objs if o[0] in keep]
 dic={}
 for b in blocks(d+'SE.DIC'):
     if b['_t']!='DIA': continue
@@ -57,6 +63,8 @@ textual=lambda a: a.startswith('TEX')
 # The commune's name is never placed on the sheets: a value, not a label.
 placed=lambda o,a: textual(a) and o[0]!='COMMUNE_id'
 P=[]
+if '--part' in sys.argv[3:]:
+    P.append('* Part of the cadastral model only (cadastre_par.py --part): see cadastre.par.')
 P.append('* Parameters of the real-sheet suite: the objects and attributes of the cadastral model')
 P.append('* of the digital cadastral plan, each object type a component, its texts (TEX to TEX10)')
 P.append('* placed labels but the commune name (never placed on the sheets), its other attributes')
