@@ -325,10 +325,15 @@ int Labels(int object, const std::string& name, int& count) {
 }
 
 // Objects named by a link or a composition but never defined are still placeholders. Those of a
-// type the model leaves out are not faults: their labels are left out, counted by type.
+// type the model leaves out are not faults: their labels are left out, counted by type. Those of
+// another lot, or missing from this one, are reported and counted; what depends on them (the
+// link, the labels) is left out and the run goes on.
 int CheckPlaceholders() {
   int result = 0;
   std::map<std::string, int> labelsLeftOut;
+  const auto& vecFiles = EaTheState().vecFiles;
+  const std::string_view lot =
+      vecFiles.empty() ? std::string_view{} : EaKeyField(vecFiles.front().reference, 1);
   for (int index = 1;; ++index) {
     int object = 0;
     if (DbClassNthObject(EaClassPlaceholder, index, &object) != 0) return Report(-815);
@@ -340,7 +345,13 @@ int CheckPlaceholders() {
     if (reference.starts_with(kEaTmpPrefix)) reference.erase(0, kEaTmpPrefix.size());
     auto type = g.unmapped.find(reference);
     if (type == g.unmapped.end()) {
-      result = Report(-817, {reference, number});
+      if (EaKeyField(reference, 1) != lot) {
+        SesReportError(-371, {reference});
+        ++EaTheState().foreignBlocks;
+      } else {
+        SesReportError(-817, {reference, number});
+        ++EaTheState().omittedObjects;
+      }
       continue;
     }
     int labels = 0;
