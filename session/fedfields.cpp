@@ -1,5 +1,6 @@
 #include "session/fedfields.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace fedfields {
@@ -37,7 +38,7 @@ const FieldRule kFieldRules[] = {
 const ReprRule kReprRules[] = {
     {"LABEL", kLabel, kAllTypes, Check::kText, 0, 8},
     {"NBC", kNbc, kAllTypes, Check::kInteger, 1, 80},
-    {"TEXTE", kTexte, kAllTypes, Check::kText, 0, 80},
+    {"TEXTE", kTexte, kAllTypes, Check::kFedText, 0, 80},
     {"ORIENTATION", kReprOrientation, kAllTypes & ~kTextTypes, Check::kInteger, -3600, 3600},
     {"TAILLE_CAR", kTailleCar, kAllTypes & ~kTextTypes, Check::kInteger, 0, 15},
     {"OUTIL_TRAIT", kOutilTrait, kAllTypes & ~kTextTypes, Check::kInteger, 1, 64},
@@ -82,6 +83,19 @@ const ReprRule* FindReprField(std::string_view keyword) {
 bool TextFits(std::string_view value, int64_t longest) {
   return static_cast<int64_t>(value.size()) <= longest &&
          value.find_first_of(",;\r\n") == std::string_view::npos;
+}
+
+bool FedTextFits(std::string_view value, int64_t longest) {
+  // What the reader takes into a text: wider than the text class, for it also gives back the
+  // capitals with accents and the other letters from 192 up. An empty field is read as no text
+  // at all, and any other byte makes the record unreadable.
+  auto readable = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x20 && b <= 0x7E && b != ',' && b != ';' && b != '@') ||
+           (b >= 0xC0 && b != 0xD7 && b != 0xF7);
+  };
+  if (value.empty() || static_cast<int64_t>(value.size()) > longest) return false;
+  return std::all_of(value.begin(), value.end(), readable);
 }
 
 bool ParseInteger(std::string_view value, int64_t low, int64_t high, int32_t& result) {

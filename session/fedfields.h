@@ -56,7 +56,7 @@ enum ReprField {
   kReprFieldCount
 };
 
-enum class Check { kText, kInteger, kDate, kTime };
+enum class Check { kText, kFedText, kInteger, kDate, kTime };
 
 // Record codes as bits of a mask: 1 to 9 by their own bit, the relations (81 to 86) by bit 10.
 constexpr int CodeBit(int code) { return code > 9 ? 1 << 10 : 1 << code; }
@@ -112,6 +112,11 @@ const ReprRule* FindReprField(std::string_view keyword);
 // A text of at most longest characters that holds no comma, semicolon, CR or LF: those would cut
 // the field or the line where it is written.
 bool TextFits(std::string_view value, int64_t longest);
+
+// A representation's text that the reader gives back as it was written: 1 to longest bytes, each
+// a blank, printable ASCII but ",", ";" and "@", or a letter from 192 up (the text class and the
+// capitals with accents beside it).
+bool FedTextFits(std::string_view value, int64_t longest);
 
 // A decimal integer between low and high, blanks around it and a sign allowed.
 bool ParseInteger(std::string_view value, int64_t low, int64_t high, int32_t& result);

@@ -335,6 +335,9 @@ int FedSetField(std::string_view keyword, std::string_view value) {
     case Check::kText:
       if (!TextFits(value, rule->high)) return -3;
       break;
+    case Check::kFedText:
+      if (!FedTextFits(value, rule->high)) return -3;
+      break;
     case Check::kInteger:
       if (!ParseInteger(value, rule->low, rule->high, r.value[f])) return -3;
       break;
@@ -423,8 +426,10 @@ int FedSetReprField(std::string_view keyword, std::string_view value) {
   if (rule == nullptr || (rule->types & Bit(repr.type)) == 0) return -1;
   const int f = rule->field;
   if (repr.set[f]) return -2;
-  if (rule->check == Check::kText) {
-    if (!TextFits(value, rule->high)) return -3;
+  if (rule->check == Check::kText || rule->check == Check::kFedText) {
+    const bool fits =
+        rule->check == Check::kText ? TextFits(value, rule->high) : FedTextFits(value, rule->high);
+    if (!fits) return -3;
     (f == kLabel ? repr.label : repr.texte) = value;
   } else if (!ParseInteger(value, rule->low, rule->high, repr.value[f])) {
     return -3;

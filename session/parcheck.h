@@ -35,6 +35,9 @@ int ParCheckEquivRr(const ParRela& rela, const ParRelse* relse, const ParRelco* 
 
 // 0, or -1 to -13 (no -11); -4 is the NOMENCL warning.
 int ParCheckGeneral();
+// When SYSCOORD was given and refused: what of it was refused (a French phrase, ISO 8859-1) and
+// its value as written.
+bool ParSysCoordRefused(std::string& what, std::string& value);
 
 // The character sets that JEU may name.
 bool ParIsAcceptedCharset(std::string_view jeu);

@@ -41,6 +41,35 @@ bool SysCoordValid(const ParGeneral& g) {
 
 }  // namespace
 
+bool ParSysCoordRefused(std::string& what, std::string& value) {
+  const ParGeneral& g = ParTheModel().general;
+  // A dimension other than 2 or 3 is what was wrong, not the system.
+  if (g.refType.empty() || (g.dimCoord != 2 && g.dimCoord != 3) || SysCoordValid(g)) return false;
+  const bool plane =
+      (g.refType == "GEO" && IsCrs(g.refCode, EdiCrsGeographic)) ||
+      (g.refType == "MAP" && IsCrs(g.refCode, EdiCrsProjected)) ||
+      (g.dimCoord == 3 && g.altUse == 2 && g.refType == "CAR" && IsCrs(g.refCode, EdiCrsGeodetic));
+  if (!plane) {
+    what = "syst\350me de r\351f\351rence";
+    value = g.refType + ", " + g.refCode;
+  } else if (!ValidUnit(g.unit)) {
+    what = "unit\351";
+    value = g.unit;
+  } else if (g.dimCoord == 3 && g.altUse == 1 && !IsCrs(g.altCode, EdiCrsAltimetric)) {
+    what = "syst\350me altim\351trique";
+    value = g.altCode;
+  } else if (g.dimCoord == 3 && g.altUse == 1 && !ValidUnit(g.altUnit)) {
+    what = "unit\351 altim\351trique";
+    value = g.altUnit;
+  } else {
+    what = "altim\351trie";
+    value = std::to_string(g.altUse) + ", " +
+            (g.altType == kParUnset ? "" : std::to_string(g.altType)) + ", " + g.altCode + ", " +
+            g.altUnit;
+  }
+  return true;
+}
+
 int ParCheckGeneral() {
   const ParGeneral& g = ParTheModel().general;
   const bool ea = ParDirectionIsEa();

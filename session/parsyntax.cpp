@@ -137,7 +137,15 @@ void ReportGeneralCheck(int result) {
     case -7: Fail(246, {std::to_string(g.nbSeTopo)}); return;
     case -8: Fail(247); return;
     case -9: Fail(251, {std::to_string(g.dimCoord)}); return;
-    case -10: Fail(256); return;
+    case -10: {
+      std::string what, value;
+      if (ParSysCoordRefused(what, value)) {
+        Fail(370, {what, value});
+      } else {
+        Fail(256);
+      }
+      return;
+    }
     case -12: Fail(261); return;
     case -13: Fail(262); return;
     default: SystemError(); return;

@@ -80,10 +80,19 @@ void CoordinateRepr(EaValues& out, const ParDonnee& target, const std::string& t
 template <typename Owner>
 std::string Mended(const Owner& owner, const std::string& value,
                    std::vector<std::pair<int, std::vector<std::string>>>& notices) {
+  // Each byte that FED cannot hold becomes the nearest one it can. One notice per text: the
+  // commas and semicolons alone keep their own, any other byte names the text as written.
   std::string text = value;
-  if (text.find_first_of(",;") != std::string::npos) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }, ' ');
+  bool separators = false, others = false;
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (FedIsTextByte(byte)) continue;
+    (c == ',' || c == ';' ? separators : others) = true;
+    c = FedNearestTextByte(byte);
+  }
+  if (others) {
+    notices.push_back({7, {owner(), value, text}});
+  } else if (separators) {
     notices.push_back({5, {owner(), value}});
   }
   if (text.size() > kMaxText) {
@@ -103,8 +112,9 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
   auto corr = std::find_if(item.attrs.begin(), item.attrs.end(),
                            [&](const ParEquivCoAttr& a) { return a.attrName == attrName; });
   if (corr == item.attrs.end() || corr->data == nullptr) {
-    out.steps.push_back({EaValues::Kind::Refused, {}, key, -335, key});
-    return false;
+    // Not mapped for this type: the value and its label are left out, the object goes on.
+    out.unmapped.emplace_back(item.objetName, std::string(attrName));
+    return true;
   }
   ParDonnee& data = *corr->data;
   auto owner = [object] {
@@ -172,6 +182,26 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
   return true;
 }
 
+// The object's labels that the split left out, counted with its type and their attribute.
+int PlacementsLeftOut(int object, const ParEquivCo& item, EaValues& out) {
+  for (int index = 1;; ++index) {
+    int kind = 0, related = 0, i = index;
+    if (DbNthRelated(object, &i, &kind, &related) != 0) {
+      SesReportError(-804, {NoText(object)});
+      return kSesReported;
+    }
+    if (related == 0) return 0;
+    if (kind != 4) continue;
+    char name[81] = {};
+    if (DbGetName(related, name) != 0) {
+      SesReportError(-807, {NoText(related)});
+      return kSesReported;
+    }
+    if (const std::string* attribute = EaPlacementLeftOut(name))
+      out.unmapped.emplace_back(item.objetName, *attribute);
+  }
+}
+
 }  // namespace
 
 std::string EaFedText(const std::string& owner, const std::string& value) {
@@ -189,6 +219,7 @@ int EaComputeAttributes(int object, ParEquivCo& item, const FedPoint& reference,
     SesReportError(-823, {NoText(object)});
     return kSesReported;
   }
+  if (int r = PlacementsLeftOut(object, item, values); r != 0) return r;
   if (attrs[0] < 1) return 0;
   std::vector<int> words;
   EaAttributes pairs;
@@ -237,6 +268,8 @@ int EaSetValues(const EaValues& values) {
 void EaCountValues(const EaValues& values) {
   for (const auto& [number, texts] : values.notices) SesLogError("NT", number, texts);
   for (int* mark : values.marks) ++*mark;
+  for (const auto& typeAndAttribute : values.unmapped)
+    ++EaTheState().unmappedValues[typeAndAttribute];
 }
 
 int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
@@ -260,6 +293,8 @@ int TryPlacement(int placement, const std::string& attributeKey, std::string& x,
     return kSesReported;
   }
   std::string name = nameBuffer;
+  // Left out by the split: it shows an attribute the model does not map, so not this one.
+  if (EaPlacementLeftOut(name) != nullptr) return 1;
   std::string reference = name;
   if (std::size_t at = reference.find(";FEA;"); at != std::string::npos)
     reference.replace(at, 5, ";ECR;");

@@ -25,6 +25,8 @@ struct EaValues {
   std::vector<Step> steps;
   std::vector<std::pair<int, std::vector<std::string>>> notices;  // "NT" number, texts
   std::vector<int*> marks;
+  // Object type and attribute of each value the EQUIV_CO item does not map: left out.
+  std::vector<std::pair<std::string, std::string>> unmapped;
 };
 
 // Works out the object's attribute values for a record; reference and dimension give the
@@ -35,15 +37,17 @@ int EaComputeAttributes(int object, ParEquivCo& item, const FedPoint& reference,
 // Sets the values into the current record: 0, or -335, -336, -341 or -342 reported. Setting
 // them tells no notice and counts nothing, so that a record can be tried and discarded.
 int EaSetValues(const EaValues& values);
-// Tells the values' notices and counts their parameter items: once, when the record is written.
+// Tells the values' notices and counts their parameter items and the values left out: once, when
+// the record is written.
 void EaCountValues(const EaValues& values);
 // All three: the values of a record written once, without a trial.
 int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
                       std::string& orientation);
 
 // A value as a FED text of the owner (an object's or a link block's name): each "," and ";",
-// which would end the field, becomes a blank, and a text past 72 characters is cut; each change
-// is told by a notice ("NT" 5, 6) naming the owner and the value.
+// which would end the field, becomes a blank, every other byte outside the FED text class the
+// nearest byte of it, and a text past 72 characters is cut; each change is told by a notice
+// naming the owner and the value ("NT" 5 for separators alone, 7 with the text written, 6 cut).
 std::string EaFedText(const std::string& owner, const std::string& value);
 
 // The object's text placement for the attribute key: 0 found (x, y, z texts, orientation in

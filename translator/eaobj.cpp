@@ -361,18 +361,16 @@ int TryRecords(Object& o, const char* type, const std::vector<Planned>& plan, in
     const Planned& record = plan[i];
     const std::string number = std::to_string(next + static_cast<long>(i));
     std::string& orientation = orientations[i];
+    // A failure there was reported where it was understood: no second message about the header.
     if (EaComputeAttributes(o.id, *o.item, record.reference, dimension, orientation, values[i]) !=
-        0) {
-      SesReportError(-345, {number});
+        0)
       return kSesReported;
-    }
     if (FedBeginRecord(type) != 0) return Report(-344, {o.name});
     int refused = 0;
     if (symbol &&
         !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)], symbol3D)) {
       refused = Report(-350, {number});
     } else if (int set = EaSetValues(values[i]); set != 0) {
-      SesReportError(-345, {number});
       refused = set;
     } else if (symbol && FedSetField("ORIENTATION", orientation) != 0) {
       refused = Report(-351, {number});
@@ -411,7 +409,7 @@ int WriteRecords(Object& o, const char* type, const std::vector<Planned>& plan, 
     if (symbol &&
         !SetSymbolPoint(o.geometry.nodes[static_cast<std::size_t>(record.node)], symbol3D))
       return Report(-350, {number});
-    if (EaSetValues(values[i]) != 0) return Report(-345, {number});
+    if (EaSetValues(values[i]) != 0) return kSesReported;
     if (symbol && FedSetField("ORIENTATION", orientations[i]) != 0) return Report(-351, {number});
     if (WriteSections(number, o.is3D, record.sections) != 0) return kSesReported;
     if (FedWriteRecord() != 0) return Report(-349, {number});
@@ -501,6 +499,8 @@ int EaWriteObjects() {
     if (o.item->objet != nullptr) ++o.item->objet->mark;
     ++written;
   }
+  for (const auto& [typeAndAttribute, count] : EaTheState().unmappedValues)
+    SesLogError("NT", 8, {std::to_string(count), typeAndAttribute.second, typeAndAttribute.first});
   SesLogResult("TX", 16, {std::to_string(written)});
   return 0;
 }

@@ -38,12 +38,16 @@ struct SplitState {
   // Objects of the lot whose type the model does not map: reference to type name. Their labels
   // are left out, not taken for objects that were never defined.
   std::unordered_map<std::string, std::string> unmapped;
+  // Text placements of attributes the model does not map: reference to attribute. Their objects
+  // go on without them.
+  std::unordered_map<std::string, std::string> placementsLeftOut;
   bool releaseRegistered = false;
 } g;
 
 void ReleaseTextAttrs() {
   g.textAttrs = {};
   g.unmapped = {};
+  g.placementsLeftOut = {};
 }
 
 int Report(SesErrorCode code, const std::vector<SesText>& texts = {}) {
@@ -165,7 +169,11 @@ int TextPlacement(Split& s) {
   const std::string& atr = EaTheState().keys.atr;
   for (const auto& [key, value] : attributes) {
     if (atr.empty() || key != atr) continue;
-    if (EaScdFind(value) == nullptr) return 0;
+    if (EaScdFind(value) == nullptr) {
+      g.placementsLeftOut.insert_or_assign(s.vec.reference + ";FEA;" + s.id,
+                                           std::string(EaKeyField(value, 4)));
+      return 0;
+    }
     auto at = std::lower_bound(g.textAttrs.begin(), g.textAttrs.end(), value);
     if (at == g.textAttrs.end() || *at != value) g.textAttrs.insert(at, value);
   }
@@ -317,10 +325,15 @@ int Labels(int object, const std::string& name, int& count) {
 }
 
 // Objects named by a link or a composition but never defined are still placeholders. Those of a
-// type the model leaves out are not faults: their labels are left out, counted by type.
+// type the model leaves out are not faults: their labels are left out, counted by type. Those of
+// another lot, or missing from this one, are reported and counted; what depends on them (the
+// link, the labels) is left out and the run goes on.
 int CheckPlaceholders() {
   int result = 0;
   std::map<std::string, int> labelsLeftOut;
+  const auto& vecFiles = EaTheState().vecFiles;
+  const std::string_view lot =
+      vecFiles.empty() ? std::string_view{} : EaKeyField(vecFiles.front().reference, 1);
   for (int index = 1;; ++index) {
     int object = 0;
     if (DbClassNthObject(EaClassPlaceholder, index, &object) != 0) return Report(-815);
@@ -332,7 +345,13 @@ int CheckPlaceholders() {
     if (reference.starts_with(kEaTmpPrefix)) reference.erase(0, kEaTmpPrefix.size());
     auto type = g.unmapped.find(reference);
     if (type == g.unmapped.end()) {
-      result = Report(-817, {reference, number});
+      if (EaKeyField(reference, 1) != lot) {
+        SesReportError(-371, {reference});
+        ++EaTheState().foreignBlocks;
+      } else {
+        SesReportError(-817, {reference, number});
+        ++EaTheState().omittedObjects;
+      }
       continue;
     }
     int labels = 0;
@@ -354,6 +373,11 @@ const EaSplitCounts& EaSplitCounters() { return g.counts; }
 
 const std::vector<std::string>& EaTextAttrTable() { return g.textAttrs; }
 
+const std::string* EaPlacementLeftOut(const std::string& name) {
+  auto found = g.placementsLeftOut.find(name);
+  return found == g.placementsLeftOut.end() ? nullptr : &found->second;
+}
+
 int EaSplitVec() {
   if (!g.releaseRegistered) {
     SesAddTableRelease(ReleaseTextAttrs);
@@ -362,6 +386,7 @@ int EaSplitVec() {
   g.counts = {};
   g.textAttrs.clear();
   g.unmapped.clear();
+  g.placementsLeftOut.clear();
   for (const EaVecFile& vec : EaTheState().vecFiles) {
     if (vec.structureCode == kUnsplitStructure) continue;
     if (SplitFile(vec) != 0) return kSesReported;

@@ -28,3 +28,8 @@ const EaSplitCounts& EaSplitCounters();
 // EaTextAttrTable: the SCD keys of the attributes that text placements show through "ATR",
 // sorted byte by byte.
 const std::vector<std::string>& EaTextAttrTable();
+
+// The attribute (the last field of its SCD key) of a text placement that the split left out
+// because the parameter file does not map what it shows; null for a placement it kept. name: the
+// placement's reference, "<lot>;<subset>;FEA;<identifier>".
+const std::string* EaPlacementLeftOut(const std::string& name);

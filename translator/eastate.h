@@ -7,6 +7,7 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -121,6 +122,9 @@ struct EaState {
   int omittedObjects = 0;    // objects that FED cannot carry
   int omittedRelations = 0;  // relations naming an object that was not written
   int foreignBlocks = 0;     // blocks of the VEC files that name another lot
+  // Values, with their labels, of attributes the parameter file does not map for the object's
+  // type: left out with a notice per object type and attribute, the run going on.
+  std::map<std::pair<std::string, std::string>, int> unmappedValues;
 };
 
 // The run's state. The first call registers its release with the session.

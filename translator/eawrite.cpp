@@ -170,7 +170,7 @@ int EaWriteComplexObjects() {
       failure = Report(-344, {name});
     } else if (EaWriteHeader(number, compo) != 0 ||
                EaWriteAttributes(object, *item, FedPoint{}, 2, orientation) != 0) {
-      failure = Report(-345, {number});
+      failure = kSesReported;  // told by either, once
     } else if (FedWriteRecord() != 0) {
       failure = Report(-349, {number});
     }

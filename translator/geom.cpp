@@ -162,12 +162,6 @@ int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, i
 
 void GeomReverseArc(GeomArc& arc) {
   std::swap(arc.start, arc.end);
-  if (!arc.leftFace.empty()) {
-    arc.rightFace = std::move(arc.leftFace);
-    arc.leftFace.clear();
-  } else {
-    arc.leftFace = std::move(arc.rightFace);
-    arc.rightFace.clear();
-  }
+  std::swap(arc.leftFace, arc.rightFace);
   std::reverse(arc.points.begin(), arc.points.end());
 }

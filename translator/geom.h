@@ -28,7 +28,9 @@ inline constexpr int32_t kGeomRingEnd = 2;
 struct GeomRingItem {
   int32_t x = 0, y = 0, z = 0;
   int32_t role = 0;  // kGeomRingStart, kGeomRingInner or kGeomRingEnd
-  int32_t side = 0;  // ring starts only: -1 when the ring's first arc has a left face, else +1
+  // Ring starts only: -1 when the first of the ring's arcs that names a face on one side only
+  // names it on its left, else +1.
+  int32_t side = 0;
 };
 
 // One face with the arcs that bound it.
@@ -65,7 +67,7 @@ int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, i
 int GeomChainArcs(std::span<GeomArc> arcs, std::vector<GeomRingItem>& items,
                   int* openChains = nullptr);
 
-// Swaps the nodes, moves the face name to the other side and reverses the intermediate points.
+// Swaps the nodes and the two face names and reverses the intermediate points.
 void GeomReverseArc(GeomArc& arc);
 
 // 1 when x and y are equal, else 0.

@@ -90,11 +90,22 @@ class Chainer {
     item.role = role;
   }
 
+  // The side of the ring path_[first..] its faces lie on. Along one ring they lie on one side,
+  // so the first arc that names a face on one side only tells; an arc with a face on each side
+  // (a caller that did not keep only its own faces' names) tells nothing.
+  int32_t Side(std::size_t first) const {
+    for (std::size_t i = first; i < path_.size(); ++i) {
+      const GeomArc& arc = arcs_[path_[i]];
+      if (arc.leftFace.empty() != arc.rightFace.empty()) return arc.leftFace.empty() ? 1 : -1;
+    }
+    return 1;
+  }
+
   // Arcs path_[first..] as one ring or open chain: the first arc's start opens it with its side.
   void Emit(std::size_t first) {
     const GeomArc& head = arcs_[path_[first]];
     Item(head.start, kGeomRingStart);
-    items_[static_cast<std::size_t>(count_ - 1)].side = head.leftFace.empty() ? 1 : -1;
+    items_[static_cast<std::size_t>(count_ - 1)].side = Side(first);
     for (std::size_t i = first; i < path_.size(); ++i) {
       const GeomArc& arc = arcs_[path_[i]];
       for (const FedPoint& p : arc.points) Item(p, kGeomRingInner);

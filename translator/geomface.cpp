@@ -1,6 +1,7 @@
 // Contours of surfaces. The chaining reverses arcs in place, so it works on copies; the rings it
-// gives only say on which side of their first arc the face lay, and the orientation makes that
-// side the same for all of them. An arc shared by two faces of the set carries both their names
+// gives only say on which side of their arcs the set's faces lay, and the orientation makes that
+// side the same for all of them, so that a hole turns against its outer ring whatever face
+// fills it. An arc shared by two faces of the set carries both their names
 // (the caller gives each copy every face it bounds), so it is left out of the outline.
 #include "translator/geomface.h"
 
@@ -48,7 +49,12 @@ int GeomFaceRings(std::span<const GeomFace> faces, std::vector<GeomRingItem>& it
       if (inSet.contains(arc.leftFace) && inSet.contains(arc.rightFace)) continue;
       if (ZeroLength(arc)) continue;
       chosen.push_back(arc);
-      chosen.back().reverse = 0;
+      GeomArc& copy = chosen.back();
+      copy.reverse = 0;
+      // Only the set's own faces say which side of a ring is inside: the face across an arc
+      // (a neighbour, or an enclave within a hole) must not decide it.
+      if (!inSet.contains(copy.leftFace)) copy.leftFace.clear();
+      if (!inSet.contains(copy.rightFace)) copy.rightFace.clear();
     }
   }
   if (chosen.empty()) return 0;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -507,3 +508,78 @@ TEST_F(FedWriteTest, IncompleteRecordsAreNotWritten) {
 }
 
 }  // namespace
+
+// A text with its bytes outside printable ASCII as \xNN.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+// Every text the writer accepts in a representation is read back unchanged: every byte alone,
+// between letters and at either end, and the texts that look like other tokens of the format.
+TEST_F(FedWriteTest, EveryAcceptedTextReadsBackEqual) {
+  const std::vector<std::string> kClassTexts = {"Chemin rural no 1", "l'\xe9glise",
+                                                "\xe0 \xe2 \xe7 \xff",
+                                                "\xc9"
+                                                "COLE"};
+  std::vector<std::string> texts = {"",    " ",     "  ",    "a b",  " a",  "a ",    "  a  b  ",
+                                    "53",  "+53",   "-7",    "007",  "1.5", "1,5",   "RC1",
+                                    "TL2", "FIN",   "*****", "*a",   "2X,", "a;b",   "R.D. 271",
+                                    "(x)", "\"q\"", "'",     "a\\b", "~",   "l'eau", "x:y"};
+  texts.insert(texts.end(), kClassTexts.begin(), kClassTexts.end());
+  for (int c = 1; c < 256; ++c) {
+    const std::string byte(1, static_cast<char>(c));
+    for (const std::string& text : {byte, "a" + byte + "b", byte + "b", "a" + byte})
+      texts.push_back(text);
+  }
+  ASSERT_EQ(FedOpenOutput(base_.c_str(), "E"), 0);
+  std::vector<std::string> accepted;
+  for (const std::string& text : texts) {
+    ASSERT_EQ(FedBeginRecord("NL"), 0);
+    Set({{"NUMERO", std::to_string(accepted.size() + 1).c_str()}, {"NOM_COMPOSANT", "C"}});
+    Set(kDates);
+    ASSERT_EQ(FedBeginRepr("NG"), 0);
+    ASSERT_EQ(FedSetReprField("LABEL", "L"), 0);
+    ASSERT_EQ(FedSetReprField("NBC", "1"), 0);
+    const int set = FedSetReprField("TEXTE", text);
+    if (set != 0) {
+      EXPECT_EQ(set, -3) << "<" << text << ">";
+      FedResetRecord();
+      continue;
+    }
+    ASSERT_EQ(FedEndRepr(), 0);
+    ASSERT_EQ(FedWriteRecord(), 0) << "<" << text << ">";
+    accepted.push_back(text);
+  }
+  ASSERT_EQ(FedCloseOutput(), 0);
+
+  // Records are numbered after their text; one the reader refuses is passed over and missed.
+  ASSERT_EQ(FedOpenInput((base_ + ".ASC").c_str()), 0);
+  FedRecord record;
+  int kind = 0;
+  std::vector<bool> readBack(accepted.size(), false);
+  for (int status; (status = FedNextRecord(&record, &kind)) != kFedEndOfInput;) {
+    if (status != kFedRecordRead) continue;
+    const auto n = static_cast<std::size_t>(record.number - 1);
+    ASSERT_LT(n, accepted.size());
+    ASSERT_EQ(record.reprs.size(), 1u);
+    EXPECT_EQ(Escaped(record.reprs[0].text), Escaped(accepted[n]));
+    readBack[n] = true;
+  }
+  FedCloseInput();
+  for (std::size_t n = 0; n < accepted.size(); ++n)
+    EXPECT_TRUE(readBack[n]) << "<" << Escaped(accepted[n]) << "> refused by the reader";
+  // The text class is accepted (letters, digits, blanks, the 23 accented small letters), and so
+  // are the capitals with accents that the reader also gives back.
+  for (const std::string& text : kClassTexts)
+    EXPECT_NE(std::find(accepted.begin(), accepted.end(), text), accepted.end()) << Escaped(text);
+}

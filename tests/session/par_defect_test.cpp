@@ -107,11 +107,23 @@ std::vector<Case> GeneralCases() {
       {"DIMCOORD 4", {{kDimLine, "DIMCOORD : 4 ;"}}, "EA", {{"ER", 251, {"4"}}, kFp4, kFp2}, 1});
   cases.push_back(
       {"DIMCOORD 4", {{kDimLine, "DIMCOORD : 4 ;"}}, "AE", {{"ER", 256, {}}, kFp4, kFp2}, 1});
+  // A refused SYSCOORD says what of it was refused, and its value.
   cases.push_back({"SYSCOORD CAR in 2D",
                    {{"SYSCOORD : MAP, \"LAMB1\"", "SYSCOORD : CAR, \"WGS84\", \"m\", 2, , , ;"}},
                    "AE",
-                   {{"ER", 256, {}}, kFp4, kFp2},
+                   {{"ER", 370, {"syst\350me de r\351f\351rence", "CAR, WGS84"}}, kFp4, kFp2},
                    1});
+  cases.push_back({"SYSCOORD unknown system",
+                   {{"SYSCOORD : MAP, \"LAMB1\"", "SYSCOORD : MAP, \"LAMB93\", \"m\", 2, , , ;"}},
+                   "AE",
+                   {{"ER", 370, {"syst\350me de r\351f\351rence", "MAP, LAMB93"}}, kFp4, kFp2},
+                   1});
+  cases.push_back(
+      {"SYSCOORD unit",
+       {{"SYSCOORD : MAP, \"LAMB1\"", "SYSCOORD : MAP, \"LAMB1\", \"pouce\", 2, , , ;"}},
+       "AE",
+       {{"ER", 370, {"unit\351", "pouce"}}, kFp4, kFp2},
+       1});
   cases.push_back({"extent",
                    {{"C_MAX : 1000, 1000, ;", "C_MAX : 0, 1000, ;"}},
                    "AE",

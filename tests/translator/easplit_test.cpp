@@ -348,7 +348,9 @@ TEST(EaSplitVec, VecFileOfStructureFourIsNeitherOpenedNorSplit) {
   EXPECT_EQ(run.results.front(), Message("TX", 12, {"0"}));
 }
 
-TEST(EaSplitVec, ObjectNeverDefinedIsReportedByItsReference) {
+// An object named but never defined, in this lot or in another, is reported by its reference
+// and counted; the stage goes on without what depends on it.
+TEST(EaSplitVec, ObjectNeverDefinedIsReportedByItsReferenceAndTheStageGoesOn) {
   auto run = RunInSession([](std::ostream& seen) {
     FillTables();
     WriteMetafile("LOT001S1.VEC", {Feature("r9", "OBJ;ROUTE", {{"ATT;NOM", "Impasse"}})});
@@ -356,13 +358,29 @@ TEST(EaSplitVec, ObjectNeverDefinedIsReportedByItsReference) {
     int object = 0;
     DbFindByName("_TMP;G;S1;FEA;r9", &object);
     seen << "No " << object << '\n';
+    seen << "left out " << EaTheState().omittedObjects << " " << EaTheState().foreignBlocks;
   });
   ASSERT_TRUE(run.ran);
-  ASSERT_EQ(run.seen.size(), 2u);
-  EXPECT_EQ(run.seen[0], "result -9999");
+  ASSERT_EQ(run.seen.size(), 3u);
+  EXPECT_EQ(run.seen[0], "result 0");
+  EXPECT_EQ(run.seen[2], "left out 1 0");
   EXPECT_EQ(run.errors,
             (std::vector<std::string>{Message("ER", 817, {"G;S1;FEA;r9", run.seen[1]})}));
   EXPECT_EQ(run.results.size(), 4u);
+}
+
+TEST(EaSplitVec, ObjectOfAnotherLotNamedByALinkIsReportedAndTheStageGoesOn) {
+  auto run = RunInSession([](std::ostream& seen) {
+    FillTables();
+    Block link = Link("l5", "REL;C_CPX", {"FEA;c1", "FEA;r1"});
+    link.fields[3].value = "X;S1;FEA;r9";
+    WriteMetafile("LOT001S1.VEC", {Feature("c1", "OBJ;CPX", {}), link});
+    seen << "result " << EaSplitVec() << '\n';
+    seen << "left out " << EaTheState().omittedObjects << " " << EaTheState().foreignBlocks;
+  });
+  ASSERT_TRUE(run.ran);
+  EXPECT_EQ(run.seen, (std::vector<std::string>{"result 0", "left out 0 1"}));
+  EXPECT_EQ(run.errors, (std::vector<std::string>{Message("ER", 371, {"X;S1;FEA;r9"})}));
 }
 
 // Each case writes its VEC file (or not) and may prepare the directory; the stage fails with one

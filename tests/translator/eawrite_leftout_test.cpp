@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         LaterRecordCase{"SecondPointAtZero", "+0.;+4.;", nullptr, {{"350", "2"}}},
         LaterRecordCase{"SecondPointNegative", "-3.;+4.;", nullptr, {{"361", "S1", "-300", "400"}}},
         // An orientation past a full turn, refused in the first record as in every other.
-        LaterRecordCase{"OrientationPastAFullTurn", "+3.;+4.;", "500.5", {{"351", "1"}}}),
+        LaterRecordCase{"OrientationPastAFullTurn", "+3.;+4.;", "500.5", {{"351", "1"}}},
+        // An unreadable one is told once, with its value: nothing more about the record.
+        LaterRecordCase{"OrientationUnreadable", "+3.;+4.;", "abc", {{"336", "abc"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EaWrite, SurfaceWithoutFaceIsLeftOut) {

@@ -328,6 +328,53 @@ TEST_F(EaWrite, ValuesFedCannotCarryAreMendedWithANotice) {
   EXPECT_EQ(std::count(errors.begin(), errors.end(), Line("NT", 6, {Ref("S1"), longText})), 1);
 }
 
+// A value of an attribute that the object's correspondences do not map is left out, the object
+// written with the rest: one notice per object type and attribute, with the count.
+TEST_F(EaWrite, ValueOfAnUnmappedAttributeIsLeftOutWithANoticePerTypeAndAttribute) {
+  ParEquivCo& item = Symbols({"+1.;+2.;", "+3.;+4.;"});
+  Corr(item, Data(*item.compo, "NOM", "NG"), "NOM_A");
+  Scd("ATT", "LIB_A");
+  Symbol("S1", 1, {{Scd("ATT", "NOM_A"), "Un"}, {Scd("ATT", "LIB_A"), "x"}});
+  Symbol("S2", 2, {{Scd("ATT", "NOM_A"), "Deux"}, {Scd("ATT", "LIB_A"), "y"}});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  const std::string asc = Asc();
+  EXPECT_NE(asc.find("2NOM,NG2,Un;"), std::string::npos) << asc;
+  EXPECT_NE(asc.find("2NOM,NG4,Deux;"), std::string::npos) << asc;
+  EXPECT_EQ(asc.find(",x;"), std::string::npos) << asc;
+  const auto errors = Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), Line("NT", 8, {"2", "LIB_A", item.objetName})),
+            1)
+      << Logs();
+}
+
+// Bytes outside the FED text class become its nearest byte, one notice per text naming what
+// was written; a text with separators and other bytes gets that notice alone.
+TEST_F(EaWrite, BytesOutsideTheTextClassAreTransliteratedWithOneNotice) {
+  ParEquivCo& item = Symbols({"+1.;+2.;"});
+  ParCompo& borne = *item.compo;
+  Corr(item, Data(borne, "NOM", "NG"), "NOM_A");
+  Corr(item, Data(borne, "LIB", "NG"), "LIB_A");
+  const std::string road = "R.D. n\xba 271, \xc9glise \xb0 \xf1 @\t\xe9";
+  const std::string plain = "Chemin \xe0 l'\xe9glise";
+  Symbol("S1", 1, {{Scd("ATT", "NOM_A"), plain}, {Scd("ATT", "LIB_A"), road}});
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  const std::string written = "R.D. no 271  Eglise o n   \xe9";
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE,Chemin \xe0 l'\xe9glise,         100,         200,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2NOM,NG17,Chemin \xe0 l'\xe9glise;\n"
+            "2LIB,NG" +
+                std::to_string(written.size()) + "," + written +
+                ";\n"
+                "FIN\n");
+  const auto errors = Errors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), Line("NT", 7, {Ref("S1"), road, written})), 1);
+  EXPECT_FALSE(Has(errors, Line("NT", 5, {Ref("S1"), road})));
+  // A text within the class is written as it is, without a notice.
+  for (const std::string& line : errors) EXPECT_EQ(line.find(plain), std::string::npos) << line;
+}
+
 TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
   ParEquivCo& item = Symbols({"+1.;+2.;"});
   Corr(item, Data(*item.compo, "LIB", "GRP"), "LIB_A");

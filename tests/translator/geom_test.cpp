@@ -342,6 +342,10 @@ TEST(GeomChainArcs, ItemsNotWrittenKeepWhatTheyHeld) {
   EXPECT_EQ(items[0].side, 1);
   EXPECT_EQ(items[1].side, 7);
   EXPECT_EQ(items[5].side, 7);
+  // An arc with a face on each side tells nothing; the next one that names one side does.
+  arcs = {Arc("A", P, Q, {}, "F1", "F2"), Arc("B", Q, R, {}, "", "F1"), Arc("C", R, P)};
+  ASSERT_EQ(GeomChainArcs(arcs, items), 4);
+  EXPECT_EQ(items[0].side, 1);
   std::vector<GeomArc> none;
   EXPECT_EQ(GeomChainArcs(none, items), 0);
 }
@@ -357,6 +361,11 @@ TEST(GeomReverseArc, SwapsNodesFacesAndPointOrder) {
   GeomReverseArc(arc);
   EXPECT_EQ(arc.rightFace, "F2");
   EXPECT_EQ(arc.points[0].x, 1);
+  // An arc between two faces keeps each of them on its own side.
+  arc = Arc("B", P, Q, {}, "F1", "F2");
+  GeomReverseArc(arc);
+  EXPECT_EQ(arc.leftFace, "F2");
+  EXPECT_EQ(arc.rightFace, "F1");
 }
 
 TEST(GeomSameXY, ComparesXAndYOnly) {

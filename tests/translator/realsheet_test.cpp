@@ -1,0 +1,524 @@
+// EDIGeO to FED on the real cadastral sheets of ../shared/data/edigeo-sheets (NORVA_EDIGEO_SHEETS
+// names another folder), with GDAL's reading of the same sheet as the oracle: objects per mapped
+// type, each parcel's area from its FED rings, its rings and vertices, the labels and the
+// parcels' values. The sheets are prepared as a user must: the exchange copied to the name the
+// command line gives, its BOM line rewritten. With CI=true a missing folder fails; elsewhere the
+// tests skip, naming the folder.
+//
+// The differences the formats impose, and nothing else, are allowed:
+// - a text holding bytes outside the FED text class, or "," or ";", is written with each such byte
+//   replaced by one of the class, with a notice naming the text; a text past 72 bytes is cut;
+// - pre-coded values are written as their dictionary labels;
+// - layers and attributes the parameter file does not map are not written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "session/session.h"
+#include "tests/translator/nvt_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path SheetsDir() {
+  const char* named = std::getenv("NORVA_EDIGEO_SHEETS");
+  return named != nullptr && *named != '\0'
+             ? fs::path(named)
+             : fs::path(NORVA_SOURCE_DIR) / "../shared/data/edigeo-sheets";
+}
+
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+bool HaveGdal() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
+
+struct Output {
+  int status = -1;
+  std::string out;
+};
+
+Output Shell(const fs::path& dir, const std::string& command) {
+  Output result;
+  std::FILE* pipe =
+      popen(("cd '" + dir.string() + "' && " + command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The rows of a CSV text (quoted fields may hold commas and doubled quotes), header first.
+std::vector<std::vector<std::string>> Csv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(field);
+      field.clear();
+    } else if (c == '\n') {
+      rows.back().push_back(field);
+      field.clear();
+      rows.emplace_back();
+    } else if (c != '\r') {
+      field += c;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+using Xy = std::pair<long long, long long>;  // centimetres, as FED holds them
+
+long long Cm(const std::string& text) { return std::llround(std::stod(text) * 100); }
+
+// The rings of a WKT polygon or point, in centimetres.
+std::vector<std::vector<Xy>> WktRings(const std::string& wkt) {
+  std::vector<std::vector<Xy>> rings;
+  std::size_t at = wkt.find('(');
+  if (at == std::string::npos) return rings;
+  std::vector<Xy> ring;
+  std::string number;
+  std::vector<std::string> pair;
+  for (std::size_t i = at; i < wkt.size(); ++i) {
+    const char c = wkt[i];
+    if (c == '(') {
+      ring.clear();
+    } else if (c == ' ' || c == ',' || c == ')') {
+      if (!number.empty()) pair.push_back(number), number.clear();
+      if ((c == ',' || c == ')') && pair.size() >= 2) {
+        ring.emplace_back(Cm(pair[0]), Cm(pair[1]));
+        pair.clear();
+      }
+      if (c == ')' && !ring.empty()) rings.push_back(ring), ring.clear();
+    } else {
+      number += c;
+    }
+  }
+  return rings;
+}
+
+// Twice the signed area of a closed ring.
+long long Area2(const std::vector<Xy>& ring) {
+  long long sum = 0;
+  for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+    sum += ring[i].first * ring[i + 1].second - ring[i + 1].first * ring[i].second;
+  return sum;
+}
+
+// The area of a WKT polygon or multipolygon as GDAL means it: each polygon's first ring less
+// its others, in square metres.
+double WktArea(const std::string& wkt) {
+  const bool multi = wkt.rfind("MULTI", 0) == 0;
+  const std::size_t ringDepth = multi ? 3 : 2;
+  double area = 0;
+  std::size_t depth = 0, ringsInPolygon = 0, from = 0;
+  for (std::size_t i = 0; i < wkt.size(); ++i) {
+    if (wkt[i] == '(') {
+      if (++depth == ringDepth - 1) ringsInPolygon = 0;
+      if (depth == ringDepth) from = i;
+    } else if (wkt[i] == ')') {
+      if (depth-- == ringDepth) {
+        long long twice = 0;
+        for (const auto& ring : WktRings("POLYGON " + wkt.substr(from, i - from + 1)))
+          twice = std::llabs(Area2(ring));
+        area += (ringsInPolygon++ == 0 ? 1 : -1) * (twice / 2.0 / 10000.0);
+      }
+    }
+  }
+  return area;
+}
+
+// GDAL gives texts in UTF-8; the sheets and FED hold ISO 8859-1.
+std::string Latin1(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// FED text class: printable ASCII but the comma, the semicolon and "@", the blank, and the 23
+// accented small letters FED holds.
+bool InTextClass(unsigned char c) {
+  static const std::set<int> accented = {224, 225, 226, 228, 231, 232, 233, 234, 235, 236, 237, 238,
+                                         239, 242, 243, 244, 246, 249, 250, 251, 252, 253, 255};
+  if (c == ' ') return true;
+  if (c >= '!' && c <= '~') return c != ',' && c != ';' && c != '@';
+  return accented.contains(c);
+}
+
+// The mapped object types: component name in FED, layer in GDAL, and whether they are surfaces.
+struct Mapped {
+  const char* component;
+  const char* layer;
+  bool surface = false;
+};
+
+// clang-format off
+const Mapped kMapped[] = {
+    {"PARCELLE", "PARCELLE_id", true},   {"SUBDFISC", "SUBDFISC_id", true},
+    {"BATIMENT", "BATIMENT_id", true},   {"SECTION", "SECTION_id", true},
+    {"SUBDSECT", "SUBDSECT_id", true},   {"COMMUNE", "COMMUNE_id", true},
+    {"LIEUDIT", "LIEUDIT_id", true},     {"TRONROUT", "TRONROUTE_id", true},
+    {"TRONFLUV", "TRONFLUV_id", true},   {"TSURF", "TSURF_id", true},
+    {"CHARGE", "CHARGE_id", true},       {"ZONCOMMU", "ZONCOMMUNI_id"},
+    {"TLINE", "TLINE_id"},               {"TPOINT", "TPOINT_id"},
+    {"NUMVOIE", "NUMVOIE_id"},           {"VOIEP", "VOIEP_id"},
+    {"BORNE", "BORNE_id"},               {"CROIX", "CROIX_id"},
+    {"BOULON", "BOULON_id"},             {"SYMBLIM", "SYMBLIM_id"},
+    {"PTCANV", "PTCANV_id"},
+};
+// clang-format on
+
+// One label: the layer of its object, its attribute, text, position and angle (tenths of a
+// degree, modulo a turn).
+struct Label {
+  std::string layer, attribute, text;
+  long long x = 0, y = 0;
+  int angle = 0;
+  auto operator<=>(const Label&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Label& l) {
+  return os << l.layer << "/" << l.attribute << " <" << l.text << "> " << l.x << "," << l.y << " @"
+            << l.angle;
+}
+
+int Turn(long long tenths) { return static_cast<int>(((tenths % 3600) + 3600) % 3600); }
+
+struct Parcel {
+  std::vector<std::vector<Xy>> rings;
+  std::map<std::string, std::string> values;  // data label to text
+};
+
+struct Fed {
+  std::map<std::string, int> records;                // per component
+  std::map<std::string, Parcel> parcels;             // by IDU
+  std::map<std::string, std::vector<double>> areas;  // square metres, per component
+  std::vector<Label> labels;
+  int unreadable = 0;
+};
+
+Fed ReadFed(const fs::path& asc) {
+  Fed fed;
+  std::map<std::string, std::string> layerOf;
+  for (const Mapped& m : kMapped) layerOf[m.component] = m.layer;
+  EXPECT_EQ(FedOpenInput(asc.c_str()), 0) << asc;
+  FedRecord record;
+  int kind = 0;
+  for (int status; (status = FedNextRecord(&record, &kind)) != kFedEndOfInput;) {
+    if (status != kFedRecordRead) {
+      ++fed.unreadable;
+      ADD_FAILURE() << "FED record refused at line " << FedLastError().line << ": "
+                    << FedLastError().reason << " <" << FedLastError().text << ">";
+      continue;
+    }
+    ++fed.records[record.component];
+    Parcel parcel;
+    std::size_t point = 0;
+    for (const FedSection& s : record.sections) {
+      std::vector<Xy> ring;
+      for (int32_t k = 0; k < s.pointCount && point < record.points.size(); ++k, ++point)
+        ring.emplace_back(record.points[point].x, record.points[point].y);
+      if (s.type == 510) parcel.rings.push_back(ring);
+    }
+    if (kind == kFedLineObject && !parcel.rings.empty()) {
+      long long sum = 0;
+      for (const auto& ring : parcel.rings) sum += Area2(ring);
+      fed.areas[record.component].push_back(std::llabs(sum) / 2.0 / 10000.0);
+    }
+    for (const FedRepr& r : record.reprs) {
+      if (r.typeName == "TL")
+        fed.labels.push_back({layerOf[record.component], r.label.substr(3) + "_id", r.text, r.x,
+                              r.y, Turn(r.orientation)});
+      else
+        parcel.values[r.label] = r.text;
+    }
+    if (record.component == "PARCELLE") fed.parcels[parcel.values["PA_IDU"]] = parcel;
+  }
+  FedCloseInput();
+  return fed;
+}
+
+// Whether text is what FED may hold of the sheet's value, and whether the change needs a
+// notice: the same bytes, but past 72 cut, and each byte outside the class replaced by one of it.
+bool Transliterated(const std::string& sheet, const std::string& fed, bool& changed) {
+  const std::string kept = sheet.substr(0, 72);
+  changed = kept != sheet;
+  if (fed.size() != kept.size()) return false;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const auto s = static_cast<unsigned char>(kept[i]), f = static_cast<unsigned char>(fed[i]);
+    if (!InTextClass(f)) return false;
+    if (s == f) continue;
+    if (InTextClass(s)) return false;
+    changed = true;
+  }
+  return true;
+}
+
+const char* const kSheets[] = {"AK", "ZB", "ZC", "ZD", "ZI"};
+
+class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // In CI the sheets and GDAL are always there: their absence fails.
+  static void Unavailable(const std::string& why) {
+    if (InCi()) {
+      ADD_FAILURE() << why;
+    } else {
+      GTEST_SKIP() << why;
+    }
+  }
+
+  // Unpacks the sheet and prepares its exchange as EDIGEOE1.THF; false (with the test skipped
+  // or failed) when it cannot be run here.
+  bool Prepare() {
+    const fs::path dir = SheetsDir();
+    const std::string sheet = GetParam();
+    const fs::path archive = dir / ("edigeo-25354000" + sheet + "01.tar.bz2");
+    if (!fs::exists(archive)) {
+      Unavailable("real sheets not found in " + dir.string() +
+                  " (set NORVA_EDIGEO_SHEETS to their folder)");
+      return false;
+    }
+    if (!HaveGdal()) {
+      Unavailable("ogr2ogr not found: gdal-bin is needed to read the sheets");
+      return false;
+    }
+    if (Shell(dir_, "tar xjf '" + archive.string() + "'").status != 0) {
+      ADD_FAILURE() << "cannot unpack " << archive;
+      return false;
+    }
+    const std::string thf = "E000" + sheet + "01.THF";
+    std::string text = nvt::Bytes(dir_ / thf);
+    const std::string bom = "BOMT 12:" + thf;
+    if (text.rfind(bom, 0) != 0) {
+      ADD_FAILURE() << thf << " does not begin with " << bom;
+      return false;
+    }
+    text.replace(0, bom.size(), "BOMT 12:EDIGEOE1.THF");
+    std::ofstream(dir_ / "EDIGEOE1.THF", std::ios::binary) << text;
+    fs::remove(dir_ / thf);
+    return true;
+  }
+
+  // GDAL's reading of the whole exchange, one CSV file per layer with a WKT column first, read
+  // by Layer.
+  void GdalDump() {
+    const std::string command = "ogr2ogr -f CSV gdal EDIGEOE1.THF -lco GEOMETRY=AS_WKT";
+    EXPECT_EQ(Shell(dir_, command).status, 0) << command;
+  }
+
+  // Rows of a CSV text as maps from column to value.
+  static std::vector<std::map<std::string, std::string>> Rows(const std::string& text) {
+    std::vector<std::map<std::string, std::string>> rows;
+    const auto csv = Csv(text);
+    for (std::size_t r = 1; r < csv.size(); ++r) {
+      std::map<std::string, std::string> row;
+      for (std::size_t c = 0; c < csv[0].size() && c < csv[r].size(); ++c)
+        row[csv[0][c]] = csv[r][c];
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
+  // A layer of the dump; none when GDAL found no such feature.
+  std::vector<std::map<std::string, std::string>> Layer(const std::string& name) {
+    const fs::path path = dir_ / "gdal" / (name + ".csv");
+    return fs::exists(path) ? Rows(nvt::Bytes(path))
+                            : std::vector<std::map<std::string, std::string>>{};
+  }
+
+  // An SQL statement over the exchange, read by GDAL.
+  std::vector<std::map<std::string, std::string>> Sql(const std::string& sql) {
+    const std::string command =
+        "ogr2ogr -f CSV /vsistdout/ EDIGEOE1.THF -lco GEOMETRY=AS_WKT -sql '" + sql + "'";
+    const Output out = Shell(dir_, command);
+    EXPECT_EQ(out.status, 0) << command;
+    return Rows(out.out);
+  }
+};
+
+TEST_P(RealSheet, EaAgreesWithGdal) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  const std::string lot = std::string("ED") + GetParam() + "01";
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
+      << ::testing::PrintToString(Log("E1_echange.err"));
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+
+  // Objects per mapped type.
+  GdalDump();
+  for (const Mapped& m : kMapped) {
+    const auto found = fed.records.find(m.component);
+    EXPECT_EQ(found == fed.records.end() ? 0 : found->second, Layer(m.layer).size()) << m.layer;
+  }
+
+  // Parcels: the area of the FED rings (the sum of their signed areas) within 0.01 m2 of GDAL's,
+  // the same rings and the same vertices, the same values.
+  const auto parcels = Sql("SELECT IDU, SUPF, OGR_GEOM_AREA AS AREA FROM PARCELLE_id");
+  EXPECT_EQ(parcels.size(), fed.parcels.size());
+  int holed = 0;
+  for (const auto& row : parcels) {
+    const std::string& idu = row.at("IDU");
+    SCOPED_TRACE(idu);
+    const auto found = fed.parcels.find(idu);
+    if (found == fed.parcels.end()) {
+      ADD_FAILURE() << "parcel missing from the FED file";
+      continue;
+    }
+    const Parcel& p = found->second;
+    long long sum = 0;
+    for (const auto& ring : p.rings) sum += Area2(ring);
+    // Twice centimetres squared, to square metres.
+    EXPECT_NEAR(std::llabs(sum) / 2.0 / 10000.0, std::stod(row.at("AREA")), 0.01);
+    const auto rings = WktRings(row.at("WKT"));
+    EXPECT_EQ(p.rings.size(), rings.size());
+    if (rings.size() > 1) ++holed;
+    std::set<Xy> fedPoints, gdalPoints;
+    for (const auto& ring : p.rings) fedPoints.insert(ring.begin(), ring.end());
+    for (const auto& ring : rings) gdalPoints.insert(ring.begin(), ring.end());
+    EXPECT_EQ(fedPoints, gdalPoints);
+    if (!row.at("SUPF").empty() && p.values.contains("PA_SUPF")) {
+      EXPECT_DOUBLE_EQ(std::stod(p.values.at("PA_SUPF")), std::stod(row.at("SUPF")));
+    }
+    EXPECT_EQ(p.values.contains("PA_SUPF"), !row.at("SUPF").empty());
+  }
+  RecordProperty("holed_parcels", holed);
+
+  // Every surface of every mapped type: its area from its FED rings against the area of GDAL's
+  // polygon, matched in order of size (those types name their objects by nothing both sides hold).
+  for (const Mapped& m : kMapped) {
+    if (!m.surface) continue;
+    std::vector<double> gdal;
+    for (const auto& row : Layer(m.layer)) gdal.push_back(WktArea(row.at("WKT")));
+    const auto found = fed.areas.find(m.component);
+    std::vector<double> written = found == fed.areas.end() ? std::vector<double>{} : found->second;
+    std::sort(gdal.begin(), gdal.end());
+    std::sort(written.begin(), written.end());
+    ASSERT_EQ(written.size(), gdal.size()) << m.layer;
+    for (std::size_t i = 0; i < gdal.size(); ++i)
+      EXPECT_NEAR(written[i], gdal[i], 0.01) << m.layer << " surface " << i;
+  }
+
+  // Labels of every mapped type: text, position and angle.
+  std::vector<Label> gdal;
+  int changed = 0;
+  for (const Mapped& m : kMapped) {
+    for (const auto& row : Layer(std::string(m.layer) + "_LABEL")) {
+      const auto at = WktRings(row.at("WKT"));
+      ASSERT_EQ(at.size(), 1u);
+      gdal.push_back({m.layer, row.at("ATR"), Latin1(row.at("OGR_ATR_VAL")), at[0][0].first,
+                      at[0][0].second, Turn(std::llround(std::stod(row.at("OGR_ANGLE")) * 10))});
+    }
+  }
+  std::vector<Label> written = fed.labels;
+  std::sort(gdal.begin(), gdal.end());
+  std::sort(written.begin(), written.end());
+  ASSERT_EQ(written.size(), gdal.size());
+  // Matched on all but the text, then the text compared under the allowed differences.
+  auto key = [](Label l) {
+    l.text.clear();
+    return l;
+  };
+  std::multimap<Label, std::string> byPlace;
+  for (const Label& l : written) byPlace.emplace(key(l), l.text);
+  for (const Label& l : gdal) {
+    auto range = byPlace.equal_range(key(l));
+    bool matched = false;
+    for (auto it = range.first; it != range.second && !matched; ++it) {
+      bool needsNotice = false;
+      if (!Transliterated(l.text, it->second, needsNotice)) continue;
+      matched = true;
+      if (needsNotice) {
+        ++changed;
+        const bool told = std::any_of(errors.begin(), errors.end(), [&](const std::string& line) {
+          return line.find("<" + l.text + ">") != std::string::npos;
+        });
+        EXPECT_TRUE(told) << "no notice for the text <" << l.text << ">";
+      }
+      byPlace.erase(it);
+    }
+    EXPECT_TRUE(matched) << l;
+  }
+  RecordProperty("texts_changed", changed);
+}
+
+// A parameter file mapping part of the model (parcels with two of their attributes, buildings,
+// communication zones without TEX8 to TEX10, boundary stones): the run gives its FED with a
+// notice per type and per attribute left out, and every object of the mapped types.
+TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastrep.par", dir_ / "cadastrep.par");
+  const std::string lot = std::string("ED") + GetParam() + "01";
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastrep", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
+      << ::testing::PrintToString(Log("E1_echange.err"));
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  const Output info = Shell(dir_, "ogrinfo -ro -so -al EDIGEOE1.THF");
+  ASSERT_EQ(info.status, 0);
+  std::map<std::string, int> counts;
+  std::istringstream lines(info.out);
+  std::string layer;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Layer name: ", 0) == 0) layer = line.substr(12);
+    if (line.rfind("Feature Count: ", 0) == 0) counts[layer] = std::stoi(line.substr(15));
+  }
+  for (const auto& [component, type] :
+       std::vector<std::pair<std::string, std::string>>{{"PARCELLE", "PARCELLE_id"},
+                                                        {"BATIMENT", "BATIMENT_id"},
+                                                        {"ZONCOMMU", "ZONCOMMUNI_id"},
+                                                        {"BORNE", "BORNE_id"}}) {
+    const auto found = fed.records.find(component);
+    EXPECT_EQ(found == fed.records.end() ? 0 : found->second, counts[type]) << type;
+  }
+  // Labels of types left out: one notice per type. ZC's road labels use TEX8.
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.find("SUBDFISC_id") != std::string::npos;
+  }));
+  if (std::string(GetParam()) == "ZC") {
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        nvt::Message("NT", 8, {"1", "TEX8_id", "ZONCOMMUNI_id"})),
+              errors.end())
+        << ::testing::PrintToString(errors);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, RealSheet, ::testing::ValuesIn(kSheets),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
