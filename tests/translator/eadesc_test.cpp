@@ -69,8 +69,6 @@ TEST_F(EaDesc, GtlFieldsOutOfOrderAreRefused) {
        {"GDC", 'N', "1"}},
       {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDC", 'N', "1"}, {"GDI", 'A', "VEC_T1"}},
       {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GNI", 'A', "GEN_01"}},
-      {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDC", 'N', "1"}, {"GDN", 'A', "T1"},
-       {"GDI", 'A', "VEC_T1"}, {"GDI", 'A', "VEC_T2"}},
   };
   // clang-format on
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -84,6 +82,94 @@ TEST_F(EaDesc, GtlFieldsOutOfOrderAreRefused) {
     ASSERT_EQ(errors.size(), before + 1);
     EXPECT_EQ(errors.back(), Message("ER", 600, {"EDIGEOE1.THF", "LOT_001", "GTL"}));
   }
+}
+
+// A count read from the file sizes nothing: the VEC list and the pre-coded values grow with the
+// items that follow, and a count that differs from them is noted (a GDC of 999999999 once took
+// the sanitizer build out of memory).
+TEST_F(EaDesc, CountsThatDoNotMatchWhatFollowsAreNotedAndSizeNothing) {
+  struct Case {
+    const char* gdc;
+    std::vector<std::string> vecNames;
+  };
+  const Case cases[] = {
+      {"999999999", {"T1"}}, {"20000000", {"T1", "T2"}}, {"1", {"T1", "T2"}}, {"3", {"T1"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gdc);
+    eatest::Block gtl = eatest::Gtl(c.vecNames);
+    for (auto& field : gtl.fields)
+      if (std::string(field.name) == "GDC") field.value = c.gdc;
+    std::filesystem::remove("EDIGEOE1.THF");
+    eatest::WriteMetafile("EDIGEOE1.THF", {eatest::Gts(), gtl});
+    EaReleaseState();
+    const std::size_t before = Errors().size();
+    ASSERT_EQ(EaReadThf(), 0);
+    ASSERT_EQ(EaTheState().vecFiles.size(), c.vecNames.size());
+    EXPECT_EQ(EaTheState().vecFiles.back().fileName, "LOT001" + c.vecNames.back() + ".VEC");
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), before + 1);
+    EXPECT_EQ(errors.back(), Message("NT", 41,
+                                     {"EDIGEOE1.THF", "LOT_001", "GTL", "GDC", c.gdc,
+                                      std::to_string(c.vecNames.size())}));
+  }
+
+  eatest::FillModel();
+  eatest::WriteLot();
+  eatest::Block nature =
+      eatest::Dia("ID_N_ATT_NATURE", "NAT", "A", {{"AVL", 'A', "01"}, {"AVD", 'T', "Pr\xE9"}});
+  nature.fields[6].value = "2147483647";
+  std::filesystem::remove("LOT001DC.DIC");
+  eatest::WriteMetafile("LOT001DC.DIC", {eatest::Did("ID_N_OBJ_PARCELLE", "I_1_1_0"), nature});
+  EaReleaseState();
+  ASSERT_EQ(EaReadThf(), 0);
+  const std::size_t before = Errors().size();
+  ASSERT_EQ(EaReadDic(), 0);
+  const std::string dia = Dic("DIA", "ID_N_ATT_NATURE");
+  ASSERT_NE(EaPrecodedLabel(dia, "01"), nullptr);
+  EXPECT_EQ(*EaPrecodedLabel(dia, "01"), "Pr\xE9");
+  EXPECT_EQ(Errors().size(), before + 1);
+  EXPECT_EQ(
+      Errors().back(),
+      Message("NT", 41, {"LOT001DC.DIC", "ID_N_ATT_NATURE", "DIA", "AVC", "2147483647", "1"}));
+}
+
+// A DIC or SCD block that repeats the type and identifier of an earlier one is noted with its
+// place in the file and left out: the first one holds, whatever the later one says.
+TEST_F(EaDesc, RepeatedDicAndScdBlocksAreNotedAndTheFirstKept) {
+  eatest::FillModel();
+  eatest::WriteLot();
+  std::filesystem::remove("LOT001DC.DIC");
+  eatest::WriteMetafile(
+      "LOT001DC.DIC",
+      {eatest::Did("ID_N_OBJ_PARCELLE", "I_1_1_0"), eatest::Dia("ID_N_ATT_NATURE", "NAT", "A"),
+       eatest::Dia("ID_N_ATT_NATURE", "NAT", "R"), eatest::Did("ID_N_OBJ_PARCELLE", "X_9_9_9"),
+       eatest::Dia("ID_N_ATT_ATR", "ATR", "A"), eatest::Dia("ID_N_ATT_DI3", "DI3", "R"),
+       eatest::Dia("ID_N_ATT_DI4", "DI4", "R"), eatest::Dir("ID_N_REL_VOISIN", "VOI")});
+  std::filesystem::remove("LOT001SC.SCD");
+  eatest::WriteMetafile(
+      "LOT001SC.SCD",
+      {eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "ARE"), eatest::Pge("ID_S_PRI_FAC", "FAC"),
+       eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "PCT"),
+       eatest::Att("NATURE", "ID_N_ATT_NATURE"),
+       eatest::Rel("ID_S_RCO_PARCELLE", "IDB",
+                   {{Scd("OBJ", "PARCELLE"), "1"}, {Scd("PGE", "ID_S_PRI_FAC"), "0"}}),
+       eatest::Rel("ID_S_RCO_PARCELLE", "IDB",
+                   {{Scd("OBJ", "AUTRE"), "1"}, {Scd("PGE", "ID_S_PRI_NOD"), "0"}})});
+  ASSERT_EQ(EaReadThf(), 0);
+  const std::size_t before = Errors().size();
+  ASSERT_EQ(EaReadDic(), 0);
+  ASSERT_EQ(EaReadScd(), 0);
+  EXPECT_EQ(EaDicFind(Dic("DIA", "ID_N_ATT_NATURE"))->format, 'A');
+  EXPECT_EQ(EaDicFind(Dic("DID", "ID_N_OBJ_PARCELLE"))->code, "I_1_1_0");
+  EXPECT_EQ(EaScdFind(Scd("OBJ", "PARCELLE"))->kind, "ARE");
+  EXPECT_EQ(EaScdFind(Scd("PGE", "ID_S_PRI_NOD")), nullptr);
+  const auto errors = Errors();
+  EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<long>(before), errors.end()),
+            (std::vector<std::string>{
+                Message("NT", 42, {"LOT001DC.DIC", "ID_N_ATT_NATURE", "DIA", "3"}),
+                Message("NT", 42, {"LOT001DC.DIC", "ID_N_OBJ_PARCELLE", "DID", "4"}),
+                Message("NT", 42, {"LOT001SC.SCD", "PARCELLE", "OBJ", "3"}),
+                Message("NT", 42, {"LOT001SC.SCD", "ID_S_RCO_PARCELLE", "REL", "6"})}));
 }
 
 TEST_F(EaDesc, VecAfterTheGenNameTakesThatName) {
