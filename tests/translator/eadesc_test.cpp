@@ -3,6 +3,8 @@
 // model maps, and the check of the model against the schema.
 #include "translator/eadesc.h"
 
+#include <chrono>
+
 #include "tests/translator/ea_testing.h"
 #include "translator/eascd.h"
 #include "translator/eastate.h"
@@ -366,6 +368,56 @@ TEST_F(EaDesc, ModelCheckPassesWhenEverythingIsInTheSchema) {
   ASSERT_EQ(EaReadDic(), 0);
   ASSERT_EQ(EaReadScd(), 0);
   EXPECT_EQ(EaCheckModelRefs(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each DIA and ATT block is looked up among the model's items by name: reading a dictionary
+// and a schema of n attributes, all mapped, takes time in proportion to n (a walk of the model
+// at every block made it quadratic). Four times the items may take about four times as long,
+// never the sixteen times of a quadratic reading; the bound leaves room for a busy machine.
+TEST_F(EaDesc, LargeModelAndDictionaryAreReadInLinearTime) {
+  auto read = [](int attributes) {
+    EaReleaseState();
+    eatest::FillModel();
+    ParModel& m = ParTheModel();
+    std::vector<eatest::Block> dic = {eatest::Did("ID_N_OBJ_PARCELLE", "I_1_1_0")};
+    std::vector<eatest::Block> scd = {eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "ARE")};
+    for (int i = 0; i < attributes; ++i) {
+      const std::string n = std::to_string(100000 + i);
+      ParAttri attri;
+      attri.name = "A" + n;
+      attri.ident = "C" + n;
+      attri.format = "A";
+      m.attris.push_back(attri);
+      ParEquivCoAttr c;
+      c.attrName = attri.name;
+      c.attribute = &m.attris.back();
+      m.equivCos.front().attrs.push_back(c);
+      dic.push_back(eatest::Dia("ID_N_" + n, attri.ident, "A"));
+      scd.push_back(eatest::Att(attri.name, "ID_N_" + n));
+    }
+    for (const char* file : {"EDIGEOE1.THF", "LOT001DC.DIC", "LOT001SC.SCD"})
+      std::filesystem::remove(file);
+    eatest::WriteThf();
+    eatest::WriteMetafile("LOT001DC.DIC", dic);
+    eatest::WriteMetafile("LOT001SC.SCD", scd);
+    EXPECT_EQ(EaReadThf(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EaReadDic(), 0);
+    EXPECT_EQ(EaReadScd(), 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(EaTheState().dic.size(), static_cast<std::size_t>(attributes) + 1);
+    const std::string last = std::to_string(100000 + attributes - 1);
+    const EaScdEntry* entry = EaScdFind(Scd("ATT", "A" + last));
+    EXPECT_TRUE(entry != nullptr && entry->modelId == "C" + last);
+    return took.count();
+  };
+  const double small = read(5000);
+  const double large = read(20000);
+  EXPECT_LT(large, 10 * small) << small << " s for 5,000 items, " << large << " s for 20,000";
 }
 
 }  // namespace
