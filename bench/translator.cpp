@@ -52,6 +52,24 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The ratio of each repetition's two runs (ours over GDAL's), wall-clock and CPU: min, median
+// and max, printed on one line.
+void PrintRatioSpread(const char* name, const std::vector<double>& ours,
+                      const std::vector<double>& theirs, const std::vector<double>& oursCpu,
+                      const std::vector<double>& theirsCpu) {
+  auto spread = [](const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> each;
+    for (std::size_t r = 0; r < a.size() && r < b.size(); ++r) each.push_back(a[r] / b[r]);
+    std::sort(each.begin(), each.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f / %.2f / %.2f", each.empty() ? 0 : each.front(),
+                  Median(each), each.empty() ? 0 : each.back());
+    return std::string(text);
+  };
+  std::printf("%s by repetition, min / median / max: %s (CPU %s)\n", name,
+              spread(ours, theirs).c_str(), spread(oursCpu, theirsCpu).c_str());
+}
+
 struct Contender {
   const char* name;
   std::vector<std::string> command;
@@ -202,9 +220,11 @@ bool RunSheet(int repetitions, bool gdal) {
     if (!c->seconds.empty())
       std::printf("median %-4s %9.3f s, CPU %9.3f s, peak %ld KB\n", c->name, Median(c->seconds),
                   Median(c->cpuSeconds), c->peakKb);
-  if (gdal)
+  if (gdal) {
     std::printf("EA/CSV  %.2f (CPU %.2f)\n", Median(ea.seconds) / Median(csv.seconds),
                 Median(ea.cpuSeconds) / Median(csv.cpuSeconds));
+    PrintRatioSpread("EA/CSV", ea.seconds, csv.seconds, ea.cpuSeconds, csv.cpuSeconds);
+  }
   fs::remove_all(dir);
   return true;
 }
@@ -320,6 +340,8 @@ int main(int argc, char** argv) {
       std::printf("EA/CSV  %.2f (CPU %.2f)%s\n", eaRatio,
                   Median(ea.cpuSeconds) / Median(lot.csv.cpuSeconds),
                   bounded ? (eaRatio <= kEaBound ? ", within 1.0" : ", PAST 1.0") : "");
+      PrintRatioSpread("AE/GPKG", ae.seconds, lot.gpkg.seconds, ae.cpuSeconds, lot.gpkg.cpuSeconds);
+      PrintRatioSpread("EA/CSV", ea.seconds, lot.csv.seconds, ea.cpuSeconds, lot.csv.cpuSeconds);
       if (bounded) within = within && aeRatio <= kAeBound && eaRatio <= kEaBound;
     }
     if (parcels == kMemoryAt) {
