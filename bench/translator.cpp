@@ -1,5 +1,7 @@
 // Runs nvt_edigeo both ways on generated FED lots (scripts/fedlot.py: 1,000, 20,000 and
-// 100,000 parcels by default) against GDAL doing the same work where ogr2ogr is installed:
+// 100,000 parcels by default, each size twice: parcels with rings of their own, and parcels
+// that are the faces of one topology sharing their sides, as on real sheets) against GDAL doing
+// the same work where ogr2ogr is installed:
 // FED to EDIGeO (AE) against "ogr2ogr -f GPKG" converting the exchange AE wrote, EDIGeO to FED
 // (EA) against "ogr2ogr -f CSV" reading that same exchange. The four runs of a lot are
 // interleaved, and each repetition runs every lot in turn; each run is a process of its own,
@@ -13,6 +15,10 @@
 // EA at most 1.0 and AE at most 0.5 times GDAL from 20,000 parcels up, at 100,000 parcels AE
 // under 32 MB and EA under 100 MB, time growing at most 5.5 times from 20,000 to 100,000.
 //
+// Then EA on the largest real sheet of ../shared/data/edigeo-sheets (or the folder named by
+// NORVA_EDIGEO_SHEETS) against "ogr2ogr -f CSV" reading it, with the parameter file
+// bench/sheet.par, which maps its parcels, their labels and their attributes.
+//
 //   bench_translator [-r REPETITIONS] [PARCELS ...]   (run from a scratch directory)
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +52,24 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The ratio of each repetition's two runs (ours over GDAL's), wall-clock and CPU: min, median
+// and max, printed on one line.
+void PrintRatioSpread(const char* name, const std::vector<double>& ours,
+                      const std::vector<double>& theirs, const std::vector<double>& oursCpu,
+                      const std::vector<double>& theirsCpu) {
+  auto spread = [](const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> each;
+    for (std::size_t r = 0; r < a.size() && r < b.size(); ++r) each.push_back(a[r] / b[r]);
+    std::sort(each.begin(), each.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f / %.2f / %.2f", each.empty() ? 0 : each.front(),
+                  Median(each), each.empty() ? 0 : each.back());
+    return std::string(text);
+  };
+  std::printf("%s by repetition, min / median / max: %s (CPU %s)\n", name,
+              spread(ours, theirs).c_str(), spread(oursCpu, theirsCpu).c_str());
+}
+
 struct Contender {
   const char* name;
   std::vector<std::string> command;
@@ -56,7 +81,8 @@ struct Contender {
 void Clean(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (name != "lot.ASC" && name != "lot.RLT" && name != "lot.par" && name != "lotp.par")
+    if (name != "lot.ASC" && name != "lot.RLT" && name != "lot1.TOP" && name != "lot.par" &&
+        name != "lotp.par")
       fs::remove_all(entry.path());
   }
 }
@@ -69,18 +95,18 @@ void CleanExchange(const fs::path& dir) {
   }
 }
 
-bool RoundTripHolds(const fs::path& dir, int parcels) {
+bool RoundTripHolds(const fs::path& dir, const std::string& parcels) {
   const fedlot::View before = fedlot::Read(dir / "lot");
   const fedlot::View after = fedlot::Read(dir / "back");
   if (!before.read || !after.read) {
-    std::printf("round trip, %d parcels: cannot read lot or back\n", parcels);
+    std::printf("round trip, %s parcels: cannot read lot or back\n", parcels.c_str());
     return false;
   }
   const std::vector<std::string> differences = fedlot::Differences(before, after);
   std::printf(
-      "round trip, %d parcels: %zu objects, %zu relations, %d unreadable records, "
+      "round trip, %s parcels: %zu objects, %zu relations, %d unreadable records, "
       "%zu differences\n",
-      parcels, before.objects.size(), before.relations.size(), after.badRecords,
+      parcels.c_str(), before.objects.size(), before.relations.size(), after.badRecords,
       differences.size());
   for (std::size_t i = 0; i < differences.size() && i < 10; ++i)
     std::printf("  %s\n", differences[i].c_str());
@@ -90,7 +116,7 @@ bool RoundTripHolds(const fs::path& dir, int parcels) {
 // RoundTripHolds in a child process: the views of a large lot take memory that this process
 // would keep, and a child forked from it (before its exec) would count that memory as its own
 // peak.
-bool RoundTripHoldsApart(const fs::path& dir, int parcels) {
+bool RoundTripHoldsApart(const fs::path& dir, const std::string& parcels) {
   std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -101,6 +127,106 @@ bool RoundTripHoldsApart(const fs::path& dir, int parcels) {
   int status = 0;
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
+}
+
+// The largest sheet's archive in the shared folder (or NORVA_EDIGEO_SHEETS), empty when none.
+fs::path LargestSheet() {
+  const char* named = std::getenv("NORVA_EDIGEO_SHEETS");
+  const fs::path folder = named != nullptr
+                              ? fs::path(named)
+                              : fs::path(NORVA_SOURCE_DIR) / "../shared/data/edigeo-sheets";
+  fs::path largest;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const fs::path p = entry.path();
+    if (p.string().ends_with(".tar.bz2") &&
+        (largest.empty() || fs::file_size(p) > fs::file_size(largest)))
+      largest = p;
+  }
+  return largest;
+}
+
+// Unpacks the sheet and prepares it as a user must: its THF copied to EDIGEO<code>.THF with its
+// BOM line naming that file; the lot is the GTL block's LON value. False when it cannot.
+bool PrepareSheet(const fs::path& archive, const fs::path& dir, std::string& code,
+                  std::string& lot) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string untar = "tar xjf '" + archive.string() + "' -C '" + dir.string() + "'";
+  if (std::system(untar.c_str()) != 0) return false;
+  fs::path thf;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".THF") thf = entry.path();
+  const std::string stem = thf.stem().string();
+  if (stem.size() != 8) return false;
+  code = stem.substr(4, 2);
+  std::ifstream in(thf, std::ios::binary);
+  std::ofstream out(dir / ("EDIGEO" + code + ".THF"), std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("BOMT")) line = "BOMT 12:EDIGEO" + code + ".THF\r";
+    if (line.starts_with("LON") && lot.empty()) {
+      lot = line.substr(line.find(':') + 1);
+      if (!lot.empty() && lot.back() == '\r') lot.pop_back();
+    }
+    out << line << '\n';
+  }
+  fs::copy_file(NORVA_SOURCE_DIR "/bench/sheet.par", dir / "sheet.par");
+  return !lot.empty() && out.good();
+}
+
+// EA on the largest real sheet against "ogr2ogr -f CSV" reading it, interleaved. False when a
+// run fails.
+bool RunSheet(int repetitions, bool gdal) {
+  const fs::path archive = LargestSheet();
+  if (archive.empty()) {
+    std::printf("\nno real sheet found (../shared/data/edigeo-sheets or NORVA_EDIGEO_SHEETS)\n");
+    return true;
+  }
+  const fs::path dir = fs::absolute("bench_translator_sheet");
+  std::string code, lot;
+  if (!PrepareSheet(archive, dir, code, lot)) {
+    std::printf("cannot prepare the sheet %s in %s\n", archive.c_str(), dir.c_str());
+    return false;
+  }
+  std::string thf;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".THF" &&
+        !entry.path().filename().string().starts_with("EDIGEO"))
+      thf = entry.path().filename();
+  Contender ea{"EA",
+               {NVT_EDIGEO, "-s", "EA", "-p", "sheet", "-e", code, "-l", lot, "-a", "back"},
+               {},
+               {},
+               0};
+  Contender csv{"CSV", {"ogr2ogr", "-f", "CSV", "gdal_csv", thf}, {}, {}, 0};
+  std::printf("\nsheet %s (lot %s)\n", archive.filename().c_str(), lot.c_str());
+  for (int r = 1; r <= repetitions; ++r) {
+    for (Contender* c : {&ea, &csv}) {
+      if (c == &csv && !gdal) continue;
+      for (const char* left : {"back.ASC", "back.RLT", "gdal_csv"}) fs::remove_all(dir / left);
+      const ChildRun m = MeasureChild(c->command, dir.string());
+      if (!m.ok) {
+        std::printf("sheet %-5s %4d failed (see the logs in %s)\n", c->name, r, dir.c_str());
+        return false;
+      }
+      c->seconds.push_back(m.seconds);
+      c->cpuSeconds.push_back(m.cpuSeconds);
+      c->peakKb = std::max(c->peakKb, m.peakKb);
+      std::printf("sheet %-5s %4d %10.3f %12.3f %10ld\n", c->name, r, m.seconds, m.cpuSeconds,
+                  m.peakKb);
+    }
+  }
+  for (const Contender* c : {&ea, &csv})
+    if (!c->seconds.empty())
+      std::printf("median %-4s %9.3f s, CPU %9.3f s, peak %ld KB\n", c->name, Median(c->seconds),
+                  Median(c->cpuSeconds), c->peakKb);
+  if (gdal) {
+    std::printf("EA/CSV  %.2f (CPU %.2f)\n", Median(ea.seconds) / Median(csv.seconds),
+                Median(ea.cpuSeconds) / Median(csv.cpuSeconds));
+    PrintRatioSpread("EA/CSV", ea.seconds, csv.seconds, ea.cpuSeconds, csv.cpuSeconds);
+  }
+  fs::remove_all(dir);
+  return true;
 }
 
 }  // namespace
@@ -132,36 +258,41 @@ int main(int argc, char** argv) {
   // Every lot is generated first, and each repetition runs every size.
   struct Lot {
     int parcels;
+    bool topology;
     fs::path dir;
     Contender ae, gpkg, ea, csv;
+    std::string Name() const { return std::to_string(parcels) + (topology ? "t" : ""); }
   };
   std::vector<Lot> lots;
-  for (const int parcels : sizes) {
-    const fs::path dir = fs::absolute("bench_translator_" + std::to_string(parcels));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::fflush(stdout);
-    if (!fedlot::Generate(dir, parcels)) {
-      std::fprintf(stderr, "cannot generate a lot of %d parcels in %s\n", parcels, dir.c_str());
-      return 1;
+  for (const bool topology : {false, true})
+    for (const int parcels : sizes) {
+      const fs::path dir =
+          fs::absolute("bench_translator_" + std::to_string(parcels) + (topology ? "t" : ""));
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::fflush(stdout);
+      if (!fedlot::Generate(dir, parcels, topology)) {
+        std::fprintf(stderr, "cannot generate a lot of %d parcels in %s\n", parcels, dir.c_str());
+        return 1;
+      }
+      const std::vector<std::string> run = {NVT_EDIGEO, "-e", "E1", "-l", "LOT001", "-p", "lot"};
+      auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> c = run;
+        c.insert(c.end(), tail.begin(), tail.end());
+        return c;
+      };
+      lots.push_back(
+          {parcels, topology, dir, Contender{"AE", with({"-s", "AE", "-a", "lot"}), {}, {}, 0},
+           Contender{"GPKG", {"ogr2ogr", "-f", "GPKG", "gdal.gpkg", "EDIGEOE1.THF"}, {}, {}, 0},
+           Contender{"EA", with({"-s", "EA", "-a", "back"}), {}, {}, 0},
+           Contender{"CSV", {"ogr2ogr", "-f", "CSV", "gdal_csv", "EDIGEOE1.THF"}, {}, {}, 0}});
     }
-    const std::vector<std::string> run = {NVT_EDIGEO, "-e", "E1", "-l", "LOT001", "-p", "lot"};
-    auto with = [&](std::vector<std::string> tail) {
-      std::vector<std::string> c = run;
-      c.insert(c.end(), tail.begin(), tail.end());
-      return c;
-    };
-    lots.push_back(
-        {parcels, dir, Contender{"AE", with({"-s", "AE", "-a", "lot"}), {}, {}, 0},
-         Contender{"GPKG", {"ogr2ogr", "-f", "GPKG", "gdal.gpkg", "EDIGEOE1.THF"}, {}, {}, 0},
-         Contender{"EA", with({"-s", "EA", "-a", "back"}), {}, {}, 0},
-         Contender{"CSV", {"ogr2ogr", "-f", "CSV", "gdal_csv", "EDIGEOE1.THF"}, {}, {}, 0}});
-  }
   auto orderOf = [&](Lot& lot) {
     std::vector<Contender*> order = {&lot.ae, &lot.gpkg, &lot.ea, &lot.csv};
     if (!gdal) order = {&lot.ae, &lot.ea};
     return order;
   };
+  std::printf("\n(a lot named with a t: parcels that are the faces of one topology)\n");
   std::printf("\n%9s %-5s %4s %10s %12s %10s\n", "parcels", "run", "rep", "seconds", "CPU seconds",
               "peak KB");
   // Each direction runs every size in turn, one right after the other, before GDAL's runs: the
@@ -178,7 +309,7 @@ int main(int argc, char** argv) {
       if (c == &lot->ae) CleanExchange(lot->dir);
       const ChildRun m = MeasureChild(c->command, lot->dir.string());
       if (!m.ok) {
-        std::printf("%9d %-5s %4d failed (see the logs in %s)\n", lot->parcels, c->name, r,
+        std::printf("%9s %-5s %4d failed (see the logs in %s)\n", lot->Name().c_str(), c->name, r,
                     lot->dir.c_str());
         failed = true;
         break;
@@ -186,14 +317,15 @@ int main(int argc, char** argv) {
       c->seconds.push_back(m.seconds);
       c->cpuSeconds.push_back(m.cpuSeconds);
       c->peakKb = std::max(c->peakKb, m.peakKb);
-      std::printf("%9d %-5s %4d %10.3f %12.3f %10ld\n", lot->parcels, c->name, r, m.seconds,
+      std::printf("%9s %-5s %4d %10.3f %12.3f %10ld\n", lot->Name().c_str(), c->name, r, m.seconds,
                   m.cpuSeconds, m.peakKb);
     }
   }
+  bool differs = false;
   for (Lot& lot : lots) {
     if (failed) break;
     const int parcels = lot.parcels;
-    std::printf("\n%d parcels\n", parcels);
+    std::printf("\n%s parcels\n", lot.Name().c_str());
     for (const Contender* c : orderOf(lot))
       std::printf("median %-4s %9.3f s, CPU %9.3f s, peak %ld KB\n", c->name, Median(c->seconds),
                   Median(c->cpuSeconds), c->peakKb);
@@ -208,6 +340,8 @@ int main(int argc, char** argv) {
       std::printf("EA/CSV  %.2f (CPU %.2f)%s\n", eaRatio,
                   Median(ea.cpuSeconds) / Median(lot.csv.cpuSeconds),
                   bounded ? (eaRatio <= kEaBound ? ", within 1.0" : ", PAST 1.0") : "");
+      PrintRatioSpread("AE/GPKG", ae.seconds, lot.gpkg.seconds, ae.cpuSeconds, lot.gpkg.cpuSeconds);
+      PrintRatioSpread("EA/CSV", ea.seconds, lot.csv.seconds, ea.cpuSeconds, lot.csv.cpuSeconds);
       if (bounded) within = within && aeRatio <= kAeBound && eaRatio <= kEaBound;
     }
     if (parcels == kMemoryAt) {
@@ -216,11 +350,14 @@ int main(int argc, char** argv) {
                   ea.peakKb, kEaPeakKb, fits ? "" : ": PAST BOUND");
       within = within && fits;
     }
-    failed = !RoundTripHoldsApart(lot.dir, parcels);
-    if (!failed) fs::remove_all(lot.dir);
+    if (RoundTripHoldsApart(lot.dir, lot.Name()))
+      fs::remove_all(lot.dir);
+    else
+      differs = true;
   }
   for (std::size_t k = 0; !failed && k + 1 < lots.size(); ++k) {
     const Lot &a = lots[k], &b = lots[k + 1];
+    if (a.topology != b.topology) continue;
     // The ratio of the two sizes' runs of each repetition, and the median of those.
     auto growth = [](const std::vector<double>& small, const std::vector<double>& large) {
       std::vector<double> each;
@@ -232,9 +369,9 @@ int main(int argc, char** argv) {
     const std::vector<double> eaEach = growth(a.ea.seconds, b.ea.seconds);
     const double aeGrowth = Median(aeEach), eaGrowth = Median(eaEach);
     std::printf(
-        "growth %d -> %d parcels (x%.1f), median of the repetitions' ratios: AE x%.2f (CPU "
+        "growth %s -> %s parcels (x%.1f), median of the repetitions' ratios: AE x%.2f (CPU "
         "x%.2f), EA x%.2f (CPU x%.2f); ratio of the medians: AE x%.2f, EA x%.2f\n",
-        a.parcels, b.parcels, static_cast<double>(b.parcels) / a.parcels, aeGrowth,
+        a.Name().c_str(), b.Name().c_str(), static_cast<double>(b.parcels) / a.parcels, aeGrowth,
         Median(growth(a.ae.cpuSeconds, b.ae.cpuSeconds)), eaGrowth,
         Median(growth(a.ea.cpuSeconds, b.ea.cpuSeconds)),
         Median(b.ae.seconds) / Median(a.ae.seconds), Median(b.ea.seconds) / Median(a.ea.seconds));
@@ -247,7 +384,8 @@ int main(int argc, char** argv) {
       within = within && fits;
     }
   }
-  if (failed) return 1;
+  if (!failed && !RunSheet(repetitions, gdal)) failed = true;
+  if (failed || differs) return 1;
   std::printf("%s\n", within ? "within bounds" : "OUT OF BOUNDS");
   return within ? 0 : 2;
 }

@@ -3,7 +3,10 @@
 #include "edigeo/edidic.h"
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "edigeo/edicheck.h"
 #include "edigeo/edicodes.h"
@@ -11,6 +14,11 @@
 #include "edigeo/edimsg.h"
 #include "edigeo/edisubset.h"
 #include "edigeo/edisyntax.h"
+
+// Views of the codes held by the descriptors of each pile: they live as long as the pile does.
+struct EdiDicCodes {
+  std::unordered_set<std::string_view> did, dia, dir;
+};
 
 namespace {
 
@@ -31,15 +39,23 @@ bool IsCode(const char* code, int kind) {
 
 bool IsFormat(char format) { return format != '\0' && std::strchr("ADEINPRT", format); }
 
-// Finds a listed descriptor of the same code; T is EdiDid, EdiDia or EdiDir.
-template <typename T>
-bool IsListed(Pile* list, const char* code) {
-  for (uint32_t rank = 1; rank <= static_cast<uint32_t>(list->count); ++rank) {
-    T listed{};
-    PileGet(list, rank, &listed);
-    if (std::strcmp(listed.code, code) == 0) return true;
+// Hands the descriptor over to the pile unless its code is listed already, in which case it is
+// released; 0 only when the pile cannot grow.
+template <typename T, void (*Free)(T*)>
+bool Assign(T* descriptor, Pile* list, std::unordered_set<std::string_view>& codes) {
+  if (codes.count(descriptor->code) != 0) {
+    Free(descriptor);
+    return true;
   }
-  return false;
+  try {
+    codes.reserve(codes.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (PilePush(list, descriptor) == 0) return false;
+  codes.insert(descriptor->code);
+  *descriptor = T{};
+  return true;
 }
 
 int WriteDid(MtflHandle metafile, int charset, const EdiDid& did, unsigned long r) {
@@ -135,7 +151,13 @@ int EdiCreateDicSubset(const char* name, const char* id, const char* lotName, in
     case EdiSubsetNoMetafile: return EdiFail(637, n, file.c_str());
     default: return EdiFail(638, n, file.c_str());
   }
+  EdiDicCodes* codes = new (std::nothrow) EdiDicCodes;
+  if (codes == nullptr) {
+    EdiAbandonSubsetFile(&metafile);
+    return EdiFail(638, n, file.c_str());
+  }
   *subset = EdiDicSubset{};
+  subset->codes = codes;
   EdiFillSubsetHead(metafile, name, id, &subset->head);
   PileInit(&subset->did, sizeof(EdiDid));
   PileInit(&subset->dia, sizeof(EdiDia));
@@ -172,12 +194,7 @@ int EdiAssignDidToDic(EdiDid* did, EdiDicSubset* subset) {
   if (subset->head.id == nullptr) return EdiFail(682);
   if (did->id == nullptr) return EdiFail(683);
   if (did->code == nullptr) return EdiFail(684);
-  if (IsListed<EdiDid>(&subset->did, did->code)) {
-    EdiFreeDid(did);
-    return 1;
-  }
-  if (PilePush(&subset->did, did) == 0) return EdiFail(686);
-  *did = EdiDid{};
+  if (!Assign<EdiDid, EdiFreeDid>(did, &subset->did, subset->codes->did)) return EdiFail(686);
   return 1;
 }
 
@@ -254,12 +271,7 @@ int EdiAssignDiaToDic(EdiDia* dia, EdiDicSubset* subset) {
   if (dia->code == nullptr) return EdiFail(700);
   if (dia->category == '?') return EdiFail(701);
   if (dia->format == '?') return EdiFail(702);
-  if (IsListed<EdiDia>(&subset->dia, dia->code)) {
-    EdiFreeDia(dia);
-    return 1;
-  }
-  if (PilePush(&subset->dia, dia) == 0) return EdiFail(704);
-  *dia = EdiDia{};
+  if (!Assign<EdiDia, EdiFreeDia>(dia, &subset->dia, subset->codes->dia)) return EdiFail(704);
   return 1;
 }
 
@@ -297,12 +309,7 @@ int EdiAssignDirToDic(EdiDir* dir, EdiDicSubset* subset) {
   if (dir->id == nullptr) return EdiFail(739);
   if (dir->code == nullptr) return EdiFail(740);
   if (dir->category == '?') return EdiFail(741);
-  if (IsListed<EdiDir>(&subset->dir, dir->code)) {
-    EdiFreeDir(dir);
-    return 1;
-  }
-  if (PilePush(&subset->dir, dir) == 0) return EdiFail(743);
-  *dir = EdiDir{};
+  if (!Assign<EdiDir, EdiFreeDir>(dir, &subset->dir, subset->codes->dir)) return EdiFail(743);
   return 1;
 }
 
@@ -370,6 +377,7 @@ void EdiFreeDicSubset(EdiDicSubset* subset) {
   while (PilePopFront(&subset->dia, &dia) >= 0) EdiFreeDia(&dia);
   EdiDir dir{};
   while (PilePopFront(&subset->dir, &dir) >= 0) EdiFreeDir(&dir);
+  delete subset->codes;
   EdiFree(subset->head.id);
   *subset = EdiDicSubset{};
 }

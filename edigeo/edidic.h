@@ -1,7 +1,8 @@
 // The nomenclature (DIC) subset of a lot: object (DID), attribute (DIA) and relation (DIR)
 // definitions by code, built in memory and written to "<lot><subset>.DIC" when the subset is
-// inserted. A descriptor whose code is already listed is dropped without a message. Every call
-// returns 1, or 0 after an "XXX_EDI" report; a refusal changes nothing.
+// inserted. A descriptor whose code is already listed is dropped without a message; the codes are
+// indexed, so that building a dictionary of n descriptors takes time in proportion to n. Every
+// call returns 1, or 0 after an "XXX_EDI" report; a refusal changes nothing.
 #pragma once
 
 #include "edigeo/edirecord.h"
@@ -41,11 +42,14 @@ struct EdiDir {
   char category;
 };
 
+struct EdiDicCodes;  // the codes listed in each pile, owned by the subset
+
 struct EdiDicSubset {
   EdiSubsetHead head;
   Pile did;  // EdiDid
   Pile dia;  // EdiDia
   Pile dir;  // EdiDir
+  EdiDicCodes* codes;
 };
 
 int EdiCreateDicSubset(const char* name, const char* id, const char* lotName, int charset,

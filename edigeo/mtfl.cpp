@@ -534,6 +534,55 @@ int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
   return ok;
 }
 
+int MtflSkimBlock(MtflHandle rank, int* type, std::string* id, long* position) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr) {
+    MtflError(61, rank);
+    return 0;
+  }
+  if (slot->mode != MtflModeRead) {
+    MtflError(62, slot->name);
+    return 0;
+  }
+  do {
+    if (!NextRecord(*slot)) {
+      MtflError(94, slot->name);
+      MtflError(63, slot->name);
+      return 0;
+    }
+  } while (!MtflRecordIs(&slot->current, "RTY"));
+  const std::string typeText = MtflQuote(slot->current.value, slot->current.length);
+  *type = EdiBlockTypeByName(slot->current.value);
+  if (*type == 0) {
+    MtflError(64, slot->name, typeText.c_str());
+    return 0;
+  }
+  *position = slot->position;
+  if (!NextRecord(*slot)) {
+    MtflError(66, slot->name, typeText.c_str());
+    return 0;
+  }
+  if (!MtflRecordIs(&slot->current, "RID")) {
+    MtflError(67, typeText.c_str(), slot->name);
+    return 0;
+  }
+  id->assign(slot->current.value, slot->current.length);
+  bool continued = true;
+  while (true) {
+    if (!NextRecord(*slot)) {
+      MtflError(70, typeText.c_str(), slot->name);
+      return 0;
+    }
+    if (MtflRecordIs(&slot->current, "RTY") || MtflRecordIs(&slot->current, "EOM")) {
+      slot->held = HeldRecord;
+      return 1;
+    }
+    // The identifier goes on in the NEX records right after it.
+    continued = continued && MtflRecordIs(&slot->current, "NEX");
+    if (continued) id->append(slot->current.value, slot->current.length);
+  }
+}
+
 int MtflSeekBlock(MtflHandle rank, long offset) {
   MtflSlot* slot = MtflGetSlot(rank);
   if (slot == nullptr) {

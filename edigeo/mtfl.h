@@ -45,6 +45,10 @@ int MtflSetCharset(MtflHandle rank, int charset);
 int MtflCharset(MtflHandle rank, int* charset);
 int MtflWriteBlock(MtflHandle rank, const MtflBlock* block);
 int MtflReadBlock(MtflHandle rank, MtflBlock* block);
+// Passes over the next block as MtflReadBlock reads it, giving only its type, identifier and
+// position: its other fields are neither joined nor checked, so that an index of a file's
+// blocks costs little more than reading its bytes. 1, or 0 as MtflReadBlock fails.
+int MtflSkimBlock(MtflHandle rank, int* type, std::string* id, long* position);
 // To read again a block whose position is p, seek to p - 1.
 int MtflSeekBlock(MtflHandle rank, long offset);
 void MtflShowErrors();

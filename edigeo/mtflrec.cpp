@@ -200,18 +200,26 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
     MtflError(86, name, fileName, Printable(delimiter));
     return 0;
   }
-  char value[MtflMaxValueLength + 1];
-  for (unsigned i = 0; i < length; ++i) {
-    int v = GetByte(file);
-    if (v == EOF) {
-      MtflError(81, fileName);
-      return 0;
+  // The value is taken where it stands in the buffer when it is whole there and holds no CR
+  // (which GetByte would join with a following LF); otherwise byte by byte.
+  const char* ahead = file->buffer.data() + file->next;
+  if (file->buffer.size() - file->next >= length && std::memchr(ahead, '\r', length) == nullptr) {
+    MtflRecordSetValue(length, ahead, record);
+    file->next += length;
+  } else {
+    char value[MtflMaxValueLength + 1];
+    for (unsigned i = 0; i < length; ++i) {
+      int v = GetByte(file);
+      if (v == EOF) {
+        MtflError(81, fileName);
+        return 0;
+      }
+      value[i] = static_cast<char>(v);
     }
-    value[i] = static_cast<char>(v);
+    MtflRecordSetValue(length, value, record);
   }
   MtflRecordSetNature(static_cast<char>(nature), record);
   MtflRecordSetFormat(static_cast<char>(format), record);
-  MtflRecordSetValue(length, value, record);
   return CheckRecord(*record, fileName);
 }
 

@@ -7,12 +7,17 @@ number), a boundary stone (point symbol with an orientation) at the corner of ev
 and a relation from each building to its parcel. Written in the FED writer's line layouts, in the
 C locale, without topology files.
 
+With -t the parcels are the faces of one topology instead, as on real cadastral sheets: each side
+between two parcels is one arc bounding both (its left and right faces), each courtyard a closed
+arc, and each parcel's record is tied to its face by a representation link.
+
 Files written into the output directory, for the base name B:
   B.ASC, B.RLT   the lot
+  B1.TOP         with -t: the topology (nodes, arcs, faces and their links)
   B.par          parameters mapping every component (both translation directions)
   Bp.par         parameters mapping the parcels only (a partial mapping of the same exchange)
 
-Usage: fedlot.py [-n PARCELS] [-o DIRECTORY] [-b BASE]
+Usage: fedlot.py [-n PARCELS] [-o DIRECTORY] [-b BASE] [-t]
 """
 
 import argparse
@@ -36,7 +41,7 @@ ORI_SYMB : ORIENT ;
 AUTEUR : "Norva" ;
 DESTINA : "Essais" ;
 INFO : "Lot genere" ;
-NB_SE_TOPO : 0 ;
+NB_SE_TOPO : {topology} ;
 SYSCOORD : MAP, "LAMB1", "m", 2, , , ;
 C_MIN : 0, 0, ;
 C_MAX : {xmax}, {ymax}, ;
@@ -122,7 +127,72 @@ def grid(parcels):
     return columns, rows
 
 
-def write_lot(parcels, directory, base):
+def courtyard(x0, y0):
+    """A courtyard, turning against the outline."""
+    h = (x0 + 1200, y0 + 1200)
+    return [h, (h[0], h[1] + 500), (h[0] + 500, h[1] + 500), (h[0] + 500, h[1]), h]
+
+
+def write_topology(parcels, directory, base):
+    """Parcels as faces 1 to n of one topology: the grid's sides are arcs shared by the parcels on
+    either side (a horizontal arc runs west to east with the parcel above on its left, a vertical
+    one south to north with the parcel to its west on its left); a parcel's courtyard is a closed
+    arc with the parcel on its left. Returns nothing; the parcel of number p has face p + 1."""
+    columns, rows = grid(parcels)
+
+    def face(c, r):
+        return r * columns + c + 1 if 0 <= c < columns and r >= 0 and r * columns + c < parcels else 0
+
+    def corner(c, r):
+        return (ORIGIN[0] + c * SIZE, ORIGIN[1] + r * SIZE)
+
+    with open(os.path.join(directory, base + "1.TOP"), "w", encoding="latin-1", newline="\n") as top:
+        top.write("*****\n")
+        nodes = {}
+
+        def node(point):
+            if point not in nodes:
+                nodes[point] = len(nodes) + 1
+                top.write(";40%12d,N%d,%12d,%12d;%s\n" % (nodes[point], nodes[point], point[0],
+                                                           point[1], DATES))
+            return nodes[point]
+
+        arcs = [0]
+
+        def arc(points, left, right):
+            arcs[0] += 1
+            n = arcs[0]
+            out = [";41%12d,A%d;%s\n" % (n, n, DATES)]
+            section(out, 1, points, 0)
+            out.append(";NOEUDINI,%12d,%12d;\n" % (n, node(points[0])))
+            out.append(";NOEUDFIN,%12d,%12d;\n" % (n, node(points[-1])))
+            if left:
+                out.append(";FACGAUCH,%12d,%12d;\n" % (n, left))
+            if right:
+                out.append(";FACDROIT,%12d,%12d;\n" % (n, right))
+            top.write("".join(out))
+
+        for f in range(1, parcels + 1):
+            top.write(";42%12d,F%d;%s\n" % (f, f, DATES))
+        for r in range(rows + 1):
+            # Row by row: the sides along the row's bottom, then the sides up from its corners.
+            for c in range(columns):
+                above, below = face(c, r), face(c, r - 1)
+                if above or below:
+                    a, b = corner(c, r), corner(c + 1, r)
+                    # The middle vertex of the parcel's top side, as in the lot without topology.
+                    arc([a, ((a[0] + b[0]) // 2, a[1]), b], above, below)
+            for c in range(columns + 1):
+                west, east = face(c - 1, r), face(c, r)
+                if west or east:
+                    arc([corner(c, r), corner(c, r + 1)], west, east)
+        for p in range(0, parcels, 3):
+            x0 = ORIGIN[0] + (p % columns) * SIZE
+            y0 = ORIGIN[1] + (p // columns) * SIZE
+            arc(courtyard(x0, y0), p + 1, 0)
+
+
+def write_lot(parcels, directory, base, topology):
     columns, _ = grid(parcels)
     def create(extension):
         return open(os.path.join(directory, base + extension), "w", encoding="latin-1", newline="\n")
@@ -130,24 +200,28 @@ def write_lot(parcels, directory, base):
     with create(".ASC") as asc_file, create(".RLT") as rlt_file:
         asc_file.write("*****\n")
         number = 0
+        represented = []
         for p in range(parcels):
             # One parcel at a time, so that a large lot never sits whole in memory.
             asc = []
             x0 = ORIGIN[0] + (p % columns) * SIZE
             y0 = ORIGIN[1] + (p // columns) * SIZE
-            # Counter-clockwise outline with a vertex in the middle of its top side.
+            # Counter-clockwise outline with a vertex in the middle of its top side; in a topology
+            # the bottom side is the top side of the parcel below, and has it too.
             outline = [(x0, y0), (x0 + SIZE, y0), (x0 + SIZE, y0 + SIZE), (x0 + SIZE // 2, y0 + SIZE),
                        (x0, y0 + SIZE), (x0, y0)]
+            if topology:
+                outline.insert(1, (x0 + SIZE // 2, y0))
             faces = [outline]
             if p % 3 == 0:
-                # A courtyard, turning against the outline.
-                h = (x0 + 1200, y0 + 1200)
-                faces.append([h, (h[0], h[1] + 500), (h[0] + 500, h[1] + 500), (h[0] + 500, h[1]), h])
+                faces.append(courtyard(x0, y0))
             number += 1
             parcel = number
             text = "P%06d" % (p + 1)
             header(asc, "9", parcel, "PARCEL", text)
             rings(asc, faces)
+            if topology:
+                represented.append(";REPRESPA,%12d,%12d;\n" % (parcel, p + 1))
             # Angles from -179.9 to 180.0 degrees, in tenths.
             label(asc, "NUM", text, x0 + 1000, y0 + 1000, (p * 137) % 3600 - 1799)
             value(asc, "NAT", NATURES[p % len(NATURES)])
@@ -170,16 +244,21 @@ def write_lot(parcels, directory, base):
             asc_file.write("".join(asc))
         asc_file.write("FIN\n")
         rlt_file.write("FIN\n")
+    if topology:
+        with open(os.path.join(directory, base + "1.TOP"), "a", encoding="latin-1",
+                  newline="\n") as top:
+            top.write("".join(represented) + "FIN\n")
 
 
-def write_parameters(parcels, directory, base):
+def write_parameters(parcels, directory, base, topology):
     columns, rows = grid(parcels)
     xmax = (ORIGIN[0] + columns * SIZE) // 100 + 1
     ymax = (ORIGIN[1] + rows * SIZE) // 100 + 1
+    count = 1 if topology else 0
     full = PARAMETERS.format(xmax=xmax, ymax=ymax, tavo=OTHER_TAVO, edigeo=OTHER_EDIGEO,
-                             equiv=OTHER_EQUIV)
+                             equiv=OTHER_EQUIV, topology=count)
     only = PARAMETERS.format(xmax=xmax, ymax=ymax, tavo="COMPO : PARCEL, EDS, NUM, { NUM, NAT } ;\n",
-                             edigeo="", equiv="")
+                             edigeo="", equiv="", topology=count)
     for name, text in ((base + ".par", full), (base + "p.par", only)):
         with open(os.path.join(directory, name), "w", encoding="latin-1", newline="\n") as f:
             f.write(text)
@@ -190,11 +269,15 @@ def main(argv):
     parser.add_argument("-n", "--parcels", type=int, default=100)
     parser.add_argument("-o", "--directory", default=".")
     parser.add_argument("-b", "--base", default="lot")
+    parser.add_argument("-t", "--topology", action="store_true",
+                        help="the parcels are the faces of one topology, sharing their sides")
     args = parser.parse_args(argv)
     if args.parcels < 1 or args.parcels > 10_000_000:
         parser.error("the number of parcels must lie between 1 and 10000000")
-    write_lot(args.parcels, args.directory, args.base)
-    write_parameters(args.parcels, args.directory, args.base)
+    if args.topology:
+        write_topology(args.parcels, args.directory, args.base)
+    write_lot(args.parcels, args.directory, args.base, args.topology)
+    write_parameters(args.parcels, args.directory, args.base, args.topology)
     return 0
 
 

@@ -17,6 +17,7 @@
 #include "objbase/db.h"
 #include "platform/platform.h"
 #include "session/sesfatal.h"
+#include "session/seslock.h"
 #include "session/sesmsgs.h"
 
 namespace {
@@ -42,6 +43,7 @@ struct SesState {
   std::string tempBase;
   bool baseOpen = false;
   bool ending = false;
+  std::vector<std::string> deadRunFiles;  // removed at the start, noted once a log is open
 } g;
 
 bool WriteAll(int fd, std::string_view text) {
@@ -61,8 +63,37 @@ void Console(std::string_view line) {
 }
 
 void FailedStart() {
+  SesEndFileList();
+  SesUnlockDirectory();
   Console(">>>>> Initialisation de la session impossible !");
   Console(">>>>> Execution du traducteur annulee !");
+}
+
+std::string WorkingDirectory() {
+  char cwd[4096];
+  return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string(".");
+}
+
+// Before any log: a second run in the directory would overwrite the first one's logs and
+// temporaries. Once the lock is held, no other run is at work here, so the files a dead run
+// listed are removed.
+bool ClaimDirectory() {
+  const int locked = SesLockDirectory();
+  if (locked == 1) {
+    SesConsoleMessage("IN", 7, {WorkingDirectory()});
+    return false;
+  }
+  if (locked != 0) {
+    SesConsoleMessage("IN", 8, {WorkingDirectory(), std::strerror(errno)});
+    return false;
+  }
+  g.deadRunFiles = SesRemoveDeadRunFiles();
+  return true;
+}
+
+void NoteDeadRunFiles() {
+  for (const std::string& name : g.deadRunFiles) SesLogError("NT", 40, {name});
+  g.deadRunFiles.clear();
 }
 
 // The reason for a refused command line goes only into the log, as it always has; a terminal is
@@ -265,6 +296,12 @@ int SesStart(int argc, char** argv, const char* version) {
     return -1;
   }
 
+  if (!ClaimDirectory()) {
+    CloseCatalogue();
+    FailedStart();
+    return -1;
+  }
+
   g.errorLog = CreateLog(kInitLog);
   if (g.errorLog < 0) {
     SesConsoleMessage("IN", 1, {kInitLog});
@@ -275,6 +312,7 @@ int SesStart(int argc, char** argv, const char* version) {
   SesWatchLogs(g.errorLog, g.resultLog);
 
   if (SesParseCommandLine(argc, argv) != 0) {
+    NoteDeadRunFiles();
     SesLogError("AR", 13);
     CloseCatalogue();
     CloseLog(g.errorLog, true);
@@ -296,6 +334,7 @@ int SesStart(int argc, char** argv, const char* version) {
   CloseLog(g.errorLog, true);
   g.errorLog = errorLog;
   SesWatchLogs(g.errorLog, g.resultLog);
+  NoteDeadRunFiles();
 
   const std::string resultName = a.exchangeCode + "_echange.res";
   g.resultLog = CreateLog(resultName);
@@ -318,6 +357,16 @@ int SesStart(int argc, char** argv, const char* version) {
     return -1;
   }
   g.libraryLog = true;
+
+  if (!SesStartFileList()) {
+    SesLogError("IN", 9, {SesFileListName(), std::strerror(errno)});
+    CloseCatalogue();
+    CloseLog(g.resultLog, true);
+    CloseLog(g.errorLog, true);
+    if (!CloseLibraryLog()) SesRaise(kSesDiskError);
+    FailedStart();
+    return -1;
+  }
 
   if (a.direction == "EA" && !CreateTempBase()) {
     SesLogError("IN", 4);
@@ -346,6 +395,7 @@ int SesEnd(int flag) {
     DbCloseBase();
   }
   SesDeleteTempFiles();
+  SesEndFileList();
   g.end = std::time(nullptr);
   if (checked) SesEndReport();
   CloseLog(g.resultLog, checked);
@@ -354,6 +404,7 @@ int SesEnd(int flag) {
   if (!libraryClosed && checked) SesRaise(kSesDiskError);
   CloseCatalogue();
   SesFreeTables();
+  SesUnlockDirectory();
   return libraryClosed ? 0 : -1;
 }
 

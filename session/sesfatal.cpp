@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "session/ses.h"
+#include "session/seslock.h"
 
 namespace {
 
@@ -102,10 +103,12 @@ void SesOnSignal(int signal) {
   WriteAll(STDERR_FILENO, text);
   for (TempFile* t = g.temps.load(); t != nullptr; t = t->next) unlink(t->path.c_str());
   for (TempFile* t = g.outputs.load(); t != nullptr; t = t->next) unlink(t->path.c_str());
+  SesDropFileList();
   _exit(255);
 }
 
 void SesAddTempFile(const std::string& path) {
+  SesListFile(path, false);
   auto* node = new TempFile{g.temps.load(), path};
   g.temps.store(node);
 }
@@ -135,11 +138,15 @@ int SesDeleteTempFiles() {
 }
 
 void SesAddOutputFile(const std::string& path) {
+  SesListFile(path, true);
   auto* node = new TempFile{g.outputs.load(), path};
   g.outputs.store(node);
 }
 
-void SesKeepOutputFiles() { Release(g.outputs, false); }
+void SesKeepOutputFiles() {
+  Release(g.outputs, false);
+  SesListOutputsKept();
+}
 
 void SesAddTableRelease(void (*release)()) { g.releases.push_back(release); }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "edigeo/edigeo.h"
 #include "session/session.h"
@@ -30,14 +31,15 @@ std::string Join(std::string_view a, std::string_view b) {
   return text;
 }
 
-// The lot's files named by its GTL block: 0, or -600 or -505 for the caller to report. A VEC
-// count too large to hold throws, as memory exhaustion does.
-int ReadLotFiles(const EaBlock& gtl) {
+// The lot's files named by its GTL block: 0, or -600 or -505 for the caller to report. The VEC
+// list grows with the GDI fields that follow GDC; the count GDC announces sizes nothing and is
+// only compared with them.
+int ReadLotFiles(EaReader& thf, const EaBlock& gtl) {
   EaState& s = EaTheState();
   const std::string& lot = SesArgs().lot;
   std::string current;
   bool counted = false;
-  std::size_t nextVec = 0;
+  long announced = 0;
   for (unsigned long i = 3; i <= gtl.fieldCount; ++i) {
     std::string name, value;
     std::size_t length = 0;
@@ -54,14 +56,16 @@ int ReadLotFiles(const EaBlock& gtl) {
       if (current.empty()) return -600;
       s.lotFiles[subset->subset] = {Join(gtl.id, value), lot + current + "." + subset->extension};
     } else if (name == "GDC") {
-      s.vecFiles.assign(static_cast<std::size_t>(std::max(0L, EaDecimal(value))), EaVecFile{});
+      announced = EaDecimal(value);
       counted = true;
-      nextVec = 0;
+      s.vecFiles.clear();
     } else if (name == "GDI") {
-      if (current.empty() || !counted || nextVec >= s.vecFiles.size()) return -600;
-      s.vecFiles[nextVec++] = {Join(gtl.id, value), lot + current + ".VEC", 0};
+      if (current.empty() || !counted) return -600;
+      s.vecFiles.push_back({Join(gtl.id, value), lot + current + ".VEC", 0});
     }
   }
+  if (counted && announced != static_cast<long>(s.vecFiles.size()))
+    EaNoteCount(thf.name(), gtl.id, "GTL", "GDC", announced, static_cast<long>(s.vecFiles.size()));
   return 0;
 }
 
@@ -79,7 +83,7 @@ int ReadThfBlock(EaReader& thf, const EaBlock& b) {
     return 0;
   }
   if (value != SesArgs().lot) return 0;
-  if (int r = ReadLotFiles(b); r != 0) {
+  if (int r = ReadLotFiles(thf, b); r != 0) {
     SesReportError(r, {thf.name(), b.id, "GTL"});
     return kSesReported;
   }
@@ -131,35 +135,30 @@ int ReadGseBlock(EaReader& gen, const EaBlock& b) {
   return kSesReported;
 }
 
-bool MapsObjectCode(const ParModel& model, const std::string& code) {
-  return std::any_of(model.equivCos.begin(), model.equivCos.end(), [&](const ParEquivCo& co) {
-    return co.objet != nullptr && co.objet->code == code;
-  });
-}
+// The codes and identifiers the model maps, gathered once so that each DIC block is looked up
+// in constant time whatever the size of the parameter file.
+struct MappedNames {
+  std::unordered_set<std::string> objectCodes, attributeIdents, relationIdents;
 
-bool MapsAttributeIdent(const ParModel& model, const std::string& ident) {
-  for (const ParEquivCo& co : model.equivCos)
-    for (const ParEquivCoAttr& c : co.attrs)
-      if (c.attribute != nullptr && c.attribute->ident == ident) return true;
-  for (const ParEquivRr& rr : model.equivRrs)
-    for (const ParEquivRrPair& pair : rr.pairs)
-      if (pair.attribute != nullptr && pair.attribute->ident == ident) return true;
-  return false;
-}
+  explicit MappedNames(const ParModel& model) {
+    for (const ParEquivCo& co : model.equivCos) {
+      if (co.objet != nullptr) objectCodes.insert(co.objet->code);
+      for (const ParEquivCoAttr& c : co.attrs)
+        if (c.attribute != nullptr) attributeIdents.insert(c.attribute->ident);
+    }
+    for (const ParEquivRr& rr : model.equivRrs) {
+      if (rr.relse != nullptr) relationIdents.insert(rr.relse->ident);
+      for (const ParEquivRrPair& pair : rr.pairs)
+        if (pair.attribute != nullptr) attributeIdents.insert(pair.attribute->ident);
+    }
+  }
+};
 
-bool MapsRelationIdent(const ParModel& model, const std::string& ident) {
-  return std::any_of(model.equivRrs.begin(), model.equivRrs.end(), [&](const ParEquivRr& rr) {
-    return rr.relse != nullptr && rr.relse->ident == ident;
-  });
-}
-
-// The pre-coded values of a DIA entry, from field 8 on: at most the announced count of (code,
-// label) pairs, up to the block's last field.
+// The pre-coded values of a DIA entry, from field 8 on: the (AVL, AVD) pairs that follow, as
+// many as there are; a count AVC that differs from them is noted.
 int ReadPrecoded(EaReader& dic, const EaBlock& b, const std::string& key, long count) {
   EaPrecoded element{key, {}};
-  element.values.reserve(static_cast<std::size_t>(count));
-  for (unsigned long i = 8; i + 1 <= b.fieldCount && element.values.size() < std::size_t(count);
-       i += 2) {
+  for (unsigned long i = 8; i + 1 <= b.fieldCount; i += 2) {
     std::string code, label;
     int charset = 0;
     if (int r = dic.Field(b, i, &code); r != 0) return r;
@@ -171,30 +170,36 @@ int ReadPrecoded(EaReader& dic, const EaBlock& b, const std::string& key, long c
     }
     element.values.emplace_back(std::move(code), std::move(label));
   }
-  auto& list = EaTheState().precoded;
-  auto at = std::find_if(list.begin(), list.end(),
-                         [&](const EaPrecoded& e) { return !(e.diaKey < key); });
-  list.insert(at, std::move(element));
+  if (static_cast<long>(element.values.size()) != count)
+    EaNoteCount(dic.name(), b.id, b.TypeName(), "AVC", count,
+                static_cast<long>(element.values.size()));
+  EaTheState().precoded.push_back(std::move(element));
   return 0;
 }
 
-int ReadDicBlock(EaReader& dic, const EaBlock& b) {
+// keys: the blocks read so far; a later block of the same type and identifier is left out with
+// a notice, the first one is kept.
+int ReadDicBlock(EaReader& dic, const EaBlock& b, const MappedNames& mapped,
+                 std::unordered_set<std::string>& keys) {
   if (b.type != EdiBlockDID && b.type != EdiBlockDIA && b.type != EdiBlockDIR) return 0;
   EaState& s = EaTheState();
-  const ParModel& model = ParTheModel();
-  std::string code;
-  if (int r = dic.Field(b, 1, &code); r != 0) return r;
   const std::string key =
       s.lotFiles[EaSubsetDic].reference + ";" + std::string(b.TypeName()) + ";" + b.id;
+  if (!keys.insert(key).second) {
+    EaNoteDuplicate(dic.name(), b);
+    return 0;
+  }
+  std::string code;
+  if (int r = dic.Field(b, 1, &code); r != 0) return r;
   EaDicEntry entry{key, code, 0, 0, ""};
   if (b.type == EdiBlockDID) {
     if (code == "Z_1_2_2") s.keys.textObject = key;
-    if (MapsObjectCode(model, code)) s.dic.push_back(std::move(entry));
+    if (mapped.objectCodes.count(code) != 0) s.dic.push_back(std::move(entry));
     return 0;
   }
   if (b.type == EdiBlockDIR) {
     if (code == "IWW") s.keys.iww = key;
-    if (!MapsRelationIdent(model, code)) return 0;
+    if (mapped.relationIdents.count(code) == 0) return 0;
     std::string category;
     if (int r = dic.Field(b, 4, &category); r != 0) return r;
     entry.category = category.empty() ? 0 : category[0];
@@ -204,7 +209,7 @@ int ReadDicBlock(EaReader& dic, const EaBlock& b) {
   if (code == "ATR") s.keys.atr = key;
   if (code == "DI3") s.keys.di3 = key;
   if (code == "DI4") s.keys.di4 = key;
-  if (!MapsAttributeIdent(model, code)) return 0;
+  if (mapped.attributeIdents.count(code) == 0) return 0;
   std::string category, format;
   long count = 0;
   if (int r = dic.Field(b, 4, &category); r != 0) return r;
@@ -214,7 +219,7 @@ int ReadDicBlock(EaReader& dic, const EaBlock& b) {
   entry.category = category.empty() ? 0 : category[0];
   entry.format = format.empty() ? 0 : format[0];
   s.dic.push_back(std::move(entry));
-  return count > 0 ? ReadPrecoded(dic, b, key, count) : 0;
+  return count > 0 || b.fieldCount >= 8 ? ReadPrecoded(dic, b, key, count) : 0;
 }
 
 }  // namespace
@@ -234,11 +239,15 @@ int EaReadGen() {
 }
 
 int EaReadDic() {
-  int result = EaReadFile(EaTheState().lotFiles[EaSubsetDic].fileName, [](EaReader& dic) {
-    return dic.ForEach([&](const EaBlock& b) { return ReadDicBlock(dic, b); });
+  const MappedNames mapped(ParTheModel());
+  std::unordered_set<std::string> keys;
+  int result = EaReadFile(EaTheState().lotFiles[EaSubsetDic].fileName, [&](EaReader& dic) {
+    return dic.ForEach([&](const EaBlock& b) { return ReadDicBlock(dic, b, mapped, keys); });
   });
-  auto& table = EaTheState().dic;
-  std::stable_sort(table.begin(), table.end(),
+  EaState& s = EaTheState();
+  std::stable_sort(s.dic.begin(), s.dic.end(),
                    [](const EaDicEntry& a, const EaDicEntry& b) { return a.key < b.key; });
+  std::stable_sort(s.precoded.begin(), s.precoded.end(),
+                   [](const EaPrecoded& a, const EaPrecoded& b) { return a.diaKey < b.diaKey; });
   return result;
 }

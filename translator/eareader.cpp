@@ -2,6 +2,7 @@
 #include "translator/eareader.h"
 
 #include <charconv>
+#include <string>
 
 #include "edigeo/edigeo.h"
 #include "session/session.h"
@@ -25,7 +26,10 @@ int EaReader::Open() {
 }
 
 int EaReader::Next(EaBlock* b) {
-  if (EaNextBlock(handle_, &b->block, &b->type, &b->id, &b->fieldCount) == 0) return 0;
+  if (EaNextBlock(handle_, &b->block, &b->type, &b->id, &b->fieldCount) == 0) {
+    b->number = ++blocksRead_;
+    return 0;
+  }
   SesReportError(-501, {name_});
   return kSesReported;
 }
@@ -37,8 +41,9 @@ int EaReader::Release(EaBlock* b) {
 }
 
 int EaReader::Rewind() {
+  blocksRead_ = 0;
   if (MtflRewind(handle_) == 1) return 0;
-  SesReportError(506);
+  SesReportError(-506, {name_});
   return kSesReported;
 }
 
@@ -77,4 +82,17 @@ long EaDecimal(std::string_view text) {
   long value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
+}
+
+void EaNoteCount(std::string_view file, std::string_view id, std::string_view type,
+                 std::string_view counter, long announced, long found) {
+  SesLogError("NT", 41,
+              {std::string(file), std::string(id), std::string(type), std::string(counter),
+               std::to_string(announced), std::to_string(found)});
+}
+
+void EaNoteDuplicate(std::string_view file, const EaBlock& later) {
+  SesLogError(
+      "NT", 42,
+      {std::string(file), later.id, std::string(later.TypeName()), std::to_string(later.number)});
 }

@@ -17,6 +17,7 @@ struct EaBlock {
   int type = 0;
   std::string id;
   unsigned long fieldCount = 0;
+  unsigned long number = 0;  // its place in the file, from 1
   EaBlock() = default;
   EaBlock(const EaBlock&) = delete;
   EaBlock& operator=(const EaBlock&) = delete;
@@ -58,10 +59,18 @@ class EaReader {
   std::string name_;
   MtflHandle handle_ = 0;
   int charset_ = 0;
+  unsigned long blocksRead_ = 0;
 };
 
 // Leading decimal number of a text, 0 when it begins with none.
 long EaDecimal(std::string_view text);
+
+// "NT" 41: the count field of a block announces another number of items than follow it; the
+// items that follow are the ones read.
+void EaNoteCount(std::string_view file, std::string_view id, std::string_view type,
+                 std::string_view counter, long announced, long found);
+// "NT" 42: a block of the same type and identifier as an earlier one of the file is left out.
+void EaNoteDuplicate(std::string_view file, const EaBlock& later);
 
 template <typename Visit>
 int EaReader::ForEach(Visit visit) {

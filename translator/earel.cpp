@@ -2,6 +2,7 @@
 // relation records between the records of its first member and those of each other member,
 // through the EQUIV_RR item of its semantic or construction relation.
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -127,6 +128,20 @@ bool Field(const MtflBlock& block, unsigned long i, std::string& value) {
   return EaGetField(&block, i, &name, &value, &length, &format, &charset) == 0;
 }
 
+// The members of a link are its FTP fields from field 3 on, whatever its count FTC says (the
+// split noted a count that differs).
+long MemberFields(const MtflBlock& block) {
+  long members = 0;
+  for (unsigned long i = 3;; ++i) {
+    MtflField field{};
+    const char* name = nullptr;
+    if (MtflBlockField(i, &block, &field) != 1 || MtflFieldName(&field, &name) != 1 ||
+        name == nullptr || std::strcmp(name, "FTP") != 0)
+      return members;
+    ++members;
+  }
+}
+
 // The attribute values of a semantic link that the item's pairs map to data items.
 int CollectValues(const MtflBlock& block, unsigned long members, Link& link) {
   const char* type = "LNK";
@@ -171,7 +186,7 @@ int WriteBlock(const std::string& file, const MtflBlock& block, const std::strin
   ParEquivRr* item = FindItem(kind, EaKeyField(key, 4));
   if (item == nullptr || item->rela == nullptr) return Report(-339, {id});
   if (!Field(block, 2, text) || !Field(block, 3, a)) return Report(-505, {file, id, type});
-  long members = std::atol(text.c_str());
+  const long members = MemberFields(block);
   Link link{file, id, *item, {}, 0};
   try {
     if (kind == "ASS" && !item->pairs.empty() && item->compo != nullptr &&

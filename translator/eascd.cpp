@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "edigeo/edigeo.h"
 #include "session/session.h"
@@ -51,16 +54,55 @@ void AddTextLink(const std::string& key, std::vector<long> positions) {
   e.positions = length < kTextLinkRoom ? std::move(positions) : std::vector<long>{};
 }
 
+// The model's names that SCD blocks are looked up by, gathered once so that each block costs
+// the same whatever the size of the parameter file. The first item of a name is the one kept,
+// as a walk of the model's lists would find it.
+struct ModelNames {
+  std::unordered_map<std::string_view, ParObjet*> mappedObjects, objects;
+  std::unordered_map<std::string_view, ParAttri*> attributes;
+  std::unordered_map<std::string_view, ParRelse*> relses;
+  std::unordered_map<std::string_view, ParRelco*> relcos;
+
+  explicit ModelNames(ParModel& model) {
+    for (ParObjet& objet : model.objets) objects.emplace(objet.name, &objet);
+    for (ParEquivCo& co : model.equivCos) {
+      if (co.objet != nullptr) mappedObjects.emplace(co.objet->name, co.objet);
+      for (ParEquivCoAttr& a : co.attrs)
+        if (a.attribute != nullptr) attributes.emplace(a.attribute->name, a.attribute);
+    }
+    for (ParEquivRr& rr : model.equivRrs) {
+      for (ParEquivRrPair& p : rr.pairs)
+        if (p.attribute != nullptr) attributes.emplace(p.attribute->name, p.attribute);
+      if (rr.relse != nullptr) relses.emplace(rr.relse->name, rr.relse);
+      if (rr.relco != nullptr) relcos.emplace(rr.relco->name, rr.relco);
+    }
+  }
+  template <typename T>
+  static T* Find(const std::unordered_map<std::string_view, T*>& map, std::string_view name) {
+    auto found = map.find(name);
+    return found == map.end() ? nullptr : found->second;
+  }
+};
+
 class ScdReader {
  public:
-  explicit ScdReader(EaReader& file) : file_(file), s_(EaTheState()), model_(ParTheModel()) {}
+  explicit ScdReader(EaReader& file)
+      : file_(file), s_(EaTheState()), model_(ParTheModel()), names_(model_) {}
 
+  // The first pass also finds the blocks that repeat the type and identifier of an earlier one:
+  // each is noted once and left out of every pass, the first being kept.
   int Pass1(const EaBlock& b) {
+    if (!keys_.insert(Key(b)).second) {
+      EaNoteDuplicate(file_.name(), b);
+      repeated_.insert(b.number);
+      return 0;
+    }
     if (b.type == EdiBlockOBJ) return Obj(b);
     if (b.type == EdiBlockATT) return Att(b);
     return 0;
   }
   int Pass2(const EaBlock& b) {
+    if (repeated_.count(b.number) != 0) return 0;
     if (b.type == EdiBlockASS) return Ass(b);
     if (b.type == EdiBlockREL) return Rel(b);
     return 0;
@@ -96,6 +138,9 @@ class ScdReader {
   EaReader& file_;
   EaState& s_;
   ParModel& model_;
+  ModelNames names_;
+  std::unordered_set<std::string> keys_;
+  std::unordered_set<unsigned long> repeated_;  // block numbers of the repeated blocks
 };
 
 int ScdReader::Obj(const EaBlock& b) {
@@ -103,7 +148,7 @@ int ScdReader::Obj(const EaBlock& b) {
   if (int r = file_.Field(b, 1, &dip); r != 0) return r;
   const std::string key = Key(b);
   if (!s_.keys.textObject.empty() && dip == s_.keys.textObject) AddTextObject(key);
-  const ParObjet* objet = ParEquivCoFindObject(b.id, model_.equivCos);
+  const ParObjet* objet = ModelNames::Find(names_.mappedObjects, b.id);
   if (objet == nullptr) return 0;
   if (int r = file_.Field(b, 2, &kind); r != 0) return r;
   const EaDicEntry* d = EaDicFind(dip);
@@ -121,7 +166,7 @@ int ScdReader::Att(const EaBlock& b) {
     if (!special->empty() && dip == *special) *special = key;
   const std::string& oriSymb = model_.general.oriSymb;
   if (!oriSymb.empty() && !ParIsAbsent(oriSymb) && b.id == oriSymb) s_.keys.oriSymb = key;
-  const ParAttri* attri = ParEquivFindAttribute(b.id, model_.equivCos, model_.equivRrs);
+  const ParAttri* attri = ModelNames::Find(names_.attributes, b.id);
   if (attri == nullptr) return 0;
   const EaDicEntry* d = EaDicFind(dip);
   if (d == nullptr || d->code != attri->ident || attri->format.empty() ||
@@ -143,7 +188,7 @@ int ScdReader::CheckMembers(const EaBlock& b, const std::vector<ParMember>& memb
     if (static_cast<std::size_t>(i) > members.size()) return Refuse(-402, b, name);
     const ParMember& expected = members[i - 1];
     const EaScdEntry* e = EaScdFind(member);
-    const ParObjet* objet = ParFindObjet(expected.name, model_.objets);
+    const ParObjet* objet = ModelNames::Find(names_.objects, expected.name);
     if (e == nullptr || EaKeyField(member, 3) != "OBJ" || objet == nullptr ||
         e->modelId != objet->code || number != EaDecimal(expected.number))
       return Refuse(-402, b, name);
@@ -155,7 +200,7 @@ int ScdReader::Ass(const EaBlock& b) {
   std::string dip;
   if (int r = file_.Field(b, 1, &dip); r != 0) return r;
   const std::string key = Key(b);
-  if (const ParRelse* relse = ParEquivRrFindRelse(b.id, model_.equivRrs); relse != nullptr) {
+  if (const ParRelse* relse = ModelNames::Find(names_.relses, b.id); relse != nullptr) {
     if (EaDicFind(dip) == nullptr) return Refuse(-402, b, relse->name);
     if (int r = CheckMembers(b, relse->members, relse->name); r != 0) return r;
     AddScd(key, dip, relse->ident, "");
@@ -183,7 +228,7 @@ int ScdReader::Rel(const EaBlock& b) {
   if (int r = file_.Field(b, 1, &kind); r != 0) return r;
   const std::string key = Key(b);
   if (kind == "ICO") {
-    const ParRelco* relco = ParEquivRrFindRelco(b.id, model_.equivRrs);
+    const ParRelco* relco = ModelNames::Find(names_.relcos, b.id);
     if (relco == nullptr) return 0;
     if (int r = CheckMembers(b, relco->members, relco->name); r != 0) return r;
     AddScd(key, "", b.id, kind);
@@ -215,7 +260,7 @@ int ScdReader::Rel(const EaBlock& b) {
 }
 
 int ScdReader::Pass3(const EaBlock& b) {
-  if (b.type != EdiBlockREL) return 0;
+  if (b.type != EdiBlockREL || repeated_.count(b.number) != 0) return 0;
   std::string kind;
   if (int r = file_.Field(b, 1, &kind); r != 0) return r;
   if (kind != "LPO" && kind != "RPO") return 0;

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <map>
 #include <string>
@@ -21,6 +23,7 @@
 #include "objbase/db.h"
 #include "session/session.h"
 #include "translator/eafile.h"
+#include "translator/eareader.h"
 #include "translator/eastate.h"
 #include "translator/eawork.h"
 
@@ -98,43 +101,73 @@ int CountField(const Split& s, unsigned long i, long& count) {
   return 0;
 }
 
-// The members of a link block: the count in field 2, the references from field 3 on. A member's
-// sense is the "SNS" field that follows it; a member without one has none.
+// Whether field i of the block in hand is named name; an unreadable field is not.
+bool Named(const Split& s, unsigned long i, const char* name) {
+  MtflField field{};
+  const char* fieldName = nullptr;
+  return i <= s.fieldCount && MtflBlockField(i, &s.block, &field) == 1 &&
+         MtflFieldName(&field, &fieldName) == 1 && fieldName != nullptr &&
+         std::strcmp(fieldName, name) == 0;
+}
+
+// The items are those that follow a count, never the count itself: a count that differs from
+// them is noted.
+void CheckCount(const Split& s, const char* counter, long announced, long found) {
+  if (announced != found)
+    EaNoteCount(s.vec.fileName, s.id, s.TypeName(), counter, announced, found);
+}
+
+// The members of a link block: the FTP fields from field 3 on, as many as follow the count in
+// field 2. A member's sense is the "SNS" field that follows it; a member without one has none.
 int Members(const Split& s, std::vector<EaMember>& members) {
   long count = 0;
   if (int r = CountField(s, 2, count); r != 0) return r;
-  if (count < 1) return s.Incorrect();
   members.clear();
   unsigned long i = 3;
-  for (long k = 0; k < count; ++k) {
+  while (Named(s, i, "FTP")) {
     EaMember m;
     if (int r = Field(s, i++, m.reference); r != 0) return r;
-    if (i <= s.fieldCount) {
-      std::string name, value;
-      if (int r = Field(s, i, name, value); r != 0) return r;
-      if (name == "SNS") {
-        m.sense = value;
-        ++i;
-      }
+    if (Named(s, i, "SNS")) {
+      if (int r = Field(s, i++, m.sense); r != 0) return r;
     }
     members.push_back(std::move(m));
   }
-  return 0;
+  CheckCount(s, "FTC", count, static_cast<long>(members.size()));
+  return members.empty() ? s.Incorrect() : 0;
 }
 
-// The attribute pairs of an FEA block: the count in field 5, the (key, value) pairs from field 6.
+// The attribute pairs of an FEA block: the (ATP, ATV) pairs from field 6 on, as many as follow
+// the count in field 5.
 int Attributes(const Split& s, EaAttributes& attributes) {
   long count = 0;
   if (int r = CountField(s, 5, count); r != 0) return r;
   attributes.clear();
-  for (long k = 0; k < count; ++k) {
+  for (unsigned long i = 6; Named(s, i, "ATP"); i += 2) {
     std::string key, value;
-    const auto i = static_cast<unsigned long>(6 + 2 * k);
     if (int r = Field(s, i, key); r != 0) return r;
     if (int r = Field(s, i + 1, value); r != 0) return r;
     attributes.emplace_back(std::move(key), std::move(value));
   }
+  CheckCount(s, "ATC", count, static_cast<long>(attributes.size()));
   return 0;
+}
+
+// The points of an arc are its COR fields, which follow the count PTC (field 3); the output
+// stage reads them by name.
+int CheckPoints(const Split& s) {
+  if (!Named(s, 3, "PTC")) return 0;
+  long count = 0;
+  if (int r = CountField(s, 3, count); r != 0) return r;
+  unsigned long i = 4;
+  while (Named(s, i, "COR")) ++i;
+  CheckCount(s, "PTC", count, static_cast<long>(i - 4));
+  return 0;
+}
+
+// The FTC count of a link that is only copied: the output stage reads its FTP fields.
+int CheckLinkCount(const Split& s) {
+  std::vector<EaMember> members;
+  return Members(s, members);
 }
 
 int Write(Split& s, Temp temp) {
@@ -189,6 +222,7 @@ int Construction(const Split& s, EaWorkClass workClass) {
 int ModelLink(Split& s, const EaScdEntry& entry) {
   const std::string_view relation = EaKeyField(entry.key, 3);
   if (relation == "ASS") {
+    if (int r = CheckLinkCount(s); r != 0) return r;
     if (int r = Write(s, TempLnk); r != 0) return r;
     ++g.counts.semanticLinks;
     return 0;
@@ -210,7 +244,9 @@ int ModelLink(Split& s, const EaScdEntry& entry) {
 
 int ModelBlock(Split& s, const EaScdEntry& entry) {
   switch (s.type) {
-    case EdiBlockPAR: return Write(s, TempPar);
+    case EdiBlockPAR:
+      if (int r = CheckPoints(s); r != 0) return r;
+      return Write(s, TempPar);
     case EdiBlockPNO: return Write(s, TempPno);
     case EdiBlockPFE: return 0;
     case EdiBlockFEA: return EnterObject(s, entry.key);
@@ -264,7 +300,7 @@ int CreateTemp(Split& s, Temp temp, int charset) {
   const std::string& name = s.tempNames[temp] =
       EaTempFileName(s.vec.fileName, kTempExtensions[temp]);
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return Report(-507, {name});
+  if (fd < 0) return Report(-390, {name, std::strerror(errno)});
   SesAddTempFile(name);
   if (close(fd) != 0) return Report(-507, {name});
   if (EaFileOpen(name, kEaOpenWrite, &s.temps[temp], &charset) != 0) return Report(-507, {name});

@@ -47,13 +47,12 @@ bool EaTextObjectFind(std::string_view key) {
 const EaTextLink* EaTextLinkFind(std::string_view key) { return FindByKey(g.state.textLinks, key); }
 
 const std::string* EaPrecodedLabel(std::string_view diaKey, std::string_view code) {
-  for (const EaPrecoded& element : g.state.precoded) {
-    if (element.diaKey < diaKey) continue;
-    if (element.diaKey != diaKey) return nullptr;
-    for (const auto& [value, label] : element.values)
-      if (value == code) return &label;
-    return nullptr;
-  }
+  const auto& table = g.state.precoded;
+  auto it = std::lower_bound(table.begin(), table.end(), diaKey,
+                             [](const EaPrecoded& e, std::string_view k) { return e.diaKey < k; });
+  if (it == table.end() || it->diaKey != diaKey) return nullptr;
+  for (const auto& [value, label] : it->values)
+    if (value == code) return &label;
   return nullptr;
 }
 

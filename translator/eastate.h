@@ -113,7 +113,7 @@ struct EaState {
   EaLotFile lotFiles[kEaSubsetCount];
   std::vector<EaVecFile> vecFiles;       // VecFileList
   std::vector<EaDicEntry> dic;           // EaDicTable, key order once the DIC was read
-  std::list<EaPrecoded> precoded;        // EaPrecodedValues, ascending diaKey
+  std::vector<EaPrecoded> precoded;      // EaPrecodedValues, ascending diaKey once read
   std::vector<EaScdEntry> scd;           // EaScdTable, key order
   std::vector<std::string> textObjects;  // EaTextObjectTable, sorted
   std::vector<EaTextLink> textLinks;     // EaTextLinkTable, key order

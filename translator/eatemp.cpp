@@ -55,18 +55,15 @@ uint64_t BlockHash(std::string_view type, std::string_view id) {
 }
 
 // Every block of a freshly opened metafile enters the index; the file is then rewound. Blocks
-// of one hash keep their file order: the last of a repeated identifier is the one found.
+// of one hash keep their file order: the last of a repeated identifier is the one found. The
+// blocks are only skimmed: each is read whole, and checked, when it is used.
 bool IndexBlocks(MtflHandle metafile, BlockIndex& index) {
   index.clear();
   while (MtflAtEnd(metafile) == 0) {
-    MtflBlock block{};
     int type = 0;
     std::string id;
-    unsigned long fields = 0;
-    if (EaNextBlock(metafile, &block, &type, &id, &fields) != 0) return false;
     long position = 0;
-    MtflBlockPosition(&block, &position);
-    MtflBlockDestroy(&block);
+    if (MtflSkimBlock(metafile, &type, &id, &position) != 1) return false;
     const char* typeName = EdiBlockTypeName(type);
     if (position < 1 || static_cast<uint64_t>(position - 1) > kPositionMask) return false;
     index.push_back(BlockHash(typeName != nullptr ? typeName : "", id) |

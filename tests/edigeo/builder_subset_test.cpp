@@ -1,6 +1,7 @@
 // What the GEO, GEN and DIC subsets write: the fields each descriptor gives its block, by case.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -187,4 +188,29 @@ TEST_F(SubsetWrite, DiaBlocksCarryUnitAndPrecodedValuesInOrder) {
   EXPECT_EQ(Blocks("LOT001DC.DIC", EdiBlockDIA), expected);
   EXPECT_EQ(Blocks("LOT001DC.DIC", EdiBlockDID),
             (std::vector<Fields>{{"LAB=A_1_0_0", "DEF=", "ORI="}}));
+}
+
+// Each assignment looks its code up among those listed: a dictionary of 100,000 attributes, each
+// given twice, is built in time proportional to its size (a walk of the list at every
+// assignment took over two minutes). The bound only catches a quadratic build.
+TEST_F(SubsetWrite, DictionaryOfManyDescriptorsIsBuiltInLinearTime) {
+  constexpr int kAttributes = 100000;
+  Exchange x;
+  ASSERT_TRUE(x.Start());
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kAttributes; ++i) {
+      const std::string code = "ATT" + std::to_string(i);
+      const std::string id = "ID_" + std::to_string(round) + "_" + code;
+      EdiDia dia{};
+      ASSERT_TRUE(EdiCreateDia(id.c_str(), &dia) &&
+                  EdiSetDiaValues(code.c_str(), "", 0, "", 0, 'G', 'T', &dia) &&
+                  EdiAssignDiaToDic(&dia, &x.dic));
+      ASSERT_EQ(dia.id, nullptr);
+    }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(x.dic.dia.count, kAttributes);
+  EdiDia last{};
+  ASSERT_EQ(PileGet(&x.dic.dia, kAttributes, &last), 1);
+  EXPECT_STREQ(last.id, ("ID_0_ATT" + std::to_string(kAttributes - 1)).c_str());
 }

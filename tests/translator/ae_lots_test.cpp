@@ -331,11 +331,12 @@ TEST_F(AeLots, RunEndedBySigintLeavesOnlyItsLogs) {
 }
 
 // A file system that fills up: one message naming the file and the system's reason, then the
-// run stops and removes what it wrote. Needs a tmpfs mount (root).
+// run stops and removes what it wrote. Needs a tmpfs mount (root); the run's list of its own
+// files takes one page of it.
 TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
   const fs::path disk = root_ / "disk";
   fs::create_directories(disk);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=260k") != 0)
     GTEST_SKIP() << "no tmpfs mount here";
   std::string asc = "*****\n";
   for (int n = 1; n <= 400; ++n)

@@ -3,6 +3,8 @@
 // model maps, and the check of the model against the schema.
 #include "translator/eadesc.h"
 
+#include <chrono>
+
 #include "tests/translator/ea_testing.h"
 #include "translator/eascd.h"
 #include "translator/eastate.h"
@@ -69,8 +71,6 @@ TEST_F(EaDesc, GtlFieldsOutOfOrderAreRefused) {
        {"GDC", 'N', "1"}},
       {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDC", 'N', "1"}, {"GDI", 'A', "VEC_T1"}},
       {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GNI", 'A', "GEN_01"}},
-      {{"LON", 'A', "LOT001"}, {"INF", 'T', ""}, {"GDC", 'N', "1"}, {"GDN", 'A', "T1"},
-       {"GDI", 'A', "VEC_T1"}, {"GDI", 'A', "VEC_T2"}},
   };
   // clang-format on
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -84,6 +84,94 @@ TEST_F(EaDesc, GtlFieldsOutOfOrderAreRefused) {
     ASSERT_EQ(errors.size(), before + 1);
     EXPECT_EQ(errors.back(), Message("ER", 600, {"EDIGEOE1.THF", "LOT_001", "GTL"}));
   }
+}
+
+// A count read from the file sizes nothing: the VEC list and the pre-coded values grow with the
+// items that follow, and a count that differs from them is noted (a GDC of 999999999 once took
+// the sanitizer build out of memory).
+TEST_F(EaDesc, CountsThatDoNotMatchWhatFollowsAreNotedAndSizeNothing) {
+  struct Case {
+    const char* gdc;
+    std::vector<std::string> vecNames;
+  };
+  const Case cases[] = {
+      {"999999999", {"T1"}}, {"20000000", {"T1", "T2"}}, {"1", {"T1", "T2"}}, {"3", {"T1"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gdc);
+    eatest::Block gtl = eatest::Gtl(c.vecNames);
+    for (auto& field : gtl.fields)
+      if (std::string(field.name) == "GDC") field.value = c.gdc;
+    std::filesystem::remove("EDIGEOE1.THF");
+    eatest::WriteMetafile("EDIGEOE1.THF", {eatest::Gts(), gtl});
+    EaReleaseState();
+    const std::size_t before = Errors().size();
+    ASSERT_EQ(EaReadThf(), 0);
+    ASSERT_EQ(EaTheState().vecFiles.size(), c.vecNames.size());
+    EXPECT_EQ(EaTheState().vecFiles.back().fileName, "LOT001" + c.vecNames.back() + ".VEC");
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), before + 1);
+    EXPECT_EQ(errors.back(), Message("NT", 41,
+                                     {"EDIGEOE1.THF", "LOT_001", "GTL", "GDC", c.gdc,
+                                      std::to_string(c.vecNames.size())}));
+  }
+
+  eatest::FillModel();
+  eatest::WriteLot();
+  eatest::Block nature =
+      eatest::Dia("ID_N_ATT_NATURE", "NAT", "A", {{"AVL", 'A', "01"}, {"AVD", 'T', "Pr\xE9"}});
+  nature.fields[6].value = "2147483647";
+  std::filesystem::remove("LOT001DC.DIC");
+  eatest::WriteMetafile("LOT001DC.DIC", {eatest::Did("ID_N_OBJ_PARCELLE", "I_1_1_0"), nature});
+  EaReleaseState();
+  ASSERT_EQ(EaReadThf(), 0);
+  const std::size_t before = Errors().size();
+  ASSERT_EQ(EaReadDic(), 0);
+  const std::string dia = Dic("DIA", "ID_N_ATT_NATURE");
+  ASSERT_NE(EaPrecodedLabel(dia, "01"), nullptr);
+  EXPECT_EQ(*EaPrecodedLabel(dia, "01"), "Pr\xE9");
+  EXPECT_EQ(Errors().size(), before + 1);
+  EXPECT_EQ(
+      Errors().back(),
+      Message("NT", 41, {"LOT001DC.DIC", "ID_N_ATT_NATURE", "DIA", "AVC", "2147483647", "1"}));
+}
+
+// A DIC or SCD block that repeats the type and identifier of an earlier one is noted with its
+// place in the file and left out: the first one holds, whatever the later one says.
+TEST_F(EaDesc, RepeatedDicAndScdBlocksAreNotedAndTheFirstKept) {
+  eatest::FillModel();
+  eatest::WriteLot();
+  std::filesystem::remove("LOT001DC.DIC");
+  eatest::WriteMetafile(
+      "LOT001DC.DIC",
+      {eatest::Did("ID_N_OBJ_PARCELLE", "I_1_1_0"), eatest::Dia("ID_N_ATT_NATURE", "NAT", "A"),
+       eatest::Dia("ID_N_ATT_NATURE", "NAT", "R"), eatest::Did("ID_N_OBJ_PARCELLE", "X_9_9_9"),
+       eatest::Dia("ID_N_ATT_ATR", "ATR", "A"), eatest::Dia("ID_N_ATT_DI3", "DI3", "R"),
+       eatest::Dia("ID_N_ATT_DI4", "DI4", "R"), eatest::Dir("ID_N_REL_VOISIN", "VOI")});
+  std::filesystem::remove("LOT001SC.SCD");
+  eatest::WriteMetafile(
+      "LOT001SC.SCD",
+      {eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "ARE"), eatest::Pge("ID_S_PRI_FAC", "FAC"),
+       eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "PCT"),
+       eatest::Att("NATURE", "ID_N_ATT_NATURE"),
+       eatest::Rel("ID_S_RCO_PARCELLE", "IDB",
+                   {{Scd("OBJ", "PARCELLE"), "1"}, {Scd("PGE", "ID_S_PRI_FAC"), "0"}}),
+       eatest::Rel("ID_S_RCO_PARCELLE", "IDB",
+                   {{Scd("OBJ", "AUTRE"), "1"}, {Scd("PGE", "ID_S_PRI_NOD"), "0"}})});
+  ASSERT_EQ(EaReadThf(), 0);
+  const std::size_t before = Errors().size();
+  ASSERT_EQ(EaReadDic(), 0);
+  ASSERT_EQ(EaReadScd(), 0);
+  EXPECT_EQ(EaDicFind(Dic("DIA", "ID_N_ATT_NATURE"))->format, 'A');
+  EXPECT_EQ(EaDicFind(Dic("DID", "ID_N_OBJ_PARCELLE"))->code, "I_1_1_0");
+  EXPECT_EQ(EaScdFind(Scd("OBJ", "PARCELLE"))->kind, "ARE");
+  EXPECT_EQ(EaScdFind(Scd("PGE", "ID_S_PRI_NOD")), nullptr);
+  const auto errors = Errors();
+  EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<long>(before), errors.end()),
+            (std::vector<std::string>{
+                Message("NT", 42, {"LOT001DC.DIC", "ID_N_ATT_NATURE", "DIA", "3"}),
+                Message("NT", 42, {"LOT001DC.DIC", "ID_N_OBJ_PARCELLE", "DID", "4"}),
+                Message("NT", 42, {"LOT001SC.SCD", "PARCELLE", "OBJ", "3"}),
+                Message("NT", 42, {"LOT001SC.SCD", "ID_S_RCO_PARCELLE", "REL", "6"})}));
 }
 
 TEST_F(EaDesc, VecAfterTheGenNameTakesThatName) {
@@ -280,6 +368,56 @@ TEST_F(EaDesc, ModelCheckPassesWhenEverythingIsInTheSchema) {
   ASSERT_EQ(EaReadDic(), 0);
   ASSERT_EQ(EaReadScd(), 0);
   EXPECT_EQ(EaCheckModelRefs(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each DIA and ATT block is looked up among the model's items by name: reading a dictionary
+// and a schema of n attributes, all mapped, takes time in proportion to n (a walk of the model
+// at every block made it quadratic). Four times the items may take about four times as long,
+// never the sixteen times of a quadratic reading; the bound leaves room for a busy machine.
+TEST_F(EaDesc, LargeModelAndDictionaryAreReadInLinearTime) {
+  auto read = [](int attributes) {
+    EaReleaseState();
+    eatest::FillModel();
+    ParModel& m = ParTheModel();
+    std::vector<eatest::Block> dic = {eatest::Did("ID_N_OBJ_PARCELLE", "I_1_1_0")};
+    std::vector<eatest::Block> scd = {eatest::Obj("PARCELLE", "ID_N_OBJ_PARCELLE", "ARE")};
+    for (int i = 0; i < attributes; ++i) {
+      const std::string n = std::to_string(100000 + i);
+      ParAttri attri;
+      attri.name = "A" + n;
+      attri.ident = "C" + n;
+      attri.format = "A";
+      m.attris.push_back(attri);
+      ParEquivCoAttr c;
+      c.attrName = attri.name;
+      c.attribute = &m.attris.back();
+      m.equivCos.front().attrs.push_back(c);
+      dic.push_back(eatest::Dia("ID_N_" + n, attri.ident, "A"));
+      scd.push_back(eatest::Att(attri.name, "ID_N_" + n));
+    }
+    for (const char* file : {"EDIGEOE1.THF", "LOT001DC.DIC", "LOT001SC.SCD"})
+      std::filesystem::remove(file);
+    eatest::WriteThf();
+    eatest::WriteMetafile("LOT001DC.DIC", dic);
+    eatest::WriteMetafile("LOT001SC.SCD", scd);
+    EXPECT_EQ(EaReadThf(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(EaReadDic(), 0);
+    EXPECT_EQ(EaReadScd(), 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(EaTheState().dic.size(), static_cast<std::size_t>(attributes) + 1);
+    const std::string last = std::to_string(100000 + attributes - 1);
+    const EaScdEntry* entry = EaScdFind(Scd("ATT", "A" + last));
+    EXPECT_TRUE(entry != nullptr && entry->modelId == "C" + last);
+    return took.count();
+  };
+  const double small = read(5000);
+  const double large = read(20000);
+  EXPECT_LT(large, 10 * small) << small << " s for 5,000 items, " << large << " s for 20,000";
 }
 
 }  // namespace

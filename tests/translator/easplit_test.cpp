@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -399,7 +401,7 @@ TEST(EaSplitVec, FailuresAreReportedOnceAndFailTheStage) {
          WriteMetafile("LOT001S1.VEC", LotBlocks());
          std::ofstream("LOT001S1.LNK") << "kept";
        },
-       {Message("ER", 507, {"LOT001S1.LNK"})},
+       {Message("ER", 390, {"LOT001S1.LNK", std::strerror(EEXIST)})},
        true},
       {"link whose schema pointer is an object",
        [] {
@@ -409,13 +411,6 @@ TEST(EaSplitVec, FailuresAreReportedOnceAndFailTheStage) {
       {"arc whose schema pointer is a text object",
        [] { WriteMetafile("LOT001S1.VEC", {Primitive(EdiBlockPAR, "a1", "OBJ;TXT")}); },
        {Message("ER", 600, {"LOT001S1.VEC", "a1", "PAR"})}},
-      {"feature announcing more attributes than it has",
-       [] {
-         Block b = Feature("r1", "OBJ;ROUTE", {{"ATT;NOM", "Rue"}});
-         b.fields[4].value = "2";
-         WriteMetafile("LOT001S1.VEC", {b});
-       },
-       {Message("ER", 505, {"LOT001S1.VEC", "r1", "FEA"})}},
   };
   for (const Case& c : cases) {
     auto run = RunInSession([&](std::ostream& seen) {
@@ -432,6 +427,45 @@ TEST(EaSplitVec, FailuresAreReportedOnceAndFailTheStage) {
     EXPECT_EQ(run.leftFiles.count("LOT001S1.PAR"), 0u) << c.what;
     EXPECT_EQ(run.leftFiles.count("LOT001S1.LNK"), c.foreignLnk ? 1u : 0u) << c.what;
   }
+}
+
+// The counts PTC, FTC and ATC say how many items follow them; the items that do follow are the
+// ones read, and a count that differs is noted once for its block (a PTC of 2,147,483,647 on a
+// three-point arc, a link announcing more members than it has, a feature fewer attributes).
+TEST(EaSplitVec, CountsThatDoNotMatchWhatFollowsAreNotedAndTheItemsRead) {
+  auto run = RunInSession([](std::ostream& seen) {
+    FillTables();
+    std::vector<Block> blocks = LotBlocks();
+    for (Block& b : blocks) {
+      if (b.id == "r1") b.fields[4].value = "1";
+      if (b.id == "l6") b.fields[1].value = "7";
+    }
+    blocks.push_back({EdiBlockPAR,
+                      "a3",
+                      {{"SCP", 'P', Scd("PGE;ARC")},
+                       {"TYP", 'N', "1"},
+                       {"PTC", 'N', "2147483647"},
+                       {"COR", 'C', "+1.0;+1.0;"},
+                       {"COR", 'C', "+2.0;+1.0;"},
+                       {"COR", 'C', "+2.0;+2.0;"},
+                       {"ATC", 'N', "0"}}});
+    if (!WriteMetafile("LOT001S1.VEC", blocks)) seen << "fixture not written\n";
+    seen << "result " << EaSplitVec() << '\n';
+    seen << ".PAR " << Identifiers("LOT001S1.PAR") << '\n';
+    seen << Data("G;S1;FEA;r1") << '\n';
+    seen << Relations("G;S1;FEA;r1") << '\n';
+  });
+  ASSERT_TRUE(run.ran);
+  ASSERT_GE(run.seen.size(), 3u);
+  EXPECT_EQ(run.seen[0], "result 0");
+  EXPECT_EQ(run.seen[1], ".PAR 3 a1 a2 a3");
+  EXPECT_NE(run.seen[2].find("Rue Haute"), std::string::npos) << run.seen[2];
+  EXPECT_NE(run.seen[2].find("45.25"), std::string::npos) << run.seen[2];
+  EXPECT_EQ(run.errors,
+            (std::vector<std::string>{
+                Message("NT", 41, {"LOT001S1.VEC", "r1", "FEA", "ATC", "1", "4"}),
+                Message("NT", 41, {"LOT001S1.VEC", "l6", "LNK", "FTC", "7", "2"}),
+                Message("NT", 41, {"LOT001S1.VEC", "a3", "PAR", "PTC", "2147483647", "3"})}));
 }
 
 // The output stage finds a block of a temporary metafile again by its type and identifier: the
