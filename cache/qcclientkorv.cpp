@@ -1,11 +1,13 @@
 #include "cache/qcclientkorv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
+#include "platform/upstream/wirecodes.h"
 
 namespace {
 
@@ -25,43 +27,60 @@ std::string Field8(const std::string& name) {
 
 }  // namespace
 
-QCClientKorv::QCClientKorv(const char* service) : QCSocket(service, BufferWords, nullptr) {
+QCClientKorv::QCClientKorv(const char* service, int waitMs, int cancel)
+    : QCSocket(service, BufferWords, nullptr), waitMs_(waitMs) {
+  SetLimits(waitMs, cancel);
   Connect();
 }
 
 QCClientKorv::~QCClientKorv() = default;
 
 void QCClientKorv::Fail(int number, int fatal, int line) const {
-  QCMes m(kQCMesError, number, ServiceName().str());
+  QCMes m(kQCMesError, number, ServiceName().str(), std::string(std::strerror(EMSGSIZE)));
   m.SetWhere("QCClientKorv", line);
   m.SetFatal(fatal);
   m.Throw();
 }
 
+void QCClientKorv::FailExchange(int number, int line) const {
+  const int code = Buffer()[kQCMessageCode];
+  QCMes m;
+  if (LastError() == ETIMEDOUT)
+    m = QCMes(kQCMesError, kQCMesUpstreamDeadline, ServiceName().str(),
+              "requ\xEAte " + std::to_string(code), WaitSeconds());
+  else
+    m = QCMes(kQCMesError, number, ServiceName().str(), std::string(std::strerror(LastError())));
+  m.SetWhere("QCClientKorv", line);
+  m.SetFatal(ReplyThenEnd);
+  m.Throw();
+}
+
 int QCClientKorv::Login(std::span<int32_t> login) {
   const int n = std::clamp<int>(login.size() > 1 ? login[1] : 0, 0, static_cast<int>(login.size()));
-  if (SetMessage(login.first(static_cast<std::size_t>(n))) == 0 && WriteRaw() == 0) {
-    if (ReadRaw() == 0) {
-      const int back = std::min<int>(MessageLength(), static_cast<int>(login.size()));
-      std::copy_n(Buffer(), back, login.begin());
-      return 0;
-    }
-    QCMes m(kQCMesError, kQCMesUpstreamReceive, ServiceName().str());
-    m.SetWhere("QCClientKorv", __LINE__);
-    m.Log();
+  if (SetMessage(login.first(static_cast<std::size_t>(n))) != 0 || WriteRaw() != 0 ||
+      ReadRaw() != 0)
     return 1;
-  }
-  QCMes m(kQCMesError, kQCMesUpstreamSend, ServiceName().str());
-  m.SetWhere("QCClientKorv", __LINE__);
-  m.Log();
-  return 1;
+  const int back = std::min<int>(MessageLength(), static_cast<int>(login.size()));
+  std::copy_n(Buffer(), back, login.begin());
+  return 0;
 }
 
 void QCClientKorv::Exchange() {
   const int32_t length = Buffer()[kQCMessageLength];
+  const int32_t code = Buffer()[kQCMessageCode];
   if (length > 0 && SetMessageLength(length) != 0) Fail(kQCMesUpstreamSend, 0, __LINE__);
-  if (Send() != 0) Fail(kQCMesUpstreamSend, 1, __LINE__);
-  if (Receive() != 0) Fail(kQCMesUpstreamReceive, 1, __LINE__);
+  if (Send() != 0) FailExchange(kQCMesUpstreamSend, __LINE__);
+  if (Receive() != 0) {
+    Buffer()[kQCMessageCode] = code;
+    FailExchange(kQCMesUpstreamReceive, __LINE__);
+  }
+  // The upstream could not serve it (its base busy past its deadline...): no answer to read,
+  // and no object to call unknown.
+  if (MessageLength() >= 1 && Buffer()[kQCMessageCode] == kWireReplyFailed) {
+    QCMes m(kQCMesError, kQCMesUpstreamFailed, ServiceName().str(), code);
+    m.SetWhere("QCClientKorv", __LINE__);
+    m.Throw();
+  }
 }
 
 void QCClientKorv::Forward(std::span<int32_t> message) {
@@ -155,7 +174,7 @@ void QCClientKorv::SetData(uint32_t id, std::span<const int32_t> data) {
   Exchange();
 }
 
-int32_t QCClientKorv::Request15() {
+int32_t QCClientKorv::GetSecondStartValue() {
   Prepare(15, 2);
   Exchange();
   return At(2);
@@ -169,9 +188,9 @@ std::array<int32_t, 4> QCClientKorv::GetDate(uint32_t id, int which) {
   return {At(5), At(6), At(7), At(8)};
 }
 
-int32_t QCClientKorv::Request24(int32_t argument) {
+int32_t QCClientKorv::CountOfType(int32_t typeCode) {
   Prepare(24, 4);
-  Buffer()[2] = argument;
+  Buffer()[2] = typeCode;
   Exchange();
   return At(3);
 }
@@ -348,7 +367,7 @@ std::string QCClientKorv::GetBaseName() {
   return name;
 }
 
-int32_t QCClientKorv::Request70() {
+int32_t QCClientKorv::GetFirstStartValue() {
   Prepare(70, 2);
   Exchange();
   return At(2);

@@ -5,6 +5,7 @@
 #include <array>
 #include <exception>
 
+#include "cache/qcclientkorv.h"
 #include "cache/qcinterface.h"
 #include "cache/qcmes.h"
 #include "cache/qcmessage.h"
@@ -36,7 +37,7 @@ QCInterface::Handler QCInterface::HandlerOf(int code) {
       {12, &QCInterface::OnAcknowledge},
       {13, &QCInterface::OnAcknowledge},
       {14, &QCInterface::OnAcknowledge},
-      {15, &QCInterface::OnGetLoginValue15},
+      {15, &QCInterface::OnGetStartValues},
       {16, &QCInterface::OnAcknowledge},
       {17, &QCInterface::OnAcknowledge},
       {18, &QCInterface::OnFormatDate},
@@ -45,7 +46,7 @@ QCInterface::Handler QCInterface::HandlerOf(int code) {
       {21, &QCInterface::OnAcknowledge},
       {22, &QCInterface::OnAcknowledge},
       {23, &QCInterface::OnAcknowledge},
-      {24, &QCInterface::OnRelayRequest24},
+      {24, &QCInterface::OnRelayCountOfType},
       {25, &QCInterface::OnAcknowledge},
       {26, &QCInterface::OnAcknowledge},
       {27, &QCInterface::OnFindByName},
@@ -77,11 +78,11 @@ QCInterface::Handler QCInterface::HandlerOf(int code) {
       {63, &QCInterface::OnGetBaseWindow},
       {64, &QCInterface::OnGetClassList},
       {65, &QCInterface::OnGetClassIds},
-      {66, &QCInterface::OnSetDate1},
-      {67, &QCInterface::OnSetDate2},
+      {66, &QCInterface::OnSetCreationDate},
+      {67, &QCInterface::OnSetChangeDate},
       {68, &QCInterface::OnAcknowledge},
       {69, &QCInterface::OnGetBaseName},
-      {70, &QCInterface::OnGetLoginValue70},
+      {70, &QCInterface::OnGetFirstStartValue},
       {71, &QCInterface::OnAcknowledge},
       {72, &QCInterface::OnRelayNamedIds},
       {73, &QCInterface::OnDumpIndirection},
@@ -135,6 +136,7 @@ int QCInterface::Dispatch(int code, std::span<int32_t> message) {
   } catch (QCMes& error) {
     error.SetRequestCode(message[kQCMessageCode]);
     error.Log();
+    if (error.Fatal() == QCClientKorv::ReplyThenEnd) return -2;
     return error.Fatal() ? -1 : 1;
   } catch (const std::exception&) {
     // A session that cannot go on (no memory left, a library failure) ends; the others go on.
