@@ -1,13 +1,17 @@
 #include "platform/upstream/upsession.h"
 
 #include "platform/upstream/upwire.h"
+#include "platform/upstream/wirecodes.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-struct BadRequest {};
+// A request refused for its own words.
+struct BadRequest {
+  const char* why = "words that do not fit the request";
+};
 
 // Words of a request, bounds-checked: a short request is refused, never read past.
 class Req {
@@ -67,15 +71,18 @@ void MarkError(UpWords& msg, std::int32_t code) {
 
 }  // namespace
 
-UpSession::UpSession(const std::string& basePath, Observer observer)
-    : store_(basePath, UpOpen::kExisting), observer_(std::move(observer)) {}
+UpSession::UpSession(const std::string& basePath, Observer observer, int busyMs, Logger log)
+    : store_(basePath, UpOpen::kExisting, busyMs),
+      observer_(std::move(observer)),
+      log_(std::move(log)) {}
 
 UpSession::~UpSession() {
   try {
     store_.Rollback();
     if (sid_) store_.ReleaseLocks(sid_);
-  } catch (const UpStoreError&) {
-    // The base is left as SQLite keeps it; nothing more can be done for a closing connection.
+  } catch (const UpStoreError& e) {
+    // They go at the next start of the server.
+    if (log_) log_("locks of session " + std::to_string(sid_) + " kept: " + e.what());
   }
 }
 
@@ -131,11 +138,19 @@ void UpSession::Handle(UpWords& msg) {
   const std::int32_t code = msg[0];
   try {
     Dispatch(msg);
-    msg[0] = 4;
-  } catch (const BadRequest&) {
+    msg[0] = kWireReplyOk;
+  } catch (const BadRequest& e) {
+    if (log_) log_("request " + std::to_string(code) + " refused: " + e.why);
     MarkError(msg, code);
-  } catch (const UpStoreError&) {
-    MarkError(msg, code);
+  } catch (const UpStoreError& e) {
+    // The request may be sound: the caller must not take this for "no such object".
+    if (log_) log_("request " + std::to_string(code) + " failed: " + e.what());
+    try {
+      store_.Rollback();
+    } catch (const UpStoreError&) {
+    }
+    msg.assign(3, 0);
+    msg[0] = kWireReplyFailed;
   }
   msg[1] = static_cast<std::int32_t>(msg.size());
 }
@@ -144,7 +159,7 @@ void UpSession::Dispatch(UpWords& msg) {
   Req r(msg);
   const std::int32_t code = r[0];
   auto known = [&](UpId id) {
-    if (!store_.Exists(id)) throw BadRequest{};
+    if (!store_.Exists(id)) throw BadRequest{"no such object"};
     return id;
   };
   switch (code) {
@@ -457,6 +472,6 @@ void UpSession::Dispatch(UpWords& msg) {
       if (!more && n > 0) store_.MarkSeen(sid_, changes[n - 1].seq);
       break;
     }
-    default: throw BadRequest{};
+    default: throw BadRequest{"unknown request code"};
   }
 }

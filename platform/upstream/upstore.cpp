@@ -122,7 +122,7 @@ std::string PlainFileName(const std::string& path) {
 
 }  // namespace
 
-UpStore::UpStore(const std::string& path, UpOpen mode) {
+UpStore::UpStore(const std::string& path, UpOpen mode, int busyMs) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                     (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(PlainFileName(path).c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -130,7 +130,7 @@ UpStore::UpStore(const std::string& path, UpOpen mode) {
     sqlite3_close(db_);
     throw UpStoreError(path + ": " + why);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, busyMs);
   try {
     if (mode == UpOpen::kCreate) {
       Query(db_, "PRAGMA journal_mode=WAL").Run();
@@ -493,3 +493,18 @@ void UpStore::Rollback() {
   if (InTransaction()) Exec("ROLLBACK");
 }
 bool UpStore::InTransaction() { return sqlite3_get_autocommit(db_) == 0; }
+
+bool UpStore::SwitchToWal() {
+  Query q(db_, "PRAGMA journal_mode");
+  const std::string before = q.Step() ? q.Text(0) : std::string();
+  if (before == "wal") return false;
+  Query to(db_, "PRAGMA journal_mode=WAL");
+  const std::string after = to.Step() ? to.Text(0) : std::string();
+  if (after != "wal") throw UpStoreError("the base cannot be put in WAL mode (" + after + ")");
+  return true;
+}
+
+std::int64_t UpStore::ReleaseAllLocks() {
+  Query(db_, "DELETE FROM lock").Run();
+  return sqlite3_changes64(db_);
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -194,7 +196,8 @@ TEST_F(Server, FailedAcceptIsLoggedAndRetriedUntilItWorks) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   ASSERT_EQ(connected, 0);
   EXPECT_TRUE(
-      lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) + ")"));
+      lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) + " : " +
+                      std::strerror(EMFILE) + ")"));
   EXPECT_EQ(server.State(), QCThread::kRunning);
 
   // Descriptors are back: the waiting connection is served, and so is a new one.
@@ -240,7 +243,7 @@ TEST_F(Server, BindingFailuresAreLoggedAndNothingListens) {
 
   const struct {
     const char* service;
-    const char* logged;
+    std::string logged;
   } cases[] = {
       {"nosuch",
        "Service d'\xE9"
@@ -256,7 +259,7 @@ TEST_F(Server, BindingFailuresAreLoggedAndNothingListens) {
        "coute <qcbadhost> inconnu."},
       {"qcsvc",
        "Service <qcsvc> : attachement du socket d'\xE9"
-       "coute impossible (erreur 98)."},
+       "coute impossible (erreur 98 : " + std::string(std::strerror(98)) + ")."},
   };
   for (const auto& c : cases) {
     QCServer server(c.service, &MakeEchoSession);
