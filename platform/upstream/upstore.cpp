@@ -495,8 +495,12 @@ void UpStore::Rollback() {
 bool UpStore::InTransaction() { return sqlite3_get_autocommit(db_) == 0; }
 
 bool UpStore::SwitchToWal() {
-  Query q(db_, "PRAGMA journal_mode");
-  const std::string before = q.Step() ? q.Text(0) : std::string();
+  std::string before;
+  {
+    // Finished before the switch, which no open statement may watch.
+    Query q(db_, "PRAGMA journal_mode");
+    if (q.Step()) before = q.Text(0);
+  }
   if (before == "wal") return false;
   Query to(db_, "PRAGMA journal_mode=WAL");
   const std::string after = to.Step() ? to.Text(0) : std::string();
