@@ -49,8 +49,8 @@ std::vector<std::string> TakeRepeats(std::chrono::steady_clock::time_point now, 
     }
     if (it->second.repeats > 0) {
       // The line is already log-safe: it goes in as it stands.
-      const std::string format = QCMes::ConvertPlaceholders(
-          MsgGetText(g.catalogue, g.set, kQCMesRepeated, "$A$ (+$I$)"));
+      const std::string format =
+          QCMes::ConvertPlaceholders(MsgGetText(g.catalogue, g.set, kQCMesRepeated, "$A$ (+$I$)"));
       const QCMesArg args[] = {QCMesArg::Verbatim(it->first), it->second.repeats};
       lines.push_back(QCMes::FormatArgs(format, args));
     }

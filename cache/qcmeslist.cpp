@@ -10,7 +10,7 @@ constexpr QCMesSpec kMessages[] = {
     {kQCMesBind, kQCMesError, "AIA"},
     {kQCMesAccept, kQCMesError, "AIA"},
     {kQCMesUnknownId, kQCMesError, "I"},
-    {kQCMesLoginIO, kQCMesError, "IA"},  // socket handle, the system's reason
+    {kQCMesLoginIO, kQCMesError, "IA"},          // socket handle, the system's reason
     {kQCMesUpstreamReceive, kQCMesError, "AA"},  // upstream service, the system's reason
     {kQCMesUpstreamSend, kQCMesError, "AA"},
     {kQCMesObjectDeleted, kQCMesError, "I"},

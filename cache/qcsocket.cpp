@@ -201,9 +201,8 @@ int QCSocket::Accept(int waitMs) {
   // A peer that gave up before its connection was taken is not the listener's failure.
   if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) return -1;
   Failed();
-  LogMessage(
-      QCMes(kQCMesError, kQCMesAccept, service_.str(), lastError_, SystemText(lastError_)),
-      __LINE__);
+  LogMessage(QCMes(kQCMesError, kQCMesAccept, service_.str(), lastError_, SystemText(lastError_)),
+             __LINE__);
   return -1;
 }
 

@@ -142,10 +142,9 @@ std::size_t UpServer::ConnectionCount() {
 void UpServer::Run(int fd, std::string peer, Connection* connection) {
   std::string failure;
   try {
-    UpSession session(basePath_, hooks_.observer, hooks_.busyMs,
-                      [this, &peer](const std::string& line) {
-                        Log("connection from " + peer + ": " + line);
-                      });
+    UpSession session(
+        basePath_, hooks_.observer, hooks_.busyMs,
+        [this, &peer](const std::string& line) { Log("connection from " + peer + ": " + line); });
     failure = session.Serve(fd);
   } catch (const std::exception& e) {
     failure = std::string("base cannot be opened: ") + e.what();

@@ -1,9 +1,9 @@
 // The upstream stand-in server: a listening TCP socket on a given address and port (0 = any free
 // port), an accept thread and one thread per connection, each running an UpSession over the
-// SQLite base (which must exist; one server per base). It keeps nothing but its live connections: ended ones are
-// joined and forgotten, a failed accept is retried after a pause, and every refused or failed
-// connection is told to the log hook (standard error by default). Stop closes every socket and
-// joins every thread it started.
+// SQLite base (which must exist; one server per base). It keeps nothing but its live connections:
+// ended ones are joined and forgotten, a failed accept is retried after a pause, and every refused
+// or failed connection is told to the log hook (standard error by default). Stop closes every
+// socket and joins every thread it started.
 #pragma once
 
 #include <atomic>

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+class UpRequest;
+
 class UpSession {
  public:
   // Told of every framed request code, in the order served.
@@ -35,7 +37,67 @@ class UpSession {
   std::int32_t SessionNumber() const { return sid_; }
 
  private:
+  using Handler = void (UpSession::*)(UpRequest& r, UpWords& msg);
+  struct Route {
+    std::int32_t code;
+    Handler handler;
+  };
+  // Every request served, beside its handler: the one place where the codes are written.
+  static const Route kRoutes[];
+
   void Dispatch(UpWords& msg);
+  // The id, or a refusal ("no such object") when the base does not hold it.
+  UpId Known(UpId id);
+
+  // The handlers: each reads its request's words and writes its answer over them.
+  void OnSetValues(UpRequest& r, UpWords& msg);
+  void OnAddSon(UpRequest& r, UpWords& msg);
+  void OnSetName(UpRequest& r, UpWords& msg);
+  void OnNewId(UpRequest& r, UpWords& msg);
+  void OnAddRelation(UpRequest& r, UpWords& msg);
+  void OnCreateObject(UpRequest& r, UpWords& msg);
+  void OnSetData(UpRequest& r, UpWords& msg);
+  void OnGetSecondStartValue(UpRequest& r, UpWords& msg);
+  void OnGetDate(UpRequest& r, UpWords& msg);
+  void OnCountOfType(UpRequest& r, UpWords& msg);
+  void OnFindByName(UpRequest& r, UpWords& msg);
+  void OnGetFather(UpRequest& r, UpWords& msg);
+  void OnGetData(UpRequest& r, UpWords& msg);
+  void OnGetValues(UpRequest& r, UpWords& msg);
+  void OnGetName(UpRequest& r, UpWords& msg);
+  void OnGetTypeCode(UpRequest& r, UpWords& msg);
+  void OnNextId(UpRequest& r, UpWords& msg);
+  void OnGetSon(UpRequest& r, UpWords& msg);
+  void OnGetRelation(UpRequest& r, UpWords& msg);
+  void OnGetTableComponent(UpRequest& r, UpWords& msg);
+  void OnDetachFromFather(UpRequest& r, UpWords& msg);
+  void OnClearName(UpRequest& r, UpWords& msg);
+  void OnDeleteObject(UpRequest& r, UpWords& msg);
+  void OnRemoveRelation(UpRequest& r, UpWords& msg);
+  void OnPrepareNewObject(UpRequest& r, UpWords& msg);
+  void OnListContents(UpRequest& r, UpWords& msg);
+  void OnGetBaseWindow(UpRequest& r, UpWords& msg);
+  void OnGetClassList(UpRequest& r, UpWords& msg);
+  void OnGetClassIds(UpRequest& r, UpWords& msg);
+  void OnGetBaseName(UpRequest& r, UpWords& msg);
+  void OnGetFirstStartValue(UpRequest& r, UpWords& msg);
+  void OnGetNamedIds(UpRequest& r, UpWords& msg);
+  void OnDumpIndirection(UpRequest& r, UpWords& msg);
+  void OnGetClassSlot(UpRequest& r, UpWords& msg);
+  void OnTestWritable(UpRequest& r, UpWords& msg);
+  void OnCheckWritable(UpRequest& r, UpWords& msg);
+  void OnReleaseLocks(UpRequest& r, UpWords& msg);
+  void OnGetSessionNumber(UpRequest& r, UpWords& msg);
+  void OnNeighbour(UpRequest& r, UpWords& msg);
+  void OnGetNameSlots(UpRequest& r, UpWords& msg);
+  void OnSetNameSlots(UpRequest& r, UpWords& msg);
+  void OnGetClassSlots(UpRequest& r, UpWords& msg);
+  void OnBeginCommit(UpRequest& r, UpWords& msg);
+  void OnEndCommit(UpRequest& r, UpWords& msg);
+  void OnEndRollback(UpRequest& r, UpWords& msg);
+  void OnMarkWritten(UpRequest& r, UpWords& msg);
+  void OnGetChangedIds(UpRequest& r, UpWords& msg);
+  void OnNameInUse(UpRequest& r, UpWords& msg);
 
   UpStore store_;
   Observer observer_;

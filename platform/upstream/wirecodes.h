@@ -61,7 +61,6 @@ enum WireCode : std::int32_t {
   kWireUpdateClassSlots = 100,
   kWireCommit = 101,
   kWireRollback = 102,
-  kWireEndRollback = 103,
   kWireMarkWritten = 104,
   kWireResetClasses = 105,
   kWireNameInUse = 106,
@@ -70,10 +69,14 @@ enum WireCode : std::int32_t {
 // Where the cache server's requests to its upstream use a code for something else than a client
 // does with it.
 enum WireUpstreamCode : std::int32_t {
-  kWireUpNextId = 41,            // the next object id after an id (clients: kWireNextObject)
-  kWireUpNeighbour = 85,         // the next object of a type after an id
-  kWireUpGetClassSlots = 100,    // every (class slot, id) pair
-  kWireUpGetChangedIds = 105,    // objects changed by other sessions (clients: kWireResetClasses)
+  kWireUpNextId = 41,          // the next object id after an id (clients: kWireNextObject)
+  kWireUpNeighbour = 85,       // the next object of a type after an id
+  kWireUpGetClassSlots = 100,  // every (class slot, id) pair
+  kWireUpGetChangedIds = 105,  // objects changed by other sessions (clients: kWireResetClasses)
+  kWireUpGetSecondStartValue = 15,  // one of the values of kWireGetStartValues
+  kWireUpBeginCommit = 101,         // a commit's writes follow (clients: kWireCommit)
+  kWireUpEndCommit = 102,           // the writes are kept (clients: kWireRollback)
+  kWireUpEndRollback = 103,         // the session's changes since the last commit are undone
 };
 
 // Word 0 of an answer: kWireReplyOk when the request was served. A request refused for its own

@@ -208,7 +208,10 @@ TEST_F(CacheSession, RefusedLoginsCloseWithoutReply) {
   }
   // One line each, saying its own cause.
   EXPECT_TRUE(Logged("Serveur amont <korvtest> : compte <mallory> refus"));
-  EXPECT_TRUE(Logged("identification coup\xE9" "e ou mal form\xE9" "e (60 mots lus)"));
+  EXPECT_TRUE(
+      Logged("identification coup\xE9"
+             "e ou mal form\xE9"
+             "e (60 mots lus)"));
   EXPECT_TRUE(Logged("Serveur amont <cachetest> : l'identification revient au serveur cache"));
   EXPECT_TRUE(Logged("Serveur amont <nosuchservice> injoignable : service ou h\xF4te inconnu."));
   EXPECT_FALSE(Logged("Fin de session"));
@@ -231,7 +234,10 @@ TEST_F(CacheSession, UpstreamClosingMidRequestEndsTheSessionAfterAnErrorReply) {
   ASSERT_FALSE(reply.empty());
   EXPECT_EQ(reply.back(), -1);
   EXPECT_TRUE(c->Closed());
-  EXPECT_TRUE(Logged("Serveur amont <korvtest> : \xE9" "chec de la r\xE9" "ception"));
+  EXPECT_TRUE(
+      Logged("Serveur amont <korvtest> : \xE9"
+             "chec de la r\xE9"
+             "ception"));
   EXPECT_TRUE(Logged("Fin de session : alice, serveur korvtest, poste-12"));
 }
 
@@ -265,7 +271,10 @@ TEST_F(CacheSession, LoginSplitOverTwoReadsIsRefused) {
   // The first 30 words alone make the one read of the login: it is not reassembled.
   ASSERT_TRUE(c.SendRaw(login.data(), 30 * 4));
   EXPECT_TRUE(c.Closed());
-  EXPECT_TRUE(Logged("identification coup\xE9" "e ou mal form\xE9" "e (30 mots lus)"));
+  EXPECT_TRUE(
+      Logged("identification coup\xE9"
+             "e ou mal form\xE9"
+             "e (30 mots lus)"));
 }
 
 TEST_F(CacheSession, StoppingTheServerEndsEverySession) {

@@ -250,7 +250,9 @@ TEST_F(UpstreamFaults, BaseHeldPastTheStandInsTimeIsAnUpstreamFailureNotRefusedO
   ASSERT_EQ(held, SQLITE_OK);
   ASSERT_FALSE(reply.empty());
   EXPECT_EQ(reply.back(), -1);
-  EXPECT_TRUE(Logged("Serveur amont <quickup> : la requ\xEAte 79 a \xE9" "chou\xE9"));
+  EXPECT_TRUE(
+      Logged("Serveur amont <quickup> : la requ\xEAte 79 a \xE9"
+             "chou\xE9"));
   EXPECT_FALSE(windowLines_.Contains("inconnu"));
   EXPECT_FALSE(windowLines_.Contains("n'est pas modifiable"));
   // The base free again, the same session reads the object.
