@@ -85,10 +85,10 @@ int QCServer::AcceptLoop(void* argument) {
     }
     pauseMs = 0;
     if (self->sessionCap_ > 0 && self->clients_.Count() >= self->sessionCap_) {
-      close(socket);
       QCMes m(kQCMesError, kQCMesSessionCap, self->ServiceName().str(), self->clients_.Count());
       m.SetWhere("QCServer", __LINE__);
       m.Log();
+      close(socket);
       continue;
     }
     QCSocket* client = self->makeClient_ ? self->makeClient_(socket, self->self_) : nullptr;

@@ -291,3 +291,83 @@ TEST_F(UpstreamFaults, RequestSeventyThreeWithoutNamesIsAnswered) {
 }
 
 }  // namespace
+
+namespace {
+
+// A base as the sqlite3 shell leaves it: SQLite's default rollback journal.
+class JournalBase : public UpstreamFaults {
+ protected:
+  void Seed() override {
+    CacheSession::Seed();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(base_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+};
+
+Words NameChange(uint32_t id, const std::string& name) {
+  Words w{4, 0, static_cast<int32_t>(id), static_cast<int32_t>(name.size())};
+  for (std::size_t i = 0; i < name.size(); i += 4) {
+    uint32_t word = 0x20202020u;
+    for (std::size_t k = 0; k < 4 && i + k < name.size(); ++k)
+      word = (word & ~(0xFFu << (24 - 8 * k))) |
+             (static_cast<uint32_t>(static_cast<unsigned char>(name[i + k])) << (24 - 8 * k));
+    w.push_back(static_cast<int32_t>(word));
+  }
+  w.push_back(0);
+  w[1] = static_cast<int32_t>(w.size());
+  return w;
+}
+
+TEST_F(JournalBase, ReadsOfExistingObjectsNeverFailUnderConcurrentWrites) {
+  std::atomic<int> readErrors{0}, reads{0}, failedLogins{0};
+  std::vector<std::thread> clients;
+  const auto end = Clock::now() + 3s;
+  for (int n = 0; n < 12; ++n)
+    clients.emplace_back([&, n] {
+      TestClient c(cachePort_);
+      if (c.Login(LoginFor(kUpService, "alice")).size() != 60u) {
+        ++failedLogins;
+        return;
+      }
+      const uint32_t ids[] = {kRoad, kLane, kHouse};
+      for (int i = 0; Clock::now() < end; ++i) {
+        const uint32_t id = ids[(i + n) % 3];
+        if (i % 5 == 4) {
+          c.Request(NameChange(id, "N" + std::to_string(n) + "-" + std::to_string(i)));
+          c.Request(Req({i % 10 == 4 ? 101 : 102, 2}));
+          continue;
+        }
+        // Other sessions' commits invalidate what this session cached: reads keep reaching the
+        // upstream while it writes.
+        const Words reply = c.Request(Req({32, 6, static_cast<int32_t>(id), 1, 100, 0}));
+        ++reads;
+        if (reply.size() < 7 || reply[0] != 4 || reply.back() == -1) ++readErrors;
+      }
+    });
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failedLogins, 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(readErrors, 0);
+  EXPECT_FALSE(windowLines_.Contains("inconnu"));
+}
+
+TEST_F(UpstreamFaults, MissingParameterFileIsSaidOncePerService) {
+  for (int i = 0; i < 3; ++i) LoggedIn();
+  Relay relay(upstream_->Port());
+  AddService("relayup", relay.Port());
+  for (int i = 0; i < 2; ++i) {
+    TestClient c(cachePort_);
+    ASSERT_EQ(c.Login(LoginFor("relayup", "alice")).size(), 60u);
+  }
+  int korvtest = 0, relayup = 0;
+  for (const std::string& line : windowLines_.Lines()) {
+    if (line.find("korvtest.qcp") != std::string::npos) ++korvtest;
+    if (line.find("relayup.qcp") != std::string::npos) ++relayup;
+  }
+  EXPECT_LE(korvtest, 1);
+  EXPECT_EQ(relayup, 1);
+}
+
+}  // namespace
