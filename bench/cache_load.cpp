@@ -17,7 +17,7 @@
 //              not exist, and every 20th request a name change followed by a commit or a
 //              rollback; with --fault kill the upstream is killed a third of the way in and
 //              restarted 2 s later, with --fault stall it is stopped for --stall (10) seconds
-//              (tv_cache runs with /w --wait, 5). Per kind: count, errors, latency percentiles;
+//              (tv_cache runs with /w --wait, 30). Per kind: count, errors, latency percentiles;
 //              errors before, during and after the fault; min/median/max over the rounds.
 // Options: --delay-ms D (0), --tv PATH, --up PATH, --adm DIR (defaults: this build's programs).
 // Run it from a scratch directory: the two servers' logs go to bench_cache_load.*.log there.
@@ -61,7 +61,9 @@ using Words = std::vector<int32_t>;
 
 constexpr UpId kObject = 0x00010001u;
 const Words kValues = {2, 4, 0x10000000, 4, 7, 8, -1, 11, 12, 13};
-constexpr int kWaitMs = 10000;
+// How long a client waits for a reply: longer than the cache's own wait on the upstream in the
+// mixed workload, where answers may wait for the base.
+int replyWaitMs = 10000;
 
 struct Options {
   std::string mode;
@@ -72,7 +74,7 @@ struct Options {
   int delayMs = 0;
   int objects = 2000;
   int rounds = 3;
-  int waitS = 5;
+  int waitS = 30;
   int stallS = 10;
   std::string fault;  // "", "kill" or "stall"
   std::string tv = NORVA_BINARY_DIR "/cache/gui/tv_cache";
@@ -122,7 +124,7 @@ bool RecvAll(int fd, void* data, std::size_t n) {
   char* p = static_cast<char*>(data);
   while (n > 0) {
     pollfd pf{fd, POLLIN, 0};
-    if (poll(&pf, 1, kWaitMs) != 1) return false;
+    if (poll(&pf, 1, replyWaitMs) != 1) return false;
     const ssize_t r = recv(fd, p, n, 0);
     if (r <= 0) return false;
     p += r;
@@ -661,8 +663,9 @@ double MixedRound(const Options& o, Site& site, MixedTally& t, int round) {
         ++errors[kind];
         ++byPhase[static_cast<std::size_t>(phase())];
         if (firstWrong.empty()) firstWrong = reply.empty() ? Words{-1} : reply;
-        // A session the cache ended is logged in again.
-        if (reply.empty()) conn.reset();
+        // A session the cache ended, or whose changes are in doubt, is logged in again.
+        if (reply.empty() || kind == kChangeKind || kind == kCommitKind || kind == kRollbackKind)
+          conn.reset();
       };
       while (Clock::now() < end) {
         if (!conn) {
@@ -808,6 +811,7 @@ int main(int argc, char** argv) {
   if (o.mode == "mixed") {
     o.clients = 256;
     o.seconds = 120;
+    replyWaitMs = 65000;
   }
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string k = argv[i], v = argv[i + 1];

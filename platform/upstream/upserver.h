@@ -6,6 +6,8 @@
 // socket and joins every thread it started.
 #pragma once
 
+#include "platform/upstream/upstore.h"
+
 #include <atomic>
 #include <functional>
 #include <list>
@@ -21,7 +23,7 @@ struct UpServerHooks {
   // empty.
   std::function<void(const std::string& line)> log;
   // How long a statement retries a base held by another connection (milliseconds).
-  int busyMs = 10000;
+  int busyMs = UpStore::DefaultBusyMs;
 };
 
 class UpServer {

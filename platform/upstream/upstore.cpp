@@ -122,7 +122,7 @@ std::string PlainFileName(const std::string& path) {
 
 }  // namespace
 
-UpStore::UpStore(const std::string& path, UpOpen mode, int busyMs) {
+UpStore::UpStore(const std::string& path, UpOpen mode, int busyMs) : busyMs_(busyMs) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                     (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(PlainFileName(path).c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -483,8 +483,20 @@ std::vector<UpChange> UpStore::PendingChanges(std::int32_t sid, int offset, int 
   return out;
 }
 
-void UpStore::MarkSeen(std::int32_t sid, std::int64_t seq) {
-  Query(db_, "UPDATE session SET seen = max(seen, ?) WHERE sid = ?").Bind(seq, sid).Run();
+bool UpStore::MarkSeen(std::int32_t sid, std::int64_t seq) {
+  sqlite3_busy_timeout(db_, 0);
+  bool marked = true;
+  try {
+    Query(db_, "UPDATE session SET seen = max(seen, ?) WHERE sid = ?").Bind(seq, sid).Run();
+  } catch (const UpStoreError&) {
+    if (sqlite3_errcode(db_) != SQLITE_BUSY) {
+      sqlite3_busy_timeout(db_, busyMs_);
+      throw;
+    }
+    marked = false;
+  }
+  sqlite3_busy_timeout(db_, busyMs_);
+  return marked;
 }
 
 void UpStore::Begin() { Exec("BEGIN IMMEDIATE"); }

@@ -60,8 +60,9 @@ enum class UpOpen { kExisting, kCreate };
 
 class UpStore {
  public:
-  // How long a statement waits for a base that another connection holds, by default.
-  static constexpr int DefaultBusyMs = 10000;
+  // How long a statement waits for a base that another connection holds, by default: less than
+  // the cache server's wait for an answer (30 s), so that a failure is answered before it.
+  static constexpr int DefaultBusyMs = 20000;
 
   // busyMs: how long a statement keeps retrying a base that another connection holds before it
   // fails with "database is locked".
@@ -129,7 +130,9 @@ class UpStore {
   void ReleaseLocks(std::int32_t sid);
   void LogChange(UpId id, std::int32_t sid, std::int32_t value);
   std::vector<UpChange> PendingChanges(std::int32_t sid, int offset, int maximum);
-  void MarkSeen(std::int32_t sid, std::int64_t seq);
+  // Notes that the session has seen the changes up to seq, unless another connection is writing
+  // (false): a reader never waits for a writer, and changes not marked are only listed again.
+  bool MarkSeen(std::int32_t sid, std::int64_t seq);
 
   void Begin();
   void Commit();
@@ -146,4 +149,5 @@ class UpStore {
  private:
   void Exec(const char* sql);
   sqlite3* db_ = nullptr;
+  int busyMs_ = DefaultBusyMs;
 };
