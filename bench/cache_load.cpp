@@ -11,6 +11,14 @@
 //              clients run: their wrong replies must be 0
 //   speedup    the same read through the cache and straight to the upstream, --clients each,
 //              interleaved, three rounds, at the delay of --delay-ms: requests/s and the ratio
+//   mixed      --clients (256) for --seconds (120), --rounds (3) times, over --objects (2000)
+//              objects of a base made in rollback-journal mode: reads with keys drawn from a
+//              skewed distribution (most of them cache misses at first), reads of ids that do
+//              not exist, and every 20th request a name change followed by a commit or a
+//              rollback; with --fault kill the upstream is killed a third of the way in and
+//              restarted 2 s later, with --fault stall it is stopped for --stall (10) seconds
+//              (tv_cache runs with /w --wait, 30). Per kind: count, errors, latency percentiles;
+//              errors before, during and after the fault; min/median/max over the rounds.
 // Options: --delay-ms D (0), --tv PATH, --up PATH, --adm DIR (defaults: this build's programs).
 // Run it from a scratch directory: the two servers' logs go to bench_cache_load.*.log there.
 #include "platform/upstream/upstream.h"
@@ -25,9 +33,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +48,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +61,9 @@ using Words = std::vector<int32_t>;
 
 constexpr UpId kObject = 0x00010001u;
 const Words kValues = {2, 4, 0x10000000, 4, 7, 8, -1, 11, 12, 13};
-constexpr int kWaitMs = 10000;
+// How long a client waits for a reply: longer than the cache's own wait on the upstream in the
+// mixed workload, where answers may wait for the base.
+int replyWaitMs = 10000;
 
 struct Options {
   std::string mode;
@@ -57,6 +72,11 @@ struct Options {
   long sessions = 100000;
   long bad = 10000;
   int delayMs = 0;
+  int objects = 2000;
+  int rounds = 3;
+  int waitS = 30;
+  int stallS = 10;
+  std::string fault;  // "", "kill" or "stall"
   std::string tv = NORVA_BINARY_DIR "/cache/gui/tv_cache";
   std::string up = NORVA_BINARY_DIR "/platform/upstream/nv_upstream";
   std::string adm = NORVA_SOURCE_DIR "/adm";
@@ -104,7 +124,7 @@ bool RecvAll(int fd, void* data, std::size_t n) {
   char* p = static_cast<char*>(data);
   while (n > 0) {
     pollfd pf{fd, POLLIN, 0};
-    if (poll(&pf, 1, kWaitMs) != 1) return false;
+    if (poll(&pf, 1, replyWaitMs) != 1) return false;
     const ssize_t r = recv(fd, p, n, 0);
     if (r <= 0) return false;
     p += r;
@@ -148,6 +168,10 @@ class Conn {
  private:
   int fd_;
 };
+
+// The mixed workload's objects: ids from kMixedFirst, class number 2, values of their own.
+constexpr UpId kMixedFirst = 0x00020000u;
+Words MixedValues(int i) { return {2, 4, 0x10000000, 4, i, i * 7, -1}; }
 
 // The read both paths serve: the object's values from the first, at most 100.
 const Words kRead = {32, 6, static_cast<int32_t>(kObject), 1, 100, 0};
@@ -240,6 +264,7 @@ long StatusOf(pid_t pid, const char* field) {
 // The two servers, their services file and the base, in a scratch directory.
 struct Site {
   fs::path dir;
+  std::vector<std::string> upArgs;
   pid_t upstream = -1, cache = -1;
   int upPort = 0, cachePort = 0;
   std::unique_ptr<DelayRelay> relay;
@@ -262,11 +287,23 @@ struct Site {
       s.AddObject(0x00300001u, UpTypeClass, std::string(17, '_') + "ROUTE");
       s.SetClassNumber(0x00300001u, 2);
       s.AddObject(kObject, 2, "R1", kValues);
+      if (o.mode == "mixed")
+        for (int i = 0; i < o.objects; ++i)
+          s.AddObject(kMixedFirst + static_cast<UpId>(i), 2, "M" + std::to_string(i),
+                      MixedValues(i));
       s.Commit();
     }
+    if (o.mode == "mixed") {
+      // What the sqlite3 shell and a simple seeding script leave: SQLite's default journal.
+      sqlite3* db = nullptr;
+      if (sqlite3_open(base.c_str(), &db) != SQLITE_OK ||
+          sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+      sqlite3_close(db);
+    }
     upPort = FreePort();
-    upstream = Spawn({o.up, "-b", base, "-p", std::to_string(upPort), "-a", "bench"}, {},
-                     LogFile("nv_upstream"));
+    upArgs = {o.up, "-b", base, "-p", std::to_string(upPort), "-a", "bench"};
+    upstream = Spawn(upArgs, {}, LogFile("nv_upstream"));
     if (!WaitListening(upPort)) return false;
     int reached = upPort;
     if (o.delayMs > 0) {
@@ -276,7 +313,9 @@ struct Site {
     cachePort = FreePort();
     std::ofstream(dir / "services") << "benchup " << reached << "/tcp 127.0.0.1\n"
                                     << "benchcache " << cachePort << "/tcp 127.0.0.1\n";
-    cache = Spawn({o.tv, "/s", "benchcache"},
+    std::vector<std::string> tvArgs = {o.tv, "/s", "benchcache"};
+    if (o.mode == "mixed") tvArgs.insert(tvArgs.end(), {"/w", std::to_string(o.waitS)});
+    cache = Spawn(tvArgs,
                   {{"QT_QPA_PLATFORM", "offscreen"},
                    {"TAVO_ADM", o.adm},
                    {"TMPDIR", dir.string()},
@@ -287,6 +326,15 @@ struct Site {
   // The servers' logs are kept beside the working directory's other files.
   static std::string LogFile(const std::string& program) {
     return (fs::current_path() / ("bench_cache_load." + program + ".log")).string();
+  }
+  // Kills the upstream at once (SIGKILL, as a crash) and, after the pause, starts it again on
+  // the same base and port.
+  bool RestartUpstream(int pauseMs) {
+    kill(upstream, SIGKILL);
+    waitpid(upstream, nullptr, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    upstream = Spawn(upArgs, {}, LogFile("nv_upstream"));
+    return WaitListening(upPort);
   }
   // Direct clients reach the upstream through the same relay as the cache does.
   int UpstreamPort() const { return relay ? relay->Port() : upPort; }
@@ -535,11 +583,216 @@ int Speedup(const Options& o, Site& site) {
   return errors == 0 ? 0 : 1;
 }
 
+// The kinds of request of the mixed workload.
+enum MixedKind { kLoginKind, kReadKind, kMissKind, kChangeKind, kCommitKind, kRollbackKind };
+constexpr const char* kKindNames[] = {"login",       "read",   "unknown id",
+                                      "name change", "commit", "rollback"};
+constexpr int kKinds = 6;
+
+struct MixedTally {
+  std::mutex mutex;
+  std::array<std::vector<double>, kKinds> latencyUs;
+  std::array<long, kKinds> errors{};
+  std::array<long, kKinds> wrong{};  // answers that are not what the base holds
+  long refused = 0;                  // name changes refused: another session holds the object
+  std::array<long, 3> byPhase{};     // errors before, during and after the fault
+  Words firstWrong;
+};
+
+// A name change of the object: request 4, the name packed four characters a word.
+Words NameChange(UpId id, const std::string& name) {
+  const std::vector<int32_t> packed = UpPack(name);
+  Words w = {4, static_cast<int32_t>(packed.size() + 5), static_cast<int32_t>(id),
+             static_cast<int32_t>(name.size())};
+  w.insert(w.end(), packed.begin(), packed.end());
+  w.push_back(0);
+  return w;
+}
+
+// One round: the clients run for the time while the fault (if any) happens; returns requests/s.
+double MixedRound(const Options& o, Site& site, MixedTally& t, int round) {
+  const Clock::time_point start = Clock::now();
+  const auto seconds = std::chrono::duration<double>(o.seconds);
+  const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(seconds);
+  // The fault's window: from its start to the upstream's return, then the time the sessions
+  // it broke take to end and log in again (the cache's wait and a margin).
+  std::atomic<long> faultFromUs{-1}, faultToUs{-1};
+  const auto sinceUs = [start] {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+  };
+  std::thread fault([&] {
+    if (o.fault.empty()) return;
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(seconds / 3));
+    faultFromUs = sinceUs();
+    if (o.fault == "kill") {
+      if (!site.RestartUpstream(2000)) std::fprintf(stderr, "the upstream did not restart\n");
+    } else {
+      kill(site.upstream, SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::seconds(o.stallS));
+      kill(site.upstream, SIGCONT);
+    }
+    faultToUs = sinceUs() + (o.waitS + 3) * 1000000L;
+  });
+  std::atomic<long> requests{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < o.clients; ++c)
+    clients.emplace_back([&, c] {
+      std::mt19937 rng(static_cast<unsigned>(round * 100003 + c));
+      std::uniform_real_distribution<double> unit(0, 1);
+      std::array<std::vector<double>, kKinds> latency;
+      std::array<long, kKinds> errors{}, wrong{};
+      std::array<long, 3> byPhase{};
+      long refused = 0, done = 0, n = 0;
+      Words firstWrong;
+      std::unique_ptr<Conn> conn;
+      bool commitNext = true;
+      const auto phase = [&] {
+        const long now = sinceUs();
+        if (faultFromUs < 0 || now < faultFromUs) return 0;
+        return faultToUs < 0 || now < faultToUs ? 1 : 2;
+      };
+      const auto call = [&](MixedKind kind, const Words& request) {
+        const Clock::time_point r0 = Clock::now();
+        Words reply = conn->Call(request);
+        latency[kind].push_back(
+            std::chrono::duration<double, std::micro>(Clock::now() - r0).count());
+        ++done;
+        return reply;
+      };
+      const auto failed = [&](MixedKind kind, const Words& reply) {
+        ++errors[kind];
+        ++byPhase[static_cast<std::size_t>(phase())];
+        if (firstWrong.empty()) firstWrong = reply.empty() ? Words{-1} : reply;
+        // A session the cache ended, or whose changes are in doubt, is logged in again.
+        if (reply.empty() || kind == kChangeKind || kind == kCommitKind || kind == kRollbackKind)
+          conn.reset();
+      };
+      while (Clock::now() < end) {
+        if (!conn) {
+          const Clock::time_point r0 = Clock::now();
+          conn = std::make_unique<Conn>(site.cachePort);
+          const bool in = conn->Login("benchup");
+          latency[kLoginKind].push_back(
+              std::chrono::duration<double, std::micro>(Clock::now() - r0).count());
+          if (!in) {
+            ++errors[kLoginKind];
+            ++byPhase[static_cast<std::size_t>(phase())];
+            conn.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          }
+          continue;
+        }
+        ++n;
+        // Keys skewed towards the first objects: a few hot ones, a long tail of misses.
+        const int key =
+            std::min(o.objects - 1, static_cast<int>(o.objects * std::pow(unit(rng), 3)));
+        const UpId id = kMixedFirst + static_cast<UpId>(key);
+        if (n % 20 == 0) {
+          const Words reply =
+              call(kChangeKind, NameChange(id, "C" + std::to_string(c) + "-" + std::to_string(n)));
+          if (reply.empty()) {
+            failed(kChangeKind, reply);
+            continue;
+          }
+          if (reply.back() != 0) ++refused;
+          const MixedKind end_kind = commitNext ? kCommitKind : kRollbackKind;
+          const Words closing = call(end_kind, Words{commitNext ? 101 : 102, 2});
+          commitNext = !commitNext;
+          if (closing.empty() || closing[0] != 4) failed(end_kind, closing);
+          continue;
+        }
+        if (n % 20 == 10) {
+          // An id that no object has: the error reply is the right answer.
+          const UpId none = kMixedFirst + static_cast<UpId>(o.objects + key);
+          const Words reply = call(kMissKind, Words{32, 6, static_cast<int32_t>(none), 1, 100, 0});
+          if (reply.empty() || reply.back() != -1) {
+            if (!reply.empty() && reply.back() != -1) ++wrong[kMissKind];
+            failed(kMissKind, reply);
+          }
+          continue;
+        }
+        const Words reply = call(kReadKind, Words{32, 6, static_cast<int32_t>(id), 1, 100, 0});
+        const Words values = MixedValues(key);
+        const bool right = reply.size() >= values.size() + 6 && reply[0] == 4 &&
+                           reply[5] == static_cast<int32_t>(values.size()) &&
+                           std::equal(values.begin(), values.end(), reply.begin() + 6);
+        if (!right) {
+          // An error reply is an error; any other answer is a wrong one.
+          if (!reply.empty() && reply.back() != -1) ++wrong[kReadKind];
+          failed(kReadKind, reply);
+        }
+      }
+      requests += done;
+      std::lock_guard lock(t.mutex);
+      for (int k = 0; k < kKinds; ++k) {
+        t.latencyUs[k].insert(t.latencyUs[k].end(), latency[k].begin(), latency[k].end());
+        t.errors[k] += errors[k];
+        t.wrong[k] += wrong[k];
+      }
+      for (int p = 0; p < 3; ++p) t.byPhase[p] += byPhase[p];
+      t.refused += refused;
+      if (t.firstWrong.empty()) t.firstWrong = firstWrong;
+    });
+  for (std::thread& th : clients) th.join();
+  fault.join();
+  return static_cast<double>(requests) / o.seconds;
+}
+
+int Mixed(const Options& o, Site& site) {
+  std::vector<double> rates, p50, p99;
+  long totalErrors = 0, totalWrong = 0, readErrorsOutside = 0;
+  for (int round = 0; round < o.rounds; ++round) {
+    MixedTally t;
+    const double rate = MixedRound(o, site, t, round);
+    rates.push_back(rate);
+    std::printf("round %d: %d clients, %.0f s, fault %s: %.0f requests/s\n", round + 1, o.clients,
+                o.seconds, o.fault.empty() ? "none" : o.fault.c_str(), rate);
+    std::vector<double> all;
+    for (int k = 0; k < kKinds; ++k) {
+      std::vector<double>& l = t.latencyUs[k];
+      all.insert(all.end(), l.begin(), l.end());
+      std::printf(
+          "  %-12s %9zu  errors %6ld  wrong %ld  latency ms p50 %.2f p90 %.2f p99 %.2f max %.2f\n",
+          kKindNames[k], l.size(), t.errors[k], t.wrong[k], Percentile(l, 0.5) / 1000,
+          Percentile(l, 0.9) / 1000, Percentile(l, 0.99) / 1000, Percentile(l, 1.0) / 1000);
+      totalErrors += t.errors[k];
+      totalWrong += t.wrong[k];
+    }
+    p50.push_back(Percentile(all, 0.5) / 1000);
+    p99.push_back(Percentile(all, 0.99) / 1000);
+    std::printf("  name changes refused (object held by another session): %ld\n", t.refused);
+    std::printf("  errors before the fault %ld, during it %ld, after it %ld\n", t.byPhase[0],
+                t.byPhase[1], t.byPhase[2]);
+    readErrorsOutside += t.byPhase[0] + t.byPhase[2];
+    if (!t.firstWrong.empty()) {
+      std::printf("  first error reply (-1 alone: none came):");
+      for (std::size_t i = 0; i < t.firstWrong.size() && i < 16; ++i)
+        std::printf(" %d", t.firstWrong[i]);
+      std::printf("\n");
+    }
+    std::fflush(stdout);
+  }
+  const auto spread = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return std::array<double, 3>{v.front(), v[v.size() / 2], v.back()};
+  };
+  const auto r = spread(rates), a = spread(p50), b = spread(p99);
+  std::printf(
+      "mixed: %d rounds, requests/s min %.0f median %.0f max %.0f; latency ms p50 min %.2f "
+      "median %.2f max %.2f, p99 min %.2f median %.2f max %.2f; wrong answers %ld; errors outside "
+      "the fault %ld (all errors %ld)\n",
+      o.rounds, r[0], r[1], r[2], a[0], a[1], a[2], b[0], b[1], b[2], totalWrong, readErrorsOutside,
+      totalErrors);
+  return totalWrong == 0 && readErrorsOutside == 0 ? 0 : 1;
+}
+
+constexpr const char* kUsage =
+    "usage: bench_cache_load load|soak|malformed|speedup|mixed [--clients N] [--seconds S] "
+    "[--sessions N] [--bad N] [--delay-ms D] [--objects N] [--rounds N] [--fault kill|stall] "
+    "[--wait S] [--stall S] [--tv PATH] [--up PATH] [--adm DIR]\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: bench_cache_load load|soak|malformed|speedup [--clients N] [--seconds S] "
-               "[--sessions N] "
-               "[--bad N] [--delay-ms D] [--tv PATH] [--up PATH] [--adm DIR]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -550,6 +803,16 @@ int main(int argc, char** argv) {
   Options o;
   if (argc < 2) return Usage();
   o.mode = argv[1];
+  // Answered before any server is started.
+  if (o.mode == "--help" || o.mode == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (o.mode == "mixed") {
+    o.clients = 256;
+    o.seconds = 120;
+    replyWaitMs = 65000;
+  }
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string k = argv[i], v = argv[i + 1];
     if (k == "--clients")
@@ -562,6 +825,16 @@ int main(int argc, char** argv) {
       o.bad = std::atol(v.c_str());
     else if (k == "--delay-ms")
       o.delayMs = std::atoi(v.c_str());
+    else if (k == "--objects")
+      o.objects = std::atoi(v.c_str());
+    else if (k == "--rounds")
+      o.rounds = std::atoi(v.c_str());
+    else if (k == "--fault")
+      o.fault = v;
+    else if (k == "--wait")
+      o.waitS = std::atoi(v.c_str());
+    else if (k == "--stall")
+      o.stallS = std::atoi(v.c_str());
     else if (k == "--tv")
       o.tv = v;
     else if (k == "--up")
@@ -571,7 +844,11 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  if (o.clients < 1 || o.seconds <= 0) return Usage();
+  if (o.clients < 1 || o.seconds <= 0 || o.objects < 1 || o.rounds < 1 || o.waitS < 1 ||
+      (o.mode != "load" && o.mode != "soak" && o.mode != "malformed" && o.mode != "speedup" &&
+       o.mode != "mixed") ||
+      (!o.fault.empty() && o.fault != "kill" && o.fault != "stall"))
+    return Usage();
   Site site;
   if (!site.Start(o)) {
     std::fprintf(stderr, "bench_cache_load: the servers did not start (%s, %s)\n", o.tv.c_str(),
@@ -584,5 +861,6 @@ int main(int argc, char** argv) {
   if (o.mode == "soak") return Soak(o, site);
   if (o.mode == "malformed") return Malformed(o, site);
   if (o.mode == "speedup") return Speedup(o, site);
+  if (o.mode == "mixed") return Mixed(o, site);
   return Usage();
 }

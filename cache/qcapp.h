@@ -18,6 +18,10 @@
 // the program ends.
 bool QCLoadLanguage(std::string& failure);
 
+// Raises the descriptor limit to its hard limit and returns the session cap it allows, at most
+// asked (logged, 26039, when it is less).
+int QCSessionCapFor(int asked);
+
 class QCCacheCore {
  public:
   // sink receives the window log's text.
@@ -33,9 +37,12 @@ class QCCacheCore {
   int StartServer();
   // "TAVO-Norva Cache (service : <service>)".
   std::string Title() const;
-  // Logging to the window off, the server and every session stopped and deleted, the logs and
-  // the catalogue closed. Nothing when no server runs.
+  // Logging to the window off, the server and every session stopped and deleted, a last line
+  // saying so (26036), the logs and the catalogue closed. Nothing when no server runs.
   void Stop();
+
+  // Reopens the file log by its name (SIGHUP): a failure is logged.
+  void ReopenFileLog();
 
   QCServer* Server() { return server_.get(); }
   // The file log's path once the server was started ("" when it has no private directory).

@@ -26,7 +26,7 @@ using namespace qcreqwords;
 // --- session values
 
 // The values the upstream gave at login for its requests 15 and 70.
-int QCInterface::OnGetLoginValue15(Message m) {
+int QCInterface::OnGetStartValues(Message m) {
   m[kQCMessageLength] = 4;
   m[2] = LoginRecord().value15;
   m[3] = LoginRecord().value70;
@@ -41,7 +41,7 @@ int QCInterface::OnGetBaseName(Message m) {
   return 0;
 }
 
-int QCInterface::OnGetLoginValue70(Message m) {
+int QCInterface::OnGetFirstStartValue(Message m) {
   m[kQCMessageLength] = 3;
   m[2] = LoginRecord().value70;
   return 0;
@@ -94,7 +94,9 @@ int QCInterface::OnDumpIndirection(Message m) {
       break;
     }
   }
-  std::memcpy(m.data() + tableAt, entries.data(), entries.size() * sizeof(uint16_t));
+  // No names, no table: an empty vector has no storage to copy from.
+  if (!entries.empty())
+    std::memcpy(m.data() + tableAt, entries.data(), entries.size() * sizeof(uint16_t));
   SwapHalfWords(m.subspan(static_cast<std::size_t>(tableAt), static_cast<std::size_t>(tableWords)));
   m[kQCMessageLength] = tableWords + 2 * n + 5;
   return 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "cache/qcbase.h"
 #include "cache/qcclientkorv.h"
@@ -321,13 +323,22 @@ void QCCache::KeepObject(QCObject* object) {
 
 void QCCache::ForgetObject(QCObject* object) { kept_.RemoveId(object); }
 
+bool QCParamFileFirstMiss(const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  std::lock_guard<std::mutex> hold(mutex);
+  if (told.size() >= 4096) told.clear();
+  return told.insert(path).second;
+}
+
 void QCCache::ReadParams(const std::string& service) {
   const std::string adm = AdmDir();
   const std::string path = QCParamFile::PathFor(adm.c_str(), service);
   QCParamFile file;
   if (path.empty() || file.Read(path) != 0) {
     const std::string shown = path.empty() ? adm + "/" + service + ".qcp" : path;
-    QCMes(kQCMesInformation, kQCMesParamFile, shown).Log();
+    // A service without a file of its own is usual: it is said once, not at every login.
+    if (QCParamFileFirstMiss(shown)) QCMes(kQCMesInformation, kQCMesParamFile, shown).Log();
     return;
   }
   for (const QCParamFile::RangeOption& item : file.Ranges()) {

@@ -24,6 +24,9 @@ class QCMarqObject;
 class QCObject;
 class QCTable;
 
+// True the first time a missing parameter file is seen in this process (any thread).
+bool QCParamFileFirstMiss(const std::string& path);
+
 class QCCache {
  public:
   static constexpr int RetentionCodes = 128;

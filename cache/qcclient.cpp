@@ -3,16 +3,20 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "cache/qcintkorv.h"
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
+#include "cache/qcnet.h"
 #include "cache/qcparams.h"
 
 namespace {
@@ -21,6 +25,7 @@ namespace {
 constexpr int kHandled = 0;
 constexpr int kRequestError = 1;
 constexpr int kFatal = -1;
+constexpr int kErrorThenEnd = -2;
 
 void Inform(int number, const QCLoginRecord& login, int line) {
   QCMes m(kQCMesInformation, number, login.text176.str(), login.service.str(), login.text112.str());
@@ -33,11 +38,17 @@ void Inform(int number, const QCLoginRecord& login, int line) {
 QCClient::QCClient(int socket, QCListenPoint self)
     : QCSocket(socket, kQCClientCapacity, &QCClient::Run),
       interface_(std::make_unique<QCIntKORV>()),
-      self_(std::move(self)) {}
+      self_(std::move(self)),
+      stopSignal_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  SetStopSignal(stopSignal_);
+  interface_->SetStopSignal(stopSignal_);
+}
 
 QCClient::~QCClient() {
   // The session thread uses the interface until it ends.
   Stop(1);
+  SetStopSignal(-1);
+  if (stopSignal_ >= 0) close(stopSignal_);
 }
 
 int QCClient::Run(void* argument) {
@@ -49,7 +60,38 @@ int QCClient::Run(void* argument) {
 }
 
 void QCClient::LogLoginIO(int line) {
-  QCMes m(kQCMesError, kQCMesLoginIO, Handle());
+  QCMes m(kQCMesError, kQCMesLoginIO, Handle(), std::string(std::strerror(LastError())));
+  m.SetWhere("QCClient", line);
+  m.Log();
+}
+
+void QCClient::LogRefusal(int result, int wordsRead, const std::string& service, int line) {
+  QCMes m;
+  switch (result) {
+    case QCInterface::kLoginMalformed:
+      m = QCMes(kQCMesError, kQCMesLoginMalformed, Handle(), wordsRead);
+      break;
+    case QCInterface::kLoginLoop:
+      m = QCMes(kQCMesError, kQCMesLoginLoop, service, QCParams::GetRelayDepth());
+      break;
+    case QCInterface::kLoginUnreachable:
+      m = QCMes(kQCMesError, kQCMesUpstreamRefused, service, interface_->LoginFailure());
+      break;
+    case QCInterface::kLoginAccountRefused:
+      m = QCMes(kQCMesError, kQCMesAccountRefused, service,
+                interface_->LoginRecord().text176.str());
+      break;
+    case QCInterface::kLoginDeadline:
+      m = QCMes(kQCMesError, kQCMesUpstreamDeadline, service, interface_->LoginFailure(),
+                QCParams::GetUpstreamWait());
+      break;
+    case QCInterface::kLoginLost:
+      m = QCMes(kQCMesError, kQCMesUpstreamReceive, service, interface_->LoginFailure());
+      break;
+    default:
+      // Already said (a failed start-up), or nothing to say (the server stops).
+      return;
+  }
   m.SetWhere("QCClient", line);
   m.Log();
 }
@@ -93,10 +135,9 @@ int QCClient::Handshake() {
     std::span<int32_t> login = Words().first(static_cast<std::size_t>(MessageLength()));
     // The login's own text: a refused login may have been answered over by the upstream.
     const std::string service = QCInterface::LoginService(login);
-    if (interface_->Login(login, requestedSize_, self_) != 0) {
-      QCMes m(kQCMesError, kQCMesUpstreamRefused, service);
-      m.SetWhere("QCClient", __LINE__);
-      m.Log();
+    const int result = interface_->Login(login, requestedSize_, self_, end);
+    if (result != QCInterface::kLoginAccepted) {
+      LogRefusal(result, MessageLength(), service, __LINE__);
       EndSession();
       return 1;
     }
@@ -108,6 +149,7 @@ int QCClient::Handshake() {
     if (more == 0) break;
   }
   SetBufferSizes(requestedSize_);
+  loggedIn_ = true;
   Inform(kQCMesLoggedIn, interface_->LoginRecord(), __LINE__);
   return 0;
 }
@@ -126,11 +168,21 @@ void QCClient::Serve() {
       m.Log();
       return;
     }
-    if (Receive() != 0) return;
+    if (Receive() != 0) {
+      if (LastError() == ETIMEDOUT) {
+        QCMes m(kQCMesError, kQCMesMessageDeadline, Handle(), NetMessageDeadline() / 1000);
+        m.SetWhere("QCClient", __LINE__);
+        m.Log();
+      }
+      return;
+    }
     // A request is never shorter than its header, nor is its reply.
     const int requestLength = std::max(MessageLength(), kQCMessageHeader);
-    const int status = interface_->Dispatch(w[kQCMessageCode], Words());
+    int status = interface_->Dispatch(w[kQCMessageCode], Words());
     if (status == kFatal) return;
+    // The upstream failed: the client hears it before the session ends.
+    const bool last = status == kErrorThenEnd;
+    if (last) status = kRequestError;
     int length = w[kQCMessageLength] >= 1 ? w[kQCMessageLength] : requestLength;
     length = std::max(length, kQCMessageHeader);
     // A handler never writes past the buffer; a length word past it cannot be sent.
@@ -144,7 +196,7 @@ void QCClient::Serve() {
       w[kQCMessageLength] = length;
       w[length - 1] = -1;
     }
-    if (Send() != 0) return;
+    if (Send() != 0 || last) return;
   }
 }
 
@@ -152,5 +204,6 @@ void QCClient::EndSession() {
   if (!interface_) return;
   const QCLoginRecord login = interface_->LoginRecord();
   interface_.reset();
-  Inform(kQCMesSessionEnded, login, __LINE__);
+  // A refused login has said why already; only a session that was served ends.
+  if (loggedIn_) Inform(kQCMesSessionEnded, login, __LINE__);
 }

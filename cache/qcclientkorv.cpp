@@ -1,11 +1,13 @@
 #include "cache/qcclientkorv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
+#include "platform/upstream/wirecodes.h"
 
 namespace {
 
@@ -25,43 +27,60 @@ std::string Field8(const std::string& name) {
 
 }  // namespace
 
-QCClientKorv::QCClientKorv(const char* service) : QCSocket(service, BufferWords, nullptr) {
+QCClientKorv::QCClientKorv(const char* service, int waitMs, int cancel)
+    : QCSocket(service, BufferWords, nullptr), waitMs_(waitMs) {
+  SetLimits(waitMs, cancel);
   Connect();
 }
 
 QCClientKorv::~QCClientKorv() = default;
 
 void QCClientKorv::Fail(int number, int fatal, int line) const {
-  QCMes m(kQCMesError, number, ServiceName().str());
+  QCMes m(kQCMesError, number, ServiceName().str(), std::string(std::strerror(EMSGSIZE)));
   m.SetWhere("QCClientKorv", line);
   m.SetFatal(fatal);
   m.Throw();
 }
 
+void QCClientKorv::FailExchange(int number, int line) const {
+  const int code = Buffer()[kQCMessageCode];
+  QCMes m;
+  if (LastError() == ETIMEDOUT)
+    m = QCMes(kQCMesError, kQCMesUpstreamDeadline, ServiceName().str(),
+              "requ\xEAte " + std::to_string(code), WaitSeconds());
+  else
+    m = QCMes(kQCMesError, number, ServiceName().str(), std::string(std::strerror(LastError())));
+  m.SetWhere("QCClientKorv", line);
+  m.SetFatal(ReplyThenEnd);
+  m.Throw();
+}
+
 int QCClientKorv::Login(std::span<int32_t> login) {
   const int n = std::clamp<int>(login.size() > 1 ? login[1] : 0, 0, static_cast<int>(login.size()));
-  if (SetMessage(login.first(static_cast<std::size_t>(n))) == 0 && WriteRaw() == 0) {
-    if (ReadRaw() == 0) {
-      const int back = std::min<int>(MessageLength(), static_cast<int>(login.size()));
-      std::copy_n(Buffer(), back, login.begin());
-      return 0;
-    }
-    QCMes m(kQCMesError, kQCMesUpstreamReceive, ServiceName().str());
-    m.SetWhere("QCClientKorv", __LINE__);
-    m.Log();
+  if (SetMessage(login.first(static_cast<std::size_t>(n))) != 0 || WriteRaw() != 0 ||
+      ReadRaw() != 0)
     return 1;
-  }
-  QCMes m(kQCMesError, kQCMesUpstreamSend, ServiceName().str());
-  m.SetWhere("QCClientKorv", __LINE__);
-  m.Log();
-  return 1;
+  const int back = std::min<int>(MessageLength(), static_cast<int>(login.size()));
+  std::copy_n(Buffer(), back, login.begin());
+  return 0;
 }
 
 void QCClientKorv::Exchange() {
   const int32_t length = Buffer()[kQCMessageLength];
+  const int32_t code = Buffer()[kQCMessageCode];
   if (length > 0 && SetMessageLength(length) != 0) Fail(kQCMesUpstreamSend, 0, __LINE__);
-  if (Send() != 0) Fail(kQCMesUpstreamSend, 1, __LINE__);
-  if (Receive() != 0) Fail(kQCMesUpstreamReceive, 1, __LINE__);
+  if (Send() != 0) FailExchange(kQCMesUpstreamSend, __LINE__);
+  if (Receive() != 0) {
+    Buffer()[kQCMessageCode] = code;
+    FailExchange(kQCMesUpstreamReceive, __LINE__);
+  }
+  // The upstream could not serve it (its base busy past its deadline...): no answer to read,
+  // and no object to call unknown.
+  if (MessageLength() >= 1 && Buffer()[kQCMessageCode] == kWireReplyFailed) {
+    QCMes m(kQCMesError, kQCMesUpstreamFailed, ServiceName().str(), code);
+    m.SetWhere("QCClientKorv", __LINE__);
+    m.Throw();
+  }
 }
 
 void QCClientKorv::Forward(std::span<int32_t> message) {
@@ -102,7 +121,7 @@ int QCClientKorv::Held(int first, int32_t count) const {
 
 void QCClientKorv::SetValues(uint32_t id, std::span<const int32_t> values) {
   const int n = static_cast<int>(values.size());
-  Prepare(1, n + 5);
+  Prepare(kWireSetValues, n + 5);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = n;
   std::copy(values.begin(), values.end(), Buffer() + 4);
@@ -110,7 +129,7 @@ void QCClientKorv::SetValues(uint32_t id, std::span<const int32_t> values) {
 }
 
 void QCClientKorv::AddSon(uint32_t father, uint32_t son) {
-  Prepare(2, 4);
+  Prepare(kWireAddSon, 4);
   Buffer()[2] = static_cast<int32_t>(father);
   Buffer()[3] = static_cast<int32_t>(son);
   Exchange();
@@ -118,7 +137,7 @@ void QCClientKorv::AddSon(uint32_t father, uint32_t son) {
 
 void QCClientKorv::SetName(uint32_t id, const std::string& name) {
   const int k = WordsOf(name);
-  Prepare(4, k + 5);
+  Prepare(kWireSetName, k + 5);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = static_cast<int32_t>(name.size());
   PutText(4, name, k);
@@ -126,13 +145,13 @@ void QCClientKorv::SetName(uint32_t id, const std::string& name) {
 }
 
 uint32_t QCClientKorv::NewId() {
-  Prepare(5, 2);
+  Prepare(kWireNewId, 2);
   Exchange();
   return static_cast<uint32_t>(At(2));
 }
 
 void QCClientKorv::AddRelation(uint32_t id, int32_t kind, uint32_t other) {
-  Prepare(7, 5);
+  Prepare(kWireAddRelation, 5);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = kind;
   Buffer()[4] = static_cast<int32_t>(other);
@@ -140,7 +159,7 @@ void QCClientKorv::AddRelation(uint32_t id, int32_t kind, uint32_t other) {
 }
 
 void QCClientKorv::CreateObject(uint32_t id, int32_t typeCode) {
-  Prepare(8, 4);
+  Prepare(kWireCreateObject, 4);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = typeCode;
   Exchange();
@@ -148,37 +167,37 @@ void QCClientKorv::CreateObject(uint32_t id, int32_t typeCode) {
 
 void QCClientKorv::SetData(uint32_t id, std::span<const int32_t> data) {
   const int n = static_cast<int>(data.size());
-  Prepare(10, n + 4);
+  Prepare(kWireSetData, n + 4);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = n;
   std::copy(data.begin(), data.end(), Buffer() + 4);
   Exchange();
 }
 
-int32_t QCClientKorv::Request15() {
-  Prepare(15, 2);
+int32_t QCClientKorv::GetSecondStartValue() {
+  Prepare(kWireUpGetSecondStartValue, 2);
   Exchange();
   return At(2);
 }
 
 std::array<int32_t, 4> QCClientKorv::GetDate(uint32_t id, int which) {
-  Prepare(19, 9);
+  Prepare(kWireGetDate, 9);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = which;
   Exchange();
   return {At(5), At(6), At(7), At(8)};
 }
 
-int32_t QCClientKorv::Request24(int32_t argument) {
-  Prepare(24, 4);
-  Buffer()[2] = argument;
+int32_t QCClientKorv::CountOfType(int32_t typeCode) {
+  Prepare(kWireCountOfType, 4);
+  Buffer()[2] = typeCode;
   Exchange();
   return At(3);
 }
 
 uint32_t QCClientKorv::FindByName(const std::string& name) {
   const int k = WordsOf(name);
-  Prepare(27, k + 5);
+  Prepare(kWireFindByName, k + 5);
   Buffer()[2] = static_cast<int32_t>(name.size());
   PutText(3, name, k);
   Exchange();
@@ -187,21 +206,21 @@ uint32_t QCClientKorv::FindByName(const std::string& name) {
 }
 
 uint32_t QCClientKorv::GetFather(uint32_t id) {
-  Prepare(28, 4);
+  Prepare(kWireGetFather, 4);
   Buffer()[2] = static_cast<int32_t>(id);
   Exchange();
   return static_cast<uint32_t>(At(3));
 }
 
 std::vector<int32_t> QCClientKorv::GetData(uint32_t id) {
-  Prepare(30, 3);
+  Prepare(kWireGetData, 3);
   Buffer()[2] = static_cast<int32_t>(id);
   Exchange();
   return std::vector<int32_t>(Buffer() + 4, Buffer() + 4 + Held(4, At(3)));
 }
 
 std::vector<int32_t> QCClientKorv::GetValues(uint32_t id, int first, int maximum) {
-  Prepare(32, 6);
+  Prepare(kWireGetValues, 6);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = first;
   Buffer()[4] = maximum;
@@ -210,7 +229,7 @@ std::vector<int32_t> QCClientKorv::GetValues(uint32_t id, int first, int maximum
 }
 
 std::string QCClientKorv::GetName(uint32_t id) {
-  Prepare(35, 4);
+  Prepare(kWireGetName, 4);
   Buffer()[2] = static_cast<int32_t>(id);
   Exchange();
   const int32_t length = At(3);
@@ -222,14 +241,14 @@ std::string QCClientKorv::GetName(uint32_t id) {
 }
 
 int32_t QCClientKorv::GetTypeCode(uint32_t id) {
-  Prepare(38, 4);
+  Prepare(kWireGetTypeCode, 4);
   Buffer()[2] = static_cast<int32_t>(id);
   Exchange();
   return At(3);
 }
 
 uint32_t QCClientKorv::Request41(uint32_t id) {
-  Prepare(41, 4);
+  Prepare(kWireUpNextId, 4);
   Buffer()[2] = id != 0 ? 1 : 0;
   Buffer()[3] = static_cast<int32_t>(id);
   Exchange();
@@ -237,7 +256,7 @@ uint32_t QCClientKorv::Request41(uint32_t id) {
 }
 
 uint32_t QCClientKorv::GetSon(uint32_t id, int n) {
-  Prepare(42, 5);
+  Prepare(kWireGetSon, 5);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = n;
   Exchange();
@@ -245,7 +264,7 @@ uint32_t QCClientKorv::GetSon(uint32_t id, int n) {
 }
 
 void QCClientKorv::GetRelation(uint32_t id, int n, int32_t& kind, uint32_t& other) {
-  Prepare(44, 6);
+  Prepare(kWireGetRelation, 6);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = n;
   Exchange();
@@ -254,7 +273,7 @@ void QCClientKorv::GetRelation(uint32_t id, int n, int32_t& kind, uint32_t& othe
 }
 
 int32_t QCClientKorv::GetTableComponent(int32_t typeCode, int& cursor) {
-  Prepare(45, 5);
+  Prepare(kWireGetTableComponent, 5);
   Buffer()[2] = typeCode;
   Buffer()[3] = cursor;
   Exchange();
@@ -263,25 +282,25 @@ int32_t QCClientKorv::GetTableComponent(int32_t typeCode, int& cursor) {
 }
 
 void QCClientKorv::DetachFromFather(uint32_t id) {
-  Prepare(51, 3);
+  Prepare(kWireDetachFromFather, 3);
   Buffer()[2] = static_cast<int32_t>(id);
   Exchange();
 }
 
 void QCClientKorv::ClearName(uint32_t id) {
-  Prepare(52, 3);
+  Prepare(kWireClearName, 3);
   Buffer()[2] = static_cast<int32_t>(id);
   Exchange();
 }
 
 void QCClientKorv::DeleteObject(uint32_t id) {
-  Prepare(53, 3);
+  Prepare(kWireDeleteObject, 3);
   Buffer()[2] = static_cast<int32_t>(id);
   Exchange();
 }
 
 void QCClientKorv::RemoveRelation(uint32_t id, int32_t kind, uint32_t other) {
-  Prepare(55, 6);
+  Prepare(kWireRemoveRelation, 6);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = kind;
   Buffer()[4] = static_cast<int32_t>(other);
@@ -289,14 +308,14 @@ void QCClientKorv::RemoveRelation(uint32_t id, int32_t kind, uint32_t other) {
 }
 
 void QCClientKorv::Request57(uint32_t id) {
-  Prepare(57, 6);
+  Prepare(kWirePrepareNewObject, 6);
   Buffer()[2] = static_cast<int32_t>(id);
   Exchange();
 }
 
 std::vector<std::pair<int32_t, uint32_t>> QCClientKorv::ListContents(uint32_t id, int& cursor,
                                                                      int maximum) {
-  Prepare(62, 5);
+  Prepare(kWireListContents, 5);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = cursor;
   Buffer()[4] = maximum;
@@ -311,14 +330,14 @@ std::vector<std::pair<int32_t, uint32_t>> QCClientKorv::ListContents(uint32_t id
 }
 
 void QCClientKorv::GetBaseWindow(int& scale, std::array<int32_t, 4>& window) {
-  Prepare(63, 2);
+  Prepare(kWireGetBaseWindow, 2);
   Exchange();
   scale = At(2) / 100;
   window = {At(3), At(4), At(5) + 1, At(6) + 1};
 }
 
 void QCClientKorv::GetClassList(std::vector<int32_t>& firstSlots, std::vector<int32_t>& values) {
-  Prepare(64, 2);
+  Prepare(kWireGetClassList, 2);
   Exchange();
   const int c = std::max(0, At(2));
   const int held = std::min(Held(4, c), Held(4 + c, c));
@@ -327,7 +346,7 @@ void QCClientKorv::GetClassList(std::vector<int32_t>& firstSlots, std::vector<in
 }
 
 int32_t QCClientKorv::GetClassIds(int& cursor, std::vector<uint32_t>& ids) {
-  Prepare(65, 4);
+  Prepare(kWireGetClassIds, 4);
   Buffer()[3] = cursor;
   Exchange();
   const int n = Held(4, At(1) - 4);
@@ -337,7 +356,7 @@ int32_t QCClientKorv::GetClassIds(int& cursor, std::vector<uint32_t>& ids) {
 }
 
 std::string QCClientKorv::GetBaseName() {
-  Prepare(69, 2);
+  Prepare(kWireGetBaseName, 2);
   Exchange();
   const int last = MessageLength() - 1;
   const int words = Held(3, last - 3);
@@ -348,8 +367,8 @@ std::string QCClientKorv::GetBaseName() {
   return name;
 }
 
-int32_t QCClientKorv::Request70() {
-  Prepare(70, 2);
+int32_t QCClientKorv::GetFirstStartValue() {
+  Prepare(kWireGetFirstStartValue, 2);
   Exchange();
   return At(2);
 }
@@ -357,7 +376,7 @@ int32_t QCClientKorv::Request70() {
 std::vector<QCIndirection> QCClientKorv::DumpIndirection(
     const std::vector<std::string>& classNames) {
   const int count = std::min<int>(static_cast<int>(classNames.size()), kIndirectionNames);
-  Prepare(73, kIndirectionLength);
+  Prepare(kWireDumpIndirection, kIndirectionLength);
   Buffer()[2] = 5;
   Buffer()[3] = kIndirectionLength;
   Buffer()[4] = count;
@@ -397,7 +416,7 @@ std::vector<QCIndirection> QCClientKorv::DumpIndirection(
 }
 
 uint32_t QCClientKorv::GetClassSlot(int32_t range, int32_t n) {
-  Prepare(76, 6);
+  Prepare(kWireGetClassSlot, 6);
   Buffer()[2] = range;
   Buffer()[3] = n;
   Exchange();
@@ -405,7 +424,7 @@ uint32_t QCClientKorv::GetClassSlot(int32_t range, int32_t n) {
 }
 
 int32_t QCClientKorv::TestWritable(uint32_t id, int32_t sid) {
-  Prepare(78, 4);
+  Prepare(kWireTestWritable, 4);
   Buffer()[2] = static_cast<int32_t>(id);
   Buffer()[3] = sid;
   Exchange();
@@ -413,7 +432,7 @@ int32_t QCClientKorv::TestWritable(uint32_t id, int32_t sid) {
 }
 
 int32_t QCClientKorv::CheckWritable(int32_t sid, uint32_t id) {
-  Prepare(79, 4);
+  Prepare(kWireCheckWritable, 4);
   Buffer()[2] = sid;
   Buffer()[3] = static_cast<int32_t>(id);
   Exchange();
@@ -421,19 +440,19 @@ int32_t QCClientKorv::CheckWritable(int32_t sid, uint32_t id) {
 }
 
 void QCClientKorv::Request81(int32_t sid) {
-  Prepare(81, 3);
+  Prepare(kWireReleaseLocks, 3);
   Buffer()[2] = sid;
   Exchange();
 }
 
 int32_t QCClientKorv::Request82() {
-  Prepare(82, 2);
+  Prepare(kWireGetSessionNumber, 2);
   Exchange();
   return At(2);
 }
 
 uint32_t QCClientKorv::Request85(int32_t typeCode, uint32_t id, int32_t direction) {
-  Prepare(85, 5);
+  Prepare(kWireUpNeighbour, 5);
   Buffer()[2] = typeCode;
   Buffer()[3] = static_cast<int32_t>(id);
   Buffer()[4] = direction;
@@ -442,7 +461,7 @@ uint32_t QCClientKorv::Request85(int32_t typeCode, uint32_t id, int32_t directio
 }
 
 bool QCClientKorv::GetNameSlots(std::array<std::string, NameSlots>& names) {
-  Prepare(94, 3 + 2 * NameSlots);
+  Prepare(kWireGetNameSlots, 3 + 2 * NameSlots);
   Buffer()[2] = NameSlots;
   std::fill_n(Buffer() + 3, 2 * NameSlots, kBlanks);
   Buffer()[kQCMessageLength] = 3;
@@ -456,7 +475,7 @@ bool QCClientKorv::GetNameSlots(std::array<std::string, NameSlots>& names) {
 }
 
 int32_t QCClientKorv::SetNameSlots(const std::array<std::string, NameSlots>& names) {
-  Prepare(95, 3 + 2 * NameSlots);
+  Prepare(kWireSetNameSlots, 3 + 2 * NameSlots);
   Buffer()[2] = NameSlots;
   std::fill_n(Buffer() + 3, 2 * NameSlots, kBlanks);
   for (int i = 0; i < NameSlots; ++i)
@@ -466,7 +485,7 @@ int32_t QCClientKorv::SetNameSlots(const std::array<std::string, NameSlots>& nam
 }
 
 std::vector<std::pair<int32_t, uint32_t>> QCClientKorv::Request100() {
-  Prepare(100, 2);
+  Prepare(kWireUpGetClassSlots, 2);
   Exchange();
   const int c = Held(4, std::max(0, At(3)) * 2) / 2;
   std::vector<std::pair<int32_t, uint32_t>> pairs;
@@ -476,25 +495,25 @@ std::vector<std::pair<int32_t, uint32_t>> QCClientKorv::Request100() {
 }
 
 int32_t QCClientKorv::Commit() {
-  Prepare(101, 2);
+  Prepare(kWireUpBeginCommit, 2);
   Exchange();
   return At(2);
 }
 
 void QCClientKorv::Rollback() {
-  Prepare(102, 2);
+  Prepare(kWireUpEndCommit, 2);
   Exchange();
 }
 
 void QCClientKorv::Request103() {
-  Prepare(103, 2);
+  Prepare(kWireUpEndRollback, 2);
   Exchange();
 }
 
 void QCClientKorv::MarkWritten(std::span<const std::pair<uint32_t, int32_t>> pairs) {
   while (!pairs.empty()) {
     const auto chunk = pairs.first(std::min<std::size_t>(pairs.size(), PairsPerMessage));
-    Prepare(104, 2 + 2 * static_cast<int>(chunk.size()));
+    Prepare(kWireMarkWritten, 2 + 2 * static_cast<int>(chunk.size()));
     int at = 2;
     for (const auto& [id, value] : chunk) {
       Buffer()[at++] = static_cast<int32_t>(id);
@@ -506,7 +525,7 @@ void QCClientKorv::MarkWritten(std::span<const std::pair<uint32_t, int32_t>> pai
 }
 
 int32_t QCClientKorv::GetChangedIds(int& cursor, std::vector<uint32_t>& ids) {
-  Prepare(105, 4);
+  Prepare(kWireUpGetChangedIds, 4);
   Buffer()[2] = cursor;
   Buffer()[3] = PairsPerMessage;
   Exchange();
@@ -518,7 +537,7 @@ int32_t QCClientKorv::GetChangedIds(int& cursor, std::vector<uint32_t>& ids) {
 
 int32_t QCClientKorv::NameInUse(const std::string& name) {
   const int k = WordsOf(name);
-  Prepare(106, k + 4);
+  Prepare(kWireNameInUse, k + 4);
   Buffer()[2] = static_cast<int32_t>(name.size());
   PutText(3, name, k);
   Exchange();

@@ -1,9 +1,13 @@
 // A session's client of its upstream object server: one socket connected at construction to the
 // service named in the client's login, the login relay, and one stub per upstream request that
 // fills the request's words, exchanges it and reads the answer words the cache server uses.
-// Answers are read only within their own length. A failed send or receive after the login throws
-// QCMes 26014 or 26013 with the fatal flag; a request too long for the buffer throws 26014
-// without it. Runs on its session's thread only, one request at a time; never decides policy.
+// Answers are read only within their own length. Every wait on the upstream (connection, login,
+// each answer) is bounded by the wait given at construction and ends at once when the session is
+// stopped. After the login, a failed send or receive throws QCMes 26014 or 26013 (an answer not
+// come in time 26032) with the fatal flag, asking for an error reply before the session ends; an
+// answer saying that the upstream could not serve the request throws 26034 without it; a request
+// too long for the buffer throws 26014 without it. Runs on its session's thread only, one request
+// at a time; never decides policy.
 #pragma once
 
 #include <array>
@@ -28,13 +32,20 @@ class QCClientKorv : public QCSocket {
   static constexpr int PairsPerMessage = 2000;
   static constexpr int NameSlots = 32;
 
-  // Connects at once; a failure stays in LastError().
-  explicit QCClientKorv(const char* service);
+  // The fatal flag of a failure after which the client still gets an error reply.
+  static constexpr int ReplyThenEnd = 2;
+
+  // Connects at once, within waitMs (0: no bound), ending early once cancel (a descriptor, -1
+  // none) is readable; a failure stays in LastError().
+  explicit QCClientKorv(const char* service, int waitMs = 0, int cancel = -1);
   ~QCClientKorv() override;
 
   // Sends the login (length in its word 1) in network order and copies the answer back over it.
-  // 0, or 1 after logging 26014 or 26013; the failure stays in LastError().
+  // 0, or 1 (nothing logged) with the failure in LastError(): ETIMEDOUT when no answer came in
+  // time.
   int Login(std::span<int32_t> login);
+  // The wait given at construction, in whole seconds.
+  int WaitSeconds() const { return waitMs_ / 1000; }
   // Sends the buffer (word 1 words when positive, else the previous length) and receives the
   // answer into it.
   void Exchange();
@@ -50,9 +61,9 @@ class QCClientKorv : public QCSocket {
   void AddRelation(uint32_t id, int32_t kind, uint32_t other);
   void CreateObject(uint32_t id, int32_t typeCode);
   void SetData(uint32_t id, std::span<const int32_t> data);
-  int32_t Request15();
+  int32_t GetSecondStartValue();
   std::array<int32_t, 4> GetDate(uint32_t id, int which);
-  int32_t Request24(int32_t argument);
+  int32_t CountOfType(int32_t typeCode);
   uint32_t FindByName(const std::string& name);  // 0 when the upstream knows no such name
   uint32_t GetFather(uint32_t id);
   std::vector<int32_t> GetData(uint32_t id);
@@ -79,7 +90,7 @@ class QCClientKorv : public QCSocket {
   // Appends the class slot ids from the cursor, which moves on; returns the ids left.
   int32_t GetClassIds(int& cursor, std::vector<uint32_t>& ids);
   std::string GetBaseName();
-  int32_t Request70();
+  int32_t GetFirstStartValue();
   // Sends the class objects' names (at most 512) and reads back the component numbers; writes
   // the dump to the file log. One line per answered name that is among the given names.
   std::vector<QCIndirection> DumpIndirection(const std::vector<std::string>& classNames);
@@ -112,4 +123,8 @@ class QCClientKorv : public QCSocket {
   // How many of count words from word first the answer really holds.
   int Held(int first, int32_t count) const;
   [[noreturn]] void Fail(int number, int fatal, int line) const;
+  // Throws what a failed send or receive of an exchange means.
+  [[noreturn]] void FailExchange(int number, int line) const;
+
+  int waitMs_ = 0;
 };

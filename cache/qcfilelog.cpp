@@ -64,6 +64,14 @@ int QCFileLog::OpenFile() {
   return 0;
 }
 
+int QCFileLog::Reopen() {
+  if (path_.empty()) return EBADF;
+  sync();
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  return OpenFile() == 0 ? 0 : errno;
+}
+
 void QCFileLog::Close() {
   sync();
   if (fd_ >= 0) close(fd_);

@@ -28,6 +28,9 @@ class QCFileLog : public std::streambuf {
   // failure (ELOOP for a link, EPERM for a file that is not this user's regular file).
   int Open(const std::string& directory);
   void Close();
+  // Closes the file and opens it again by its name (after it was moved aside by hand, as log
+  // rotation does): 0, or the errno of the failure (the log is then closed).
+  int Reopen();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Path() const { return path_; }
 

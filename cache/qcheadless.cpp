@@ -64,7 +64,7 @@ int QCRunWithoutWindow(const std::vector<std::string>& args) {
   WriteError(QCDatedLine(core.Title()));
   // The reason (unknown service, port taken...) is already on the error stream.
   if (core.StartServer() != 1) return 1;
-  const bool stopped = QCStopSignalsWait();
+  const bool stopped = QCStopSignalsWait([&core] { core.ReopenFileLog(); });
   core.Stop();
   return stopped ? 0 : 1;
 }

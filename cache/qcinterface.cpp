@@ -1,11 +1,15 @@
 #include "cache/qcinterface.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "cache/qcmes.h"
 #include "cache/qcmessage.h"
 #include "cache/qcobject.h"
+#include "cache/qcparams.h"
+#include "cache/qcrelaygate.h"
 
 namespace {
 
@@ -42,11 +46,13 @@ std::string QCInterface::LoginService(std::span<const int32_t> login) {
   return LoginText(login, kServiceAt);
 }
 
-int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const QCListenPoint& self) {
+int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const QCListenPoint& self,
+                       std::chrono::steady_clock::time_point deadline) {
+  loginFailure_.clear();
   // A login read short carries no texts to trust.
   if (message.size() < static_cast<std::size_t>(kQCLoginWords) ||
       message[kQCMessageLength] != kQCLoginWords)
-    return 1;
+    return kLoginMalformed;
   SetSessionNumber(message[0]);
   for (int w : {2, 3, 4, 5, 6, 8, 9, 10, 11})
     login_.words[static_cast<std::size_t>(w)] = message[static_cast<std::size_t>(w)];
@@ -55,14 +61,24 @@ int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const QCL
   login_.text176.Assign(LoginText(message, kText176At).c_str());
   const std::string service = login_.service.str();
   // The cache never connects to itself, whatever name leads there.
-  if (QCReachesListener(service, self)) return 1;
+  if (QCReachesListener(service, self)) return kLoginLoop;
+  // Nor through a route it cannot see: the same texts relayed again and again.
+  QCRelayTurn turn;
+  const std::string texts = service + '\n' + login_.text112.str() + '\n' + login_.text176.str();
+  const int signal = stopSignal_;
+  const auto stopped = [signal] {
+    pollfd p{signal, POLLIN, 0};
+    return signal >= 0 && poll(&p, 1, 0) > 0;
+  };
+  if (!turn.Take(texts, QCParams::GetRelayDepth(), deadline, stopped))
+    return stopped() ? kLoginStopped : kLoginLoop;
   try {
-    if (Connect(message, service) != 0) return 1;
+    if (const int result = Connect(message, service); result != kLoginAccepted) return result;
     ReadParams(service);
   } catch (const QCMes& failure) {
     // The upstream failed while the session started: said once, then refused like any other.
     failure.Log();
-    return 1;
+    return kLoginFailed;
   }
   message[0] = SessionNumber();
   message[3] = 1;
@@ -72,7 +88,7 @@ int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const QCL
   message[10] = 1;
   message[11] = 0;
   requestedSize = login_.words[8];
-  return 0;
+  return kLoginAccepted;
 }
 
 // --- name slots

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,17 +40,40 @@ class QCInterface : public QCCache {
   ~QCInterface() override;
 
   // Runs the handler of the code over the message (the session's whole buffer): 0, 1 when a
-  // request error was caught (already logged), -1 when it was fatal or another failure ended it.
+  // request error was caught (already logged), -1 when it was fatal or another failure ended it,
+  // -2 when the session must end after an error reply (its upstream failed).
   int Dispatch(int code, std::span<int32_t> message);
 
-  // A login message: 0 = accepted (the message holds the reply), else refused. requestedSize
-  // receives the client's word 8; self is where the cache server listens: a login whose
-  // upstream service leads back there is refused.
-  int Login(std::span<int32_t> message, int& requestedSize, const QCListenPoint& self);
+  // What became of a login: accepted, or the cause of its refusal.
+  enum LoginResult {
+    kLoginAccepted = 0,
+    kLoginMalformed,       // cut short or not a login
+    kLoginLoop,            // it leads back to this server
+    kLoginUnreachable,     // no connection to the upstream (LoginFailure() says why)
+    kLoginAccountRefused,  // the upstream refused the account
+    kLoginDeadline,        // the upstream did not answer in time (LoginFailure() names the wait)
+    kLoginLost,            // the upstream connection failed (LoginFailure() says why)
+    kLoginFailed,          // the session's start-up failed, already logged
+    kLoginStopped,         // the server is stopping
+  };
+
+  // A login message: kLoginAccepted (the message holds the reply), else the cause of the
+  // refusal. requestedSize receives the client's word 8; self is where the cache server
+  // listens: a login whose upstream service leads back there is refused, and so is one whose
+  // texts are already relayed by as many logins as the settings allow, once the deadline passes.
+  int Login(std::span<int32_t> message, int& requestedSize, const QCListenPoint& self,
+            std::chrono::steady_clock::time_point deadline);
+  // The system's reason of the last refusal, or the wait that ran out.
+  const std::string& LoginFailure() const { return loginFailure_; }
   // The upstream service text of a login (bytes 48 on, at most 64), "" when the login is shorter.
   static std::string LoginService(std::span<const int32_t> login);
-  // Connects to the upstream service, relays the login and starts the session: 0, or 1 refused.
+  // Connects to the upstream service, relays the login and starts the session: kLoginAccepted,
+  // or the cause of the refusal.
   virtual int Connect(std::span<int32_t> message, const std::string& service) = 0;
+  // A descriptor that becomes readable when the session is stopped: every wait on the upstream
+  // ends then (-1: none).
+  void SetStopSignal(int descriptor) { stopSignal_ = descriptor; }
+  int StopSignal() const { return stopSignal_; }
   // Forgets the session's cache and closes its upstream connection.
   virtual void Disconnect() = 0;
   // Sends the 32 name slots upstream.
@@ -107,14 +131,14 @@ class QCInterface : public QCCache {
   virtual int OnListContents(Message m);
   virtual int OnGetDate(Message m);
   virtual int OnFormatDate(Message m);
-  virtual int OnSetDate1(Message m);
-  virtual int OnSetDate2(Message m);
+  virtual int OnSetCreationDate(Message m);
+  virtual int OnSetChangeDate(Message m);
   virtual int OnDeleteObject(Message m);
 
   // The session, its tables and base directory, writability, commit, name slots
   // (qcbasehandlers.cpp).
-  virtual int OnGetLoginValue15(Message m);
-  virtual int OnGetLoginValue70(Message m);
+  virtual int OnGetStartValues(Message m);
+  virtual int OnGetFirstStartValue(Message m);
   virtual int OnGetBaseName(Message m);
   virtual int OnGetSessionNumber(Message m);
   virtual int OnGetTableComponent(Message m);
@@ -138,10 +162,11 @@ class QCInterface : public QCCache {
   virtual int OnRemoveNameSlot(Message m);
 
   // Relayed upstream as they are: the upstream interface supplies them.
-  virtual int OnRelayRequest24(Message m) = 0;
+  virtual int OnRelayCountOfType(Message m) = 0;
   virtual int OnRelayNamedIds(Message m) = 0;
 
   QCLoginRecord& LoginData() { return login_; }
+  void SetLoginFailure(std::string text) { loginFailure_ = std::move(text); }
   void SetNameSlotsFrom(const std::array<std::string, NameSlotCount>& names);
   void ReplaceNamedIds(std::vector<QCNamedId> ids) { namedIds_ = std::move(ids); }
 
@@ -153,4 +178,6 @@ class QCInterface : public QCCache {
   std::array<QCString, NameSlotCount> nameSlots_;
   std::vector<QCNamedId> namedIds_;
   QCLoginRecord login_;
+  std::string loginFailure_;
+  int stopSignal_ = -1;
 };

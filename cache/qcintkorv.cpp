@@ -1,6 +1,7 @@
 #include "cache/qcintkorv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
+#include "cache/qcparams.h"
 
 namespace {
 
@@ -24,19 +26,27 @@ int QCIntKORV::Connect(std::span<int32_t> message, const std::string& service) {
   // A repeated login starts over: a new connection and a new directory.
   Disconnect();
   const int32_t requested = message[kLoginBufferWord];
-  auto upstream = std::make_unique<QCClientKorv>(service.c_str());
-  if (upstream->LastError() != 0) {
-    QCMes m(kQCMesError, kQCMesUpstreamRefused, service);
-    m.SetWhere("QCIntKORV", __LINE__);
-    m.Log();
-    return 1;
-  }
-  if (upstream->Login(message) != 0) return 1;
-  if (requested > 0 && upstream->SetBufferSizes(requested) != 0) return 1;
-  if (message[kLoginAcceptWord] == 0) return 1;
+  auto upstream = std::make_unique<QCClientKorv>(service.c_str(),
+                                                 QCParams::GetUpstreamWait() * 1000, StopSignal());
+  // What a failed wait means: its time ran out, the server stops, or the system's reason.
+  const auto refusal = [&](const char* wait, int otherwise) -> int {
+    const int error = upstream->LastError();
+    if (error == ETIMEDOUT) {
+      SetLoginFailure(wait);
+      return kLoginDeadline;
+    }
+    if (error == ECANCELED) return kLoginStopped;
+    SetLoginFailure(error == 1 ? "service ou h\xF4te inconnu" : std::strerror(error));
+    return otherwise;
+  };
+  if (upstream->LastError() != 0) return refusal("connexion", kLoginUnreachable);
+  if (upstream->Login(message) != 0) return refusal("identification", kLoginLost);
+  if (requested > 0 && upstream->SetBufferSizes(requested) != 0)
+    return refusal("identification", kLoginLost);
+  if (message[kLoginAcceptWord] == 0) return kLoginAccountRefused;
   SetUpstream(std::move(upstream));
   Init();
-  return 0;
+  return kLoginAccepted;
 }
 
 void QCIntKORV::Disconnect() {
@@ -48,9 +58,9 @@ void QCIntKORV::Init() {
   QCClientKorv& up = *Upstream();
   QCLoginRecord& login = LoginData();
   SetBaseName(up.GetBaseName());
-  login.value70 = up.Request70();
+  login.value70 = up.GetFirstStartValue();
   SetSessionNumber(up.Request82());
-  login.value15 = up.Request15();
+  login.value15 = up.GetSecondStartValue();
   if (login.value15 == 0) login.value15 = 15;
   StartCache();
   std::array<std::string, QCClientKorv::NameSlots> names;
@@ -61,8 +71,8 @@ void QCIntKORV::StoreNameSlots() {
   if (Upstream() != nullptr) Upstream()->SetNameSlots(NameSlots());
 }
 
-int QCIntKORV::OnRelayRequest24(Message m) {
-  m[3] = Upstream()->Request24(m[2]);
+int QCIntKORV::OnRelayCountOfType(Message m) {
+  m[3] = Upstream()->CountOfType(m[2]);
   return 0;
 }
 

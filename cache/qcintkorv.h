@@ -1,5 +1,5 @@
 // The session interface over an upstream object server: the connection and start-up of a login
-// (base name, values 70 and 15, session number, the cache's directory and tables, name slots),
+// (base name, the two start values, session number, the cache's directory and tables, name slots),
 // the name slots written back, and the two client requests relayed as they are (24, 72). The
 // cache's data access goes through the same upstream client, which closes on disconnection.
 #pragma once
@@ -18,6 +18,6 @@ class QCIntKORV : public QCInterface {
   void Init();
 
  protected:
-  int OnRelayRequest24(Message m) override;
+  int OnRelayCountOfType(Message m) override;
   int OnRelayNamedIds(Message m) override;
 };

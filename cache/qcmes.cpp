@@ -1,9 +1,13 @@
 #include "cache/qcmes.h"
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <vector>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "cache/qcfilelog.h"
@@ -15,17 +19,64 @@
 
 namespace {
 
+// A line written lately: when it was first written in its second, and how often it came again.
+struct Recent {
+  std::chrono::steady_clock::time_point first;
+  int repeats = 0;
+};
+
+constexpr auto kRepeatWindow = std::chrono::seconds(1);
+constexpr std::size_t kRecentLines = 256;
+
 struct MesState {
   std::atomic<bool> logOn{true};
   int catalogue = -1;
   int set = 0;
   std::ostream* windowLog = nullptr;
   std::ostream* fileLog = nullptr;
+  std::map<std::string, Recent> recent;
 } g;
 
 bool IsPlaceholderLetter(char c) { return c == 'A' || c == 'I' || c == 'D' || c == 'R'; }
 
+// The counts of lines whose second is over (all of them when flushAll), under QCLock().
+std::vector<std::string> TakeRepeats(std::chrono::steady_clock::time_point now, bool flushAll) {
+  std::vector<std::string> lines;
+  for (auto it = g.recent.begin(); it != g.recent.end();) {
+    if (!flushAll && now - it->second.first < kRepeatWindow) {
+      ++it;
+      continue;
+    }
+    if (it->second.repeats > 0) {
+      // The line is already log-safe: it goes in as it stands.
+      const std::string format =
+          QCMes::ConvertPlaceholders(MsgGetText(g.catalogue, g.set, kQCMesRepeated, "$A$ (+$I$)"));
+      const QCMesArg args[] = {QCMesArg::Verbatim(it->first), it->second.repeats};
+      lines.push_back(QCMes::FormatArgs(format, args));
+    }
+    it = g.recent.erase(it);
+  }
+  return lines;
+}
+
 }  // namespace
+
+std::string QCLogSafe(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0) || b == '\\') {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 void QCMesArg::AppendTo(std::string& out) const {
   if (const auto* text = std::get_if<std::string>(&value_)) {
@@ -110,6 +161,13 @@ void QCMes::Init(const char* catalogue, const char* moduleCode, std::ostream* wi
 
 void QCMes::Term() {
   std::lock_guard<std::mutex> hold(QCLock());
+  const std::vector<std::string> repeats = TakeRepeats(std::chrono::steady_clock::now(), true);
+  if (g.logOn && g.windowLog != nullptr) {
+    for (const std::string& line : repeats) {
+      *g.windowLog << line;
+      g.windowLog->flush();
+    }
+  }
   if (g.catalogue >= 0) MsgCloseCatalogue(g.catalogue);
   g.catalogue = -1;
   g.windowLog = nullptr;
@@ -129,7 +187,8 @@ void QCMes::LogFile(const std::string& line) {
     failure = errno != 0 ? errno : EIO;
     g.fileLog = nullptr;
   }
-  QCMes lost(kQCMesError, kQCMesFileLog, kQCFileLogName, failure);
+  QCMes lost(kQCMesError, kQCMesFileLog, kQCFileLogName, failure,
+             std::string(std::strerror(failure)));
   lost.SetWhere("QCMes", __LINE__);
   lost.Log();
 }
@@ -154,6 +213,20 @@ void QCMes::Log() const {
   if (!g.logOn) return;
   std::lock_guard<std::mutex> hold(QCLock());
   if (g.windowLog == nullptr) return;
-  *g.windowLog << text_;
-  g.windowLog->flush();
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::string> lines = TakeRepeats(now, false);
+  if (auto it = g.recent.find(text_); it != g.recent.end()) {
+    ++it->second.repeats;
+  } else {
+    if (g.recent.size() >= kRecentLines) {
+      std::vector<std::string> more = TakeRepeats(now, true);
+      lines.insert(lines.end(), more.begin(), more.end());
+    }
+    g.recent.emplace(text_, Recent{now, 0});
+    lines.push_back(text_);
+  }
+  for (const std::string& line : lines) {
+    *g.windowLog << line;
+    g.windowLog->flush();
+  }
 }

@@ -11,13 +11,24 @@
 #include <string>
 #include <variant>
 
-// One argument of a message: a text, an integer or a double.
+// A text shown in a log as one line that nobody else wrote: each control character (C0, DEL,
+// C1), and the backslash, becomes \xNN.
+std::string QCLogSafe(const std::string& text);
+
+// One argument of a message: a text (made log-safe: texts may come from clients), an integer or a
+// double.
 class QCMesArg {
  public:
-  QCMesArg(const char* text) : value_(std::string(text != nullptr ? text : "")) {}
-  QCMesArg(const std::string& text) : value_(text) {}
+  QCMesArg(const char* text) : value_(QCLogSafe(text != nullptr ? text : "")) {}
+  QCMesArg(const std::string& text) : value_(QCLogSafe(text)) {}
   QCMesArg(int number) : value_(number) {}
   QCMesArg(double number) : value_(number) {}
+  // A text taken as it is (already log-safe).
+  static QCMesArg Verbatim(std::string text) {
+    QCMesArg arg(0);
+    arg.value_ = std::move(text);
+    return arg;
+  }
   void AppendTo(std::string& out) const;
 
  private:
@@ -56,7 +67,9 @@ class QCMes {
   void SetRequestCode(int code) { requestCode_ = code; }
   void SetFatal(int fatal) { fatal_ = fatal; }
   [[noreturn]] void Throw() const { throw *this; }
-  // Writes the text to the window log and flushes it, so that it becomes one line of the log.
+  // Writes the text to the window log and flushes it, so that it becomes one line of the log. A
+  // line that was written less than a second before is only counted; the count is written
+  // (26038) with the next line logged after that second, or at Term.
   void Log() const;
 
   int Severity() const { return severity_; }

@@ -4,15 +4,15 @@ namespace {
 
 constexpr QCMesSpec kMessages[] = {
     {kQCMesNotWritable, kQCMesError, "I"},            // object id
-    {kQCMesUpstreamRefused, kQCMesError, "A"},        // upstream service
+    {kQCMesUpstreamRefused, kQCMesError, "AA"},       // upstream service, the system's reason
     {kQCMesServiceFound, kQCMesInformation, "AAIA"},  // service, entry text, port, protocol
-    {kQCMesSocketCreate, kQCMesError, "AI"},          // service, error number
-    {kQCMesBind, kQCMesError, "AI"},
-    {kQCMesAccept, kQCMesError, "AI"},
+    {kQCMesSocketCreate, kQCMesError, "AIA"},         // service, error number, its text
+    {kQCMesBind, kQCMesError, "AIA"},
+    {kQCMesAccept, kQCMesError, "AIA"},
     {kQCMesUnknownId, kQCMesError, "I"},
-    {kQCMesLoginIO, kQCMesError, "I"},  // socket handle
-    {kQCMesUpstreamReceive, kQCMesError, "A"},
-    {kQCMesUpstreamSend, kQCMesError, "A"},
+    {kQCMesLoginIO, kQCMesError, "IA"},          // socket handle, the system's reason
+    {kQCMesUpstreamReceive, kQCMesError, "AA"},  // upstream service, the system's reason
+    {kQCMesUpstreamSend, kQCMesError, "AA"},
     {kQCMesObjectDeleted, kQCMesError, "I"},
     {kQCMesServiceUnknown, kQCMesError, "A"},
     {kQCMesSessionEnded, kQCMesInformation, "AAA"},  // the three login texts
@@ -22,8 +22,19 @@ constexpr QCMesSpec kMessages[] = {
     {kQCMesRollbackEnded, kQCMesInformation, "AI"},
     {kQCMesLoginTimeout, kQCMesError, "II"},         // socket handle, seconds
     {kQCMesIdleTimeout, kQCMesInformation, "AAAI"},  // the three login texts, seconds
-    {kQCMesFileLog, kQCMesError, "AI"},              // file log path, error number
+    {kQCMesFileLog, kQCMesError, "AIA"},             // file log path, error number, its text
     {kQCMesBadCounts, kQCMesError, "I"},             // request code
+    {kQCMesLoginMalformed, kQCMesError, "II"},       // socket handle, words read
+    {kQCMesAccountRefused, kQCMesError, "AA"},       // upstream service, account
+    {kQCMesLoginLoop, kQCMesError, "AI"},            // upstream service, logins relayed
+    {kQCMesUpstreamDeadline, kQCMesError, "AAI"},    // upstream service, the wait, seconds
+    {kQCMesSessionCap, kQCMesError, "AI"},           // service, sessions
+    {kQCMesUpstreamFailed, kQCMesError, "AI"},       // upstream service, request code
+    {kQCMesListening, kQCMesInformation, "AAI"},     // service, address, port
+    {kQCMesStopped, kQCMesInformation, "A"},         // service
+    {kQCMesMessageDeadline, kQCMesError, "II"},      // socket handle, seconds
+    {kQCMesRepeated, kQCMesInformation, "AI"},       // the line, times repeated
+    {kQCMesDescriptors, kQCMesInformation, "III"},   // descriptor limit, session cap, asked
 };
 
 }  // namespace

@@ -26,6 +26,17 @@ inline constexpr int kQCMesLoginTimeout = 26025;
 inline constexpr int kQCMesIdleTimeout = 26026;
 inline constexpr int kQCMesFileLog = 26027;
 inline constexpr int kQCMesBadCounts = 26028;
+inline constexpr int kQCMesLoginMalformed = 26029;
+inline constexpr int kQCMesAccountRefused = 26030;
+inline constexpr int kQCMesLoginLoop = 26031;
+inline constexpr int kQCMesUpstreamDeadline = 26032;
+inline constexpr int kQCMesSessionCap = 26033;
+inline constexpr int kQCMesUpstreamFailed = 26034;
+inline constexpr int kQCMesListening = 26035;
+inline constexpr int kQCMesStopped = 26036;
+inline constexpr int kQCMesMessageDeadline = 26037;
+inline constexpr int kQCMesRepeated = 26038;
+inline constexpr int kQCMesDescriptors = 26039;
 
 inline constexpr int kQCMesInformation = 0;
 inline constexpr int kQCMesError = 1;

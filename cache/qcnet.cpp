@@ -5,9 +5,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +17,11 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct NetState {
   std::atomic<int> waitSliceMs{kNetWaitSliceMs};
+  std::atomic<int> messageDeadlineMs{kNetMessageDeadlineMs};
 } g;
 
 void SetBoth(int socket, int size) {
@@ -26,12 +31,20 @@ void SetBoth(int socket, int size) {
     std::printf("setsockopt():WSAGetLastError=%d\n", errno);
 }
 
-// Receives until n bytes are in; a wait that runs out before the first byte ends with 2 when
-// allowed, else the wait goes on: a message once begun is never left half read.
-int Receive(int socket, char* bytes, int n, bool timeoutAllowed) {
+Clock::time_point Sooner(Clock::time_point a, Clock::time_point b) { return a < b ? a : b; }
+
+// Receives until n bytes are in. Before the first byte a wait that runs out ends with 2 when
+// allowed (else the wait goes on); from the first byte on, the message has until the message
+// deadline. The limit bounds it all.
+int Receive(int socket, char* bytes, int n, bool timeoutAllowed, const NetLimit& limit,
+            Clock::time_point& begun) {
   int got = 0;
+  NetLimit bound = limit;
+  if (begun != Clock::time_point::max())
+    bound.deadline =
+        Sooner(limit.deadline, begun + std::chrono::milliseconds(g.messageDeadlineMs.load()));
   while (got < n) {
-    const int ready = NetWaitReadable(socket);
+    const int ready = NetWaitFor(socket, POLLIN, g.waitSliceMs, bound);
     if (ready == 0) {
       if (got == 0 && timeoutAllowed) return 2;
       continue;
@@ -41,6 +54,11 @@ int Receive(int socket, char* bytes, int n, bool timeoutAllowed) {
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) errno = ECONNRESET;
     if (r <= 0) return -1;
+    if (got == 0 && begun == Clock::time_point::max()) {
+      begun = Clock::now();
+      bound.deadline =
+          Sooner(limit.deadline, begun + std::chrono::milliseconds(g.messageDeadlineMs.load()));
+    }
     got += static_cast<int>(r);
   }
   return n;
@@ -48,15 +66,91 @@ int Receive(int socket, char* bytes, int n, bool timeoutAllowed) {
 
 }  // namespace
 
+NetLimit NetLimit::In(int ms, int cancel) {
+  NetLimit limit;
+  if (ms > 0) limit.deadline = Clock::now() + std::chrono::milliseconds(ms);
+  limit.cancel = cancel;
+  return limit;
+}
+
 void NetSetWaitSlice(int milliseconds) { g.waitSliceMs = milliseconds; }
 
-int NetSendAll(int socket, const void* bytes, int n) {
+void NetSetMessageDeadline(int milliseconds) { g.messageDeadlineMs = milliseconds; }
+
+int NetMessageDeadline() { return g.messageDeadlineMs; }
+
+int NetWaitFor(int socket, short events, int sliceMs, const NetLimit& limit) {
+  if (socket < 1) {
+    errno = EBADF;
+    return -1;
+  }
+  const Clock::time_point sliceEnd =
+      sliceMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(sliceMs);
+  const Clock::time_point end = Sooner(sliceEnd, limit.deadline);
+  for (;;) {
+    int wait = -1;
+    if (end != Clock::time_point::max()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+      wait = static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+    }
+    pollfd p[2] = {{socket, events, 0}, {limit.cancel, POLLIN, 0}};
+    const int r = poll(p, limit.cancel >= 0 ? 2 : 1, wait);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (limit.cancel >= 0 && p[1].revents != 0) {
+      errno = ECANCELED;
+      return -1;
+    }
+    if (r == 0) {
+      if (Clock::now() < end) continue;
+      if (end == limit.deadline && limit.Bounded()) {
+        errno = ETIMEDOUT;
+        return -1;
+      }
+      return 0;
+    }
+    if (p[0].revents & POLLNVAL) {
+      errno = EBADF;
+      return -1;
+    }
+    return 1;
+  }
+}
+
+int NetConnect(int socket, const void* address, unsigned size, const NetLimit& limit) {
+  const int flags = fcntl(socket, F_GETFL);
+  if (flags < 0 || fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
+  int result = connect(socket, static_cast<const sockaddr*>(address), size);
+  if (result != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+    result = -1;
+    if (NetWaitFor(socket, POLLOUT, -1, limit) == 1) {
+      int failure = 0;
+      socklen_t length = sizeof failure;
+      if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &failure, &length) == 0) {
+        errno = failure;
+        result = failure == 0 ? 0 : -1;
+      }
+    }
+  }
+  const int saved = errno;
+  if (fcntl(socket, F_SETFL, flags) != 0 && result == 0) return -1;
+  errno = saved;
+  return result;
+}
+
+int NetSendAll(int socket, const void* bytes, int n, const NetLimit& limit) {
   if (n < 0) return -1;
   const char* p = static_cast<const char*>(bytes);
   int sent = 0;
   while (sent < n) {
-    const ssize_t r = send(socket, p + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
+    // Without a bound the send blocks as it always did; with one, it waits for room in slices.
+    const int flags = MSG_NOSIGNAL | (limit.Bounded() || limit.cancel >= 0 ? MSG_DONTWAIT : 0);
+    const ssize_t r = send(socket, p + sent, static_cast<std::size_t>(n - sent), flags);
     if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && (flags & MSG_DONTWAIT)) {
+      if (NetWaitFor(socket, POLLOUT, -1, limit) < 0) return -1;
+      continue;
+    }
     if (r <= 0) return -1;
     sent += static_cast<int>(r);
   }
@@ -65,32 +159,24 @@ int NetSendAll(int socket, const void* bytes, int n) {
 
 int NetWaitReadable(int socket) {
   if (socket < 1) return -1;
-  pollfd p{socket, POLLIN, 0};
-  for (;;) {
-    const int r = poll(&p, 1, g.waitSliceMs);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) return 0;
-    if (p.revents & POLLNVAL) {
-      errno = EBADF;
-      return -1;
-    }
-    return 1;
-  }
+  return NetWaitFor(socket, POLLIN, g.waitSliceMs, NetLimit{});
 }
 
 int NetRecvAll(int socket, void* bytes, int n) {
   if (n < 0) return -1;
-  return Receive(socket, static_cast<char*>(bytes), n, true);
+  Clock::time_point begun = Clock::time_point::max();
+  return Receive(socket, static_cast<char*>(bytes), n, true, NetLimit{}, begun);
 }
 
-int NetRecvMessage(int socket, std::span<int32_t> buffer, int& length) {
+int NetRecvMessage(int socket, std::span<int32_t> buffer, int& length, const NetLimit& limit) {
   constexpr int kHeaderBytes = kQCMessageHeader * 4;
   if (buffer.size() < kQCMessageHeader) {
     errno = EMSGSIZE;
     return 1;
   }
-  const int header = Receive(socket, reinterpret_cast<char*>(buffer.data()), kHeaderBytes, true);
+  Clock::time_point begun = Clock::time_point::max();
+  const int header = Receive(socket, reinterpret_cast<char*>(buffer.data()), kHeaderBytes,
+                             !limit.Bounded(), limit, begun);
   if (header == 2) return 2;
   if (header < 0) return 1;
   const int32_t words = buffer[kQCMessageLength];
@@ -102,17 +188,18 @@ int NetRecvMessage(int socket, std::span<int32_t> buffer, int& length) {
     errno = EMSGSIZE;
     return 1;
   }
+  // The body has what is left of the time that began with the header's first byte.
   if (words > kQCMessageHeader &&
       Receive(socket, reinterpret_cast<char*>(buffer.data() + kQCMessageHeader),
-              (words - kQCMessageHeader) * 4, false) < 0)
+              (words - kQCMessageHeader) * 4, false, limit, begun) < 0)
     return 1;
   length = words;
   return 0;
 }
 
-int NetSendMessage(int socket, std::span<const int32_t> words) {
+int NetSendMessage(int socket, std::span<const int32_t> words, const NetLimit& limit) {
   const int bytes = static_cast<int>(words.size() * 4);
-  return NetSendAll(socket, words.data(), bytes) == bytes ? 0 : 1;
+  return NetSendAll(socket, words.data(), bytes, limit) == bytes ? 0 : 1;
 }
 
 int NetReadMessage(int socket, std::span<int32_t> buffer, int& length, int maxBytes) {
@@ -131,10 +218,10 @@ int NetReadMessage(int socket, std::span<int32_t> buffer, int& length, int maxBy
   return 0;
 }
 
-int NetWriteMessage(int socket, std::span<int32_t> words) {
+int NetWriteMessage(int socket, std::span<int32_t> words, const NetLimit& limit) {
   for (int32_t& w : words) w = static_cast<int32_t>(htonl(static_cast<uint32_t>(w)));
   const int bytes = static_cast<int>(words.size() * 4);
-  return NetSendAll(socket, words.data(), bytes) == bytes ? 0 : 1;
+  return NetSendAll(socket, words.data(), bytes, limit) == bytes ? 0 : 1;
 }
 
 int NetGetBufferSizes(int socket, int& sendSize, int& receiveSize) {

@@ -230,12 +230,12 @@ int QCInterface::OnListContents(Message m) {
   return 0;
 }
 
-int QCInterface::OnSetDate1(Message m) {
+int QCInterface::OnSetCreationDate(Message m) {
   ObjectOrThrow(Id(m, 2), true)->SetDate1(TextAt(m, 4, m[3]));
   return 0;
 }
 
-int QCInterface::OnSetDate2(Message m) {
+int QCInterface::OnSetChangeDate(Message m) {
   ObjectOrThrow(Id(m, 2), true)->SetDate2(TextAt(m, 4, m[3]));
   return 0;
 }

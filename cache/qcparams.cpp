@@ -13,10 +13,13 @@ struct ParamsState {
   std::string language = "FR";
   int loginTimeout = 30;
   int idleTimeout = 0;
+  int upstreamWait = 30;
+  int relayDepth = 8;
+  int sessionCap = 1024;
 } g;
 
-// Whole seconds from lowest on; false (the setting kept) when the text is anything else.
-bool SetSeconds(int& setting, const std::string& value, int lowest) {
+// A whole number from lowest on; false (the setting kept) when the text is anything else.
+bool SetWhole(int& setting, const std::string& value, int lowest) {
   int seconds = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
   if (ec != std::errc() || end != value.data() + value.size() || seconds < lowest) return false;
@@ -24,7 +27,9 @@ bool SetSeconds(int& setting, const std::string& value, int lowest) {
   return true;
 }
 
-bool IsTimeLetter(char letter) { return letter == 't' || letter == 'i'; }
+bool IsNumberLetter(char letter) {
+  return letter == 't' || letter == 'i' || letter == 'w' || letter == 'r' || letter == 'n';
+}
 
 }  // namespace
 
@@ -35,6 +40,9 @@ std::string QCParams::GetUser() { return g.user; }
 std::string QCParams::GetPassword() { return g.password; }
 int QCParams::GetLoginTimeout() { return g.loginTimeout; }
 int QCParams::GetIdleTimeout() { return g.idleTimeout; }
+int QCParams::GetUpstreamWait() { return g.upstreamWait; }
+int QCParams::GetRelayDepth() { return g.relayDepth; }
+int QCParams::GetSessionCap() { return g.sessionCap; }
 
 bool QCParams::Set(char letter, const std::string& value) {
   switch (letter) {
@@ -46,8 +54,11 @@ bool QCParams::Set(char letter, const std::string& value) {
       g.language = value;
       for (char& c : g.language) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       break;
-    case 't': return SetSeconds(g.loginTimeout, value, 1);
-    case 'i': return SetSeconds(g.idleTimeout, value, 0);
+    case 't': return SetWhole(g.loginTimeout, value, 1);
+    case 'i': return SetWhole(g.idleTimeout, value, 0);
+    case 'w': return SetWhole(g.upstreamWait, value, 1);
+    case 'r': return SetWhole(g.relayDepth, value, 1);
+    case 'n': return SetWhole(g.sessionCap, value, 1);
     default: break;
   }
   return true;
@@ -75,5 +86,5 @@ void QCCommandLineInfo::ParseCommandLine(int argc, const char* const* argv) {
     if (parameter[0] == '/' || parameter[0] == '-') ++parameter;
     ParseParam(parameter);
   }
-  if (IsTimeLetter(pending_)) refused_ = true;
+  if (IsNumberLetter(pending_)) refused_ = true;
 }

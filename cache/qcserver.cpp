@@ -1,11 +1,14 @@
 #include "cache/qcserver.h"
 
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "cache/qcmes.h"
+#include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
 
 namespace {
@@ -19,15 +22,20 @@ constexpr int kPauseSliceMs = 20;
 
 }  // namespace
 
-QCServer::QCServer(const char* service, QCClientFactory makeClient)
+QCServer::QCServer(const char* service, QCClientFactory makeClient, int sessionCap)
     : QCSocket(service, kQCListenerCapacity, &QCServer::AcceptLoop),
-      makeClient_(std::move(makeClient)) {
+      makeClient_(std::move(makeClient)),
+      sessionCap_(sessionCap) {
   bound_ = Bind();
   self_ = ListenPoint();
 }
 
 QCServer::~QCServer() {
   Stop(1);
+  // Every session is told to stop first, so that they all end together rather than one wait
+  // after another.
+  QCListIter it(clients_);
+  for (it.Reset(0, -1); it.Valid(); it.Next()) static_cast<QCSocket*>(it.Current())->Stop(0);
   while (clients_.Count() > 0) delete static_cast<QCSocket*>(clients_.Remove(0));
   sessionCount_ = 0;
 }
@@ -54,6 +62,14 @@ int QCServer::AcceptLoop(void* argument) {
   auto* self = static_cast<QCServer*>(argument);
   // Nothing listens on a socket that was never bound.
   if (!self->bound_ || self->Listen() != 0) return 1;
+  {
+    char address[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &self->self_.address, address, sizeof address);
+    QCMes m(kQCMesInformation, kQCMesListening, self->ServiceName().str(), std::string(address),
+            self->self_.port);
+    m.SetWhere("QCServer", __LINE__);
+    m.Log();
+  }
   int pauseMs = 0;
   for (;;) {
     self->Reap();
@@ -68,6 +84,13 @@ int QCServer::AcceptLoop(void* argument) {
       continue;
     }
     pauseMs = 0;
+    if (self->sessionCap_ > 0 && self->clients_.Count() >= self->sessionCap_) {
+      QCMes m(kQCMesError, kQCMesSessionCap, self->ServiceName().str(), self->clients_.Count());
+      m.SetWhere("QCServer", __LINE__);
+      m.Log();
+      close(socket);
+      continue;
+    }
     QCSocket* client = self->makeClient_ ? self->makeClient_(socket, self->self_) : nullptr;
     if (client == nullptr) {
       close(socket);

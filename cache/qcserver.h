@@ -1,6 +1,8 @@
 // The listening server: binds at construction, and its thread accepts connections until its
 // socket is closed, giving each one its own socket object and thread (the connection's session).
 // A failed accept is logged and tried again after a growing pause; only a stop ends the loop.
+// Past the session cap a new connection is closed at once, with a log line. Once listening, the
+// server says where (26035).
 // Sessions that have ended are reaped (thread joined, object deleted) by the accept thread, which
 // alone changes the list of connections while it runs; the destructor stops the accept thread,
 // then every connection still open (head first), then closes the listening socket.
@@ -18,7 +20,8 @@ using QCClientFactory = std::function<QCSocket*(int socket, const QCListenPoint&
 
 class QCServer : public QCSocket {
  public:
-  QCServer(const char* service, QCClientFactory makeClient);
+  // sessionCap: connections served at once (0: no cap).
+  QCServer(const char* service, QCClientFactory makeClient, int sessionCap = 0);
   ~QCServer() override;
 
   // The start callback: listen, then accept and start sessions until the socket is stopped.
@@ -42,6 +45,7 @@ class QCServer : public QCSocket {
   QCClientFactory makeClient_;
   QCList clients_;
   QCListenPoint self_;
+  int sessionCap_ = 0;
   std::atomic<int> sessionCount_{0};
   int bound_ = 0;
 };

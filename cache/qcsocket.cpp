@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
@@ -29,6 +31,8 @@ int NotZero(int fd) {
   errno = saved;
   return moved;
 }
+
+std::string SystemText(int error) { return std::strerror(error); }
 
 void LogMessage(const QCMes& message, int line) {
   QCMes located = message;
@@ -70,6 +74,10 @@ void QCSocket::Release() {
 int QCSocket::StopClose(void* argument) {
   auto* self = static_cast<QCSocket*>(argument);
   self->Shut();
+  if (const int signal = self->stopSignal_; signal >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t r = write(signal, &one, sizeof one);
+  }
   // Another thread may still be inside a call on the descriptor: only its own thread, or the
   // end of it, gives the number back to the system.
   const int state = self->State();
@@ -81,6 +89,13 @@ int QCSocket::Failed() {
   lastError_ = errno != 0 ? errno : EIO;
   return 1;
 }
+
+void QCSocket::SetLimits(int waitMs, int cancel) {
+  waitMs_ = std::max(waitMs, 0);
+  cancel_ = cancel;
+}
+
+NetLimit QCSocket::Limit() const { return NetLimit::In(waitMs_, cancel_); }
 
 int QCSocket::Connect() {
   lastError_ = 0;
@@ -98,7 +113,7 @@ int QCSocket::Connect() {
   peer.sin_family = AF_INET;
   peer.sin_port = htons(static_cast<uint16_t>(entry.port));
   peer.sin_addr = address;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+  if (NetConnect(fd, &peer, sizeof peer, Limit()) != 0) {
     Failed();
     close(fd);
     return 1;
@@ -134,7 +149,8 @@ int QCSocket::Bind() {
   const int fd = NotZero(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd < 0) {
     Failed();
-    LogMessage(QCMes(kQCMesError, kQCMesSocketCreate, name, lastError_), __LINE__);
+    LogMessage(QCMes(kQCMesError, kQCMesSocketCreate, name, lastError_, SystemText(lastError_)),
+               __LINE__);
     return 0;
   }
   // A restarted server takes its port back while old connections linger in TIME_WAIT.
@@ -147,7 +163,7 @@ int QCSocket::Bind() {
   if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     Failed();
     close(fd);
-    LogMessage(QCMes(kQCMesError, kQCMesBind, name, lastError_), __LINE__);
+    LogMessage(QCMes(kQCMesError, kQCMesBind, name, lastError_, SystemText(lastError_)), __LINE__);
     return 0;
   }
   std::lock_guard<std::mutex> hold(handleLock_);
@@ -185,7 +201,8 @@ int QCSocket::Accept(int waitMs) {
   // A peer that gave up before its connection was taken is not the listener's failure.
   if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) return -1;
   Failed();
-  LogMessage(QCMes(kQCMesError, kQCMesAccept, service_.str(), lastError_), __LINE__);
+  LogMessage(QCMes(kQCMesError, kQCMesAccept, service_.str(), lastError_, SystemText(lastError_)),
+             __LINE__);
   return -1;
 }
 
@@ -228,7 +245,11 @@ int QCSocket::ReadRaw() {
   const int h = handle_;
   int length = 0;
   errno = EBADF;
-  if (h == 0 || NetReadMessage(h, buffer_, length, Capacity()) != 0) return Failed();
+  if (h == 0) return Failed();
+  const NetLimit limit = Limit();
+  if ((limit.Bounded() || limit.cancel >= 0) && NetWaitFor(h, POLLIN, -1, limit) < 0)
+    return Failed();
+  if (NetReadMessage(h, buffer_, length, Capacity()) != 0) return Failed();
   length_ = length;
   return 0;
 }
@@ -238,19 +259,21 @@ int QCSocket::WriteRaw() {
   const int h = handle_;
   errno = EBADF;
   if (h == 0 ||
-      NetWriteMessage(h, std::span(buffer_).first(static_cast<std::size_t>(length_))) != 0)
+      NetWriteMessage(h, std::span(buffer_).first(static_cast<std::size_t>(length_)), Limit()) != 0)
     return Failed();
   return 0;
 }
 
 int QCSocket::Receive() {
   lastError_ = 0;
+  // A bounded socket's answer is due within its time; a client's request may start any time.
+  const NetLimit limit = Limit();
   for (;;) {
     const int h = handle_;
     errno = EBADF;
     if (h == 0) return Failed();
     int length = 0;
-    const int r = NetRecvMessage(h, buffer_, length);
+    const int r = NetRecvMessage(h, buffer_, length, limit);
     if (r == 0) {
       length_ = length;
       return 0;
@@ -263,7 +286,11 @@ int QCSocket::Send() {
   lastError_ = 0;
   const int h = handle_;
   errno = EBADF;
-  if (h == 0 || NetSendMessage(h, std::span(buffer_).first(static_cast<std::size_t>(length_))) != 0)
+  // A peer that reads nothing holds a send no longer than a message may take, or than the
+  // socket's own bound.
+  const NetLimit limit = waitMs_ > 0 ? Limit() : NetLimit::In(NetMessageDeadline(), cancel_);
+  if (h == 0 ||
+      NetSendMessage(h, std::span(buffer_).first(static_cast<std::size_t>(length_)), limit) != 0)
     return Failed();
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "cache/qcnet.h"
 #include "cache/qcservices.h"
 #include "cache/qcstring.h"
 #include "cache/qcthread.h"
@@ -22,6 +23,14 @@ class QCSocket : public QCThread {
   // Takes an accepted socket; the object is named "<no name>".
   QCSocket(int accepted, int capacity, QCThreadCallback start);
   ~QCSocket() override;
+
+  // Bounds every later wait of this socket (the upstream's side): each connect, login and
+  // exchange must be over within waitMs (0: no bound), and ends at once when cancel (a
+  // descriptor, -1 none) becomes readable. The last error is then ETIMEDOUT or ECANCELED.
+  void SetLimits(int waitMs, int cancel);
+  // A descriptor written to when the socket is stopped, so that waits bounded by it end too
+  // (-1: none).
+  void SetStopSignal(int eventDescriptor) { stopSignal_ = eventDescriptor; }
 
   // Connects to the service's port on the host named by its first alias.
   int Connect();
@@ -75,6 +84,7 @@ class QCSocket : public QCThread {
   void Shut();
   void Release();
   int Failed();
+  NetLimit Limit() const;
 
   QCString service_;
   std::mutex handleLock_;
@@ -83,4 +93,7 @@ class QCSocket : public QCThread {
   std::vector<int32_t> buffer_;
   int length_ = 0;
   int lastError_ = 0;
+  int waitMs_ = 0;
+  int cancel_ = -1;
+  std::atomic<int> stopSignal_{-1};
 };

@@ -6,8 +6,10 @@
 #   tiff   the image tool's TIFF reader and LZW    idl    zelrpcc's parser and both back ends
 #   qcp    the cache server's ".qcp" reader        words  the word-message and RPC wire readers
 #   base   the object base over patched files of a small base (open, walk, change, close)
+#   dispatch  the cache server's request handlers, every code 0 to 255, over a session logged in
+#          to the upstream stand-in in-process
 # Needs Debian's clang (and tiffcp from libtiff-tools for more TIFF seeds, when installed).
-# Usage: fuzz/run.sh [par|fed|tiff|idl|qcp|words|base] [seconds]
+# Usage: fuzz/run.sh [par|fed|tiff|idl|qcp|words|base|dispatch] [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-par}
@@ -23,6 +25,10 @@ case "$target" in
   base) libraries=(objbase/norva_objbase) ;;
   idl) libraries=(zelrpc/compiler/norva_zelrpc_compiler zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform) ;;
   qcp) libraries=(cache/norva_cache platform/norva_platform) ;;
+  dispatch)
+    libraries=(cache/norva_cache platform/upstream/norva_upstream platform/norva_platform)
+    system_libraries=(-lsqlite3)
+    ;;
   words)
     libraries=(cache/norva_cache zelrpc/daemon/norva_zelrpc_daemon
       zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform)
@@ -42,7 +48,8 @@ for library in "${libraries[@]}"; do
   archives+=("$build/$(dirname "$library")/lib${library##*/}.a")
 done
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root" "$root/fuzz/${target}_fuzz.cpp" "${archives[@]}" -lpthread -o "$build/${target}_fuzz"
+  -I"$root" "$root/fuzz/${target}_fuzz.cpp" "${archives[@]}" ${system_libraries[@]+"${system_libraries[@]}"} \
+  -lpthread -o "$build/${target}_fuzz"
 
 corpus="$build/${target}_corpus"
 mkdir -p "$corpus"
@@ -93,6 +100,15 @@ case "$target" in
     printf '\x04\x00\x00\x00\x02\x00\x00\x00\x01a\x00\x00\x00\x02bc' > "$corpus/texts.bin"
     printf '\x05\x00\x00\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c' > "$corpus/values.bin"
     printf '\x06\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01x\x00\x00\x00\x01\x00\x00\x00\x02' > "$corpus/request.bin"
+    ;;
+  dispatch)
+    # A read of each kind on the seeded objects, a change and its commit, and request 73 without
+    # names.
+    printf '\x26\x02\x02\x00\x10\x00\x00\x00\x00\x00' > "$corpus/type.bin"
+    printf '\x20\x03\x02\x00\x10\x00\x01\x00\x00\x00\x0a\x00\x00\x00' > "$corpus/values.bin"
+    printf '\x01\x03\x02\x00\x10\x00\x01\x00\x00\x00\x09\x00\x00\x00\x65\x00' > "$corpus/commit.bin"
+    printf '\x49\x03\x05\x00\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00' > "$corpus/names73.bin"
+    printf '\x3e\x04\x02\x00\x10\x00\x01\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00' > "$corpus/contents.bin"
     ;;
   base)
     # No patch (the sound base), a header cut short, headers of the name index and NAME.DIR

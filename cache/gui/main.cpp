@@ -11,8 +11,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tv_cache [/s SERVICE] [/l LANGUAGE] [/t SECONDS] [/i SECONDS]\n"
-    "                [/b BASE] [/u USER] [/p PASSWORD]\n"
+    "usage: tv_cache [/s SERVICE] [/l LANGUAGE] [/t SECONDS] [/i SECONDS] [/w SECONDS]\n"
+    "                [/r LOGINS] [/n SESSIONS] [/b BASE] [/u USER] [/p PASSWORD]\n"
     "The cache server: listens on the TCP service and relays each client's login to the upstream\n"
     "it names. A switch may start with / or -; the value of any other letter is dropped, and a\n"
     "time that is not whole seconds is refused (status 2).\n"
@@ -20,9 +20,12 @@ constexpr const char* kUsage =
     "  /l en       English texts (any other language: French)\n"
     "  /t SECONDS  close a connection not logged in within this time (default 30, at least 1)\n"
     "  /i SECONDS  close a logged-in session silent for this long (default 0: never)\n"
+    "  /w SECONDS  time the upstream has for a connection, a login or an answer (default 30)\n"
+    "  /r LOGINS   logins with the same texts relayed at once (default 8)\n"
+    "  /n SESSIONS sessions served at once (default 1024)\n"
     "  /b /u /p    accepted and unused\n"
     "Without a display (or with QT_QPA_PLATFORM=offscreen) it runs without a window and logs to\n"
-    "standard error; SIGTERM or SIGINT stops it.\n";
+    "standard error; SIGTERM or SIGINT stops it, SIGHUP reopens its file log.\n";
 
 }  // namespace
 

@@ -52,8 +52,9 @@ bool QCCacheApp::InitInstance(const std::vector<std::string>& args) {
   dialog_ = std::make_unique<QCCacheDlg>();
   stopSignals_ = std::make_unique<QSocketNotifier>(stopSignals, QSocketNotifier::Read);
   QObject::connect(stopSignals_.get(), &QSocketNotifier::activated, [this] {
-    QCStopSignalsDrain();
-    if (dialog_) dialog_->StopNow();
+    const int told = QCStopSignalsDrain();
+    if (dialog_ && (told & kQCSignalHangUp)) dialog_->Core().ReopenFileLog();
+    if (dialog_ && (told & kQCSignalStop)) dialog_->StopNow();
   });
 
   if (QSystemTrayIcon::isSystemTrayAvailable()) {

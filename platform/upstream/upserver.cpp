@@ -56,7 +56,11 @@ int UpServer::Start(const std::string& host, int port) {
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
 
   try {
-    UpStore check(basePath_, UpOpen::kExisting);  // a server without its base serves no one
+    UpStore check(basePath_, UpOpen::kExisting, hooks_.busyMs);  // none without its base
+    // In rollback-journal mode every write stops the readers; in WAL mode none waits for one.
+    if (check.SwitchToWal()) Log("base " + basePath_ + " switched to WAL mode");
+    if (const std::int64_t n = check.ReleaseAllLocks(); n > 0)
+      Log("released " + std::to_string(n) + " locks of sessions that no longer exist");
   } catch (const std::exception& e) {
     error_ = e.what();
     return 1;
@@ -138,7 +142,9 @@ std::size_t UpServer::ConnectionCount() {
 void UpServer::Run(int fd, std::string peer, Connection* connection) {
   std::string failure;
   try {
-    UpSession session(basePath_, hooks_.observer);
+    UpSession session(
+        basePath_, hooks_.observer, hooks_.busyMs,
+        [this, &peer](const std::string& line) { Log("connection from " + peer + ": " + line); });
     failure = session.Serve(fd);
   } catch (const std::exception& e) {
     failure = std::string("base cannot be opened: ") + e.what();

@@ -122,7 +122,7 @@ std::string PlainFileName(const std::string& path) {
 
 }  // namespace
 
-UpStore::UpStore(const std::string& path, UpOpen mode) {
+UpStore::UpStore(const std::string& path, UpOpen mode, int busyMs) : busyMs_(busyMs) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                     (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(PlainFileName(path).c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -130,7 +130,7 @@ UpStore::UpStore(const std::string& path, UpOpen mode) {
     sqlite3_close(db_);
     throw UpStoreError(path + ": " + why);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, busyMs);
   try {
     if (mode == UpOpen::kCreate) {
       Query(db_, "PRAGMA journal_mode=WAL").Run();
@@ -483,8 +483,20 @@ std::vector<UpChange> UpStore::PendingChanges(std::int32_t sid, int offset, int 
   return out;
 }
 
-void UpStore::MarkSeen(std::int32_t sid, std::int64_t seq) {
-  Query(db_, "UPDATE session SET seen = max(seen, ?) WHERE sid = ?").Bind(seq, sid).Run();
+bool UpStore::MarkSeen(std::int32_t sid, std::int64_t seq) {
+  sqlite3_busy_timeout(db_, 0);
+  bool marked = true;
+  try {
+    Query(db_, "UPDATE session SET seen = max(seen, ?) WHERE sid = ?").Bind(seq, sid).Run();
+  } catch (const UpStoreError&) {
+    if (sqlite3_errcode(db_) != SQLITE_BUSY) {
+      sqlite3_busy_timeout(db_, busyMs_);
+      throw;
+    }
+    marked = false;
+  }
+  sqlite3_busy_timeout(db_, busyMs_);
+  return marked;
 }
 
 void UpStore::Begin() { Exec("BEGIN IMMEDIATE"); }
@@ -493,3 +505,22 @@ void UpStore::Rollback() {
   if (InTransaction()) Exec("ROLLBACK");
 }
 bool UpStore::InTransaction() { return sqlite3_get_autocommit(db_) == 0; }
+
+bool UpStore::SwitchToWal() {
+  std::string before;
+  {
+    // Finished before the switch, which no open statement may watch.
+    Query q(db_, "PRAGMA journal_mode");
+    if (q.Step()) before = q.Text(0);
+  }
+  if (before == "wal") return false;
+  Query to(db_, "PRAGMA journal_mode=WAL");
+  const std::string after = to.Step() ? to.Text(0) : std::string();
+  if (after != "wal") throw UpStoreError("the base cannot be put in WAL mode (" + after + ")");
+  return true;
+}
+
+std::int64_t UpStore::ReleaseAllLocks() {
+  Query(db_, "DELETE FROM lock").Run();
+  return sqlite3_changes64(db_);
+}

@@ -4,8 +4,9 @@
 // (sessions, writability locks, the log of written objects). One UpStore per connection; every
 // statement binds its arguments, no SQL is ever built from a client's words. A base is created
 // (with its tables) only when asked; opening one that is missing fails. Bookkeeping rows
-// (sessions) are written without waiting for the disk; a commit of the base's data still is.
-// Failures throw UpStoreError; nothing prints.
+// (sessions) are written without waiting for the disk; a commit of the base's data still is. A
+// base held by another connection is retried for the busy time given at opening. Failures throw
+// UpStoreError; nothing prints.
 //
 // Tables (created when missing):
 //   setting(key TEXT PRIMARY KEY, value INTEGER, text TEXT)  base_name, scale100, window_x0,
@@ -59,7 +60,13 @@ enum class UpOpen { kExisting, kCreate };
 
 class UpStore {
  public:
-  UpStore(const std::string& path, UpOpen mode);
+  // How long a statement waits for a base that another connection holds, by default: less than
+  // the cache server's wait for an answer (30 s), so that a failure is answered before it.
+  static constexpr int DefaultBusyMs = 20000;
+
+  // busyMs: how long a statement keeps retrying a base that another connection holds before it
+  // fails with "database is locked".
+  UpStore(const std::string& path, UpOpen mode, int busyMs = DefaultBusyMs);
   ~UpStore();
   UpStore(const UpStore&) = delete;
   UpStore& operator=(const UpStore&) = delete;
@@ -123,14 +130,24 @@ class UpStore {
   void ReleaseLocks(std::int32_t sid);
   void LogChange(UpId id, std::int32_t sid, std::int32_t value);
   std::vector<UpChange> PendingChanges(std::int32_t sid, int offset, int maximum);
-  void MarkSeen(std::int32_t sid, std::int64_t seq);
+  // Notes that the session has seen the changes up to seq, unless another connection is writing
+  // (false): a reader never waits for a writer, and changes not marked are only listed again.
+  bool MarkSeen(std::int32_t sid, std::int64_t seq);
 
   void Begin();
   void Commit();
   void Rollback();
   bool InTransaction();
 
+  // Puts the base in WAL mode, where readers never wait for a writer: true when it was in
+  // another mode (and now is not).
+  bool SwitchToWal();
+  // Releases every lock: at the start of the only server of the base, no session that took one
+  // exists any more. The number of locks released.
+  std::int64_t ReleaseAllLocks();
+
  private:
   void Exec(const char* sql);
   sqlite3* db_ = nullptr;
+  int busyMs_ = DefaultBusyMs;
 };

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -249,3 +250,58 @@ TEST(WindowAvailable, NeedsADisplayThatAnswersOrAPlatformThatShowsWindows) {
 }
 
 }  // namespace
+
+TEST_F(Headless, HangUpAndUserSignalsDoNotEndTheServerAndTheStopIsTold) {
+  Child child = Launch({"/s", "headless"});
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(ListensSoon());
+  for (const int signal : {SIGHUP, SIGUSR1, SIGHUP}) {
+    kill(child.pid, signal);
+    std::this_thread::sleep_for(200ms);
+    int status = 0;
+    EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << signal;
+    EXPECT_TRUE(Connects()) << signal;
+  }
+  kill(child.pid, SIGTERM);
+  const std::string err = ReadAll(child.err);
+  EXPECT_EQ(WaitExit(child.pid), 0) << err;
+  EXPECT_NE(err.find("Service <headless> : \xE9"
+                     "coute sur l'adresse 127.0.0.1, port " +
+                     std::to_string(port_) + "."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Service <headless> : serveur arr\xEAt\xE9."), std::string::npos) << err;
+}
+
+TEST_F(Headless, TermEndsTheServerWithinSecondsWhileAnUpstreamIsSilent) {
+  // An upstream that accepts and never answers; the server waits on it for 30 s by default.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(silent, 8), 0);
+  getsockname(silent, reinterpret_cast<sockaddr*>(&a), &n);
+  std::ofstream(dir_ / "services", std::ios::app)
+      << "silentup " << ntohs(a.sin_port) << "/tcp 127.0.0.1\n";
+  Child child = Launch({"/s", "headless"});
+  ASSERT_GT(child.pid, 0);
+  ASSERT_TRUE(ListensSoon());
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  a.sin_port = htons(static_cast<uint16_t>(port_));
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  std::vector<uint32_t> login(60, 0);
+  login[1] = 60;
+  std::memcpy(reinterpret_cast<char*>(login.data()) + 48, "silentup", 8);
+  for (uint32_t& w : login) w = htonl(w);
+  ASSERT_EQ(send(client, login.data(), 240, 0), 240);
+  std::this_thread::sleep_for(500ms);
+  const auto start = std::chrono::steady_clock::now();
+  kill(child.pid, SIGTERM);
+  const std::string err = ReadAll(child.err);
+  EXPECT_EQ(WaitExit(child.pid), 0) << err;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << err;
+  close(client);
+  close(silent);
+}

@@ -240,3 +240,26 @@ TEST(MsgSetOfCode, CacheServerCodeBelongsToNoTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageCatalogue, ALineRepeatedWithinASecondIsWrittenOnceThenCounted) {
+  for (int i = 0; i < 50; ++i) QCMes(1, 18, 7).Log();
+  EXPECT_EQ(windowLines_.Lines().size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  QCMes(1, 18, 8).Log();
+  const std::vector<std::string> lines = windowLines_.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Objet 7 r\xE9serv\xE9.");
+  // The count of the catalogue's line 38, or the default form where this catalogue has none.
+  EXPECT_NE(lines[1].find("Objet 7 r\xE9serv\xE9."), std::string::npos);
+  EXPECT_NE(lines[1].find("49"), std::string::npos);
+  EXPECT_EQ(lines[2], "Objet 8 r\xE9serv\xE9.");
+}
+
+TEST(QCLogSafe, ControlCharactersAndBackslashesBecomeEscapes) {
+  EXPECT_EQ(QCLogSafe("a\nb\r\x7f\x85\\c\xE9"), "a\\x0Ab\\x0D\\x7F\\x85\\x5Cc\xE9");
+  EXPECT_EQ(QCMes(0, 26021, "root\n2026", "s", "t").Text().find('\n'), std::string::npos);
+}
+
+}  // namespace

@@ -265,9 +265,10 @@ TEST_F(CachedObject, DeletingAnObjectChangesEveryObjectRelatedToIt) {
 }
 
 TEST_F(CachedObject, RefusedWritabilityThrows18BeforeAnythingChanges) {
-  store_->NewSession();
-  ASSERT_TRUE(store_->TakeLock(kHouse, 1));
   Start();
+  // Another live session holds the object.
+  UpStore other(base_, UpOpen::kExisting);
+  ASSERT_TRUE(other.TakeLock(kHouse, other.NewSession()));
   QCObject* house = cache_->GetObject(kHouse, true);
   EXPECT_EQ(house->GetValues(0, 10), (Words{1, 2}));
   EXPECT_EQ(Thrown([&] { house->SetValues(Words{9}); }), kQCMesNotWritable);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cache/qcapp.h"
 #include "cache/qcmes.h"
 #include "cache/qcmessage.h"
 #include "cache/qcserver.h"
@@ -193,8 +195,8 @@ TEST_F(Server, FailedAcceptIsLoggedAndRetriedUntilItWorks) {
   for (int fd : fillers) close(fd);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   ASSERT_EQ(connected, 0);
-  EXPECT_TRUE(
-      lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) + ")"));
+  EXPECT_TRUE(lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) +
+                              " : " + std::strerror(EMFILE) + ")"));
   EXPECT_EQ(server.State(), QCThread::kRunning);
 
   // Descriptors are back: the waiting connection is served, and so is a new one.
@@ -240,7 +242,7 @@ TEST_F(Server, BindingFailuresAreLoggedAndNothingListens) {
 
   const struct {
     const char* service;
-    const char* logged;
+    std::string logged;
   } cases[] = {
       {"nosuch",
        "Service d'\xE9"
@@ -256,7 +258,8 @@ TEST_F(Server, BindingFailuresAreLoggedAndNothingListens) {
        "coute <qcbadhost> inconnu."},
       {"qcsvc",
        "Service <qcsvc> : attachement du socket d'\xE9"
-       "coute impossible (erreur 98)."},
+       "coute impossible (erreur 98 : " +
+           std::string(std::strerror(98)) + ")."},
   };
   for (const auto& c : cases) {
     QCServer server(c.service, &MakeEchoSession);
@@ -321,6 +324,51 @@ TEST_F(Server, ServiceEntriesAreFoundByNameOrAliasForTheProtocol) {
   EXPECT_FALSE(QCServiceLookup("the", "tcp", e));
   QCServicesSetFile(services_.string() + ".missing");
   EXPECT_FALSE(QCServiceLookup("qcsvc", "tcp", e));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Server, ConnectionsPastTheSessionCapAreClosedWithALine) {
+  QCServer server("qcsvc", &MakeEchoSession, 2);
+  ASSERT_EQ(server.Start(1), 1);
+  QCSocket first("qcsvc", kQCClientCapacity, nullptr);
+  QCSocket second("qcsvc", kQCClientCapacity, nullptr);
+  ASSERT_EQ(ConnectSoon(first), 0);
+  ASSERT_EQ(ConnectSoon(second), 0);
+  EXPECT_FALSE(Ask(first, 7).empty());
+  EXPECT_FALSE(Ask(second, 7).empty());
+  QCSocket third("qcsvc", kQCClientCapacity, nullptr);
+  ASSERT_EQ(ConnectSoon(third), 0);
+  EXPECT_TRUE(Ask(third, 7).empty());
+  EXPECT_TRUE(
+      lines_.Contains("Service <qcsvc> : 2 sessions ouvertes, connexion refus\xE9"
+                      "e."));
+  // A place freed is taken again.
+  QCSocket::StopClose(&first);
+  std::this_thread::sleep_for(400ms);
+  QCSocket fourth("qcsvc", kQCClientCapacity, nullptr);
+  ASSERT_EQ(ConnectSoon(fourth), 0);
+  EXPECT_FALSE(Ask(fourth, 7).empty());
+}
+
+TEST(SessionCap, DescriptorLimitIsRaisedAndBoundsTheCap) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_max, 1024);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  EXPECT_EQ(QCSessionCapFor(10), 10);
+  rlimit now{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+  EXPECT_EQ(now.rlim_cur, saved.rlim_max);
+  // A hard limit of 1024 leaves room for (1024 - 64) / 3 sessions.
+  rlimit hard{1024, 1024};
+  if (saved.rlim_max >= 1024 && setrlimit(RLIMIT_NOFILE, &hard) == 0) {
+    EXPECT_EQ(QCSessionCapFor(1024), 320);
+    setrlimit(RLIMIT_NOFILE, &saved);
+  }
 }
 
 }  // namespace

@@ -206,15 +206,15 @@ TEST_F(CacheSession, RefusedLoginsCloseWithoutReply) {
     ASSERT_TRUE(c.Connected()) << k.what;
     EXPECT_TRUE(c.Login(k.login).empty()) << k.what;
   }
-  EXPECT_TRUE(Logged("Serveur amont <nosuchservice>"));
-  // Refused before anything was kept, the login still names its upstream in the log.
-  const std::vector<std::string> lines = windowLines_.Lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) {
-                            return l.find("Serveur amont <korvtest>") != std::string::npos;
-                          }),
-            2);
-  EXPECT_TRUE(Logged("Serveur amont <cachetest>"));
+  // One line each, saying its own cause.
+  EXPECT_TRUE(Logged("Serveur amont <korvtest> : compte <mallory> refus"));
+  EXPECT_TRUE(
+      Logged("identification coup\xE9"
+             "e ou mal form\xE9"
+             "e (60 mots lus)"));
+  EXPECT_TRUE(Logged("Serveur amont <cachetest> : l'identification revient au serveur cache"));
+  EXPECT_TRUE(Logged("Serveur amont <nosuchservice> injoignable : service ou h\xF4te inconnu."));
+  EXPECT_FALSE(Logged("Fin de session"));
 }
 
 TEST_F(CacheSession, TwoLoginsInARowAreBothAnswered) {
@@ -227,11 +227,17 @@ TEST_F(CacheSession, TwoLoginsInARowAreBothAnswered) {
   EXPECT_EQ(c.Request(Req({82, 3, 0})), (Words{4, 3, second[0]}));
 }
 
-TEST_F(CacheSession, UpstreamClosingMidRequestEndsTheSessionWithoutReply) {
+TEST_F(CacheSession, UpstreamClosingMidRequestEndsTheSessionAfterAnErrorReply) {
   auto c = LoggedIn();
   upstream_->Stop();
-  EXPECT_TRUE(c->Request(Req({35, 4, static_cast<int32_t>(kRoad), 0})).empty());
-  EXPECT_TRUE(Logged("Serveur amont <korvtest>"));
+  const Words reply = c->Request(Req({35, 4, static_cast<int32_t>(kRoad), 0}));
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(reply.back(), -1);
+  EXPECT_TRUE(c->Closed());
+  EXPECT_TRUE(
+      Logged("Serveur amont <korvtest> : \xE9"
+             "chec de la r\xE9"
+             "ception"));
   EXPECT_TRUE(Logged("Fin de session : alice, serveur korvtest, poste-12"));
 }
 
@@ -265,7 +271,10 @@ TEST_F(CacheSession, LoginSplitOverTwoReadsIsRefused) {
   // The first 30 words alone make the one read of the login: it is not reassembled.
   ASSERT_TRUE(c.SendRaw(login.data(), 30 * 4));
   EXPECT_TRUE(c.Closed());
-  EXPECT_TRUE(Logged("Fin de session"));
+  EXPECT_TRUE(
+      Logged("identification coup\xE9"
+             "e ou mal form\xE9"
+             "e (30 mots lus)"));
 }
 
 TEST_F(CacheSession, StoppingTheServerEndsEverySession) {
