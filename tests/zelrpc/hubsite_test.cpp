@@ -212,8 +212,10 @@ TEST(HubDaemonStart, FailedStartsAskToEndWithCode2) {
     EXPECT_EQ(second.startDaemon("alpha", site.hostsOf("alpha")), -1);
     // The socket layer's reason and the daemon's advice, each on a line of its own.
     EXPECT_EQ(GetCapturedStderr(),
-              "==> SvcSocket : socket failed to bind Address already in use\n"
-              "check if another <zelhubd> is running: Address already in use\n");
+              "==> SvcSocket : MasterConnectionD could not bind port " +
+                  std::to_string(site.hostsOf("alpha")->daemonOf("alpha").port) +
+                  ": Address already in use\n"
+                  "check if another <zelhubd> is running: Address already in use\n");
     EXPECT_EQ(second.waitEnd(0), 2);
   }
   for (const char* port : {"", "0", "abc", "70000"}) {
@@ -228,7 +230,7 @@ TEST(HubDaemonStart, FailedStartsAskToEndWithCode2) {
 TEST(HubDaemonStart, StopOrLeaveWithNobodyListeningSendsNothing) {
   CaptureStderr();
   EXPECT_EQ(HubStopSite("127.0.0.1", std::to_string(freePort())), 0);
-  EXPECT_NE(GetCapturedStderr().find("==> SvcSocket : socket connection impossible"),
+  EXPECT_NE(GetCapturedStderr().find("==> SvcSocket : connection to 127.0.0.1:"),
             std::string::npos);
   CaptureStderr();
   EXPECT_EQ(HubStopSite("127.0.0.1", "port"), 1);

@@ -78,6 +78,14 @@ bool ClosedWithin(int fd, std::chrono::milliseconds limit) {
   return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
+// The port the system gave the connection's own end.
+int LocalPort(int fd) {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return -1;
+  return ntohs(local.sin_port);
+}
+
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -150,6 +158,7 @@ TEST_F(Limits, StringOverTheLimitEndsOnlyThatConnection) {
   SvcClient big("Calc"), other("Calc");
   ASSERT_EQ(big.connect("127.0.0.1", calc.localPort()), 0);
   ASSERT_EQ(other.connect("127.0.0.1", calc.localPort()), 0);
+  const int bigPort = LocalPort(big.fd());
   CaptureStderr();
   std::string text(5000, 'x');
   big << 1 << text.c_str() << svcflush;  // the server refuses it from its length alone
@@ -162,7 +171,8 @@ TEST_F(Limits, StringOverTheLimitEndsOnlyThatConnection) {
   EXPECT_EQ(big.callEnd(), -1);
   EXPECT_EQ(big.callStatus(), SvcCallBroken);
   std::string log = GetCapturedStderr();
-  EXPECT_NE(log.find("==> SvcSocket : string of 5000 bytes received, over the limit of 1000\n"),
+  EXPECT_NE(log.find("==> SvcSocket : string of 5000 bytes announced by 127.0.0.1:" +
+                     std::to_string(bigPort) + ", over the limit of 1000\n"),
             std::string::npos)
       << log;
   EXPECT_EQ(calc.disconnects, 1);

@@ -166,13 +166,14 @@ TEST(SvcServer, ListenAndAcceptFailuresCloseAndReport) {
   Calc calc;
   CaptureStderr();
   EXPECT_EQ(calc.listen(holder.localPort()), -1);
-  EXPECT_EQ(GetCapturedStderr(),
-            std::string("==> SvcSocket : socket failed to bind ") + std::strerror(EADDRINUSE));
+  EXPECT_EQ(GetCapturedStderr(), "==> SvcSocket : Calc could not bind port " +
+                                     std::to_string(holder.localPort()) + ": " +
+                                     std::strerror(EADDRINUSE) + "\n");
   EXPECT_EQ(calc.listenSocket(), -1);
   CaptureStderr();
   EXPECT_EQ(calc.accept(), -1);  // nothing to accept on
   EXPECT_EQ(GetCapturedStderr(),
-            std::string("==> SvcSocket : socket failed to accept ") + std::strerror(EBADF));
+            std::string("==> SvcSocket : socket failed to accept: ") + std::strerror(EBADF) + "\n");
 }
 
 TEST(SvcServer, RegistrationKeepsTheHighestNumberAndIgnoresNumbersOutsideTheTable) {
@@ -382,22 +383,22 @@ TEST_F(Dispatch, WithWakerNoticesRunOnTheOwnersThread) {
   }));
 }
 
-TEST(SvcDispatcherSet, SixtyFifthSocketIsNotWatched) {
+TEST(SvcDispatcherSet, HundredsOfSocketsAreWatched) {
   SvcDispatcher dispatcher;
   std::vector<int> fds;
-  for (int i = 0; i < 65; ++i) {
-    int fds2[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds2), 0);
-    fds.push_back(fds2[0]);
-    fds.push_back(fds2[1]);
-    dispatcher.watch(fds2[0]);
+  for (int i = 0; i < 300; ++i) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fds.push_back(pair[0]);
+    fds.push_back(pair[1]);
+    dispatcher.watch(pair[0]);
   }
   dispatcher.watch(-1);
-  EXPECT_EQ(dispatcher.watchedCount(), 64);
-  EXPECT_TRUE(dispatcher.isWatched(fds[2 * 63]));
-  EXPECT_FALSE(dispatcher.isWatched(fds[2 * 64]));
+  dispatcher.watch(fds[0]);  // once only
+  EXPECT_EQ(dispatcher.watchedCount(), 300);
+  EXPECT_TRUE(dispatcher.isWatched(fds[2 * 299]));
   dispatcher.unwatch(fds[0]);
-  EXPECT_EQ(dispatcher.watchedCount(), 63);
+  EXPECT_EQ(dispatcher.watchedCount(), 299);
   dispatcher.shutdown();
   for (int fd : fds) ::close(fd);
 }
@@ -509,7 +510,8 @@ TEST_F(DaemonLink, ImportOfAnUnknownServiceFails) {
   proxy_Calc client;
   CaptureStderr();
   EXPECT_EQ(client.import(nullptr), -1);
-  EXPECT_EQ(GetCapturedStderr(), "==> SvcClient : service Calc not found\n");
+  EXPECT_EQ(GetCapturedStderr(), "==> SvcClient : service Calc not found by the daemon at "
+                                 "127.0.0.1:" + std::to_string(SvcDaemonPort()) + "\n");
   EXPECT_EQ(client.fd(), -1);
   EXPECT_TRUE(WaitFor([&] { return daemon.told().size() == 1; }));
   EXPECT_EQ(daemon.told()[0], "import Calc (none) 1");
