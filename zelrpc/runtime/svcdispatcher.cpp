@@ -200,6 +200,17 @@ bool SvcDispatcher::evictIdlest(const SvcConnection& newcomer, bool sameSource,
   return true;
 }
 
+bool SvcDispatcher::fits(int socket, Client& client, size_t input) {
+  const SvcConnection& c = client.connection;
+  const size_t others = charged_ - client.charged;
+  const size_t room = std::max(c.input.capacity(), input) + c.output.bytes.capacity();
+  if (others + room <= memoryLimit_) return true;
+  dropClient(socket, "announced a request of " + std::to_string(input) +
+                         " bytes while the server's connections hold " + std::to_string(others) +
+                         ", over their bound of " + std::to_string(memoryLimit_));
+  return false;
+}
+
 void SvcDispatcher::recharge(Client& client) {
   const SvcConnection& c = client.connection;
   const size_t now = std::max(c.input.capacity(), c.need) + c.output.bytes.capacity();
@@ -272,15 +283,7 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
     }
     size_t want = std::max(kReceiveSize, connection.need > had ? connection.need - had : 0);
     want = std::min(want, server->inputLimit() + 1 - std::min(had, server->inputLimit()));
-    const size_t others = charged_ - client.charged;
-    const size_t room = std::max(input.capacity(), had + want) + connection.output.bytes.capacity();
-    if (others + room > memoryLimit_) {
-      dropClient(socket, "announced a request of " + std::to_string(had + want) +
-                             " bytes while the server's connections hold " +
-                             std::to_string(others) + ", over their bound of " +
-                             std::to_string(memoryLimit_));
-      return;
-    }
+    if (!fits(socket, client, had + want)) return;
     input.resize(had + want);
     recharge(client);
     ssize_t got = ::recv(socket, input.data() + had, want, MSG_DONTWAIT);
@@ -318,6 +321,8 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
 void SvcDispatcher::schedule(int socket, Client& client) {
   SvcServer* server = client.server;
   SvcConnection& connection = client.connection;
+  // A request that announced its size is held to the bound before any more of it is taken.
+  if (connection.need > connection.input.size() && !fits(socket, client, connection.need)) return;
   recharge(client);
   Clock::time_point now = Clock::now();
   if (!connection.output.empty()) {
@@ -330,6 +335,10 @@ void SvcDispatcher::schedule(int socket, Client& client) {
     }
     Clock::time_point due = client.lastDrain + std::chrono::milliseconds(server->requestDeadline());
     if (now >= due) {
+      // Reset rather than closed: the system would otherwise hold the unsent bytes for a
+      // client that takes none of them.
+      linger abort{1, 0};
+      setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
       dropClient(socket, "took none of its reply for " +
                              std::to_string(server->requestDeadline()) + " ms");
       return;

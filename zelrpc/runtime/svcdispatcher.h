@@ -93,6 +93,8 @@ class SvcDispatcher {
   bool serveInput(int socket, Client& client);
   int drain(int socket, Client& client);
   void schedule(int socket, Client& client);
+  // Whether the client may hold that much input within the memory bound; else it is let go.
+  bool fits(int socket, Client& client, size_t input);
   void recharge(Client& client);
   void dropClient(int socket, const std::string& why);
   void forget(int socket);
