@@ -313,11 +313,11 @@ TEST_F(Limits, ConnectionsPastTheLimitsCloseTheIdlestOrAreRefused) {
   // in the middle of a request, a newcomer is refused.
   const unsigned char part[6] = {0, 0, 0, 0, 0, 0};
   for (int i = 6; i < 25; ++i) ASSERT_EQ(send(held[i], part, sizeof part, MSG_NOSIGNAL), 6);
-  std::this_thread::sleep_for(200ms);  // 19 busy and one idle (held[5])
+  std::this_thread::sleep_for(1000ms);  // 19 busy and one idle (held[5])
   int newcomer = Connect(calc.localPort());
   EXPECT_TRUE(ClosedWithin(held[5], 1000ms));
   ASSERT_EQ(send(newcomer, part, sizeof part, MSG_NOSIGNAL), 6);
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(1000ms);  // read by the server well before the next one comes
   int refused = Connect(calc.localPort());
   EXPECT_TRUE(ClosedWithin(refused, 1000ms));
   EXPECT_FALSE(ClosedWithin(newcomer, 0ms));

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -426,13 +427,25 @@ class FakeDaemon : public SvcServer {
     std::lock_guard<std::mutex> g(lock);
     return log;
   }
+  // The addresses the requests were sent to.
+  std::set<std::string> reachedAt() {
+    std::lock_guard<std::mutex> g(lock);
+    return addresses;
+  }
 
  private:
   static std::string Text(const char* s) { return s ? s : "(none)"; }
   void record(std::string line) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    char text[INET_ADDRSTRLEN] = {};
+    if (getsockname(fd(), reinterpret_cast<sockaddr*>(&local), &length) == 0)
+      inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
     std::lock_guard<std::mutex> g(lock);
     log.push_back(std::move(line));
+    addresses.insert(text);
   }
+  std::set<std::string> addresses;
   void readEntry(const char* what) {
     char *name, *filter;
     int port;
@@ -504,6 +517,26 @@ TEST_F(DaemonLink, ExportedServiceIsImportedReleasedAndUnexported) {
   std::vector<std::string> expected = {"export Calc fast " + port, "pid ours", "import Calc fast 1",
                                        "release Calc fast " + port, "unexport Calc fast " + port};
   EXPECT_EQ(daemon.told(), expected);
+}
+
+TEST_F(DaemonLink, DaemonAddressIsTakenFromTheEnvironment) {
+  // A site on one machine: this host's daemon is the one on 127.0.0.2.
+  setenv("NORVA_HUB_ADDRESS", "127.0.0.2", 1);
+  ASSERT_EQ(calc.listen(0), 0);
+  ASSERT_EQ(calc.svcExport("fast"), 0);
+  dispatcher.add(&calc);
+  {
+    proxy_Calc client;
+    ASSERT_EQ(client.import("fast"), 0);
+    SetTimeouts(client.fd());
+    EXPECT_EQ(client.add(1, 2), 3);
+  }
+  EXPECT_TRUE(WaitFor([&] { return daemon.told().size() == 4; }));  // the release too
+  dispatcher.shutdown();
+  EXPECT_TRUE(WaitFor([&] { return daemon.told().size() == 5; }));  // and the unexport
+  unsetenv("NORVA_HUB_ADDRESS");
+  EXPECT_EQ(daemon.told()[3], "release Calc fast " + std::to_string(calc.localPort()));
+  EXPECT_EQ(daemon.reachedAt(), std::set<std::string>{"127.0.0.2"});
 }
 
 TEST_F(DaemonLink, ImportOfAnUnknownServiceFails) {
