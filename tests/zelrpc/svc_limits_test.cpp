@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -349,6 +350,33 @@ TEST_F(Limits, ThreeHundredIdleConnectionsFromOneAddressLeaveRoomForANewCall) {
   EXPECT_NE(log.find("idle the longest while 256 connections from 127.0.0.1 held"),
             std::string::npos)
       << log.substr(0, 2000);
+}
+
+// Every malformed frame used to cost a line of its own: a flood of them is one line and a count.
+TEST_F(Limits, RepeatedLinesAreWrittenOnceWithTheirCount) {
+  CaptureStderr();
+  for (int i = 0; i < 20; ++i) {
+    int fd = Connect(calc.localPort());
+    ASSERT_NE(fd, -1);
+    const unsigned char broken[8] = {0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE};  // length -2
+    ASSERT_EQ(send(fd, broken, sizeof broken, MSG_NOSIGNAL), 8);
+    EXPECT_TRUE(ClosedWithin(fd, 2000ms));
+    close(fd);
+  }
+  std::this_thread::sleep_for(1100ms);
+  SvcClient("Calc").error("==> another line\n");
+  std::string log = GetCapturedStderr();
+  // Each second's first line is written; the lines held back are counted before the next one.
+  int written = 0, counted = 0;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(", no length") != std::string::npos) ++written;
+    if (line.rfind("==> the line before was repeated ", 0) == 0)
+      counted += std::stoi(line.substr(std::strlen("==> the line before was repeated ")));
+  }
+  EXPECT_EQ(written + counted, 20) << log;
+  EXPECT_LT(written, 20) << log;
+  EXPECT_NE(log.find("==> another line\n"), std::string::npos);
 }
 
 // A listen backlog of 5 made short clients wait for SYN retransmits, a second each.
