@@ -326,7 +326,7 @@ TEST_F(Limits, ConnectionsPastTheLimitsCloseTheIdlestOrAreRefused) {
   close(newcomer);
   close(refused);
   std::string log = GetCapturedStderr();
-  EXPECT_NE(log.find("idle the longest while 20 connections from 127.0.0.1 held, closed for "
+  EXPECT_NE(log.find("idle the longest while 20 connections from 127.0.0.1 held, made way for "
                      "127.0.0.1:"),
             std::string::npos)
       << log;

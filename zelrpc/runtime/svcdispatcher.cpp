@@ -195,7 +195,7 @@ bool SvcDispatcher::evictIdlest(const SvcConnection& newcomer, bool sameSource,
     }
   }
   if (idlest == -1) return false;
-  dropClient(idlest, "idle the longest while " + limit + ", closed for " +
+  dropClient(idlest, "idle the longest while " + limit + ", made way for " +
                          SvcHostPort(newcomer.address, newcomer.port));
   return true;
 }
