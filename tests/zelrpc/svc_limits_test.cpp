@@ -214,8 +214,8 @@ TEST_F(Limits, StringOverTheLimitEndsOnlyThatConnection) {
 // The fault seen: the reply was sent in the handler's thread, so a client that did not read it
 // held every other client up to the request deadline.
 TEST_F(Limits, ClientThatNeverReadsItsLargeReplyDelaysNoOtherCall) {
-  // Long enough that a reply sent in the handler's thread would hold the other calls past 1 s.
-  calc.setRequestDeadline(4000);
+  // Long enough that a reply sent in the handler's thread would hold the other calls for 6 s.
+  calc.setRequestDeadline(6000);
   CaptureStderr();
   int reader = Connect(calc.localPort());
   ASSERT_NE(reader, -1);
@@ -227,11 +227,13 @@ TEST_F(Limits, ClientThatNeverReadsItsLargeReplyDelaysNoOtherCall) {
   // Three 8 MB replies asked for at once, none read; the later requests are not even taken.
   ASSERT_EQ(send(reader, request.data(), request.size(), MSG_NOSIGNAL),
             static_cast<ssize_t>(request.size()));
-  // The handler's own work (making 8 MB, under sanitizers) is not what is timed: the calls begin
-  // once the reply is on its way.
+  // The first call waits at most for the handler's own work (making 8 MB, slow under
+  // sanitizers on a busy machine), never for the reply to be taken.
   pollfd arriving{reader, POLLIN, 0};
   ASSERT_EQ(poll(&arriving, 1, 5000), 1);
-  std::this_thread::sleep_for(1000ms);
+  auto first = TimedCall();
+  ASSERT_GE(first.count(), 0);
+  EXPECT_LT(first, 4000ms);
   auto start = Clock::now();
   int calls = 0;
   while (Clock::now() - start < 1500ms) {
@@ -243,10 +245,10 @@ TEST_F(Limits, ClientThatNeverReadsItsLargeReplyDelaysNoOtherCall) {
   EXPECT_GT(calls, 3);
   // Nothing of the reply drained for the deadline: the connection is cut and said so.
   // The system may still open the client's window a little now and then: that counts as a drain.
-  EXPECT_TRUE(EndsWithin(reader, 12000ms));
+  EXPECT_TRUE(EndsWithin(reader, 25000ms));
   close(reader);
   std::string log = GetCapturedStderr();
-  EXPECT_NE(log.find("took none of its reply for 4000 ms, connection closed\n"), std::string::npos)
+  EXPECT_NE(log.find("took none of its reply for 6000 ms, connection closed\n"), std::string::npos)
       << log;
 }
 

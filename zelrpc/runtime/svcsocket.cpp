@@ -340,10 +340,6 @@ int SvcSocket::queueReply(const void* bytes, size_t count) {
       return -1;
     }
   }
-  if (pending.bytes.capacity() - pending.bytes.size() < count) {
-    pending.bytes.reserve(pending.bytes.size() + count);
-    SvcAdviseBulk(pending.bytes.data(), pending.bytes.capacity());
-  }
   pending.bytes.insert(pending.bytes.end(), p, p + count);
   return 0;
 }

@@ -54,16 +54,15 @@ struct SvcRawAllocator : std::allocator<T> {
 using SvcBytes = std::vector<unsigned char, SvcRawAllocator<unsigned char>>;
 
 // A reply a dispatcher sends as its client takes it: the bytes from `sent` on are not sent yet.
-// Filled by copies only, so a plain vector: its copies and its release are one block each.
 struct SvcPending {
-  std::vector<unsigned char> bytes;
+  SvcBytes bytes;
   size_t sent = 0;
   bool empty() const { return sent == bytes.size(); }
   size_t left() const { return bytes.size() - sent; }
   // Empty again; the room of a large reply is given back.
   void reset(size_t keptCapacity) {
     if (bytes.capacity() > keptCapacity)
-      std::vector<unsigned char>().swap(bytes);
+      SvcBytes().swap(bytes);
     else
       bytes.clear();
     sent = 0;
