@@ -1,9 +1,11 @@
 // bench_rpc [repetitions]: Zelrpc calls against ONC RPC (rpcgen and libtirpc) on 127.0.0.1.
 // Each side's server runs in a child process of its own; the callers run here, each on its own
 // connection and thread. Scenarios: the null call and a 1 KB echo with 1 and with 16 clients
-// (every client must be served: the slowest client's count is printed), and a 64 MB echo. The
-// two sides alternate inside every repetition (default 3); the ratio printed is the median of
-// the repetitions' ratios, Zelrpc over ONC RPC. Timing by steady_clock.
+// (every client must be served: the slowest client's count is printed), and a 64 MB echo on a
+// new connection (its first call) and on a warm one (after a first call). Every repetition (at
+// least 3) runs each scenario once, the two sides in turn, first one then the other; each
+// scenario's rates and ratios (Zelrpc over ONC RPC) are summed up as min/median/max, with the
+// core count and the load average at the start and the end. Timing by steady_clock.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -183,10 +186,18 @@ struct Rate {
   bool failed = false;
 };
 
-// Runs the clients together for kSeconds (or `calls` calls each when given).
-Rate Measure(const CallerFactory& make, int clients, long calls = 0) {
+// Runs the clients together for kSeconds (or `calls` calls each when given); a warm client has
+// made one call before the timing starts.
+Rate Measure(const CallerFactory& make, int clients, long calls, bool warm) {
   std::vector<std::unique_ptr<Caller>> callers;
   for (int i = 0; i < clients; ++i) callers.push_back(make());
+  for (auto& caller : callers) {
+    if (warm && !caller->call()) {
+      Rate failed;
+      failed.failed = true;
+      return failed;
+    }
+  }
   std::vector<long> counts(clients, 0);
   std::atomic<bool> stop{false};
   std::atomic<bool> failed{false};
@@ -226,17 +237,30 @@ struct Scenario {
   size_t payload;
   int clients;
   long calls;  // 0: as many as fit in the measuring time
+  bool warm;
 };
 
-double Median(std::vector<double> values) {
+// "min/median/max" of the values.
+std::string Spread(std::vector<double> values, const char* format) {
+  if (values.empty()) return "-";
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  char text[128];
+  std::snprintf(text, sizeof text, format, values.front(), values[values.size() / 2],
+                values.back());
+  return text;
+}
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  int repetitions = std::max(3, argc > 1 ? std::atoi(argv[1]) : 3);
   sigset_t term;
   sigemptyset(&term);
   sigaddset(&term, SIGTERM);
@@ -256,26 +280,32 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Scenario scenarios[] = {
-      {"null call, 1 client", 0, 1, 0},         {"1 KB echo, 1 client", 1024, 1, 0},
-      {"null call, 16 clients", 0, 16, 0},      {"1 KB echo, 16 clients", 1024, 16, 0},
-      {"64 MB echo, 1 client", kBigSize, 1, 2},
+      {"null call, 1 client", 0, 1, 0, false},
+      {"1 KB echo, 1 client", 1024, 1, 0, false},
+      {"null call, 16 clients", 0, 16, 0, false},
+      {"1 KB echo, 16 clients", 1024, 16, 0, false},
+      {"64 MB echo, new conn.", kBigSize, 1, 1, false},
+      {"64 MB echo, warm conn.", kBigSize, 1, 2, true},
   };
-  std::printf("%d repetitions, %u cores\n", repetitions, std::thread::hardware_concurrency());
+  constexpr size_t kScenarios = sizeof scenarios / sizeof scenarios[0];
+  std::printf("%d repetitions, %u cores, load average %s\n", repetitions,
+              std::thread::hardware_concurrency(), LoadAverage().c_str());
   bool failed = false;
-  for (const Scenario& s : scenarios) {
-    std::vector<double> ratios;
-    for (int r = 0; r < repetitions; ++r) {
+  std::vector<double> ourRates[kScenarios], theirRates[kScenarios], ratios[kScenarios];
+  for (int r = 0; r < repetitions; ++r) {
+    for (size_t i = 0; i < kScenarios; ++i) {
+      const Scenario& s = scenarios[i];
       Rate ours, theirs;
       auto runZel = [&] {
         ours = Measure([&] { return std::make_unique<ZelCaller>(zel.port, s.payload); }, s.clients,
-                       s.calls);
+                       s.calls, s.warm);
       };
 #if NORVA_BENCH_ONC
       auto runOnc = [&] {
         theirs = Measure([&] { return std::make_unique<OncCaller>(onc.port, s.payload); },
-                         s.clients, s.calls);
+                         s.clients, s.calls, s.warm);
       };
-      if (r % 2 == 0) {
+      if ((r + i) % 2 == 0) {
         runZel();
         runOnc();
       } else {
@@ -289,18 +319,27 @@ int main(int argc, char** argv) {
       bool big = s.payload == kBigSize;
       double scale = big ? s.payload / 1e6 : 1;  // MB/s for the big echo
       const char* unit = big ? "MB/s" : "calls/s";
+      ourRates[i].push_back(ours.perSecond * scale);
       std::printf("%-24s rep %d: zelrpc %10.1f %s (slowest client %ld calls%s)", s.name, r + 1,
                   ours.perSecond * scale, unit, ours.slowest, ours.failed ? ", FAILED" : "");
       if (onc.pid > 0) {
+        theirRates[i].push_back(theirs.perSecond * scale);
         std::printf("  onc %10.1f %s (slowest %ld%s)  ratio %.2f", theirs.perSecond * scale, unit,
                     theirs.slowest, theirs.failed ? ", FAILED" : "",
                     theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0.0);
-        if (theirs.perSecond > 0) ratios.push_back(ours.perSecond / theirs.perSecond);
+        if (theirs.perSecond > 0) ratios[i].push_back(ours.perSecond / theirs.perSecond);
       }
       std::printf("\n");
     }
-    if (!ratios.empty())
-      std::printf("%-24s median ratio zelrpc/onc %.2f\n", s.name, Median(ratios));
+  }
+  std::printf("\nmin/median/max over %d repetitions (load average now %s)\n", repetitions,
+              LoadAverage().c_str());
+  for (size_t i = 0; i < kScenarios; ++i) {
+    const char* unit = scenarios[i].payload == kBigSize ? "MB/s" : "calls/s";
+    std::printf("%-24s zelrpc %s %s  onc %s  ratio %s\n", scenarios[i].name,
+                Spread(ourRates[i], "%.0f/%.0f/%.0f").c_str(), unit,
+                Spread(theirRates[i], "%.0f/%.0f/%.0f").c_str(),
+                Spread(ratios[i], "%.2f/%.2f/%.2f").c_str());
   }
   Stop(zel);
   Stop(onc);

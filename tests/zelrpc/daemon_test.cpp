@@ -1,6 +1,7 @@
 // The connection daemon over real sockets: daemons of a test site share 127.0.0.1, each under
 // its own host name and port, and each serves its requests on its own dispatcher thread.
 // Every wait is bounded; every daemon a test starts is shut down by the test.
+#include "zelrpc/runtime/svcservices.h"
 #include "zelrpc/daemon/hubdaemon.h"
 #include "zelrpc/daemon/hubsettings.h"
 #include "zelrpc/runtime/svcdispatcher.h"
@@ -222,7 +223,8 @@ TEST(HubDaemon, ServiceExportsAndClientImportsByName) {
     SvcClient second("calc");
     CaptureStderr();
     EXPECT_EQ(second.import(nullptr), -1);
-    EXPECT_EQ(GetCapturedStderr(), "==> SvcClient : service calc not found\n");
+    EXPECT_EQ(GetCapturedStderr(), "==> SvcClient : service calc not found by the daemon at "
+                                   "127.0.0.1:" + std::to_string(SvcDaemonPort()) + "\n");
   }
   // The client left: the service releases itself in the daemon.
   ASSERT_TRUE(host.window.waitFor([&] { return host.window.count(HubNotice::Released) == 1; }));
@@ -472,7 +474,7 @@ TEST_F(Mesh, PeerThatDisappearsIsPassedOver) {
   ASSERT_EQ(HubListAll("127.0.0.1", alpha.port(site), hosts), 0);
   const std::string said = GetCapturedStderr();
   EXPECT_EQ(answer.host, text("alpha"));
-  EXPECT_NE(said.find("==> SvcSocket : socket connection impossible"), std::string::npos) << said;
+  EXPECT_NE(said.find("==> SvcSocket : connection to "), std::string::npos) << said;
   ASSERT_EQ(hosts.size(), 2u);
   EXPECT_EQ(hosts[0].host, "beta");
   EXPECT_EQ(hosts[1].host, "alpha");

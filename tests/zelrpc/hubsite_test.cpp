@@ -213,8 +213,10 @@ TEST(HubDaemonStart, FailedStartsAskToEndWithCode2) {
     EXPECT_EQ(second.startDaemon("alpha", site.hostsOf("alpha")), -1);
     // The socket layer's reason and the daemon's advice, each on a line of its own.
     EXPECT_EQ(GetCapturedStderr(),
-              "==> SvcSocket : socket failed to bind Address already in use\n"
-              "check if another <zelhubd> is running: Address already in use\n");
+              "==> SvcSocket : MasterConnectionD could not bind port " +
+                  std::to_string(site.hostsOf("alpha")->daemonOf("alpha").port) +
+                  ": Address already in use\n"
+                  "check if another <zelhubd> is running: Address already in use\n");
     EXPECT_EQ(second.waitEnd(0), 2);
   }
   for (const char* port : {"", "0", "abc", "70000"}) {
@@ -229,7 +231,7 @@ TEST(HubDaemonStart, FailedStartsAskToEndWithCode2) {
 TEST(HubDaemonStart, StopOrLeaveWithNobodyListeningSendsNothing) {
   CaptureStderr();
   EXPECT_EQ(HubStopSite("127.0.0.1", std::to_string(freePort())), 0);
-  EXPECT_NE(GetCapturedStderr().find("==> SvcSocket : socket connection impossible"),
+  EXPECT_NE(GetCapturedStderr().find("==> SvcSocket : connection to 127.0.0.1:"),
             std::string::npos);
   CaptureStderr();
   EXPECT_EQ(HubStopSite("127.0.0.1", "port"), 1);
@@ -498,6 +500,56 @@ TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero) {
         << said;
   }
   close(holder);
+}
+
+// The fault seen: 64 held connections filled the dispatcher's table and froze the whole site.
+TEST_F(HubPrograms, ThreeHundredHeldConnectionsLeaveRoomForARequest) {
+  Program alpha(root / "alpha", Alpha);
+  alpha.start({"-master", "-start", "-port", sitePort});
+  ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
+  std::vector<int> held;
+  for (int i = 0; i < 300; ++i) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(addressOf(Alpha));
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << i;
+    held.push_back(s);
+  }
+  const auto start = Clock::now();
+  EXPECT_EQ(listAll(Alpha, port), std::vector<std::string>{Alpha + ":"});
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  for (int s : held) close(s);
+  alpha.signal(SIGTERM);
+  EXPECT_EQ(alpha.exitCode(), 0);
+  const std::vector<std::string> said = undatedLines(alpha.standardError());
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.front(), "MasterConnectionD listening on " + Alpha + ":" + sitePort);
+  EXPECT_EQ(said.back(), "MasterConnectionD on " + Alpha + ":" + sitePort + " stopped");
+  EXPECT_NE(alpha.standardError().find("idle the longest while 256 connections from 127.0.0.1 held"),
+            std::string::npos);
+}
+
+TEST_F(HubPrograms, SlaveSaysOnceThatItsKilledMasterDoesNotAnswer) {
+  Program alpha(root / "alpha", Alpha), beta(root / "beta", Beta);
+  alpha.start({"-master", "-start", "-port", sitePort});
+  ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
+  beta.start({"-start", "-host", Alpha, "-port", sitePort});
+  ASSERT_TRUE(eventually([&] { return listAll(Alpha, port).size() == 2; })) << beta.standardError();
+  alpha.signal(SIGKILL);
+  alpha.exitCode();
+  const std::string line =
+      "==> ConnectionD : the master connection daemon on " + Alpha + ":" + sitePort +
+      " does not answer";
+  ASSERT_TRUE(eventually([&] { return beta.standardError().find(line) != std::string::npos; }))
+      << beta.standardError();
+  std::this_thread::sleep_for(std::chrono::seconds(5));  // two more tries, said no more
+  beta.signal(SIGTERM);
+  EXPECT_EQ(beta.exitCode(), 0);
+  const std::vector<std::string> said = undatedLines(beta.standardError());
+  EXPECT_EQ(std::count(said.begin(), said.end(), line), 1) << beta.standardError();
+  EXPECT_EQ(said.back(), "ConnectionD on " + Beta + ":" + sitePort + " stopped");
 }
 
 TEST_F(HubPrograms, StoredAddressThatIsNoAddressFailsTheStart) {

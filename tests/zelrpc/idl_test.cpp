@@ -195,24 +195,39 @@ TEST(IdlModel, ServiceBaseIsTheFirstBaseDeclaredEarlier) {
   EXPECT_NE(p.copy.find("class D : private B, A {\npublic:\n\tD() : B(\"D\")"), std::string::npos);
 }
 
-TEST(IdlErrors, SyntaxErrorsAreRecordedWithTheirLine) {
+TEST(IdlErrors, RefusedDescriptionsNameTheirLineAndTheToken) {
   struct Case {
     const char* input;
     const char* error;  // empty: the description parses
   } cases[] = {
-      {"svc_class C { remote: int f(char *p); };", "calc.idl:1: syntax error\n"},
+      {"svc_class C { remote: int f(char *p); };", "calc.idl:1: syntax error at \"*\"\n"},
       {"svc_class C { remote: int f(char* p); };", ""},
-      {"svc_class C {\nremote:\n int f(unsigned  int p);\n};", "calc.idl:3: syntax error\n"},
+      {"svc_class C {\nremote:\n int f(unsigned  int p);\n};",
+       "calc.idl:3: syntax error at \"int\"\n"},
       {"svc_class C { remote: int f(unsigned int p); };", ""},
       {"svc_class C { remote: virtual int f() =\t 0; };", ""},
-      {"svc_class C { remote: virtual int f() = 1; };", "calc.idl:1: syntax error\n"},
-      {"\n\nsvc_class C {\n remote:\n int f(int a int b);\n};\n", "calc.idl:5: syntax error\n"},
-      {"svc_struct S { };", "calc.idl:1: syntax error\n"},
-      {"svc_struct S { int a;\n", "calc.idl:2: syntax error\n"},
-      {"svc_class C { remote: int f(\r); };", "calc.idl:1: syntax error\n"},
+      {"svc_class C { remote: virtual int f() = 1; };", "calc.idl:1: syntax error at \"=\"\n"},
+      {"\n\nsvc_class C {\n remote:\n int f(int a int b);\n};\n",
+       "calc.idl:5: syntax error at \"int\"\n"},
+      {"svc_struct S { };", "calc.idl:1: syntax error at \"}\"\n"},
+      {"svc_struct S { int a;\n", "calc.idl:2: syntax error at the end of the input\n"},
+      {"svc_class C { remote: int f(\r); };", "calc.idl:1: syntax error at \"\\x0D\"\n"},
       {"svc_struct S { int a[99999999999]; };", ""},
-      {"svc_class C { remote: int f() { return 1; } };", "calc.idl:1: syntax error\n"},
-      {"svc_struct S { int a; }; svc_class C { remote: int f(@); };", "calc.idl:1: syntax error\n"},
+      {"svc_class C { remote: int f() { return 1; } };", "calc.idl:1: syntax error at \"{\"\n"},
+      {"svc_struct S { int a; }; svc_class C { remote: int f(@); };",
+       "calc.idl:1: syntax error at \"\\x00\"\n"},
+      // Procedures of one name: their handlers would clash in the generated server.
+      {"svc_class S {\nremote:\n  int f(int a);\n  int f(double a);\n};\n",
+       "calc.idl:4: procedure f is declared twice in class S (first on line 3)\n"},
+      {"svc_class S {\nremote:\n  int f(int a);\npublic:\n  int n;\nremote:\n  void f();\n};\n",
+       "calc.idl:7: procedure f is declared twice in class S (first on line 3)\n"},
+      {"svc_class A {\nremote:\n  int f();\n};\nsvc_class B : public A {\nremote:\n  int g();\n"
+       "  int f(int x);\n};\n",
+       "calc.idl:8: procedure f of class B has the name of a procedure of its base A (line 3)\n"},
+      {"svc_class A {\nremote:\n  int f();\n};\nsvc_class B : public A {\nremote:\n  int g();\n};\n"
+       "svc_class C : public B {\nremote:\n  void f();\n};\n",
+       "calc.idl:11: procedure f of class C has the name of a procedure of its base A (line 3)\n"},
+      {"svc_class A {\nremote:\n  int f();\n};\nsvc_class B {\nremote:\n  int f();\n};\n", ""},
   };
   for (Case& c : cases) {
     std::string input = c.input;
@@ -239,7 +254,7 @@ TEST(IdlErrors, UnfinishedLastFieldLineDoesNotSwallowTheNextDeclaration) {
       "svc_struct S { int a; int b };\n"
       "svc_class C {\n int x;\nremote:\n int f();\n};\n");
   EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.error, "calc.idl:1: syntax error\n");
+  EXPECT_EQ(p.error, "calc.idl:1: syntax error at \"}\"\n");
 }
 
 TEST(IdlErrors, ProcedureErrorEndsTheParse) {
@@ -247,7 +262,7 @@ TEST(IdlErrors, ProcedureErrorEndsTheParse) {
       "svc_class C {\nremote:\n int f(int a int b);\n int g();\n};\n"
       "svc_class D { remote: int h(); };\nint trailing;\n");
   EXPECT_EQ(p.status, 1);
-  EXPECT_EQ(p.error, "calc.idl:3: syntax error\n");
+  EXPECT_EQ(p.error, "calc.idl:3: syntax error at \"int\"\n");
   EXPECT_EQ(p.copy.find("trailing"), std::string::npos);
 }
 
@@ -257,7 +272,8 @@ TEST(IdlErrors, DamagedDescriptionsFailCleanlyOrParse) {
   buffer << file.rdbuf();
   const std::string full = buffer.str();
   ASSERT_FALSE(full.empty());
-  const std::regex message(R"(calc\.idl:[0-9]+: syntax error\n)");
+  const std::regex message(
+      R"(calc\.idl:[0-9]+: (syntax error at ("[^"]*"|the end of the input)|procedure .+)\n)");
   // Every single-character cut, and a stray character put in at every place.
   for (size_t i = 0; i < full.size(); ++i) {
     for (const std::string& damaged :

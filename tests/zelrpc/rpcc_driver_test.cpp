@@ -140,7 +140,7 @@ TEST_F(RpccDriver, SyntaxErrorIsPrintedWithItsLineAndFailsTheRun) {
       run.insert(run.end(), {bad, "-o", output});
       Outcome r = RunCompiler(run);
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, bad + ":12: syntax error\n");
+      EXPECT_EQ(r.out, bad + ":12: syntax error at \"int\"\n");
     }
     EXPECT_FALSE(fs::exists(Out("bad.out"))) << options[0] << options[1];
     EXPECT_EQ(ReadFile(earlier), "kept\n") << options[0] << options[1];
@@ -182,41 +182,38 @@ TEST_F(RpccDriver, BadFieldLineStillCompiles) {
   EXPECT_NE(ReadFile(Out("f.kel")).find("[svcobj], TypeEntier\n)"), std::string::npos);
 }
 
-TEST_F(RpccDriver, UnopenableFilesAreReportedOnStandardError) {
-  Outcome r = RunCompiler({"-c++", "-server", Out("missing.idl"), "-o", Out("m.h")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "No such file or directory\n");
-  EXPECT_FALSE(fs::exists(Out("m.h")));
-  for (const char* side : {"-client", "-server"}) {
-    r = RunCompiler({"-c++", side, dir_.string(), "-o", Out("d.h")});
-    EXPECT_EQ(r.status, 1) << side;
-    EXPECT_EQ(r.err, "Is a directory\n") << side;
-    EXPECT_FALSE(fs::exists(Out("d.h"))) << side;
-  }
-  for (const char* target : {"-c++", "-norva"}) {
-    for (const char* side : {"-client", "-server"}) {
-      r = RunCompiler({target, side, good_, "-o", Out("no/such/dir/x.h")});
-      EXPECT_EQ(r.status, 1) << target << side;
-      EXPECT_EQ(r.err, "No such file or directory\n") << target << side;
-      EXPECT_EQ(r.out, "");
+TEST_F(RpccDriver, IoErrorsNameTheFileAndTheSystemsReason) {
+  const bool hasFull = fs::exists("/dev/full");
+  // Reached through a link of the test's own, so that nothing outside it can be touched.
+  if (hasFull) fs::create_symlink("/dev/full", dir_ / "full");
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;
+    std::string error;
+  };
+  const std::string missing = Out("missing.idl"), noDir = Out("no/such/dir/x.h");
+  const std::vector<Case> cases = {
+      {"missing input", missing, Out("m.h"), missing + ": No such file or directory\n"},
+      {"input is a folder", dir_.string(), Out("d.h"), dir_.string() + ": Is a directory\n"},
+      {"output in a missing folder", good_, noDir, noDir + ": No such file or directory\n"},
+      {"full device", good_, Out("full"), Out("full") + ": No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.what == std::string("full device") && !hasFull) continue;
+    for (const char* target : {"-c++", "-norva"}) {
+      for (const char* side : {"-client", "-server"}) {
+        Outcome r = RunCompiler({target, side, c.input, "-o", c.output});
+        EXPECT_EQ(r.status, 1) << c.what << target << side;
+        EXPECT_EQ(r.err, c.error) << c.what << target << side;
+        EXPECT_EQ(r.out, "") << c.what << target << side;
+      }
     }
   }
-}
-
-TEST_F(RpccDriver, FailedWriteIsReportedAndSparesADevice) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  // Reached through a link of the test's own, so that nothing outside it can be touched.
-  fs::create_symlink("/dev/full", dir_ / "full");
-  for (auto options : std::vector<std::vector<std::string>>{{"-norva", "-client"},
-                                                            {"-norva", "-server"},
-                                                            {"-c++", "-client"},
-                                                            {"-c++", "-server"}}) {
-    options.insert(options.end(), {good_, "-o", Out("full")});
-    Outcome r = RunCompiler(options);
-    EXPECT_EQ(r.status, 1) << options[0] << options[1];
-    EXPECT_EQ(r.err, "No space left on device\n") << options[0] << options[1];
-    EXPECT_TRUE(fs::is_character_file(Out("full"))) << options[0] << options[1];
-  }
+  // Nothing is left in place of a failed output; a device stays a device.
+  EXPECT_FALSE(fs::exists(Out("m.h")));
+  EXPECT_FALSE(fs::exists(Out("d.h")));
+  if (hasFull) EXPECT_TRUE(fs::is_character_file(Out("full")));
 }
 
 TEST_F(RpccDriver, NoOutputIsWrittenOverItsOwnDescription) {

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -83,6 +89,34 @@ TEST(RpccEndToEnd, BaseProxyTalksToADerivedServer) {
   EXPECT_EQ(client.add(20, 22), 42);
   EXPECT_EQ(client.total(), 42);
   client.close();
+}
+
+// The fault seen: 62 held connections filled the dispatcher's table and a new call waited for
+// the idle time-out, 10 minutes.
+TEST(RpccEndToEnd, ThreeHundredHeldConnectionsFromOneAddressLeaveRoomForACall) {
+  CalcServerThread server;
+  ASSERT_TRUE(server.ok());
+  std::vector<int> held;
+  for (int i = 0; i < 300; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(server.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << i;
+    held.push_back(fd);
+  }
+  testing::internal::CaptureStderr();  // the idlest connections' closing lines
+  proxy_Calc client;
+  client.setDeadline(5000);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(client.connect("127.0.0.1", server.port()), 0);
+  EXPECT_EQ(client.add(20, 22), 42);
+  EXPECT_EQ(client.callStatus(), SvcCallOk);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  client.close();
+  for (int fd : held) close(fd);
+  testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// A dispatcher under clients that misbehave: silent, trickling, oversized or gone; and the CPU an
-// idle or waiting server costs. Deadlines are shortened so that each case stays short.
+// A dispatcher under clients that misbehave: silent, trickling, oversized, not reading, gone or
+// too many; and the CPU an idle or waiting server costs. Deadlines are shortened so that each
+// case stays short.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,12 +29,14 @@ using testing::internal::GetCapturedStderr;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// 0 adds two ints; 1 gives a string's length.
+// 0 adds two ints; 1 gives a string's length; 2 gives n bytes; 3 sums a table of doubles.
 class Calc : public SvcServer {
  public:
   Calc() : SvcServer("Calc") {
     reqRegister(static_cast<SvcHandler>(&Calc::svc_add), 0);
     reqRegister(static_cast<SvcHandler>(&Calc::svc_length), 1);
+    reqRegister(static_cast<SvcHandler>(&Calc::svc_bytes), 2);
+    reqRegister(static_cast<SvcHandler>(&Calc::svc_sum), 3);
   }
   std::atomic<int> disconnects{0};
   int disconnect() override {
@@ -52,7 +56,26 @@ class Calc : public SvcServer {
     *this << (text ? static_cast<int>(std::strlen(text)) : -1) << svcflush;
     delete[] text;
   }
+  void svc_bytes() {
+    int n;
+    *this >> n;
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, 'z');
+    *this << text.c_str() << svcflush;
+  }
+  void svc_sum() {
+    Table<double> values;
+    *this >> values;
+    double sum = 0;
+    for (double v : values) sum += v;
+    *this << sum << svcflush;
+  }
 };
+
+// The big-endian form of an int, as requests carry it.
+void PutInt(std::vector<unsigned char>& bytes, int value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> shift));
+}
 
 // A raw TCP client to 127.0.0.1 at the port; -1 on failure.
 int Connect(int port) {
@@ -76,6 +99,24 @@ bool ClosedWithin(int fd, std::chrono::milliseconds limit) {
   char byte;
   ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
   return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// The port the system gave the connection's own end.
+int LocalPort(int fd) {
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return -1;
+  return ntohs(local.sin_port);
+}
+
+// Whether the peer ends the connection within the time given, without reading what it sent.
+bool EndsWithin(int fd, std::chrono::milliseconds limit) {
+  auto until = Clock::now() + limit;
+  while (Clock::now() < until) {
+    pollfd p{fd, POLLRDHUP, 0};
+    if (poll(&p, 1, 100) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return true;
+  }
+  return false;
 }
 
 double CpuSeconds() {
@@ -150,6 +191,7 @@ TEST_F(Limits, StringOverTheLimitEndsOnlyThatConnection) {
   SvcClient big("Calc"), other("Calc");
   ASSERT_EQ(big.connect("127.0.0.1", calc.localPort()), 0);
   ASSERT_EQ(other.connect("127.0.0.1", calc.localPort()), 0);
+  const int bigPort = LocalPort(big.fd());
   CaptureStderr();
   std::string text(5000, 'x');
   big << 1 << text.c_str() << svcflush;  // the server refuses it from its length alone
@@ -162,10 +204,216 @@ TEST_F(Limits, StringOverTheLimitEndsOnlyThatConnection) {
   EXPECT_EQ(big.callEnd(), -1);
   EXPECT_EQ(big.callStatus(), SvcCallBroken);
   std::string log = GetCapturedStderr();
-  EXPECT_NE(log.find("==> SvcSocket : string of 5000 bytes received, over the limit of 1000\n"),
+  EXPECT_NE(log.find("==> SvcSocket : string of 5000 bytes announced by 127.0.0.1:" +
+                     std::to_string(bigPort) + ", over the limit of 1000\n"),
             std::string::npos)
       << log;
   EXPECT_EQ(calc.disconnects, 1);
+}
+
+// The fault seen: the reply was sent in the handler's thread, so a client that did not read it
+// held every other client up to the request deadline.
+TEST_F(Limits, ClientThatNeverReadsItsLargeReplyDelaysNoOtherCall) {
+  // Long enough that a reply sent in the handler's thread would hold the other calls for 6 s.
+  calc.setRequestDeadline(6000);
+  CaptureStderr();
+  int reader = Connect(calc.localPort());
+  ASSERT_NE(reader, -1);
+  std::vector<unsigned char> request;
+  for (int i = 0; i < 3; ++i) {
+    PutInt(request, 2);
+    PutInt(request, 8 << 20);
+  }
+  // Three 8 MB replies asked for at once, none read; the later requests are not even taken.
+  ASSERT_EQ(send(reader, request.data(), request.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.size()));
+  // The first call waits at most for the handler's own work (making 8 MB, slow under
+  // sanitizers on a busy machine), never for the reply to be taken.
+  pollfd arriving{reader, POLLIN, 0};
+  ASSERT_EQ(poll(&arriving, 1, 5000), 1);
+  auto first = TimedCall();
+  ASSERT_GE(first.count(), 0);
+  EXPECT_LT(first, 4000ms);
+  auto start = Clock::now();
+  int calls = 0;
+  while (Clock::now() - start < 1500ms) {
+    auto took = TimedCall();
+    ASSERT_GE(took.count(), 0) << "call " << calls;
+    EXPECT_LT(took, 1000ms) << "call " << calls;
+    ++calls;
+  }
+  EXPECT_GT(calls, 3);
+  // Nothing of the reply drained for the deadline: the connection is cut and said so.
+  // The system may still open the client's window a little now and then: that counts as a drain.
+  EXPECT_TRUE(EndsWithin(reader, 25000ms));
+  close(reader);
+  std::string log = GetCapturedStderr();
+  EXPECT_NE(log.find("took none of its reply for 6000 ms, connection closed\n"), std::string::npos)
+      << log;
+}
+
+TEST_F(Limits, ReplyIsSentWholeToAClientThatReadsLateOrHasStoppedSending) {
+  int fd = Connect(calc.localPort());
+  ASSERT_NE(fd, -1);
+  std::vector<unsigned char> request;
+  PutInt(request, 2);
+  PutInt(request, 6 << 20);
+  ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), 8);
+  shutdown(fd, SHUT_WR);  // the client says it has nothing more to send
+  std::this_thread::sleep_for(500ms);  // and reads only now
+  size_t received = 0;
+  char buffer[65536];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) break;
+    ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    received += static_cast<size_t>(got);
+  }
+  close(fd);
+  EXPECT_EQ(received, 4u + (6u << 20));
+}
+
+TEST_F(Limits, AnnouncedRequestsAreBoundedTogetherBeforeTheirBytesArrive) {
+  // Each announces a table of 8 Mi doubles, 64 MB: the 256 MB all may buffer hold three.
+  CaptureStderr();
+  std::vector<int> fds;
+  for (int i = 0; i < 16; ++i) {
+    int fd = Connect(calc.localPort());
+    ASSERT_NE(fd, -1);
+    std::vector<unsigned char> request;
+    PutInt(request, 3);
+    PutInt(request, 8 << 20);
+    ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), 8);
+    fds.push_back(fd);
+  }
+  std::this_thread::sleep_for(300ms);
+  int closed = 0;
+  for (int fd : fds) closed += ClosedWithin(fd, 100ms) ? 1 : 0;
+  EXPECT_EQ(closed, 13);
+  EXPECT_GE(TimedCall().count(), 0);  // others are still served
+  for (int fd : fds) close(fd);
+  std::string log = GetCapturedStderr();
+  EXPECT_NE(log.find("announced a request of 67108872 bytes while the server's connections hold "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(", over their bound of 268435456, connection closed\n"), std::string::npos)
+      << log;
+}
+
+TEST_F(Limits, ConnectionsPastTheLimitsCloseTheIdlestOrAreRefused) {
+  dispatcher.setSourceLimit(20);
+  dispatcher.setConnectionLimit(30);
+  CaptureStderr();
+  std::vector<int> held;
+  for (int i = 0; i < 25; ++i) held.push_back(Connect(calc.localPort()));
+  std::this_thread::sleep_for(200ms);
+  // Past 20 from 127.0.0.1 the first five, idle the longest, were closed for the newcomers.
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(ClosedWithin(held[i], 1000ms)) << i;
+  for (int i = 5; i < 25; ++i) EXPECT_FALSE(ClosedWithin(held[i], 0ms)) << i;
+  EXPECT_GE(TimedCall().count(), 0);
+  // A connection with a request under way is never the one closed: with every held connection
+  // in the middle of a request, a newcomer is refused.
+  const unsigned char part[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 6; i < 25; ++i) ASSERT_EQ(send(held[i], part, sizeof part, MSG_NOSIGNAL), 6);
+  std::this_thread::sleep_for(1000ms);  // 19 busy and one idle (held[5])
+  int newcomer = Connect(calc.localPort());
+  EXPECT_TRUE(ClosedWithin(held[5], 1000ms));
+  ASSERT_EQ(send(newcomer, part, sizeof part, MSG_NOSIGNAL), 6);
+  std::this_thread::sleep_for(1000ms);  // read by the server well before the next one comes
+  int refused = Connect(calc.localPort());
+  EXPECT_TRUE(ClosedWithin(refused, 1000ms));
+  EXPECT_FALSE(ClosedWithin(newcomer, 0ms));
+  for (int fd : held) close(fd);
+  close(newcomer);
+  close(refused);
+  std::string log = GetCapturedStderr();
+  EXPECT_NE(log.find("idle the longest while 20 connections from 127.0.0.1 held, made way for "
+                     "127.0.0.1:"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" refused: 20 connections from its address held, none idle\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(Limits, ThreeHundredIdleConnectionsFromOneAddressLeaveRoomForANewCall) {
+  CaptureStderr();
+  std::vector<int> held;
+  for (int i = 0; i < 300; ++i) {
+    held.push_back(Connect(calc.localPort()));
+    ASSERT_NE(held.back(), -1) << i;
+  }
+  auto took = TimedCall();
+  EXPECT_GE(took.count(), 0);
+  EXPECT_LT(took, 5000ms);
+  for (int fd : held) close(fd);
+  std::string log = GetCapturedStderr();
+  EXPECT_NE(log.find("idle the longest while 256 connections from 127.0.0.1 held"),
+            std::string::npos)
+      << log.substr(0, 2000);
+}
+
+// Every malformed frame used to cost a line of its own: a flood of them is one line and a count.
+TEST_F(Limits, RepeatedLinesAreWrittenOnceWithTheirCount) {
+  CaptureStderr();
+  for (int i = 0; i < 20; ++i) {
+    int fd = Connect(calc.localPort());
+    ASSERT_NE(fd, -1);
+    const unsigned char broken[8] = {0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE};  // length -2
+    ASSERT_EQ(send(fd, broken, sizeof broken, MSG_NOSIGNAL), 8);
+    EXPECT_TRUE(ClosedWithin(fd, 2000ms));
+    close(fd);
+  }
+  std::this_thread::sleep_for(1100ms);
+  SvcClient("Calc").error("==> another line\n");
+  std::string log = GetCapturedStderr();
+  // Each second's first line is written; the lines held back are counted before the next one.
+  int written = 0, counted = 0;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(", no length") != std::string::npos) ++written;
+    if (line.rfind("==> the line before was repeated ", 0) == 0)
+      counted += std::stoi(line.substr(std::strlen("==> the line before was repeated ")));
+  }
+  EXPECT_EQ(written + counted, 20) << log;
+  EXPECT_LT(written, 20) << log;
+  EXPECT_NE(log.find("==> another line\n"), std::string::npos);
+}
+
+// A listen backlog of 5 made short clients wait for SYN retransmits, a second each.
+TEST_F(Limits, SerialShortClientsAreEachAnsweredAtOnce) {
+  std::chrono::milliseconds slowest{0};
+  for (int i = 0; i < 150; ++i) {
+    auto took = TimedCall();
+    ASSERT_GE(took.count(), 0) << i;
+    slowest = std::max(slowest, took);
+  }
+  EXPECT_LT(slowest, 500ms);
+}
+
+TEST(CallReason, HoldsTheLastFailureOnlyAfterThousandsOfFailedCalls) {
+  int port;
+  {
+    Calc gone;  // a port that was free a moment ago and has no listener now
+    ASSERT_EQ(gone.listen(0), 0);
+    port = gone.localPort();
+  }
+  SvcClient client("Calc");
+  CaptureStderr();
+  EXPECT_EQ(client.connect("127.0.0.1", port), -1);
+  for (int i = 0; i < 10000; ++i) {
+    client.callBegin();
+    client << 0 << 1 << 2 << svcflush;
+    int sum = 0;
+    client >> sum;
+    ASSERT_EQ(client.callEnd(), -1);
+  }
+  GetCapturedStderr();
+  EXPECT_EQ(client.callStatus(), SvcCallNotConnected);
+  EXPECT_EQ(std::string(client.callReason()),
+            std::string("not connected (connection impossible: ") + std::strerror(ECONNREFUSED) +
+                ")");
 }
 
 TEST_F(Limits, IdleAndWaitingServersUseNoCpu) {

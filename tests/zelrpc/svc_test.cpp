@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,13 +167,14 @@ TEST(SvcServer, ListenAndAcceptFailuresCloseAndReport) {
   Calc calc;
   CaptureStderr();
   EXPECT_EQ(calc.listen(holder.localPort()), -1);
-  EXPECT_EQ(GetCapturedStderr(),
-            std::string("==> SvcSocket : socket failed to bind ") + std::strerror(EADDRINUSE));
+  EXPECT_EQ(GetCapturedStderr(), "==> SvcSocket : Calc could not bind port " +
+                                     std::to_string(holder.localPort()) + ": " +
+                                     std::strerror(EADDRINUSE) + "\n");
   EXPECT_EQ(calc.listenSocket(), -1);
   CaptureStderr();
   EXPECT_EQ(calc.accept(), -1);  // nothing to accept on
   EXPECT_EQ(GetCapturedStderr(),
-            std::string("==> SvcSocket : socket failed to accept ") + std::strerror(EBADF));
+            std::string("==> SvcSocket : socket failed to accept: ") + std::strerror(EBADF) + "\n");
 }
 
 TEST(SvcServer, RegistrationKeepsTheHighestNumberAndIgnoresNumbersOutsideTheTable) {
@@ -382,22 +384,22 @@ TEST_F(Dispatch, WithWakerNoticesRunOnTheOwnersThread) {
   }));
 }
 
-TEST(SvcDispatcherSet, SixtyFifthSocketIsNotWatched) {
+TEST(SvcDispatcherSet, HundredsOfSocketsAreWatched) {
   SvcDispatcher dispatcher;
   std::vector<int> fds;
-  for (int i = 0; i < 65; ++i) {
-    int fds2[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds2), 0);
-    fds.push_back(fds2[0]);
-    fds.push_back(fds2[1]);
-    dispatcher.watch(fds2[0]);
+  for (int i = 0; i < 300; ++i) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fds.push_back(pair[0]);
+    fds.push_back(pair[1]);
+    dispatcher.watch(pair[0]);
   }
   dispatcher.watch(-1);
-  EXPECT_EQ(dispatcher.watchedCount(), 64);
-  EXPECT_TRUE(dispatcher.isWatched(fds[2 * 63]));
-  EXPECT_FALSE(dispatcher.isWatched(fds[2 * 64]));
+  dispatcher.watch(fds[0]);  // once only
+  EXPECT_EQ(dispatcher.watchedCount(), 300);
+  EXPECT_TRUE(dispatcher.isWatched(fds[2 * 299]));
   dispatcher.unwatch(fds[0]);
-  EXPECT_EQ(dispatcher.watchedCount(), 63);
+  EXPECT_EQ(dispatcher.watchedCount(), 299);
   dispatcher.shutdown();
   for (int fd : fds) ::close(fd);
 }
@@ -425,13 +427,25 @@ class FakeDaemon : public SvcServer {
     std::lock_guard<std::mutex> g(lock);
     return log;
   }
+  // The addresses the requests were sent to.
+  std::set<std::string> reachedAt() {
+    std::lock_guard<std::mutex> g(lock);
+    return addresses;
+  }
 
  private:
   static std::string Text(const char* s) { return s ? s : "(none)"; }
   void record(std::string line) {
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    char text[INET_ADDRSTRLEN] = {};
+    if (getsockname(fd(), reinterpret_cast<sockaddr*>(&local), &length) == 0)
+      inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
     std::lock_guard<std::mutex> g(lock);
     log.push_back(std::move(line));
+    addresses.insert(text);
   }
+  std::set<std::string> addresses;
   void readEntry(const char* what) {
     char *name, *filter;
     int port;
@@ -505,11 +519,32 @@ TEST_F(DaemonLink, ExportedServiceIsImportedReleasedAndUnexported) {
   EXPECT_EQ(daemon.told(), expected);
 }
 
+TEST_F(DaemonLink, DaemonAddressIsTakenFromTheEnvironment) {
+  // A site on one machine: this host's daemon is the one on 127.0.0.2.
+  setenv("NORVA_HUB_ADDRESS", "127.0.0.2", 1);
+  ASSERT_EQ(calc.listen(0), 0);
+  ASSERT_EQ(calc.svcExport("fast"), 0);
+  dispatcher.add(&calc);
+  {
+    proxy_Calc client;
+    ASSERT_EQ(client.import("fast"), 0);
+    SetTimeouts(client.fd());
+    EXPECT_EQ(client.add(1, 2), 3);
+  }
+  EXPECT_TRUE(WaitFor([&] { return daemon.told().size() == 4; }));  // the release too
+  dispatcher.shutdown();
+  EXPECT_TRUE(WaitFor([&] { return daemon.told().size() == 5; }));  // and the unexport
+  unsetenv("NORVA_HUB_ADDRESS");
+  EXPECT_EQ(daemon.told()[3], "release Calc fast " + std::to_string(calc.localPort()));
+  EXPECT_EQ(daemon.reachedAt(), std::set<std::string>{"127.0.0.2"});
+}
+
 TEST_F(DaemonLink, ImportOfAnUnknownServiceFails) {
   proxy_Calc client;
   CaptureStderr();
   EXPECT_EQ(client.import(nullptr), -1);
-  EXPECT_EQ(GetCapturedStderr(), "==> SvcClient : service Calc not found\n");
+  EXPECT_EQ(GetCapturedStderr(), "==> SvcClient : service Calc not found by the daemon at "
+                                 "127.0.0.1:" + std::to_string(SvcDaemonPort()) + "\n");
   EXPECT_EQ(client.fd(), -1);
   EXPECT_TRUE(WaitFor([&] { return daemon.told().size() == 1; }));
   EXPECT_EQ(daemon.told()[0], "import Calc (none) 1");

@@ -223,10 +223,11 @@ TEST_F(Wire, BrokenStringsGiveNoneAndDropTheConnection) {
       {"length far beyond what is sent", {0x00, 0x10, 0x00, 0x00, 'x'}, ""},
       {"length over the string limit",
        {0x01, 0x00, 0x00, 0x01, 'x'},
-       "==> SvcSocket : string of 16777217 bytes received, over the limit of 16777216\n"},
+       "==> SvcSocket : string of 16777217 bytes announced by 0.0.0.0:0, over the limit of "
+       "16777216\n"},
       {"length below -1",
        {0xFF, 0xFF, 0xFF, 0xFE, 'x'},
-       "==> SvcSocket : bad string length received\n"},
+       "==> SvcSocket : string length -2 announced by 0.0.0.0:0, no length\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -279,7 +280,7 @@ TEST_F(Wire, BrokenSequencesReadEmptyAndDropTheConnection) {
     const char* message;
   } cases[] = {
       {"count far beyond the elements sent", {0x00, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 'x'}, ""},
-      {"negative count", {0xFF, 0xFF, 0xFF, 0xFE}, "==> SvcSocket : bad sequence count received\n"},
+      {"negative count", {0xFF, 0xFF, 0xFF, 0xFE}, "==> SvcSocket : sequence count -2 announced by 0.0.0.0:0, no count\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -322,7 +323,7 @@ TEST_F(Wire, CloseRefusedBySystemStillForgetsTheSocket) {
   CaptureStderr();
   EXPECT_EQ(sock.close(), -1);
   EXPECT_EQ(GetCapturedStderr(),
-            std::string("==> SvcSocket : socket close impossible ") + std::strerror(EBADF));
+            std::string("==> SvcSocket : socket close impossible: ") + std::strerror(EBADF) + "\n");
   EXPECT_EQ(sock.fd(), -1);
   EXPECT_EQ(sock.close(), 0);
 }
@@ -333,7 +334,7 @@ TEST_F(Wire, ErrorWithErrnoJoinsTextAndDescription) {
   sock.errorWithErrno("==> x");
   errno = 0;
   sock.errorWithErrno("==> y");
-  EXPECT_EQ(GetCapturedStderr(), std::string("==> x ") + std::strerror(ENOENT) + "==> y");
+  EXPECT_EQ(GetCapturedStderr(), std::string("==> x: ") + std::strerror(ENOENT) + "\n==> y\n");
 }
 
 // A listening socket on 127.0.0.1 at a port the system chooses.
@@ -384,12 +385,12 @@ TEST(SvcSocketConnect, FailuresPrintTheirNotices) {
   PairSocket sock;
   CaptureStderr();
   EXPECT_EQ(sock.connect("127.0.0.1", port), -1);
-  EXPECT_EQ(GetCapturedStderr(), std::string("==> SvcSocket : socket connection impossible ") +
-                                     std::strerror(ECONNREFUSED));
+  EXPECT_EQ(GetCapturedStderr(), "==> SvcSocket : connection to 127.0.0.1:" + std::to_string(port) +
+                                     " impossible: " + std::strerror(ECONNREFUSED) + "\n");
   EXPECT_EQ(sock.fd(), -1);
   CaptureStderr();
   EXPECT_EQ(sock.connect("", port), -1);
-  EXPECT_EQ(GetCapturedStderr(), "==> unknown host");
+  EXPECT_EQ(GetCapturedStderr(), "==> SvcSocket : unknown host\n");
   EXPECT_EQ(sock.fd(), -1);
 }
 

@@ -33,6 +33,11 @@ int usage(const char* program) {
   return 1;
 }
 
+/* Reports an I/O failure: the file it concerns and the system's reason for errno. */
+void ReportFile(const std::string& path) {
+  std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
+}
+
 /* Sets a choice once; a second setting (either form) is refused. */
 bool Choose(std::optional<bool>& choice, bool value) {
   if (choice) return false;
@@ -112,7 +117,7 @@ class Output {
     if (!failed) temporary_.clear();
     if (!failed) return 0;
     errno = savedErrno;
-    std::perror("");
+    ReportFile(path_);
     abandon();
     return 1;
   }
@@ -137,7 +142,7 @@ int Run(const Settings& s) {
 
   std::FILE* in = std::fopen(s.input->c_str(), "r");
   if (in == nullptr) {
-    std::perror("");
+    ReportFile(*s.input);
     return 1;
   }
   // An output named like its description would replace the user's description.
@@ -151,7 +156,7 @@ int Run(const Settings& s) {
   Output output(*s.output);
   std::FILE* out = cppServer ? output.open() : std::fopen("/dev/null", "w");
   if (out == nullptr) {
-    std::perror("");
+    ReportFile(cppServer ? *s.output : std::string("/dev/null"));
     std::fclose(in);
     return 1;
   }
@@ -165,7 +170,7 @@ int Run(const Settings& s) {
     std::fclose(in);
     if (!cppServer) std::fclose(out);
     errno = readErrno;
-    std::perror("");
+    ReportFile(*s.input);
     return 1;
   }
   std::fclose(in);
@@ -182,7 +187,7 @@ int Run(const Settings& s) {
 
   out = output.open();
   if (out == nullptr) {
-    std::perror("");
+    ReportFile(*s.output);
     return 1;
   }
   if (*s.kel) {

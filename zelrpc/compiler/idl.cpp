@@ -19,13 +19,15 @@ void IdlPuts(const char* text) { std::fputs(text, g.state.out); }
 
 /* The first error waits for the end of the parse; a second one while it waits stops the parse,
    keeping the first. */
-void IdlRecordError(const char* text) {
+void IdlRecordError(const char* text) { IdlRecordErrorAt(g.state.line + 1, text); }
+
+void IdlRecordErrorAt(int line, const char* text) {
   if (!g.state.pending.empty()) {
     g.state.stop = true;
     return;
   }
   g.state.errorDeclaration = g.state.declarations;
-  g.state.pending = g.state.inputName + ":" + std::to_string(g.state.line + 1) + ": " + text + "\n";
+  g.state.pending = g.state.inputName + ":" + std::to_string(line) + ": " + text + "\n";
 }
 
 int IdlParse(std::FILE* in, const std::string& inputName, std::FILE* out, std::string& error) {

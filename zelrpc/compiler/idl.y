@@ -25,6 +25,7 @@ class TypeRef;
 #include "zelrpc/compiler/cppgen.h"
 
 #include <algorithm>
+#include <map>
 
 #include "zelrpc/runtime/zelrpc.h"
 
@@ -50,8 +51,41 @@ void StartClass(std::string* name) {
 
 /* Sections were written first to last; members come from the last section to the first, each
    section's in written order, after the leading fields in reverse written order. */
+/* Each procedure gets a handler named after it: two of one name in a class, or in a class and
+   one of its service bases, would make a server that does not compile. */
+void CheckProcedureNames(const ClassDecl& decl) {
+  const IdlState& s = Idl();
+  std::map<std::string, int> seen;
+  for (const IdlSection& section : s.sections) {
+    for (const auto& proc : section.procs) {
+      auto [at, fresh] = seen.emplace(proc->name, proc->line);
+      if (!fresh) {
+        IdlRecordErrorAt(proc->line, ("procedure " + proc->name + " is declared twice in class " +
+                                      decl.name + " (first on line " +
+                                      std::to_string(at->second) + ")")
+                                         .c_str());
+        return;
+      }
+      for (const ClassDecl* base = decl.base; base != nullptr; base = base->base) {
+        const ProcDecl* same = nullptr;
+        RpcForEach(base->procs, [&](const ProcDecl& p, int) {
+          if (same == nullptr && p.name == proc->name) same = &p;
+        });
+        if (same != nullptr) {
+          IdlRecordErrorAt(proc->line, ("procedure " + proc->name + " of class " + decl.name +
+                                        " has the name of a procedure of its base " + base->name +
+                                        " (line " + std::to_string(same->line) + ")")
+                                           .c_str());
+          return;
+        }
+      }
+    }
+  }
+}
+
 void FinishClass() {
   IdlState& s = Idl();
+  CheckProcedureNames(*s.classDecl);
   ClassDecl* decl = s.classDecl.release();
   std::vector<FieldDecl*> fields;
   std::vector<ProcDecl*> procs;
@@ -149,6 +183,7 @@ void AddProc(TypeRef* result, std::string* name) {
   auto proc = std::make_unique<ProcDecl>();
   proc->result = TypeHandle(result);
   proc->name = std::move(*name);
+  proc->line = s.line + 1;
   delete name;
   std::vector<ParamDecl*> params;
   for (auto& param : s.params) params.push_back(param.release());
@@ -338,5 +373,9 @@ declarator:
 %%
 
 void zelyyerror(const char* message) {
-  IdlRecordError(std::string(message) == "memory exhausted" ? "yacc stack overflow" : message);
+  if (std::string(message) == "memory exhausted") {
+    IdlRecordError("yacc stack overflow");
+    return;
+  }
+  IdlRecordError((std::string(message) + " at " + IdlLastToken()).c_str());
 }

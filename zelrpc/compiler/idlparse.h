@@ -30,6 +30,7 @@ struct IdlState {
   bool stop = false;         // a second error came while one was pending
   int declarations = 0;      // declarations started so far
   int errorDeclaration = 0;  // the one the pending error was met in
+  bool atEnd = false;        // the scanner met the end of the input
 
   // The declaration being built. Field lines go to the structure's or the class's leading
   // fields until a section starts, then to the last section.
@@ -48,6 +49,10 @@ IdlState& Idl();
 void IdlWrite(const char* text, size_t size);
 void IdlPuts(const char* text);
 void IdlRecordError(const char* text);
+// The same for a line other than the current one.
+void IdlRecordErrorAt(int line, const char* text);
+// The token the scanner cut last, quoted, or "the end of the input".
+std::string IdlLastToken();
 // The scanner's part of a fresh parse: initial state and a new input.
 void IdlScanStart(std::FILE* in);
 void IdlScanFinish();

@@ -116,6 +116,7 @@ class ProcDecl : public MemberDecl {
   TypeHandle result;
   std::string name;
   List<ParamDecl> params;
+  int line = 0;  // of the description, where the declaration ends
 };
 
 struct StructDecl {

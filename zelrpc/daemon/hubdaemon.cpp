@@ -7,14 +7,61 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// How often a slave makes sure its master still answers, and how long it waits for it.
+constexpr int kMasterCheckMs = 2000;
+constexpr int kMasterWaitMs = 5000;
+
+// A connection that only asks whether the master answers: a master that does not is said once
+// by the watch, not at every try.
+class QuietLink : public HubLink {
+ public:
+  using HubLink::HubLink;
+  void error(const char*) override {}
+};
+
+}  // namespace
+
 HubDaemon::HubDaemon(HubObserver* window, SvcDispatcher::Waker waker)
     : window_(window), waker_(std::move(waker)) {}
 
 HubDaemon::~HubDaemon() {
+  {
+    std::lock_guard<std::mutex> lock(endLock_);
+    ending_ = true;
+  }
+  endSignal_.notify_all();
+  if (masterWatch_.joinable()) masterWatch_.join();
   // The dispatcher's thread must be gone before the service it serves.
   if (dispatcher_) dispatcher_->shutdown();
   dispatcher_.reset();
+  if (service_) {
+    HubLog(std::string(service_->name()) + " on " + HubDotted(hosts_->bindAddress()) + ":" +
+           std::to_string(service_->localPort()) + " stopped");
+  }
   service_.reset();
+}
+
+void HubDaemon::watchMaster() {
+  const HubEndpoint master = hosts_->daemonOf(masterHost_);
+  const std::string where = master.host + ":" + std::to_string(master.port);
+  bool answering = true;
+  std::unique_lock<std::mutex> lock(endLock_);
+  while (!endSignal_.wait_for(lock, std::chrono::milliseconds(kMasterCheckMs),
+                              [this] { return ending_; })) {
+    lock.unlock();
+    QuietLink probe(hosts_->bindAddress(), "MasterConnectionD");
+    probe.setDeadline(kMasterWaitMs);
+    const bool answers = probe.probe(master.host, master.port) == 0;
+    if (answers != answering) {
+      HubLog(answers ? "The master connection daemon on " + where + " answers again"
+                     : "==> ConnectionD : the master connection daemon on " + where +
+                           " does not answer");
+      answering = answers;
+    }
+    lock.lock();
+  }
 }
 
 int HubDaemon::startDaemon(const std::string& masterHost, const std::string& portText,
@@ -62,6 +109,8 @@ int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHos
   service_ = std::move(service);
   if (!dispatcher_) dispatcher_ = std::make_unique<SvcDispatcher>(waker_);
   dispatcher_->add(service_.get());
+  HubLog(std::string(service_->name()) + " listening on " + HubDotted(hosts_->bindAddress()) + ":" +
+         std::to_string(service_->localPort()));
   if (!master_) {
     const HubEndpoint master = hosts_->daemonOf(masterHost);
     HubLink link(hosts_->bindAddress(), "MasterConnectionD");
@@ -69,6 +118,7 @@ int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHos
       link << static_cast<int>(HubProcJoin) << local.c_str() << svcflush;
       link.close();
     }
+    masterWatch_ = std::thread([this] { watchMaster(); });
   }
   return 0;
 }

@@ -1,7 +1,9 @@
 // The daemon program's core without its window: joining the site as master or slave when the
 // user presses Start, leaving it when the window closes, the "-stop" request and the List All
 // request to the master. Owns the service and the socket dispatcher that drives it.
-// Tells its window through a HubObserver and never ends the process itself.
+// Tells its window through a HubObserver and never ends the process itself. Logs a line when its
+// service listens and one when it stops; a slave watches its master and logs, once, when the
+// master stops answering.
 #pragma once
 
 #include "zelrpc/daemon/connectiond.h"
@@ -12,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class HubDaemon : private HubObserver {
@@ -56,6 +59,8 @@ class HubDaemon : private HubObserver {
   void peerAdded(std::uint64_t peerId, const std::string& host) override;
   void peerRemoved(std::uint64_t peerId) override;
   void endRequested(int code) override;
+  // The slave's watch on its master, on a thread of its own until the daemon ends.
+  void watchMaster();
 
   HubObserver* window_;
   SvcDispatcher::Waker waker_;
@@ -68,6 +73,8 @@ class HubDaemon : private HubObserver {
   std::mutex endLock_;
   std::condition_variable endSignal_;
   int endCode_ = 0;
+  bool ending_ = false;  // under endLock_: the master's watch stops
+  std::thread masterWatch_;
 };
 
 // "-stop": when a daemon answers at the host and port, sends it stop. The exit code: 0, also

@@ -46,7 +46,7 @@ int HubLink::connect(const std::string& host, int port) {
   std::uint32_t address = 0;
   errno = 0;
   if (!SvcResolveHost(host.c_str(), address)) {
-    errorWithErrno("==> unknown host");
+    errorWithErrno(("==> ConnectionD : unknown host " + host).c_str());
     SvcSocket::close();
     return -1;
   }

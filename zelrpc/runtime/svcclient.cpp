@@ -19,7 +19,7 @@ int SvcClient::disconnect() {
 
 int SvcClient::import(const char* filter) {
   proxy_ConnectionD daemon;
-  if (daemon.connect("127.0.0.1", SvcDaemonPort()) != 0) return -1;
+  if (daemon.connect(SvcDaemonAddress().c_str(), SvcDaemonPort()) != 0) return -1;
   daemon << kImportService << name() << filter << 1 << svcflush;
   int found = 0;
   int port = 0;
@@ -29,7 +29,8 @@ int SvcClient::import(const char* filter) {
   daemon.close();
   if (found != 1 || host == nullptr) {
     delete[] host;
-    std::string text = std::string("==> SvcClient : service ") + name() + " not found\n";
+    std::string text = std::string("==> SvcClient : service ") + name() + " not found by the daemon at " +
+                       SvcHostPort(daemon.remoteAddress(), daemon.remotePort()) + "\n";
     error(text.c_str());
     return -1;
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -91,13 +92,19 @@ SvcSocket& operator>>(SvcSocket& socket, SvcSequence<T>& items) {
   socket >> count;
   if (socket.fd() == -1) return socket;
   if (count < 0) {
-    socket.dropBrokenStream("==> SvcSocket : bad sequence count received\n");
+    socket.dropBrokenStream(("==> SvcSocket : sequence count " + std::to_string(count) +
+                             " announced by " + socket.peerText() + ", no count\n")
+                                .c_str());
     return socket;
   }
   // A count the limits could never hold is refused before anything waits for its elements.
   size_t least = static_cast<size_t>(count) * SvcWireMinimum<T>();
   if (least > 4 * socket.stringLimit()) {
-    socket.dropBrokenStream("==> SvcSocket : sequence received over the size limit\n");
+    socket.dropBrokenStream(("==> SvcSocket : sequence of " + std::to_string(count) +
+                             " elements announced by " + socket.peerText() +
+                             ", over the size limit of " + std::to_string(4 * socket.stringLimit()) +
+                             " bytes\n")
+                                .c_str());
     return socket;
   }
   socket.requireBuffered(least);

@@ -20,7 +20,6 @@ namespace {
 constexpr int kExportService = 1;
 constexpr int kUnexportService = 2;
 constexpr int kReleaseService = 3;
-constexpr int kBacklog = 5;
 
 // The one link of the process to its host's connection daemon; its address is stored by the
 // first export, and every later request opens a fresh connection to it.
@@ -57,7 +56,9 @@ int SvcServer::listen(int port) {
     int err = errno;
     close();
     errno = err;
-    errorWithErrno("==> SvcSocket : socket failed to bind");
+    errorWithErrno(("==> SvcSocket : " + std::string(name()) + " could not bind port " +
+                    std::to_string(port))
+                       .c_str());
     return -1;
   }
   socklen_t length = sizeof local;
@@ -69,7 +70,8 @@ int SvcServer::listen(int port) {
     return -1;
   }
   localPort_ = ntohs(local.sin_port);
-  if (::listen(listenSocket_, kBacklog) != 0) {
+  // Many clients connecting at once must not wait for SYN retransmits.
+  if (::listen(listenSocket_, SOMAXCONN) != 0) {
     int err = errno;
     close();
     errno = err;
@@ -113,7 +115,7 @@ int SvcServer::svcExport(const char* filter) {
   DaemonLink& link = Link();
   {
     std::lock_guard<std::mutex> guard(link.lock);
-    if (link.client.connect("127.0.0.1", SvcDaemonPort()) != 0) return -1;
+    if (link.client.connect(SvcDaemonAddress().c_str(), SvcDaemonPort()) != 0) return -1;
     link.known = true;
     link.client << kExportService << name() << filter << localPort_ << static_cast<int>(getpid())
                 << svcflush;
@@ -199,13 +201,17 @@ bool SvcServer::serveBuffered(SvcConnection& connection) {
   readPos_ = 0;
   readEnd_ = recvBuffer_.size();
   bufferedInput_ = true;
+  replySink_ = &connection.output;
   incompleteNeed_ = 0;
-  while (socket_ == connection.fd && readPos_ < readEnd_ && incompleteNeed_ == 0) {
-    // The reply to each request must be sent within the request deadline.
+  // A request behind a reply the client has not taken waits: a client that does not read is
+  // not served further.
+  while (socket_ == connection.fd && readPos_ < readEnd_ && incompleteNeed_ == 0 &&
+         connection.output.empty()) {
     startDeadline(requestMs_);
     dispatch();
     callEnd();
   }
+  replySink_ = nullptr;
   bool kept = socket_ == connection.fd;
   size_t consumed = readPos_;
   bufferedInput_ = false;

@@ -13,8 +13,8 @@
 
 #include "zelrpc/runtime/svcsocket.h"
 
-// One client connection as a dispatcher holds it: the bytes received and not yet served, and
-// when its current request began.
+// One client connection as a dispatcher holds it: the bytes received and not yet served, when
+// its current request began, and the reply bytes the client has not taken yet.
 struct SvcConnection {
   int fd = -1;
   uint32_t address = 0;
@@ -23,6 +23,7 @@ struct SvcConnection {
   size_t need = 4;  // input must hold this many bytes before the next request can be complete
   std::chrono::steady_clock::time_point lastByte;
   std::chrono::steady_clock::time_point requestStart;
+  SvcPending output;
 };
 
 // Owns a text that a generated stub reads (a new[] copy, or none) and frees it when the stub ends,
@@ -68,13 +69,13 @@ class SvcServer : public SvcSocket {
   int accept();
   void reqRegister(SvcHandler handler, int number);
 
-  // Exports the service to the connection daemon of this host (request 1: name, filter, port
-  // and process id) and marks it registered. 0 or -1.
+  // Exports the service to the connection daemon of this host (SvcDaemonAddress(); request 1:
+  // name, filter, port and process id) and marks it registered. 0 or -1.
   int svcExport(const char* filter);
 
   // A connection that sends nothing for the idle time, or whose request is not whole by the
-  // request deadline (from its first byte), is closed by the dispatcher; the deadline also
-  // bounds the sending of each reply.
+  // request deadline (from its first byte), is closed by the dispatcher; so is one that takes
+  // nothing of its reply for the request deadline.
   void setIdleTimeout(int milliseconds) { idleMs_ = milliseconds > 0 ? milliseconds : 1; }
   int idleTimeout() const { return idleMs_; }
   void setRequestDeadline(int milliseconds) { requestMs_ = milliseconds > 0 ? milliseconds : 1; }
@@ -85,8 +86,9 @@ class SvcServer : public SvcSocket {
   // For a dispatcher: takes a pending client without making it the served one. Its socket, or
   // -1 (nothing pending is not reported).
   int acceptConnection(SvcConnection& connection);
-  // Runs every request complete in the connection's input and keeps the rest; false when the
-  // connection was let go meanwhile (a broken request or reply).
+  // Runs every request complete in the connection's input and keeps the rest, until a reply is
+  // left pending in the connection's output; false when the connection was let go meanwhile (a
+  // broken request or reply).
   bool serveBuffered(SvcConnection& connection);
   // Lets the connection go as a leaving client (disconnect(), so a registered service is
   // released).

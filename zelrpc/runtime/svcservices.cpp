@@ -3,6 +3,8 @@
 
 #include "platform/platform.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int kDefaultDaemonPort = 7373;
@@ -18,4 +20,9 @@ int SvcServicePort(const char* name, const char* protocol) {
 int SvcDaemonPort() {
   int port = SvcServicePort("ConnectionD");
   return port >= 0 ? port : kDefaultDaemonPort;
+}
+
+std::string SvcDaemonAddress() {
+  const char* address = std::getenv("NORVA_HUB_ADDRESS");
+  return address != nullptr && *address != '\0' ? address : "127.0.0.1";
 }

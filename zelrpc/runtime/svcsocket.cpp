@@ -20,6 +20,8 @@
 #include <memory>
 #include <mutex>
 
+#include "zelrpc/runtime/svclog.h"
+
 namespace {
 
 // The local host's address is looked up once: every socket of the process shares it.
@@ -38,6 +40,13 @@ void SvcAdviseBulk(void* bytes, size_t size) {
   uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(kHugePage - 1);
   // Only advice: where huge pages are not to be had the array works as it is.
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+std::string SvcHostPort(uint32_t address, int port) {
+  in_addr a{htonl(address)};
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return port < 0 ? std::string(text) : std::string(text) + ":" + std::to_string(port);
 }
 
 bool SvcResolveHost(const char* host, uint32_t& address) {
@@ -66,16 +75,15 @@ SvcSocket::~SvcSocket() {
   if (socket_ != -1) SvcSocket::close();
 }
 
-void SvcSocket::error(const char* text) { std::fputs(text, stderr); }
+void SvcSocket::error(const char* text) { SvcLog(text); }
 
 void SvcSocket::errorWithErrno(const char* text) {
   int err = errno;
-  if (err == 0) {
-    error(text);
-    return;
-  }
-  std::string joined = std::string(text) + " " + std::strerror(err);
-  error(joined.c_str());
+  std::string joined(text);
+  while (!joined.empty() && (joined.back() == ' ' || joined.back() == ':')) joined.pop_back();
+  if (err != 0) joined += std::string(": ") + std::strerror(err);
+  error((joined + "\n").c_str());
+  errno = err;
 }
 
 void SvcSocket::dropBrokenStream(const char* text) {
@@ -95,6 +103,7 @@ void SvcSocket::fail(SvcCallStatus status, const std::string& reason) {
   if (status_ != SvcCallOk) return;
   status_ = status;
   reason_ = reason;
+  cause_ = reason;
 }
 
 void SvcSocket::startDeadline(int milliseconds) {
@@ -104,9 +113,9 @@ void SvcSocket::startDeadline(int milliseconds) {
 
 void SvcSocket::callBegin() {
   // A call without connection fails at once; the failure that cost the connection was reported
-  // when it happened and is named again here.
+  // when it happened and is named again here (that one only: failed calls do not pile up).
   if (socket_ == -1) {
-    reason_ = status_ == SvcCallOk ? "not connected" : "not connected (" + reason_ + ")";
+    reason_ = cause_.empty() ? "not connected" : "not connected (" + cause_ + ")";
     status_ = SvcCallNotConnected;
   } else {
     status_ = SvcCallOk;
@@ -197,7 +206,7 @@ int SvcSocket::connect(const char* host, int port) {
   uint32_t address = 0;
   errno = 0;
   if (!SvcResolveHost(host, address)) {
-    errorWithErrno("==> unknown host");
+    errorWithErrno((std::string("==> SvcSocket : unknown host ") + (host ? host : "")).c_str());
     SvcSocket::close();
     return -1;
   }
@@ -230,11 +239,12 @@ int SvcSocket::connectSocket() {
     fail(err == ETIMEDOUT ? SvcCallTimedOut : SvcCallNotConnected,
          std::string("connection impossible: ") + std::strerror(err));
     errno = err;
-    errorWithErrno("==> SvcSocket : socket connection impossible");
+    errorWithErrno(("==> SvcSocket : connection to " + peerText() + " impossible").c_str());
     SvcSocket::close();
     return -1;
   }
   if (wasBlocking) fcntl(socket_, F_SETFL, flags);
+  cause_.clear();
   return 0;
 }
 
@@ -296,16 +306,41 @@ int SvcSocket::send(const void* bytes, size_t count) {
     error("==> SvcSocket : send impossible, socket not connected\n");
     return -1;
   }
+  if (replySink_ != nullptr) return queueReply(bytes, count);
   if (sendAll(socket_, bytes, count) < 0) {
     if (errno == ETIMEDOUT) {
       fail(SvcCallTimedOut, "send timed out");
-      error("==> SvcSocket : send timed out\n");
+      error(("==> SvcSocket : send to " + peerText() + " timed out\n").c_str());
     } else {
       fail(SvcCallBroken, std::string("send failed: ") + std::strerror(errno));
     }
     disconnect();
     return -1;
   }
+  return 0;
+}
+
+int SvcSocket::queueReply(const void* bytes, size_t count) {
+  SvcPending& pending = *replySink_;
+  const unsigned char* p = static_cast<const unsigned char*>(bytes);
+  if (pending.empty()) {
+    pending.bytes.clear();
+    pending.sent = 0;
+    while (count > 0) {
+      ssize_t sent = ::send(socket_, p, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        p += sent;
+        count -= static_cast<size_t>(sent);
+        continue;
+      }
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      fail(SvcCallBroken, std::string("send failed: ") + std::strerror(errno));
+      disconnect();
+      return -1;
+    }
+  }
+  pending.bytes.insert(pending.bytes.end(), p, p + count);
   return 0;
 }
 
@@ -330,7 +365,7 @@ ssize_t SvcSocket::receive(void* bytes, size_t size) {
     fail(SvcCallBroken, "connection closed by the peer");
   } else if (errno == ETIMEDOUT) {
     fail(SvcCallTimedOut, "no reply within the deadline");
-    error("==> SvcSocket : recv timed out\n");
+    error(("==> SvcSocket : no reply from " + peerText() + " within the deadline\n").c_str());
   } else {
     fail(SvcCallBroken, std::string("recv failed: ") + std::strerror(errno));
   }
@@ -435,12 +470,14 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
   int32_t length = static_cast<int32_t>(static_cast<uint32_t>(v));
   if (length == -1) return *this;
   if (length < -1) {
-    dropBrokenStream("==> SvcSocket : bad string length received\n");
+    dropBrokenStream(("==> SvcSocket : string length " + std::to_string(length) + " announced by " +
+                      peerText() + ", no length\n")
+                         .c_str());
     return *this;
   }
   if (static_cast<size_t>(length) > stringLimit_) {
-    std::string text = "==> SvcSocket : string of " + std::to_string(length) +
-                       " bytes received, over the limit of " + std::to_string(stringLimit_) + "\n";
+    std::string text = "==> SvcSocket : string of " + std::to_string(length) + " bytes announced by " +
+                       peerText() + ", over the limit of " + std::to_string(stringLimit_) + "\n";
     dropBrokenStream(text.c_str());
     return *this;
   }

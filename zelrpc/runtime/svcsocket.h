@@ -1,8 +1,10 @@
 // SvcSocket: one TCP endpoint of the RPC framework with a 16 KB send buffer and a 16 KB receive
 // buffer, and the wire encoding every Zelrpc request and reply is written in (integers in
 // network byte order, strings as a length and their bytes, -1 for none).
-// Operations return 0 or -1; every failure is printed on stderr ("==> ...") through the virtual
-// error(), and a failed send or receive on a connected socket also calls the virtual disconnect().
+// Operations return 0 or -1; every failure is logged ("==> ...", one line naming the peer) through
+// the virtual error(), and a failed send or receive on a connected socket also calls the virtual
+// disconnect(). While a dispatcher serves a request, the reply never waits for the client: what
+// the socket does not take at once is kept in the connection's pending reply.
 // No wait is unbounded: each blocking send, receive or connect ends at the call's deadline (see
 // callBegin) or, outside a call, after the deadline's length; the first failure of a call is kept
 // as its status. A received string longer than the string limit breaks the stream.
@@ -51,6 +53,25 @@ struct SvcRawAllocator : std::allocator<T> {
 };
 using SvcBytes = std::vector<unsigned char, SvcRawAllocator<unsigned char>>;
 
+// A reply a dispatcher sends as its client takes it: the bytes from `sent` on are not sent yet.
+struct SvcPending {
+  SvcBytes bytes;
+  size_t sent = 0;
+  bool empty() const { return sent == bytes.size(); }
+  size_t left() const { return bytes.size() - sent; }
+  // Empty again; the room of a large reply is given back.
+  void reset(size_t keptCapacity) {
+    if (bytes.capacity() > keptCapacity)
+      SvcBytes().swap(bytes);
+    else
+      bytes.clear();
+    sent = 0;
+  }
+};
+
+// "host:port" of an address in host byte order ("host" alone for a port below 0).
+std::string SvcHostPort(uint32_t address, int port);
+
 // Thrown by a failed read or a broken stream while a server handler runs (SvcServer::dispatch).
 struct SvcBrokenRequest {};
 
@@ -81,7 +102,7 @@ class SvcSocket {
   SvcSocket& operator=(const SvcSocket&) = delete;
 
   virtual int disconnect() = 0;
-  // Prints the text on stderr exactly as given.
+  // Logs the text as one line (SvcLog).
   virtual void error(const char* text);
   virtual ~SvcSocket();
   virtual int isClient() = 0;
@@ -103,7 +124,10 @@ class SvcSocket {
   ssize_t recvSome(int socket, void* buffer, size_t size);
   ssize_t sendAll(int socket, const void* bytes, size_t count);
 
+  // Logs the text followed by ": " and the system's reason for errno.
   void errorWithErrno(const char* text);
+  // "host:port" of the peer.
+  std::string peerText() const { return SvcHostPort(remoteAddress_, remotePort_); }
   // The peer sent something no encoding allows (a negative length or count) or a limit refuses:
   // reports the text, drops the connection and, inside a server handler, abandons the request.
   void dropBrokenStream(const char* text);
@@ -170,6 +194,8 @@ class SvcSocket {
   bool abortOnReadFailure_ = false;
   // While set, the receive buffer holds all there is: a read past it throws SvcIncompleteRequest.
   bool bufferedInput_ = false;
+  // While set, sends never wait: what the socket does not take at once is kept here.
+  SvcPending* replySink_ = nullptr;
 
   // Records the first failure of the current call.
   void fail(SvcCallStatus status, const std::string& reason);
@@ -223,8 +249,11 @@ class SvcSocket {
   bool moreLikely_ = false;   // the last receive filled its buffer
   bool deadlineSet_ = false;  // within callBegin .. callEnd or a served request
   std::chrono::steady_clock::time_point deadlineAt_;
+  // Queues the bytes behind a pending reply, sending what the socket takes now if none is.
+  int queueReply(const void* bytes, size_t count);
   SvcCallStatus status_ = SvcCallOk;
   std::string reason_;
+  std::string cause_;  // the last failure's reason, which a call without connection names
 };
 
 // Stream manipulator: sends what the operators buffered, as in "sock << numproc << svcflush".
