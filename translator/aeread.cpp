@@ -55,6 +55,8 @@ struct ReadState {
   std::string file;                               // the FED file being read
   TopFile top;
   std::unordered_set<int32_t> objects;  // keys of the object records of the .ASC file
+  // The object of every REPRESPA link, where the link stands, in the order read.
+  std::vector<std::pair<int32_t, std::pair<std::string, int32_t>>> represented;
 };
 ReadState state;
 
@@ -71,10 +73,11 @@ std::string TopFileName(int i) { return SesArgs().fedBase + std::to_string(i) + 
 // Logs a failed record: its code and a separator to the error log, its code, "AE" 800 and a
 // separator to the result log. The record is counted as passed over; an object record is named
 // by its FED key.
-void RecordFailed(int code, const std::string& key = {}) {
+void RecordFailed(int code, const std::string& key = {}, const FedRecord* record = nullptr) {
   if (AeWriteFailed()) return;  // the run stops: the write failure is the one message
   AeLogError(code);
   if (!key.empty()) AeLogError(352, {key});
+  if (record != nullptr) AeLogError(729, {state.file, std::to_string(record->line)});
   AeLogResult(code);
   AeLogResult(800);
   AeLogError(1000);
@@ -306,7 +309,8 @@ constexpr TopHandler kTopHandlers[] = {
 
 int TopRecord(FedRecord& record, int kind, int topo) {
   for (const TopHandler& handler : kTopHandlers)
-    if (handler.kind == kind && handler.handle(record, kind, topo) != 0) RecordFailed(handler.code);
+    if (handler.kind == kind && handler.handle(record, kind, topo) != 0)
+      RecordFailed(handler.code, {}, &record);
   return 0;
 }
 
@@ -347,7 +351,8 @@ int RltRecord(FedRecord& record, int kind, EdiVecSubset* spatial) {
     AePassedOver();
     return 0;
   }
-  if (AeRelation(record, kind, spatial) != 0) RecordFailed(kind == kFedFilsPere ? 337 : 338);
+  if (AeRelation(record, kind, spatial) != 0)
+    RecordFailed(kind == kFedFilsPere ? 337 : 338, {}, &record);
   return 0;
 }
 
@@ -383,6 +388,12 @@ int ReadAscFile(EdiVecSubset* spatial, EdiQalSubset* qal) {
     return -1;
   }
   if (FedCloseInput() != 0) return AeFail(334);
+  // A REPRESPA link to an object the lot does not hold gives its faces to nothing.
+  for (const auto& [key, where] : state.represented) {
+    if (state.objects.count(key) != 0) continue;
+    AeLogError(728, {where.first, std::to_string(where.second), AeNumber(key)});
+    AePassedOver();
+  }
   return 0;
 }
 
@@ -416,6 +427,7 @@ int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
   state.faceLists.clear();
   state.written.clear();
   state.objects.clear();
+  state.represented.clear();
   if (AeIdTableCreate(kIdTableSize) != 1) return AeFail(315);
   for (int i = 1; i <= NbSeTopo(); ++i)
     if (ReadTopFile(i) != 0) return -1;
@@ -520,6 +532,7 @@ int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   if (AeFieldInt(record, kind, kFedFieldFirst, n) != 0) return AeFail(448);
   const std::string key = AeNumber(n);
   const std::string object = AeJoin({"Objet", key});
+  state.represented.push_back({n, {state.file, record.line}});
   int32_t count = 0;
   if (AeFieldInt(record, kind, kFedFieldListLength, count) != 0) return AeFail(450, {object});
   std::vector<int32_t> read(count > 0 ? static_cast<size_t>(count) : 0);

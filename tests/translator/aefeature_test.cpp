@@ -141,6 +141,9 @@ aeread::Files WithObjects(const std::string& records) {
   aeread::Files files = aeread::Fixture();
   files["FED.ASC"] = "*****\n" + records + "FIN\n";
   files["FED.RLT"] = "FIN\n";
+  // The fixture's REPRESPA links name objects these records do not hold.
+  files["FED1.TOP"] = aeread::Replace(files["FED1.TOP"], ";REPRESPA", "");
+  files["FED2.TOP"] = aeread::Replace(files["FED2.TOP"], ";REPRESPA", "");
   return files;
 }
 

@@ -96,10 +96,12 @@ TEST_F(AeRead, FailedRecordsAreReportedAndReadingGoesOn) {
                                {1000},
                                {643},
                                {338},
+                               {729, {"FED.RLT", "4"}},
                                {1000},
                                {718, {"FED.RLT", "5", "99"}},
                                {635, {"Objet_30"}},
                                {338},
+                               {729, {"FED.RLT", "6"}},
                                {1000},
                                {358, {"4"}}}));
   EXPECT_TRUE(HasRun(run.results, Lines({{331}, {800}, {1000}})));
@@ -151,7 +153,11 @@ TEST_F(AeRead, RelationsTheModelCannotDecideAreReported) {
   EXPECT_EQ(run.result, -1);
   const std::vector<std::string> ambiguous = Lines({{200, {"GROUPE", "2", "ROUTE"}}});
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), ambiguous[0]), 2);
-  EXPECT_TRUE(HasRun(run.errors, Lines({{642}, {644, {"Objet_23", "Objet_22"}}, {338}, {1000}})));
+  EXPECT_TRUE(HasRun(run.errors, Lines({{642},
+                                        {644, {"Objet_23", "Objet_22"}},
+                                        {338},
+                                        {729, {"FED.RLT", "3"}},
+                                        {1000}})));
   const std::vector<std::string> ids = Ids(Elements(run, "LOT0010S.VEC"));
   for (const char* id : {"Comp_C_ILOT_Objet_26_Objet_23", "Comp_C_ILOT_Objet_26_Objet_31"})
     EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
