@@ -12,6 +12,7 @@
 
 %code {
 #include <charconv>
+#include <string>
 
 /* The parser stack starts with 200 entries and doubles up to 10000. */
 #define YYINITDEPTH 200
@@ -26,7 +27,7 @@ FedParseState& P() { return FedParser(); }
 /* A token's text, refusing the record when it passes the capacity of its field. */
 const std::string& Field(FedToken token, size_t capacity) {
   const std::string& text = FedText(token.text);
-  if (text.size() > capacity) FedRefuse("field too long");
+  if (text.size() > capacity) FedRefuse("champ trop long");
   return text;
 }
 
@@ -47,24 +48,40 @@ void SetDates(FedToken token) {
 
 void AddPoint(int32_t x, int32_t y, int32_t z) {
   if (P().points.size() >= kFedMaxPoints) {
-    FedRefuse("too many points, exceeds 8000");
+    FedRefuse("plus de 8000 points");
     return;
   }
   P().points.push_back({x, y, z});
 }
 
+/* A section as its header declares it, checked against the lines that follow: a count that
+   differs from its point lines would shift every later point into the wrong section. */
 void AddSection(FedToken ordinal, FedToken count, FedToken type, FedToken flag) {
-  if (P().sections.size() >= kFedMaxSections) {
-    FedRefuse("too many sections, exceeds 100");
+  FedParseState& p = P();
+  if (p.sections.size() >= kFedMaxSections) {
+    FedRefuse("plus de 100 sections");
     return;
   }
-  P().sections.push_back({ordinal.x, count.x, type.x, flag.x});
+  const std::size_t place = p.sections.size() + 1;
+  const std::size_t lines = p.points.size() - p.sectionFirstPoint;
+  p.sectionFirstPoint = p.points.size();
+  if (ordinal.x < 0 || static_cast<std::size_t>(ordinal.x) != place) {
+    FedRefuse("section " + std::to_string(place) + " num\xE9rot\xE9" "e " +
+              std::to_string(ordinal.x));
+    return;
+  }
+  if (count.x < 0 || static_cast<std::size_t>(count.x) != lines) {
+    FedRefuse("section " + std::to_string(place) + " : " + std::to_string(count.x) +
+              " points annonc\xE9s, " + std::to_string(lines) + " lignes de points");
+    return;
+  }
+  p.sections.push_back({ordinal.x, count.x, type.x, flag.x});
 }
 
 void AddState(FedToken name) {
   const std::string& text = Field(name, 80);
   if (P().states.size() >= kFedMaxStates) {
-    FedRefuse("too many states, exceeds 32");
+    FedRefuse("plus de 32 \xE9tats");
     return;
   }
   P().states.push_back(text);
@@ -75,7 +92,7 @@ void AddState(FedToken name) {
 FedRepr& AddRepr(FedToken label, const char* type, FedToken nbc, FedToken text) {
   static FedRepr overflow;
   if (P().reprs.size() >= kFedMaxReprs) {
-    FedRefuse("too many representations, exceeds 100");
+    FedRefuse("plus de 100 repr\xE9sentations");
     overflow = FedRepr{};
     return overflow;
   }
@@ -89,7 +106,7 @@ FedRepr& AddRepr(FedToken label, const char* type, FedToken nbc, FedToken text) 
 
 void AddListNumber(FedToken number) {
   if (P().list.size() >= kFedMaxList) {
-    FedRefuse("too many numbers, exceeds 104");
+    FedRefuse("plus de 104 num\xE9ros");
     return;
   }
   P().list.push_back(number.x);
@@ -299,7 +316,7 @@ list: INT { AddListNumber($1); } | list INT { AddListNumber($2); } ;
 %%
 
 void fedyyerror(const char* message) {
-  /* Bison names a full stack "memory exhausted"; this reader's callers know it by this text. */
-  FedSyntaxError(std::string_view(message) == "memory exhausted" ? "parser stack overflow"
-                                                                 : "parse error");
+  /* Bison names its own full stack "memory exhausted": the process's memory is not short. */
+  FedSyntaxError(std::string_view(message) == "memory exhausted" ? "pile de l'analyseur pleine"
+                                                                 : "erreur de syntaxe");
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct FedToken {
 
 inline constexpr int kFedMaxToken = 8191;
 inline constexpr int kFedMaxList = 104;
+inline constexpr std::size_t kFedMaxStrays = 100;
 
 struct FedParseState {
   std::FILE* in = nullptr;
@@ -32,6 +34,15 @@ struct FedParseState {
   int readErrno = 0;
   int recordLine = 1;  // where the record being parsed starts
   FedReadError error;  // the first refusal of the record being parsed
+  bool byteOrderMark = false;  // the input began with a UTF-8 byte order mark, passed over
+  // Lines of the record being parsed that no rule reads, passed over: told after the record
+  // when it is whole, else the first is the reason of its refusal. Past kFedMaxStrays only
+  // counted, with the last one's line.
+  std::vector<FedReadError> strays;
+  std::size_t strayNext = 0;
+  int straysMore = 0;
+  int strayLastLine = 0;
+  std::size_t sectionFirstPoint = 0;  // the first point of the section being parsed
   int kind = 0;
   FedRecord record;
   std::vector<FedPoint> points;
@@ -50,7 +61,11 @@ int32_t FedKeepText(const char* text, size_t length);
 inline const std::string& FedText(int32_t slot) { return FedParser().texts[slot]; }
 
 // Marks the record being parsed as refused, reporting the first refusal with the record's line.
-void FedRefuse(const char* message);
+// Once refused, the scanner passes over the rest of the record without reading it.
+void FedRefuse(const std::string& message);
+
+// Notes a line that no rule reads, which the scanner then passes over.
+void FedStrayLine(int line, const std::string& start);
 
 // Fills the scanner's buffer from the input, dropping the CR of every CR LF.
 size_t FedReadInput(char* buffer, size_t size);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "session/fedparse.h"
 
@@ -19,6 +20,11 @@ void ClearRecord() {
   reader.error = FedReadError{};
   reader.textCount = 0;
   reader.record = FedRecord{};
+  reader.strays.clear();
+  reader.strayNext = 0;
+  reader.straysMore = 0;
+  reader.strayLastLine = 0;
+  reader.sectionFirstPoint = 0;
   reader.points.clear();
   reader.sections.clear();
   reader.states.clear();
@@ -37,7 +43,7 @@ int ParseRecord() {
       while (!reader.recordEnded) fedyylex();
     }
   } catch (const std::bad_alloc&) {
-    FedRefuse("memory exhausted");
+    FedRefuse("m\xE9moire insuffisante");
     reader.endOfInput = true;
     return kFedBadRecord;
   }
@@ -55,18 +61,30 @@ int32_t FedKeepText(const char* text, size_t length) {
   return static_cast<int32_t>(reader.textCount++);
 }
 
-void FedRefuse(const char* message) {
+void FedRefuse(const std::string& message) {
   if (reader.refused) return;
   reader.refused = true;
   reader.error.line = reader.recordLine;
   reader.error.reason = message;
+  // A line of the record that no rule read is named beside what it led to.
+  if (!reader.strays.empty() && message.rfind("ligne ", 0) != 0)
+    reader.error.reason += ", ligne " + std::to_string(reader.strays.front().line) + " illisible";
   reader.error.text.assign(fedyytext != nullptr ? fedyytext : "");
   if (reader.error.text.size() > 80) reader.error.text.resize(80);
   // The line where the record starts: a limit is often passed far below it, after the whole
   // record was read. The offending token may be thousands of characters long: its start is
   // enough to find it.
-  std::fprintf(stderr, "%s ligne %d\ntexte %.80s\n", message, reader.recordLine,
+  std::fprintf(stderr, "%s ligne %d\ntexte %.80s\n", reader.error.reason.c_str(), reader.recordLine,
                fedyytext != nullptr ? fedyytext : "");
+}
+
+void FedStrayLine(int line, const std::string& start) {
+  if (reader.strays.size() < kFedMaxStrays) {
+    reader.strays.push_back({line, "ligne illisible hors de tout enregistrement", start});
+    return;
+  }
+  ++reader.straysMore;
+  reader.strayLastLine = line;
 }
 
 size_t FedReadInput(char* buffer, size_t size) {
@@ -106,6 +124,7 @@ int FedOpenInput(const char* path) {
   reader.readFailed = false;
   reader.readErrno = 0;
   reader.reported = false;
+  reader.byteOrderMark = false;
   reader.points.reserve(kFedMaxPoints);
   reader.sections.reserve(kFedMaxSections);
   reader.states.reserve(kFedMaxStates);
@@ -117,9 +136,24 @@ int FedOpenInput(const char* path) {
   return ParseRecord();
 }
 
+bool FedInputHadByteOrderMark() { return reader.byteOrderMark; }
+
 int FedNextRecord(FedRecord* record, int* kind) {
   for (;;) {
     if (reader.in == nullptr) return kFedEndOfInput;
+    // The stray lines of the record last read, each told once, after it.
+    if (reader.strayNext < reader.strays.size()) {
+      reader.error = reader.strays[reader.strayNext++];
+      return kFedStrayLine;
+    }
+    if (reader.straysMore > 0) {
+      reader.error = FedReadError{reader.strayLastLine,
+                                  std::to_string(reader.straysMore) +
+                                      " autres lignes hors de tout enregistrement, illisibles",
+                                  ""};
+      reader.straysMore = 0;
+      return kFedStrayLine;
+    }
     if (reader.endOfInput) {
       // How the input ended is told once, by the call that meets the end.
       if (reader.reported) return kFedEndOfInput;
@@ -129,15 +163,20 @@ int FedNextRecord(FedRecord* record, int* kind) {
         return kFedReadFailed;
       }
       if (!reader.finSeen) {
-        reader.error = FedReadError{fedyylineno, "end of input before FIN", ""};
+        reader.error = FedReadError{fedyylineno, "fin du fichier avant sa ligne FIN", ""};
         return kFedUnfinished;
       }
       return kFedEndOfInput;
     }
     int status = ParseRecord();
-    if (status == 2) return kFedStackOverflow;
-    if (status != 0) return kFedBadRecord;
+    if (status != 0) {
+      // The lines passed over belong to the refused record.
+      reader.strays.clear();
+      reader.straysMore = 0;
+      return status == 2 ? kFedStackOverflow : kFedBadRecord;
+    }
     if (reader.kind == 0) continue;  // an empty record holds nothing to return
+    reader.record.line = reader.recordLine;
     reader.record.points = reader.points;
     reader.record.sections = reader.sections;
     reader.record.states = reader.states;
@@ -166,4 +205,14 @@ int FedCloseInput() {
 
 const FedReadError& FedLastError() { return reader.error; }
 
-void FedSyntaxError(const char* message) { FedRefuse(message); }
+void FedSyntaxError(const char* message) {
+  // A line that no rule reads is the likely cause of the record's syntax error.
+  if (!reader.strays.empty()) {
+    FedRefuse("ligne " + std::to_string(reader.strays.front().line) + " illisible");
+    return;
+  }
+  std::string reason = message;
+  if (fedyytext != nullptr && *fedyytext != '\0')
+    reason += std::string(" pr\xE8s de \xAB ") + std::string(fedyytext).substr(0, 40) + " \xBB";
+  FedRefuse(reason);
+}

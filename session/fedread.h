@@ -41,6 +41,8 @@ enum FedReadStatus : int {
   kFedEndOfInput = 3,     // the input ended at an earlier call
   kFedUnfinished = 4,     // the input ended before its "FIN" line; the next call gives 3
   kFedReadFailed = 5,     // the input could not be read (FedLastError has the reason); then 3
+  kFedStrayLine = 6,      // a line of no record that no rule reads, passed over (its line and
+                          // start in FedLastError); told after the whole record around it
 };
 
 // Why the last record was refused (kFedBadRecord, kFedStackOverflow) or the input failed.
@@ -80,6 +82,7 @@ struct FedDateTime {
 // The record last read. Which members hold values depends on its kind. The spans refer to
 // tables of the reader, overwritten by the next FedNextRecord and released by FedCloseInput.
 struct FedRecord {
+  int32_t line = 0;         // where the record starts
   std::string name;         // kinds 1, 2
   int32_t number = 0;       // kind 1 (state number), kinds 3 to 9
   int32_t length = 0;       // kind 2 (LONGUEUR)
@@ -102,6 +105,9 @@ struct FedRecord {
 // Opens a FED file and reads what precedes its first record. -1 if the file cannot be opened,
 // else the status of that first part (0 normally).
 int FedOpenInput(const char* path);
+
+// True when the open input began with a UTF-8 byte order mark, which the reader passed over.
+bool FedInputHadByteOrderMark();
 
 // Reads the next record: kFedRecordRead with *record and *kind set, kFedBadRecord or
 // kFedStackOverflow for a record reported and skipped, kFedEndOfInput once the input is used up.

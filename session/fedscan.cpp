@@ -83,6 +83,11 @@ bool ReadLine() {
     }
   }
   if (!any) return false;
+  // Several editors begin a file with a UTF-8 byte order mark; the text after it is read as is.
+  if (s.number == 0 && s.line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    s.line.erase(0, 3);
+    FedParser().byteOrderMark = true;
+  }
   ++s.number;
   s.pos = 0;
   s.textFrom = s.line.size();
@@ -287,7 +292,7 @@ Match Longest() {
 // Keeps the token's text from skip up to end (both within the token) for the grammar.
 void KeepToken(std::size_t skip, std::size_t end) {
   if (s.token.size() > static_cast<std::size_t>(kFedMaxToken)) {
-    FedRefuse("token too large, exceeds YYLMAX");
+    FedRefuse("champ de plus de 8191 caract\xE8res");
     fedyylval.text = FedKeepText("", 0);
     return;
   }
@@ -300,7 +305,7 @@ std::size_t ReadNumber(std::size_t p, int32_t& value) {
   while (p < t.size() && IsBlank(static_cast<unsigned char>(t[p]))) ++p;
   auto [end, error] = std::from_chars(t.data() + p, t.data() + t.size(), value);
   if (error != std::errc{}) {
-    FedRefuse("number out of range");
+    FedRefuse("nombre hors limites \xAB " + t.substr(p, 40) + " \xBB");
     value = 0;
   }
   return static_cast<std::size_t>(end - t.data());
@@ -318,7 +323,14 @@ void Value(const Match& m) {
     case kWord:
     case kEmpty: KeepToken(m.skip, last); break;
     case kDates: KeepToken(0, t.size()); break;
-    case kText: KeepToken(0, t.find(';')); break;
+    case kText: {
+      // A text ends at its first ";": anything after it would be cut off without a word.
+      const std::size_t end = t.find(';');
+      if (end != last) FedRefuse("caract\xE8res apr\xE8s le \xAB ; \xBB qui termine le texte \xAB " +
+                                 t.substr(0, 40) + " \xBB");
+      KeepToken(0, end);
+      break;
+    }
     case kPrefixed:
     case kInt:
       KeepToken(m.skip, last);
@@ -326,7 +338,7 @@ void Value(const Match& m) {
       break;
     case kPoint: {
       if (t.size() > static_cast<std::size_t>(kFedMaxToken)) {
-        FedRefuse("token too large, exceeds YYLMAX");
+        FedRefuse("champ de plus de 8191 caract\xE8res");
         break;
       }
       std::size_t q = ReadNumber(0, fedyylval.x) + 1;
@@ -340,12 +352,12 @@ void Value(const Match& m) {
 }
 
 // The rest of the line as one token that no rule of the grammar takes.
-int Bad(const char* reason) {
+int Bad(const std::string& reason) {
   FedParser().finSeen = false;
   s.token.assign(s.line, s.pos, std::min<std::size_t>(s.line.size() - s.pos, 80));
   fedyytext = s.token.data();
   s.pos = s.line.size();
-  FedRefuse(reason);
+  FedRefuse(reason + " \xAB " + s.token.substr(0, 40) + " \xBB");
   return FED_BAD;
 }
 
@@ -394,11 +406,24 @@ int fedyylex() {
         return End();
       }
     }
-    if (s.overlong) return Bad("line too long, exceeds 65536 characters");
+    // A refused record is passed over up to the next record unread: nothing of it is kept,
+    // however long it runs.
+    if (reader.refused) {
+      s.pos = s.line.size() + 1;
+      continue;
+    }
+    if (s.overlong) return Bad("ligne de plus de 65536 caract\xE8res");
     const Match m = Longest();
     if (m.length == 0) {
       const unsigned char c = static_cast<unsigned char>(s.line[s.pos]);
-      if (!IsBlank(c)) return Bad("unreadable characters");
+      if (s.pos == 0 && s.state == State::kLine) {
+        // A whole line that no rule reads is told on its own; the record around it stands
+        // or falls by its other lines.
+        FedStrayLine(s.number, s.line.substr(0, 80));
+        s.pos = s.line.size() + 1;
+        continue;
+      }
+      if (!IsBlank(c)) return Bad("caract\xE8res illisibles");
       // From anywhere in a blank run the rules that start with blanks end alike; only a text
       // may start inside it.
       const std::size_t runEnd = s.pos + Run(s.pos, IsBlank);

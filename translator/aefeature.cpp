@@ -269,6 +269,15 @@ int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, E
   if (AeFieldInt(record, kind, kFedFieldReprCount, reprCount) != 0) return AeFail(494);
   std::vector<AeTextLabelEntry> labels;
   for (int i = 1; i <= reprCount; ++i) {
+    // Other producers may count a text otherwise: a length that differs is told, not refused.
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    if (at < record.reprs.size() &&
+        record.reprs[at].nbc != static_cast<int32_t>(record.reprs[at].text.size())) {
+      const FedRepr& repr = record.reprs[at];
+      AeLogError(725, {SesArgs().fedBase + ".ASC", std::to_string(record.line), object.number,
+                       repr.label, repr.text, std::to_string(repr.text.size()),
+                       std::to_string(repr.nbc)});
+    }
     if (AeGraphicValue(record, kind, i, *object.equiv, feature.get()) != 0 ||
         AeTextLabel(record, kind, i, object.compo->kind, *object.equiv, labels, feature.get()) !=
             0) {
@@ -323,7 +332,8 @@ int AeUpdateQuality(FedRecord& record, int kind, const AeObjectRecord& object, E
   if (FedGetField(record, kind, kFedFieldCreationDate, created) != 0) return AeFail(611);
   if (FedGetField(record, kind, kFedFieldModificationDate, modified) != 0) return AeFail(612);
   if (!EdiSetQupValues(created.c_str(), 1, 2, modified.c_str(), -1.0, "", qup.get()))
-    return AeFail(613);
+    return AeFail(727, {SesArgs().fedBase + ".ASC", std::to_string(record.line), object.number,
+                        created, modified});
   if (!EdiAddQupMcdRef(AeLot(), kAeScdSubsetId, EdiBlockOBJ, object.objet->name.c_str(), qup.get()))
     return AeFail(614);
   if (!EdiAssignQupToQal(qup.get(), qal)) return AeFail(615);

@@ -1,11 +1,18 @@
 // The reading order of the FED files and the handlers of the topology records. The face lists of
 // REPRESPA links outlive their record: the identifier table points into them until the run ends.
+// Every reference is resolved before it is written: the links of a topology file wait for its
+// end, when its nodes, arcs and faces are all known, and a face is written only when its arcs
+// close; relations wait for the object file, and name only objects it holds.
 #include "translator/aeread.h"
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -14,13 +21,42 @@
 #include "translator/aefeature.h"
 #include "translator/aeid.h"
 #include "translator/aerelation.h"
+#include "translator/geom.h"
 
 namespace {
+
+// An arc of the open topology file: its ends and up to three of its distinct points, enough to
+// tell whether a face of such arcs has three.
+struct TopArc {
+  FedPoint start, end;
+  std::vector<FedPoint> distinct;
+};
+
+// A link of the open topology file, written once the file is read whole.
+struct TopLink {
+  int kind = 0;
+  int32_t arc = 0;
+  int32_t target = 0;
+  int32_t line = 0;
+};
+
+// What the open topology file declared.
+struct TopFile {
+  std::unordered_map<int32_t, TopArc> arcs;  // arcs written
+  std::unordered_set<int32_t> zeroArcs;      // zero-length arcs, left out with a notice
+  std::unordered_set<int32_t> nodes;
+  std::map<int32_t, int32_t> faces;  // face number and its line, in number order
+  std::vector<TopLink> links;
+};
 
 struct ReadState {
   std::deque<std::vector<int32_t>> faceLists;     // one per REPRESPA link read in this run
   std::set<std::pair<int, std::string>> written;  // (topology set, node, arc or face id)
   std::string file;                               // the FED file being read
+  TopFile top;
+  std::unordered_set<int32_t> objects;  // keys of the object records of the .ASC file
+  // The object of every REPRESPA link, where the link stands, in the order read.
+  std::vector<std::pair<int32_t, std::pair<std::string, int32_t>>> represented;
 };
 ReadState state;
 
@@ -37,10 +73,11 @@ std::string TopFileName(int i) { return SesArgs().fedBase + std::to_string(i) + 
 // Logs a failed record: its code and a separator to the error log, its code, "AE" 800 and a
 // separator to the result log. The record is counted as passed over; an object record is named
 // by its FED key.
-void RecordFailed(int code, const std::string& key = {}) {
+void RecordFailed(int code, const std::string& key = {}, const FedRecord* record = nullptr) {
   if (AeWriteFailed()) return;  // the run stops: the write failure is the one message
   AeLogError(code);
   if (!key.empty()) AeLogError(352, {key});
+  if (record != nullptr) AeLogError(729, {state.file, std::to_string(record->line)});
   AeLogResult(code);
   AeLogResult(800);
   AeLogError(1000);
@@ -55,11 +92,14 @@ std::string RecordKey(FedRecord& record, int kind) {
 
 void Written(int topo, const std::string& id) { state.written.emplace(topo, id); }
 
-// Reports a record the reader could not read ("AE" 350), or an input cut before FIN (351).
+// Reports a record the reader could not read ("AE" 350), a line of no record (716), or an
+// input cut before FIN (351).
 void ReportUnread(int status) {
   const FedReadError& error = FedLastError();
   if (status == kFedUnfinished)
     AeLogError(351, {state.file, std::to_string(error.line)});
+  else if (status == kFedStrayLine)
+    AeLogError(716, {state.file, std::to_string(error.line), error.reason, error.text});
   else
     AeLogError(350, {state.file, std::to_string(error.line), error.reason});
   AePassedOver();
@@ -69,8 +109,17 @@ void ReportUnread(int status) {
 int OpenFed(const std::string& name) {
   state.file = name;
   const int status = FedOpenInput(name.c_str());
+  if (status >= 0 && FedInputHadByteOrderMark()) AeLogError(717, {name});
   if (status > 0) ReportUnread(kFedBadRecord);
   return status < 0 ? -1 : 0;
+}
+
+std::string LineOf(const FedRecord& record) { return std::to_string(record.line); }
+
+// A key met a second time in one file: the later record is reported and passed over.
+void Duplicate(const FedRecord& record, const std::string& id) {
+  AeLogError(719, {state.file, LineOf(record), id});
+  AePassedOver();
 }
 
 // A face element "Face" and number text, written into topology subset topo.
@@ -87,6 +136,8 @@ int WriteFace(const std::string& number, int topo) {
 
 // What tells the four topological links apart.
 struct LinkKind {
+  int recordKind;
+  const char* record;    // the FED record's name
   const char* kind;      // the link's kind word, the second part of its identifier
   const char* relation;  // the SCD relation, joined to "ID_S_RCO"
   const char* target;    // "Noeud" or "Face"
@@ -95,19 +146,37 @@ struct LinkKind {
   int targetMessage;     // field 21 unreadable
 };
 
-constexpr LinkKind kStartNode{"IND", "NOD_INI", "Noeud", EdiBlockPNO, 423, 425};
-constexpr LinkKind kEndNode{"FND", "NOD_FIN", "Noeud", EdiBlockPNO, 433, 435};
-constexpr LinkKind kLeftFace{"LPO", "FAC_GCHE", "Face", EdiBlockPFE, 438, 440};
-constexpr LinkKind kRightFace{"RPO", "FAC_DRTE", "Face", EdiBlockPFE, 443, 445};
+constexpr LinkKind kLinkKinds[] = {
+    {kFedNoeudIni, "NOEUDINI", "IND", "NOD_INI", "Noeud", EdiBlockPNO, 423, 425},
+    {kFedNoeudFin, "NOEUDFIN", "FND", "NOD_FIN", "Noeud", EdiBlockPNO, 433, 435},
+    {kFedFacGauch, "FACGAUCH", "LPO", "FAC_GCHE", "Face", EdiBlockPFE, 438, 440},
+    {kFedFacDroit, "FACDROIT", "RPO", "FAC_DRTE", "Face", EdiBlockPFE, 443, 445},
+};
 
-// A link from arc a (field 20) to node or face b (field 21), both in topology subset topo.
-int WriteLink(FedRecord& record, int kind, int topo, const LinkKind& link) {
-  int32_t a = 0;
-  if (AeFieldInt(record, kind, kFedFieldFirst, a) != 0) return AeFail(link.arcMessage);
-  const std::string arc = AeJoin({"Arc", AeNumber(a)});
-  int32_t b = 0;
-  if (AeFieldInt(record, kind, kFedFieldSecond, b) != 0) return AeFail(link.targetMessage, {arc});
-  const std::string target = AeJoin({link.target, AeNumber(b)});
+const LinkKind& KindOf(int recordKind) {
+  for (const LinkKind& link : kLinkKinds)
+    if (link.recordKind == recordKind) return link;
+  return kLinkKinds[0];
+}
+
+// Keeps a link from arc a (field 20) to node or face b (field 21) for the end of the file.
+int KeepLink(FedRecord& record, int kind) {
+  const LinkKind& link = KindOf(kind);
+  TopLink kept;
+  kept.kind = kind;
+  kept.line = record.line;
+  if (AeFieldInt(record, kind, kFedFieldFirst, kept.arc) != 0) return AeFail(link.arcMessage);
+  if (AeFieldInt(record, kind, kFedFieldSecond, kept.target) != 0)
+    return AeFail(link.targetMessage, {AeJoin({"Arc", AeNumber(kept.arc)})});
+  state.top.links.push_back(kept);
+  return 0;
+}
+
+// The link element, both its ends known to be written in topology subset topo.
+int WriteLink(const TopLink& kept, int topo) {
+  const LinkKind& link = KindOf(kept.kind);
+  const std::string arc = AeJoin({"Arc", AeNumber(kept.arc)});
+  const std::string target = AeJoin({link.target, AeNumber(kept.target)});
   const std::string id = AeJoin({std::string("Compo_") + link.kind, arc, target});
   const std::string scd = AeJoin({"ID_S_RCO", link.relation});
   EdiVecSubset* subset = AeTopSubset(topo);
@@ -122,6 +191,86 @@ int WriteLink(FedRecord& record, int kind, int topo, const LinkKind& link) {
                               element.get()))
     return AeFail(431, {target, id});
   if (!EdiAssignElementToVec(element.get(), subset)) return AeFail(432, {id});
+  return 0;
+}
+
+// A link naming nothing, or a second link of its kind for its arc, is reported and passed over;
+// the links of an arc left out for its zero length go with it. The face links kept are added to
+// faceArcs.
+std::vector<TopLink> ResolveLinks(std::map<int32_t, std::vector<int32_t>>& faceArcs) {
+  TopFile& top = state.top;
+  std::vector<TopLink> kept;
+  std::set<std::pair<int, int32_t>> seen;
+  for (const TopLink& link : top.links) {
+    const LinkKind& kind = KindOf(link.kind);
+    const std::string arc = AeJoin({"Arc", AeNumber(link.arc)});
+    const std::string line = std::to_string(link.line);
+    if (top.zeroArcs.count(link.arc) != 0) continue;
+    if (!seen.emplace(link.kind, link.arc).second) {
+      AeLogError(721, {state.file, line, kind.record, arc});
+      AePassedOver();
+      continue;
+    }
+    const bool face = kind.targetType == EdiBlockPFE;
+    const bool targetKnown = face ? link.target == 0 || top.faces.count(link.target) != 0
+                                  : top.nodes.count(link.target) != 0;
+    if (top.arcs.count(link.arc) == 0 || !targetKnown) {
+      const std::string missing = top.arcs.count(link.arc) == 0
+                                      ? arc
+                                      : AeJoin({kind.target, AeNumber(link.target)});
+      AeLogError(720, {state.file, line, kind.record, missing});
+      AePassedOver();
+      continue;
+    }
+    kept.push_back(link);
+    if (face && link.target != 0) faceArcs[link.target].push_back(link.arc);
+  }
+  return kept;
+}
+
+// A face bounds something only when it has three distinct points and its arcs close; an arc
+// with the face on both sides bounds nothing of it.
+int FaceDefect(const std::vector<int32_t>& arcs) {
+  std::unordered_map<int32_t, int> sides;
+  for (int32_t arc : arcs) ++sides[arc];
+  std::vector<GeomArc> ring;
+  std::set<std::pair<int32_t, int32_t>> points;
+  for (const auto& [number, count] : sides) {
+    if (count > 1) continue;
+    const TopArc& arc = state.top.arcs.at(number);
+    for (const FedPoint& p : arc.distinct) points.emplace(p.x, p.y);
+    GeomArc& g = ring.emplace_back();
+    g.name = AeNumber(number);
+    g.start = arc.start;
+    g.end = arc.end;
+  }
+  if (points.size() < 3) return 723;
+  std::vector<GeomRingItem> items;
+  int open = 0;
+  GeomChainArcs(ring, items, &open);
+  return open > 0 ? 722 : 0;
+}
+
+// The end of a topology file: its faces and links, each written once what it names is known.
+int FinishTopFile(int topo) {
+  std::map<int32_t, std::vector<int32_t>> faceArcs;
+  const std::vector<TopLink> links = ResolveLinks(faceArcs);
+  std::set<int32_t> refused;
+  for (const auto& [face, line] : state.top.faces) {
+    const auto found = faceArcs.find(face);
+    const int defect = FaceDefect(found == faceArcs.end() ? std::vector<int32_t>{} : found->second);
+    if (defect != 0) {
+      AeLogError(defect, {state.file, AeJoin({"Face", AeNumber(face)})});
+      AePassedOver();
+      refused.insert(face);
+      continue;
+    }
+    if (WriteFace(AeNumber(face), topo) != 0) return -1;
+  }
+  for (const TopLink& link : links) {
+    if (KindOf(link.kind).targetType == EdiBlockPFE && refused.count(link.target) != 0) continue;
+    if (WriteLink(link, topo) != 0) return -1;
+  }
   return 0;
 }
 
@@ -160,7 +309,8 @@ constexpr TopHandler kTopHandlers[] = {
 
 int TopRecord(FedRecord& record, int kind, int topo) {
   for (const TopHandler& handler : kTopHandlers)
-    if (handler.kind == kind && handler.handle(record, kind, topo) != 0) RecordFailed(handler.code);
+    if (handler.kind == kind && handler.handle(record, kind, topo) != 0)
+      RecordFailed(handler.code, {}, &record);
   return 0;
 }
 
@@ -172,6 +322,10 @@ bool AllBlank(const std::string& text) {
 // schema name.
 int AscRecord(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* qal) {
   if (kind < kFedLineObject || kind > kFedNonGraphic) return 0;
+  if (!state.objects.insert(record.number).second) {
+    Duplicate(record, AeJoin({"Objet", AeNumber(record.number)}));
+    return 0;
+  }
   std::string schema;
   const int rc = FedGetField(record, kind, kFedFieldSchema, schema);
   if (rc != 0 && rc != -2) return AeFail(330);
@@ -190,7 +344,15 @@ int AscRecord(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* 
 
 int RltRecord(FedRecord& record, int kind, EdiVecSubset* spatial) {
   if (kind < kFedFilsPere || kind > kFedRelNonDef) return 0;
-  if (AeRelation(record, kind, spatial) != 0) RecordFailed(kind == kFedFilsPere ? 337 : 338);
+  // A relation to an object that the lot does not hold would vanish without a word.
+  for (const int32_t key : {record.first, record.second}) {
+    if (state.objects.count(key) != 0) continue;
+    AeLogError(718, {state.file, LineOf(record), AeNumber(key)});
+    AePassedOver();
+    return 0;
+  }
+  if (AeRelation(record, kind, spatial) != 0)
+    RecordFailed(kind == kFedFilsPere ? 337 : 338, {}, &record);
   return 0;
 }
 
@@ -205,10 +367,13 @@ int ReadTopFile(int i) {
     FedCloseInput();
     return AeFail(318);
   }
-  if (ReadRecords([&](FedRecord& record, int kind) { return TopRecord(record, kind, i); }) != 0) {
+  state.top = TopFile{};
+  if (ReadRecords([&](FedRecord& record, int kind) { return TopRecord(record, kind, i); }) != 0 ||
+      FinishTopFile(i) != 0) {
     FedCloseInput();
     return -1;
   }
+  state.top = TopFile{};
   if (AeCloseTopFile(i) != 0) return AeFail(327);
   return 0;
 }
@@ -223,6 +388,12 @@ int ReadAscFile(EdiVecSubset* spatial, EdiQalSubset* qal) {
     return -1;
   }
   if (FedCloseInput() != 0) return AeFail(334);
+  // A REPRESPA link to an object the lot does not hold gives its faces to nothing.
+  for (const auto& [key, where] : state.represented) {
+    if (state.objects.count(key) != 0) continue;
+    AeLogError(728, {where.first, std::to_string(where.second), AeNumber(key)});
+    AePassedOver();
+  }
   return 0;
 }
 
@@ -255,6 +426,8 @@ bool AeTopWritten(int topo, const std::string& id) { return state.written.count(
 int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
   state.faceLists.clear();
   state.written.clear();
+  state.objects.clear();
+  state.represented.clear();
   if (AeIdTableCreate(kIdTableSize) != 1) return AeFail(315);
   for (int i = 1; i <= NbSeTopo(); ++i)
     if (ReadTopFile(i) != 0) return -1;
@@ -270,6 +443,10 @@ int AeTopNode(FedRecord& record, int kind, int topo) {
   int32_t n = 0;
   if (AeFieldInt(record, kind, kFedFieldNumber, n) != 0) return AeFail(405);
   const std::string id = AeJoin({"Noeud", AeNumber(n)});
+  if (!state.top.nodes.insert(n).second) {
+    Duplicate(record, id);
+    return 0;
+  }
   AeElement node;
   if (!EdiCreateElement(id.c_str(), EdiElementPNO, node.get())) return AeFail(407, {id});
   if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveNode, node.get()))
@@ -290,6 +467,10 @@ int AeTopArc(FedRecord& record, int kind, int topo) {
   int32_t n = 0;
   if (AeFieldInt(record, kind, kFedFieldNumber, n) != 0) return AeFail(414);
   const std::string id = AeJoin({"Arc", AeNumber(n)});
+  if (state.top.arcs.count(n) != 0 || state.top.zeroArcs.count(n) != 0) {
+    Duplicate(record, id);
+    return 0;
+  }
   AeElement arc;
   if (!EdiCreateElement(id.c_str(), EdiElementPAR, arc.get())) return AeFail(416, {id});
   if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveArc, arc.get()))
@@ -303,42 +484,55 @@ int AeTopArc(FedRecord& record, int kind, int topo) {
     return AeFail(500);
   }
   if (FedGetPoints(record, kind, 1, count, points.data()) != 0) return AeFail(421, {id});
+  TopArc shape;
+  for (const FedPoint& p : points) {
+    if (shape.distinct.size() < 3 &&
+        std::none_of(shape.distinct.begin(), shape.distinct.end(),
+                     [&](const FedPoint& q) { return GeomSameXY(p, q) != 0; }))
+      shape.distinct.push_back(p);
+  }
+  if (shape.distinct.size() < 2) {
+    // An arc of no length bounds nothing: left out, with the links that name it.
+    AeLogError(724, {state.file, LineOf(record), id});
+    state.top.zeroArcs.insert(n);
+    return 0;
+  }
+  shape.start = points.front();
+  shape.end = points.back();
   for (const FedPoint& p : points) {
     const EdiPoint point = AeScaledPoint(p.x, p.y, p.z);
     if (!EdiAddElementPoint(&point, arc.get())) return AeFail(418, {id});
   }
   if (!EdiAssignElementToVec(arc.get(), AeTopSubset(topo))) return AeFail(419, {id});
   Written(topo, id);
+  state.top.arcs.emplace(n, std::move(shape));
   return 0;
 }
 
-int AeTopFace(FedRecord& record, int kind, int topo) {
+int AeTopFace(FedRecord& record, int kind, int) {
   int32_t n = 0;
   if (AeFieldInt(record, kind, kFedFieldNumber, n) != 0) return AeFail(422);
-  return WriteFace(AeNumber(n), topo);
+  // Face 0 is the universe face, there from the start.
+  if (n == 0) return 0;
+  if (!state.top.faces.emplace(n, record.line).second)
+    Duplicate(record, AeJoin({"Face", AeNumber(n)}));
+  return 0;
 }
 
-int AeStartNodeLink(FedRecord& record, int kind, int topo) {
-  return WriteLink(record, kind, topo, kStartNode);
-}
+int AeStartNodeLink(FedRecord& record, int kind, int) { return KeepLink(record, kind); }
 
-int AeEndNodeLink(FedRecord& record, int kind, int topo) {
-  return WriteLink(record, kind, topo, kEndNode);
-}
+int AeEndNodeLink(FedRecord& record, int kind, int) { return KeepLink(record, kind); }
 
-int AeLeftFaceLink(FedRecord& record, int kind, int topo) {
-  return WriteLink(record, kind, topo, kLeftFace);
-}
+int AeLeftFaceLink(FedRecord& record, int kind, int) { return KeepLink(record, kind); }
 
-int AeRightFaceLink(FedRecord& record, int kind, int topo) {
-  return WriteLink(record, kind, topo, kRightFace);
-}
+int AeRightFaceLink(FedRecord& record, int kind, int) { return KeepLink(record, kind); }
 
 int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   int32_t n = 0;
   if (AeFieldInt(record, kind, kFedFieldFirst, n) != 0) return AeFail(448);
   const std::string key = AeNumber(n);
   const std::string object = AeJoin({"Objet", key});
+  state.represented.push_back({n, {state.file, record.line}});
   int32_t count = 0;
   if (AeFieldInt(record, kind, kFedFieldListLength, count) != 0) return AeFail(450, {object});
   std::vector<int32_t> read(count > 0 ? static_cast<size_t>(count) : 0);

@@ -16,6 +16,10 @@ int AeOpenTopFile(int i);
 int AeCloseTopFile(int i);
 
 // Topology handlers; topo is the index of the file and of the subset that receives the element.
+// Nodes and arcs are written as read (a zero-length arc is left out with a notice); faces and
+// the four links are kept until the file is read whole, then written once every node, arc and
+// face they name is known and a face's arcs close. A number met twice is reported and the later
+// record passed over.
 int AeUniverseFace(int topo);
 int AeTopNode(FedRecord& record, int kind, int topo);
 int AeTopArc(FedRecord& record, int kind, int topo);

@@ -162,7 +162,10 @@ int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv, Ed
   } else {
     added = AeAddPrecodedValue(*data, value.c_str(), element);
   }
-  return added == 0 ? 0 : AeFail(601, {attribute.name});
+  if (added == 0) return 0;
+  // Where the value stands in the lot, after the line that says why it was refused.
+  return AeFail(726, {SesArgs().fedBase + ".ASC", std::to_string(record.line),
+                      std::to_string(record.number), value, attribute.name});
 }
 
 int AeTextLabel(FedRecord& record, int kind, int index, std::string_view componentKind,

@@ -127,7 +127,8 @@ int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, i
                        std::span<int32_t> signs, std::span<int32_t> rings) {
   // Connectors lead away from the ring being walked to other rings; a connector that returns
   // from the first one's end to its start ends that excursion, and the ring left before it
-  // goes on. Every other connector ends the ring before it.
+  // goes on. Every other connector ends the ring before it, and so does a section that does not
+  // start where the one before it ended (two closed rings written one after the other).
   Ring outer, inner;
   int32_t ringCount = 0;
   bool away = false;
@@ -140,7 +141,11 @@ int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, i
     if (!ReadSectionPoints(record, kind, number, count, points)) return -1;
     number += count;
     if (type != kConnectorType) {
-      (away ? inner : outer).Add(i, points);
+      // A section that does not start where the ring before it ended begins a ring of its own.
+      Ring& ring = away ? inner : outer;
+      if (!ring.points.empty() && !points.empty() && !GeomSameXY(ring.points.back(), points.front()))
+        ring.Sign(signs, rings, ringCount);
+      ring.Add(i, points);
       continue;
     }
     if (points.empty()) continue;

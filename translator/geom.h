@@ -50,7 +50,8 @@ int GeomOuterSection(FedRecord& record, int kind);
 // Signs sections first to last (numbered from 1), reading points from point number firstPoint:
 // every section but those of type 500 gets the orientation sign of the ring it belongs to,
 // at signs[i]. Sections of type 500 join rings and separate them; one that leads back to where
-// the first of them left returns to the ring left there, which goes on. -1 after a read
+// the first of them left returns to the ring left there, which goes on. A section that does not
+// start where the section before it ended begins a ring of its own. -1 after a read
 // failure ("AE" 470 or 471 logged), else 0. When rings is not empty, rings[i] receives the
 // number (from 1) of the ring that section i belongs to.
 int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, int last,

@@ -115,9 +115,10 @@ const char kGood1[] = ";4 FIRST, 1;\n";
 const char kGood2[] = ";4 SECOND, 2;\n";
 const char kDates[] = ";01-01-2000,00:00:00,02-01-2000,00:00:00;  ;\n";
 
-std::string Section(int points) {
-  std::string s = "1SEC           1," + std::to_string(points) + ",\n";
-  for (int i = 0; i < points - 1; ++i) s += "          10,          20,\n";
+// A section numbered ordinal that declares `points` points and has `lines` point lines.
+std::string Section(int points, int ordinal = 1, int lines = -1) {
+  std::string s = "1SEC " + std::to_string(ordinal) + ", " + std::to_string(points) + ",\n";
+  for (int i = 0; i < (lines < 0 ? points : lines) - 1; ++i) s += "          10,          20,\n";
   return s + "          10,          20,           0,           0;\n";
 }
 
@@ -131,30 +132,46 @@ struct BadCase {
 // Each bad record is reported with its line, skipped, and the next record is still read.
 TEST_F(FedReadTest, BadRecordsAreReportedAndSkipped) {
   std::string manySections;
-  for (int i = 0; i < 101; ++i) manySections += Section(2);
+  for (int i = 1; i <= 101; ++i) manySections += Section(2, i);
   const std::vector<BadCase> cases = {
       {"unpadded point line",
        std::string(";9           1,C,O") + kDates +
            "1SEC 1, 3,\n10,20,\n 11, 21,\n 12, 22, 0, 0;\n",
-       "parse error", 3},
+       "erreur de syntaxe pr\xE8s de \xAB 10, \xBB", 3},
       {"8001 points", std::string(";9           1,C,O") + kDates + Section(8001),
-       "too many points, exceeds 8000 ligne 3", 3},
+       "plus de 8000 points ligne 3", 3},
       {"101 sections", std::string(";9           1,C,O") + kDates + manySections,
-       "too many sections, exceeds 100", 3},
+       "plus de 100 sections", 3},
       {"10000-character token",
        std::string(";9           1,") + std::string(10000, 'C') + ",O" + kDates + Section(2),
-       "token too large, exceeds YYLMAX ligne 3", 3},
+       "champ de plus de 8191 caract\xE8res ligne 3", 3},
+      {"section count lower than its point lines",
+       std::string(";9           1,C,O") + kDates + Section(3, 1, 5),
+       "section 1 : 3 points annonc\xE9s, 5 lignes de points ligne 3", 3},
+      {"section count higher than its point lines",
+       std::string(";9           1,C,O") + kDates + Section(6, 1, 5),
+       "section 1 : 6 points annonc\xE9s, 5 lignes de points ligne 3", 3},
+      {"section ordinals not running 1, 2",
+       std::string(";9           1,C,O") + kDates + Section(2) + Section(2, 3),
+       "section 2 num\xE9rot\xE9" "e 3 ligne 3", 3},
+      {"text going on after its semicolon",
+       std::string(";9           1,C,O") + kDates + Section(2) + "2LBL,NG8,P00;0003;\n",
+       "caract\xE8res apr\xE8s le \xAB ; \xBB qui termine le texte \xAB P00;0003; \xBB ligne 3", 3},
+      {"garbled line inside a section",
+       std::string(";9           1,C,O") + kDates + "1SEC           1,           2,\nzz\n" +
+           "          11,          21,           0,           0;\n",
+       "ligne 5 illisible ligne 3", 3},
       {"point line ended by a semicolon",
        std::string(";9           1,C,O") + kDates +
            "1SEC           1,           2,\n          10,          20;\n"
            "          11,          21,           0,           0;\n",
-       "parse error", 3},
+       "erreur de syntaxe pr\xE8s de \xAB           10, \xBB", 3},
       {"one-digit year", ";9           1,C,O;01-01-5,00:00:00,02-01-5,00:00:00;  ;\n" + Section(2),
-       "parse error", 3},
-      {"number out of range", ";4 BIG,99999999999;\n", "number out of range", 3},
+       "erreur de syntaxe", 3},
+      {"number out of range", ";4 BIG,99999999999;\n", "nombre hors limites \xAB 99999999999; \xBB", 3},
       {"81-character component name",
        std::string(";9           1,") + std::string(81, 'C') + ",O" + kDates + Section(2),
-       "field too long", 3},
+       "champ trop long", 3},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,28 +260,35 @@ TEST_F(FedReadTest, RecordWithoutTrailerKeepsItsValues) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), path.string() + "\n");
 }
 
-// Lines that no rule completes: each makes its record bad, reported with the line where the
-// record starts and the reason, and the scanner never walks the same run twice, so ten
-// megabytes take well under the bound (a quadratic scan would take hours).
+// Lines that no rule completes: a line that starts a token but cannot end it makes its record
+// bad, reported with the line where the record starts and the reason; a whole line that no rule
+// reads is told on its own, after the record it follows. The scanner never walks the same run
+// twice, so ten megabytes take well under the bound (a quadratic scan would take hours).
 TEST_F(FedReadTest, UnreadableLinesAreBadRecordsInLinearTime) {
   struct Case {
     const char* name;
     std::string line;
-    const char* reason;
+    std::string reason;  // the record's, or the stray line's when stray
+    bool stray = false;
   };
   const std::string big(10 << 20, 'A');
+  const std::string a40(40, 'A');
   const std::vector<Case> cases = {
-      {"10 MB line without a delimiter", big + "\n", "line too long, exceeds 65536 characters"},
+      {"10 MB line without a delimiter", big + "\n",
+       "ligne de plus de 65536 caract\xE8res \xAB " + a40 + " \xBB"},
       {"10 MB text without its semicolon", "2LBL,NG8,Une " + big + "\n",
-       "line too long, exceeds 65536 characters"},
-      {"60 KB line without a delimiter", std::string(60000, '7') + "\n", "unreadable characters"},
-      {"60 KB of blanks", std::string(60000, ' ') + "x\n", "unreadable characters"},
+       "ligne de plus de 65536 caract\xE8res \xAB 2LBL,NG8,Une " + a40.substr(13) + " \xBB"},
+      {"60 KB line without a delimiter", std::string(60000, '7') + "\n",
+       "ligne illisible hors de tout enregistrement", true},
+      {"60 KB of blanks", std::string(60000, ' ') + "x\n",
+       "ligne illisible hors de tout enregistrement", true},
       {"60 KB text without its semicolon", "2LBL,NG8,Une " + std::string(60000, 'a') + " rue\n",
-       "unreadable characters"},
+       "caract\xE8res illisibles \xAB Une " + std::string(36, 'a') + " \xBB"},
       {"UTF-8 text",
        "2LBL,NG8,Rue de l'\xC3\x89"
        "cole;\n",
-       "unreadable characters"},
+       "caract\xE8res illisibles \xAB Rue de l'\xC3\x89"
+       "cole; \xBB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,8 +300,16 @@ TEST_F(FedReadTest, UnreadableLinesAreBadRecordsInLinearTime) {
     FedRecord record;
     int kind = 0;
     EXPECT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
-    EXPECT_EQ(FedNextRecord(&record, &kind), kFedBadRecord);
-    EXPECT_EQ(FedLastError().line, 3);
+    if (c.stray) {
+      // The record before the line stands; the line is told after it.
+      EXPECT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
+      EXPECT_EQ(record.line, 3);
+      EXPECT_EQ(FedNextRecord(&record, &kind), kFedStrayLine);
+      EXPECT_EQ(FedLastError().line, 7);
+    } else {
+      EXPECT_EQ(FedNextRecord(&record, &kind), kFedBadRecord);
+      EXPECT_EQ(FedLastError().line, 3);
+    }
     EXPECT_EQ(FedLastError().reason, c.reason);
     ASSERT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
     EXPECT_EQ(record.name, "SECOND");

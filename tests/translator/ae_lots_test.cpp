@@ -68,6 +68,51 @@ std::string Topology(const std::string& links) {
          links + "FIN\n";
 }
 
+// A section whose header declares `declared` points, whatever it holds.
+std::string SectionDeclaring(int ordinal, const std::vector<Point>& points, int declared) {
+  const std::string text = Section(ordinal, points);
+  char line[64];
+  std::snprintf(line, sizeof line, "1SEC%12d,%12d,\n", ordinal, declared);
+  return line + text.substr(text.find('\n') + 1);
+}
+
+const std::string kTopDates = "01-01-2020,00:00:00,02-01-2020,00:00:00";
+
+std::string TopNode(int n, int x, int y) {
+  char line[160];
+  std::snprintf(line, sizeof line, ";40%12d,N%d,%12d,%12d;%s;\n", n, n, x, y, kTopDates.c_str());
+  return line;
+}
+std::string TopArc(int n, const std::vector<Point>& points) {
+  char line[160];
+  std::snprintf(line, sizeof line, ";41%12d,A%d;%s;\n", n, n, kTopDates.c_str());
+  return line + Section(1, points);
+}
+std::string TopFace(int n) {
+  char line[160];
+  std::snprintf(line, sizeof line, ";42%12d,F%d;%s;\n", n, n, kTopDates.c_str());
+  return line;
+}
+std::string TopLink(const char* kind, int a, int b) {
+  return ";" + std::string(kind) + "," + std::to_string(a) + "," + std::to_string(b) + ";\n";
+}
+
+// Face 5, a 10 m square of two arcs (3 along the bottom and the right side, 7 back along the
+// top and the left side, lines 3 and 8), represents object 10; `extra` goes before its REPRESPA
+// link, from line 22.
+std::string SplitSquare(const std::string& extra = "") {
+  return TopNode(1, 0, 0) + TopNode(2, 1000, 1000) + TopArc(3, {{0, 0}, {1000, 0}, {1000, 1000}}) +
+         TopArc(7, {{1000, 1000}, {0, 1000}, {0, 0}}) + TopFace(5) + TopLink("NOEUDINI", 3, 1) +
+         TopLink("NOEUDFIN", 3, 2) + TopLink("FACGAUCH", 3, 5) + TopLink("FACDROIT", 3, 0) +
+         TopLink("NOEUDINI", 7, 2) + TopLink("NOEUDFIN", 7, 1) + TopLink("FACGAUCH", 7, 5) +
+         TopLink("FACDROIT", 7, 0) + extra + ";REPRESPA,10,5;\nFIN\n";
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 // A ring, a connector to a second ring, the second ring and the connector back.
 std::string WithInnerRing(const std::vector<Point>& outer, const std::vector<Point>& inner) {
   return Section(1, outer) + Section(2, {outer.back(), inner.front()}, 500) + Section(3, inner) +
@@ -83,6 +128,8 @@ struct Case {
   std::vector<std::string> errors;  // error-log lines of the run, after the start report
   std::string sql;                  // OGR SQL on the exchange, and the CSV it gives
   std::string csv;
+  std::string rlt = "FIN\n";        // the .RLT file
+  std::string top{};                // the topology file, when not Topology(links)
 };
 
 std::string Ae(int number, const std::vector<std::string>& params = {}) {
@@ -94,13 +141,202 @@ std::vector<Case> Cases() {
   const std::string two =
       Zone(10, Section(1, Square(0, 0, 1000))) + Zone(12, Section(1, Square(2000, 0, 1000)));
   const std::string areas = "SELECT OGR_GEOM_AREA AS area FROM SURFACE";
+  // Read through the SQLite dialect, which has the validity test.
+  const std::string validAreas =
+      "SELECT ST_Area(GEOMETRY) AS area, ST_IsValid(GEOMETRY) AS valid FROM SURFACE";
+  const std::string zone12 = Zone(12, Section(1, Square(2000, 0, 1000)));
+  const std::string route11 = Object("9 ", 11, "ROUTE", Section(1, {{0, 0}, {500, 0}}));
+  const std::string dropped = "SELECT COUNT(*) AS n FROM TRONCON";
+  std::string reprs;
+  for (int i = 0; i < 101; ++i) reprs += "2CODE_R,NG2,Un;\n";
   return {
+      {"section count lower than its point lines",
+       "*****\n" + Zone(10, SectionDeclaring(1, Square(0, 0, 1000), 3)) + zone12 + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(350, {"e2e.ASC", "2", "section 1 : 3 points annonc\xE9s, 5 lignes de points"}),
+        Ae(358, {"1"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n"},
+      {"section ordinals not running 1, 2",
+       "*****\n" + Zone(10, Section(1, Square(0, 0, 2000)) + Section(3, Square(500, 500, 1000))) +
+           zone12 + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(350, {"e2e.ASC", "2", "section 2 num\xE9rot\xE9" "e 3"}), Ae(358, {"1"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n"},
+      {"FACGAUCH naming a face that does not exist",
+       "*****\n" + two + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(720, {"e2e1.TOP", "20", "FACGAUCH", "Face_99"}), Ae(722, {"e2e1.TOP", "Face_5"}),
+        Ae(356, {"Objet_10", "Face_5"}), Ae(331), Ae(352, {"10"}), kRule, Ae(358, {"3"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n",
+       "FIN\n",
+       Replaced(SplitSquare(), ";FACGAUCH,7,5;", ";FACGAUCH,7,99;")},
+      {"two arcs given one number",
+       "*****\n" + two + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(719, {"e2e1.TOP", "8", "Arc_3"}), Ae(720, {"e2e1.TOP", "18", "NOEUDINI", "Arc_7"}),
+        Ae(720, {"e2e1.TOP", "19", "NOEUDFIN", "Arc_7"}),
+        Ae(720, {"e2e1.TOP", "20", "FACGAUCH", "Arc_7"}),
+        Ae(720, {"e2e1.TOP", "21", "FACDROIT", "Arc_7"}), Ae(722, {"e2e1.TOP", "Face_5"}),
+        Ae(356, {"Objet_10", "Face_5"}), Ae(331), Ae(352, {"10"}), kRule, Ae(358, {"7"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n",
+       "FIN\n",
+       Replaced(SplitSquare(), ";41           7,A7;", ";41           3,A7;")},
+      {"NOEUDINI naming a node that does not exist",
+       "*****\n" + two + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(720, {"e2e1.TOP", "14", "NOEUDINI", "Noeud_9"}), Ae(358, {"1"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n100,\"1\"\n",
+       "FIN\n",
+       Replaced(SplitSquare(), ";NOEUDINI,3,1;", ";NOEUDINI,3,9;")},
+      {"two closed sections without a connector",
+       "*****\n" + Zone(10, Section(1, Square(0, 0, 2000)) + Section(2, Square(500, 500, 1000))) +
+           "FIN\n",
+       "",
+       0,
+       1,
+       {},
+       validAreas,
+       "area,valid\n300,\"1\"\n"},
+      {"zero-length arc in a topology file",
+       "*****\n" + two + "FIN\n",
+       "",
+       0,
+       1,
+       {Ae(724, {"e2e1.TOP", "22", "Arc_8"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n100,\"1\"\n",
+       "FIN\n",
+       SplitSquare(TopArc(8, {{0, 0}, {0, 0}}) + TopLink("FACGAUCH", 8, 5) +
+                   TopLink("FACDROIT", 8, 0))},
+      {"face made only of a zero-length arc",
+       "*****\n" + two + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(724, {"e2e1.TOP", "22", "Arc_8"}), Ae(723, {"e2e1.TOP", "Face_6"}),
+        Ae(356, {"Objet_12", "Face_6"}), Ae(331), Ae(352, {"12"}), kRule, Ae(358, {"2"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n",
+       "FIN\n",
+       SplitSquare(TopArc(8, {{2000, 0}, {2000, 0}}) + TopFace(6) + TopLink("FACGAUCH", 8, 6) +
+                   TopLink("FACDROIT", 8, 0) + ";REPRESPA,12,6;\n")},
+      {"REPRESPA naming an object the lot does not hold",
+       "*****\n" + zone12 + "FIN\n",
+       ";REPRESPA,77,5;\n",
+       255,
+       2,
+       {Ae(728, {"e2e1.TOP", "27", "77"}), Ae(358, {"1"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n"},
+      {"face whose arcs do not close",
+       "*****\n" + two + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(722, {"e2e1.TOP", "Face_5"}), Ae(356, {"Objet_10", "Face_5"}), Ae(331),
+        Ae(352, {"10"}), kRule, Ae(358, {"2"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n",
+       "FIN\n",
+       Replaced(SplitSquare(), ";FACGAUCH,7,5;", ";FACGAUCH,7,0;")},
+      {"relation naming an object the lot does not hold",
+       "*****\n" + route11 + zone12 + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(718, {"e2e.RLT", "2", "9999"}), Ae(358, {"1"})},
+       dropped,
+       "n,\n\"1\"\n",
+       ";SPLRELAT,2,11,12,R_RLS;\n;SPLRELAT,2,9999,12,R_RLS;\nFIN\n"},
+      {"two records with one key",
+       "*****\n" + two + Zone(10, Section(1, Square(4000, 0, 1000))) + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(719, {"e2e.ASC", "16", "Objet_10"}), Ae(358, {"1"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n100,\"1\"\n"},
+      {"label text going on after its semicolon",
+       "*****\n" +
+           Object("9 ", 11, "ROUTE",
+                  Section(1, {{0, 0}, {500, 0}}) + "2NOM,TL7,100,100,0,RC1,TC1,P00;0003;\n") +
+           zone12 + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(350, {"e2e.ASC", "2",
+                 "caract\xE8res apr\xE8s le \xAB ; \xBB qui termine le texte \xAB P00;0003; \xBB"}),
+        Ae(358, {"1"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n"},
+      {"label text shorter than its count",
+       "*****\n" +
+           Object("9 ", 11, "ROUTE",
+                  Section(1, {{0, 0}, {500, 0}}) + "2NOM,TL9,100,100,0,RC1,TC1,P000003;\n") +
+           "FIN\n",
+       "",
+       0,
+       1,
+       {Ae(725, {"e2e.ASC", "2", "11", "NOM", "P000003", "7", "9"})},
+       dropped,
+       "n,\n\"1\"\n"},
+      {"value outside the attribute's codes",
+       "*****\n" + Object("5 ", 13, "ENS", "2CODE_R,NG5,Trois;\n") + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(625),
+        Ae(726, {"e2e.ASC", "2", "13", "Trois", "CODE_ATT"}),
+        Ae(662, {"Objet_13"}), kRule, Ae(358, {"1"})},
+       "SELECT COUNT(*) AS n FROM POINT_E",
+       "n,\n\"1\"\n"},
+      {"record past 100 representations",
+       "*****\n" + Object("5 ", 13, "ENS", reprs) + zone12 + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(350, {"e2e.ASC", "2", "plus de 100 repr\xE9sentations"}), Ae(358, {"1"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n"},
+      {"stray line after a whole record",
+       "*****\n;3          13,SYMB, ,         100,         100,           0;" + kDates +
+           ";  ;\nzzz\n" + zone12 + "FIN\n",
+       "",
+       255,
+       2,
+       {Ae(716, {"e2e.ASC", "3", "ligne illisible hors de tout enregistrement", "zzz"}),
+        Ae(358, {"1"})},
+       "SELECT COUNT(*) AS n FROM BORNE",
+       "n,\n\"1\"\n"},
+      {"UTF-8 byte order mark",
+       "\xEF\xBB\xBF*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n",
+       "",
+       0,
+       1,
+       {Ae(717, {"e2e.ASC"})},
+       validAreas,
+       "area,valid\n100,\"1\"\n"},
       {"cut before FIN",
        "*****\n" + two + ";9          14,ZONE,Z14;15-06-20",
        "",
        255,
        2,
-       {Ae(350, {"e2e.ASC", "16", "unreadable characters"}), Ae(351, {"e2e.ASC", "16"}),
+       {Ae(350, {"e2e.ASC", "16", "caract\xE8res illisibles \xAB 15-06-20 \xBB"}), Ae(351, {"e2e.ASC", "16"}),
         Ae(358, {"2"})},
        areas,
        "area,\n100\n100\n"},
@@ -113,7 +349,7 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(350, {"e2e.ASC", "9", "parse error"}), Ae(358, {"1"})},
+       {Ae(350, {"e2e.ASC", "9", "erreur de syntaxe pr\xE8s de \xAB 12ab34, \xBB"}), Ae(358, {"1"})},
        areas,
        "area,\n100\n100\n"},
       {"unreadable header line",
@@ -122,7 +358,9 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(350, {"e2e.ASC", "2", "unreadable characters"}), Ae(358, {"1"})},
+       {Ae(350, {"e2e.ASC", "2",
+                 "caract\xE8res illisibles \xAB ZO NE,Z12;15-06-2020,08:30:00,16-06-2020 \xBB"}),
+        Ae(358, {"1"})},
        areas,
        "area,\n100\n"},
       {"UTF-8 text",
@@ -134,7 +372,10 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(350, {"e2e.ASC", "2", "unreadable characters"}), Ae(358, {"1"})},
+       {Ae(350, {"e2e.ASC", "2",
+                 "caract\xE8res illisibles \xAB Rue de l'\xC3\x89"
+                 "cole; \xBB"}),
+        Ae(358, {"1"})},
        "",
        ""},
       {"record without trailer carrying an NG value",
@@ -241,6 +482,11 @@ class AeLots : public nvt::Scratch {
     std::ofstream(dir / "e2e.RLT", std::ios::binary) << "FIN\n";
     std::ofstream(dir / "e2e1.TOP", std::ios::binary) << Topology(links);
   }
+  void Lot(const fs::path& dir, const Case& c) {
+    Lot(dir, c.asc, c.links);
+    std::ofstream(dir / "e2e.RLT", std::ios::binary) << c.rlt;
+    if (!c.top.empty()) std::ofstream(dir / "e2e1.TOP", std::ios::binary) << c.top;
+  }
   // The files left in dir, but the lot itself.
   static std::set<std::string> Left(const fs::path& dir) {
     std::set<std::string> names;
@@ -261,7 +507,7 @@ TEST_F(AeLots, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    Lot(dir_, c.asc, c.links);
+    Lot(dir_, c);
     EXPECT_EQ(Run(NVT_EDIGEO, kArgs), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
     const std::vector<std::string> errors = Log("E2_echange.err");
     const std::vector<std::string> results = Log("E2_echange.res");
@@ -271,22 +517,40 @@ TEST_F(AeLots, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
     EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
     EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
     if (!gdal || c.sql.empty()) continue;
-    const Output csv = Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF -sql '" + c.sql + "'");
+    const std::string dialect = c.sql.find("ST_") != std::string::npos ? " -dialect SQLite" : "";
+    const Output csv =
+        Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF" + dialect + " -sql '" + c.sql + "'");
     EXPECT_EQ(csv.out, c.csv);
   }
   if (!gdal) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
 }
 
 // The hole takes the side of its own points: the face lies on the right of a counter-clockwise
-// hole, on the left of its counter-clockwise outer ring.
+// hole, on the left of its counter-clockwise outer ring, whether a connector leads to the hole
+// or the hole is a closed section of its own. GDAL assembles rings by containment and would read
+// 300 m2 either way: the exchange's own face sides are what a reader of its topology follows.
 TEST_F(AeLots, HoleKeepsTheFaceOnItsOuterSide) {
-  Lot(dir_,
-      "*****\n" + Zone(10, WithInnerRing(Square(0, 0, 2000), Square(500, 500, 1000))) + "FIN\n",
-      "");
-  ASSERT_EQ(Run(NVT_EDIGEO, kArgs), 0);
-  const std::string spatial = nvt::Bytes(dir_ / "LOT0020S.VEC");
-  EXPECT_NE(spatial.find("Compo_LPO_Arc_10_1_Face_10"), std::string::npos);
-  EXPECT_NE(spatial.find("Compo_RPO_Arc_10_3_Face_10"), std::string::npos);
+  const struct {
+    const char* name;
+    std::string sections;
+    const char* hole;
+  } cases[] = {
+      {"joined by connectors", WithInnerRing(Square(0, 0, 2000), Square(500, 500, 1000)),
+       "Compo_RPO_Arc_10_3_Face_10"},
+      {"closed sections one after the other",
+       Section(1, Square(0, 0, 2000)) + Section(2, Square(500, 500, 1000)),
+       "Compo_RPO_Arc_10_2_Face_10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Lot(dir_, "*****\n" + Zone(10, c.sections) + "FIN\n", "");
+    ASSERT_EQ(Run(NVT_EDIGEO, kArgs), 0);
+    const std::string spatial = nvt::Bytes(dir_ / "LOT0020S.VEC");
+    EXPECT_NE(spatial.find("Compo_LPO_Arc_10_1_Face_10"), std::string::npos);
+    EXPECT_NE(spatial.find(c.hole), std::string::npos);
+  }
 }
 
 // A lot that fails part-way (its relation file is missing once the objects are written).

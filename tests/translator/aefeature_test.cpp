@@ -141,6 +141,9 @@ aeread::Files WithObjects(const std::string& records) {
   aeread::Files files = aeread::Fixture();
   files["FED.ASC"] = "*****\n" + records + "FIN\n";
   files["FED.RLT"] = "FIN\n";
+  // The fixture's REPRESPA links name objects these records do not hold.
+  files["FED1.TOP"] = aeread::Replace(files["FED1.TOP"], ";REPRESPA", "");
+  files["FED2.TOP"] = aeread::Replace(files["FED2.TOP"], ";REPRESPA", "");
   return files;
 }
 
@@ -164,6 +167,8 @@ TEST_F(AeFeature, RecordOfAnotherComponentKindFails) {
                                {1000}}));
 }
 
+// A count that differs from the point lines would shift points between sections: the reader
+// refuses the record, naming the section and both counts, before any memory is sized by it.
 TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
   // The header of the second section claims far more points than the record holds.
   const aeread::Outcome run = aeread::Run(
@@ -174,7 +179,8 @@ TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
           "        3000,        1000,           0,           0;\n"),
       aeread::ReadStage);
   EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.errors, Lines({{471}, {458, {"Objet_42"}}, {331}, {352, {"42"}}, {1000}}));
+  const std::string claim = "section 2 : 999999999 points annonc\xE9s, 2 lignes de points";
+  EXPECT_EQ(run.errors, Lines({{350, {"FED.ASC", "2", claim}}}));
   // A surface whose last section, one that joins rings, makes the same claim.
   const aeread::Outcome surface = aeread::Run(
       WithObjects(";9          44,ZONE,Z44;" + kDates + ";  ;\n1SEC           1,           3,\n" +
@@ -183,7 +189,7 @@ TEST_F(AeFeature, SectionClaimingMorePointsThanTheRecordHoldsFails) {
                   "1SEC           2,   999999999,\n        1000,        2000,\n" +
                   "        1000,        1000,         500,           0;\n"),
       aeread::ReadStage);
-  EXPECT_EQ(surface.errors, Lines({{471}, {458, {"Objet_44"}}, {331}, {352, {"44"}}, {1000}}));
+  EXPECT_EQ(surface.errors, Lines({{350, {"FED.ASC", "2", claim}}}));
 }
 
 TEST_F(AeFeature, RepresentationsGiveValuesAndLabelsAndOneThatFailsIsReported) {

@@ -45,23 +45,28 @@ TEST_F(AeRead, TopologyFileBecomesItsSubsetAfterTheUniverseFace) {
                 "Noeud_2" + pge + "NOD COR=+1.25;+3.40;+0.56",
                 "Arc_3" + pge + "ARC COR=+10.00;+20.00;+0.00 COR=+15.00;+20.00;+0.00" +
                     " COR=+15.00;+25.00;+0.00",
+                "Arc_5" + pge + "ARC COR=+15.00;+25.00;+0.00 COR=+10.00;+20.00;+0.00",
                 "Face_4" + pge + "FAC",
                 "Compo_IND_Arc_3_Noeud_1 SCP=LOT001;SeSD;REL;ID_S_RCO_NOD_INI FTP" + top +
                     "PAR;Arc_3 FTP" + top + "PNO;Noeud_1",
                 "Compo_FND_Arc_3_Noeud_2 SCP=LOT001;SeSD;REL;ID_S_RCO_NOD_FIN FTP" + top +
                     "PAR;Arc_3 FTP" + top + "PNO;Noeud_2",
-                "Compo_LPO_Arc_12_Face_3 SCP=LOT001;SeSD;REL;ID_S_RCO_FAC_GCHE FTP" + top +
-                    "PAR;Arc_12 FTP" + top + "PFE;Face_3",
+                "Compo_LPO_Arc_3_Face_4 SCP=LOT001;SeSD;REL;ID_S_RCO_FAC_GCHE FTP" + top +
+                    "PAR;Arc_3 FTP" + top + "PFE;Face_4",
                 "Compo_RPO_Arc_3_Face_0 SCP=LOT001;SeSD;REL;ID_S_RCO_FAC_DRTE FTP" + top +
                     "PAR;Arc_3 FTP" + top + "PFE;Face_0",
+                "Compo_LPO_Arc_5_Face_4 SCP=LOT001;SeSD;REL;ID_S_RCO_FAC_GCHE FTP" + top +
+                    "PAR;Arc_5 FTP" + top + "PFE;Face_4",
+                "Compo_RPO_Arc_5_Face_0 SCP=LOT001;SeSD;REL;ID_S_RCO_FAC_DRTE FTP" + top +
+                    "PAR;Arc_5 FTP" + top + "PFE;Face_0",
                 "Objet_31 SCP=LOT001;SeSD;OBJ;TRONCON QAP=LOT001;SeQL;QUP;Actualite_Objet_31",
                 "Compo_IDR_Objet_31 SCP=LOT001;SeSD;REL;ID_S_RCO_TRONCON FTP" + top +
                     "FEA;Objet_31 FTP" + top + "PAR;Arc_3 SNS=P",
             }));
   const std::vector<std::string> second = Ids(Elements(run, "LOT00101.VEC"));
-  ASSERT_GE(second.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(second.begin(), second.begin() + 3),
-            (std::vector<std::string>{"Face_0", "Face_7", "Face_9"}));
+  ASSERT_GE(second.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(second.begin(), second.begin() + 5),
+            (std::vector<std::string>{"Face_0", "Arc_11", "Arc_13", "Face_7", "Face_9"}));
 }
 
 TEST_F(AeRead, CoordinatesAreDividedByTheXyFactorZIncluded) {
@@ -83,7 +88,7 @@ TEST_F(AeRead, FailedRecordsAreReportedAndReadingGoesOn) {
   const aeread::Outcome& run = Translated();
   ASSERT_EQ(run.result, -1);
   // Objet_30 fails (its only section joins rings, so it has no ring), then one relation names a
-  // relation the model does not know and one names Objet_30.
+  // relation the model does not know, one an object the lot does not hold and one Objet_30.
   EXPECT_EQ(run.errors, Lines({{355, {"Objet_30"}},
                                {458, {"Objet_30"}},
                                {331},
@@ -91,11 +96,14 @@ TEST_F(AeRead, FailedRecordsAreReportedAndReadingGoesOn) {
                                {1000},
                                {643},
                                {338},
+                               {729, {"FED.RLT", "4"}},
                                {1000},
+                               {718, {"FED.RLT", "5", "99"}},
                                {635, {"Objet_30"}},
                                {338},
+                               {729, {"FED.RLT", "6"}},
                                {1000},
-                               {358, {"3"}}}));
+                               {358, {"4"}}}));
   EXPECT_TRUE(HasRun(run.results, Lines({{331}, {800}, {1000}})));
   EXPECT_EQ(std::count(run.results.begin(), run.results.end(), Lines({{338}})[0]), 2);
   EXPECT_EQ(std::count(run.results.begin(), run.results.end(), Lines({{800}})[0]), 3);
@@ -145,7 +153,11 @@ TEST_F(AeRead, RelationsTheModelCannotDecideAreReported) {
   EXPECT_EQ(run.result, -1);
   const std::vector<std::string> ambiguous = Lines({{200, {"GROUPE", "2", "ROUTE"}}});
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), ambiguous[0]), 2);
-  EXPECT_TRUE(HasRun(run.errors, Lines({{642}, {644, {"Objet_23", "Objet_22"}}, {338}, {1000}})));
+  EXPECT_TRUE(HasRun(run.errors, Lines({{642},
+                                        {644, {"Objet_23", "Objet_22"}},
+                                        {338},
+                                        {729, {"FED.RLT", "3"}},
+                                        {1000}})));
   const std::vector<std::string> ids = Ids(Elements(run, "LOT0010S.VEC"));
   for (const char* id : {"Comp_C_ILOT_Objet_26_Objet_23", "Comp_C_ILOT_Objet_26_Objet_31"})
     EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;

@@ -19,6 +19,11 @@ namespace {
 // built, and a parameter model whose one EQUIV_CO item the test fills.
 class AeRepr : public AeLogged {
  protected:
+  // The line that names a refused value: its file, line and key, here those of a bare record.
+  static std::string Refused(const std::string& value, const std::string& attribute) {
+    return Line("AE", 726, {SesArgs().fedBase + ".ASC", "0", "0", value, attribute});
+  }
+
   void SetUp() override {
     AeLogged::SetUp();
     const int irv = EdiCharsetByName("IRV");
@@ -257,7 +262,7 @@ TEST_F(AeRepr, PlainValueRefusals) {
   EXPECT_TRUE(Values().empty());
   EXPECT_EQ(Logged(),
             std::vector<std::string>({Line("AE", 499, {"HAUTEUR"}), Line("AE", 620, {"HAUTEUR"}),
-                                      Line("AE", 622), Line("AE", 601, {"HAUTEUR"})}));
+                                      Line("AE", 622), Refused("1.5", "HAUTEUR")}));
 }
 
 TEST_F(AeRepr, PrecodedValueIsAddedAsItsCode) {
@@ -278,9 +283,9 @@ TEST_F(AeRepr, PrecodedValueIsAddedAsItsCode) {
   EXPECT_EQ(values[0].format, 'A');
   EXPECT_STREQ(values[1].text, "01");
   EXPECT_EQ(Logged(),
-            std::vector<std::string>({Line("AE", 625), Line("AE", 601, {"NATURE"}),
-                                      Line("AE", 620, {"NATURE"}), Line("AE", 601, {"NATURE"}),
-                                      Line("AE", 625), Line("AE", 601, {"NATURE"})}));
+            std::vector<std::string>({Line("AE", 625), Refused("Sable", "NATURE"),
+                                      Line("AE", 620, {"NATURE"}), Refused("Long", "NATURE"),
+                                      Line("AE", 625), Refused("Bois", "NATURE")}));
 }
 
 TEST_F(AeRepr, LabelTakesItsSizesFromTheCharacterSize) {
