@@ -146,12 +146,12 @@ TEST_F(DamageTest, CyclesOfLinksEndWalksWithACode) {
   }
 }
 
-TEST_F(DamageTest, ADirectoryHeaderPointingPastItsFileIsRepaired) {
+// Records that the header counts and the file lacks were lost: nothing rebuilds them.
+TEST_F(DamageTest, ADirectoryHeaderPointingPastItsFileIsRefused) {
   ASSERT_NO_FATAL_FAILURE(Build());
   PatchI4("B.DIR", 0, 16000000);  // next record far beyond the last record of the file
-  ASSERT_EQ(Open(), 0);
-  EXPECT_EQ(DbBaseRepaired(), 1);
-  EXPECT_EQ(New(), 8);
+  EXPECT_EQ(Open(), DbUntrustedBase);
+  EXPECT_EQ(Open(), DbUntrustedBase);
 }
 
 // Runs a child that builds the base, closes it, so that the files themselves hold it (a flush
