@@ -300,7 +300,13 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   if (create) {
     kernel.swap = BaseSwapMode();
   } else {
-    if (DaInquireName(dir, exists) != 0 || !exists) return 1;
+    if (DaInquireName(dir, exists) != 0) return 1;
+    if (!exists) {
+      // No base at all, or one that lost its directory.
+      for (const char* suffix : kSuffixes)
+        if (DaInquireName(name + suffix, exists) == 0 && exists) kernel.existing = true;
+      return 1;
+    }
     kernel.existing = true;
     // Nothing of a base is read or written before its lock is held.
     if (int err = DaLock(dir, kernel.lockFd)) {

@@ -18,6 +18,10 @@ constexpr int DaEndOfFile = -1;
 
 enum class DaOpenStatus { Unknown, New, Old };
 
+// Forgets every open unit and the journal, closing their descriptors without writing
+// anything: the service starts afresh.
+void DaReset();
+
 // Status 0 with exists set or cleared, nonzero when the name cannot be inquired.
 // Trailing blanks and NULs are not part of a name.
 int DaInquireName(std::string_view name, bool& exists);
@@ -103,8 +107,9 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove);
 // holds more of the journal's operations than the journal file. recordLengths gives each
 // file's record length: an entry is applied only where an operation could have written it,
 // inside the file as the operations before it leave it, or past its end as whole records, the
-// file growing by no more than twice the records the operation brings to it. Any other entry fails the replay with DaJournalDamaged
-// before any file is changed, and the journal is kept; so it is when a write fails.
+// file growing by no more than twice the records the operation brings to it. Any other entry fails
+// the replay with DaJournalDamaged before any file is changed, and the journal is kept; so it is
+// when a write fails.
 constexpr int DaJournalDamaged = -2;
 int DaJournalReplay(std::string_view path, std::string_view mapped,
                     std::span<const std::string> files, std::span<const int> recordLengths,

@@ -6,10 +6,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace dastate {
 
@@ -46,6 +48,18 @@ int SyncFd(int fd, const std::string& path) {
 }  // namespace dastate
 
 using namespace dastate;
+
+void DaReset() {
+  for (DaUnit& u : da.units)
+    if (u.fd >= 0) close(u.fd);
+  DaJournal& j = da.journal;
+  if (j.map != nullptr) munmap(j.map, j.mappedBytes);
+  if (j.mapFd >= 0) close(j.mapFd);
+  if (j.fd >= 0) close(j.fd);
+  da.units = {};
+  j = DaJournal{};
+  da.error = DaError{};
+}
 
 const DaError& DaLastError() { return da.error; }
 

@@ -288,6 +288,7 @@ int DaJournalStart(std::string_view path, std::string_view mapped) {
     void* map = mmap(nullptr, kJournalMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, j.mapFd, 0);
     if (map != MAP_FAILED) {
       j.map = static_cast<std::byte*>(map);
+      j.mappedBytes = kJournalMapBytes;
       j.reserved = kJournalStep;
     }
   }

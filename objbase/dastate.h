@@ -51,9 +51,10 @@ struct DaJournal {
   // The mapped file's first bytes: an operation is committed by a copy that the end of the
   // process cannot undo, without a system call. Null when the room could not be reserved.
   std::byte* map = nullptr;
-  std::size_t reserved = 0;  // bytes of the mapping with room on the disk
-  std::size_t mapEnd = 0;    // bytes of whole operations in the mapping
-  std::size_t copied = 0;    // bytes of the mapping that the journal file holds
+  std::size_t mappedBytes = 0;  // the mapping's length
+  std::size_t reserved = 0;     // bytes of the mapping with room on the disk
+  std::size_t mapEnd = 0;       // bytes of whole operations in the mapping
+  std::size_t copied = 0;       // bytes of the mapping that the journal file holds
   // Set once an operation did not fit the mapping: it and the ones after it, up to the next
   // checkpoint, are written to the journal file, after the mapped ones copied there.
   bool direct = false;

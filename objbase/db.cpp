@@ -66,6 +66,9 @@ void Begin() { DaClearError(); }
 }  // namespace
 
 void DbInit() {
+  // Files left open by a base forgotten here (or by the parent of a forked process) are let
+  // go unwritten: a cleanup of this engine's must never write or remove another's files.
+  DaReset();
   BaseInit();
   PageFileInitAll();
   RecFileResetSlots();
