@@ -116,6 +116,8 @@ int PageLocateWrite(std::int32_t hint, std::int32_t id, std::int64_t offset, int
       return 0;
     }
     if ((page != x.dataPage && PageLoadForWrite(page) != 0) || !PageFindEntry(id)) break;
+    // A chain that comes back to a fragment it passed (damaged) leaves the cursor past the word.
+    if (offset < x.write.first) break;
     page = x.write.nextPage;
     if (offset <= x.write.last) {
       pos = x.writePos + x.write.header + static_cast<int>(offset - x.write.first);
@@ -136,6 +138,7 @@ int PageLocateRead(std::int32_t hint, std::int32_t id, std::int64_t offset, int&
       return 0;
     }
     if (PageLoadForRead(page) != 0 || !PageFindEntryRead(id)) break;
+    if (offset < x.read.first) break;
     page = x.read.nextPage;
     if (offset <= x.read.last) {
       pos = x.readPos + x.read.header + static_cast<int>(offset - x.read.first);

@@ -81,6 +81,9 @@ int Record(DaEvent event, const std::string& path) {
   if (event == DaEvent::Sync) {
     const fs::path file = fs::absolute(path);
     recorder.synced[file.filename().string()] = Take(file);
+  } else if (event == DaEvent::Remove || (event == DaEvent::Create && !fs::exists(path))) {
+    // A file made anew holds nothing of the one its name had before.
+    recorder.synced.erase(fs::absolute(path).filename().string());
   } else if (event == DaEvent::DirectorySync) {
     recorder.durableNames.clear();
     for (const auto& entry : fs::directory_iterator(recorder.dir))
