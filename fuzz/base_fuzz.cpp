@@ -1,6 +1,8 @@
 // Fuzz target of the object base over the six files of a small base: a sound base is built
-// once, each input is a list of patches to its files (file, offset, bytes, or a new length),
-// and the patched base is opened, walked everywhere, changed a little and closed. Whatever the
+// once, each input is a list of patches to its files (file, offset, bytes, or a new length)
+// and of journal entries (file, offset, bytes) gathered into operations whose sums are right,
+// and the patched base is opened (its journal replayed), walked everywhere, changed a little
+// and closed. Whatever the
 // files hold, the engine must answer with codes: no crash, no hang, no overrun. Built and run
 // by fuzz/run.sh.
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,33 +65,94 @@ void BuildPristine() {
   RemoveBase("S");
 }
 
-// Patches: a byte p; file = p % 6; p / 6 even: a patch of offset (3 bytes), length (1 byte)
-// and that many bytes; odd: the file's new length (3 bytes).
+// The journal's operations as its writer lays them out: a header (magic, entry count, number,
+// bytes, sum), then entries of a header (file, length, offset) and their bytes; the sum covers
+// everything after the operation's header.
+std::uint32_t Sum(const std::string& data) {
+  std::uint64_t h = 14695981039346656037ull ^ data.size();
+  std::size_t i = 0;
+  for (; i + 8 <= data.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, data.data() + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+  }
+  for (; i < data.size(); ++i)
+    h = (h ^ static_cast<std::uint64_t>(static_cast<unsigned char>(data[i]))) * 1099511628211ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+struct Journal {
+  std::string bytes;
+  std::string op;  // the entries of the operation being gathered
+  std::uint32_t count = 0;
+  std::uint64_t seq = 77;
+
+  void End() {
+    struct {
+      std::uint32_t magic, count;
+      std::uint64_t seq, bytes;
+      std::uint32_t sum, unused;
+    } h{0x334A564E, count, seq++, op.size(), Sum(op), 0};
+    bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
+    bytes += op;
+    op.clear();
+    count = 0;
+  }
+  void Add(std::uint32_t file, std::int64_t offset, const std::uint8_t* data, std::size_t n) {
+    const std::uint32_t head[2] = {file, static_cast<std::uint32_t>(n)};
+    op.append(reinterpret_cast<const char*>(head), sizeof head);
+    op.append(reinterpret_cast<const char*>(&offset), sizeof offset);
+    op.append(reinterpret_cast<const char*>(data), n);
+    ++count;
+  }
+};
+
+// Patches: a byte p; file = p % 6; by (p / 6) % 4: 0 a patch of offset (3 bytes), length (1
+// byte) and that many bytes; 1 the file's new length (3 bytes); 2 a journal entry of offset (3
+// bytes: with the top bit, the rest in pages, else within the file and 64 KiB past it), length
+// (1 byte) and bytes, added to the current operation; 3 (and 3 bytes skipped) ends it.
 void WriteBase(const std::uint8_t* data, std::size_t size) {
   std::vector<std::vector<char>> files = pristine.files;
+  Journal journal;
+  journal.End();
   std::size_t at = 0;
   while (at + 4 <= size) {
     const std::uint8_t p = data[at];
     std::vector<char>& f = files[p % 6];
     const std::size_t value = data[at + 1] | data[at + 2] << 8 | data[at + 3] << 16;
     at += 4;
-    if ((p / 6) % 2 == 1) {
+    const int kind = (p / 6) % 4;
+    if (kind == 1) {
       f.resize(value % (f.size() + 4096 + 1));
+      continue;
+    }
+    if (kind == 3) {
+      journal.End();
       continue;
     }
     if (at >= size) break;
     const std::size_t length = std::min<std::size_t>(data[at], size - at - 1);
     ++at;
+    if (kind == 2) {
+      const std::int64_t offset = (value & 0x800000) != 0
+                                      ? static_cast<std::int64_t>(value & 0x7FFFFF) << 12
+                                      : static_cast<std::int64_t>(value % (f.size() + 65536));
+      journal.Add(p % 6, offset, data + at, length);
+      at += length;
+      continue;
+    }
     const std::size_t offset = f.empty() ? 0 : value % (f.size() + 64);
     if (offset + length > f.size()) f.resize(offset + length);
     std::copy(data + at, data + at + length, f.begin() + static_cast<std::ptrdiff_t>(offset));
     at += length;
   }
+  if (journal.count > 0) journal.End();
   RemoveBase("B");
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::ofstream out(std::string("B") + kSuffixes[i], std::ios::binary);
     out.write(files[i].data(), static_cast<std::streamsize>(files[i].size()));
   }
+  std::ofstream("B.JNL", std::ios::binary) << journal.bytes;
 }
 
 void Walk() {

@@ -5,7 +5,8 @@
 #   par    the parameter-file reader (default)     fed    the FED reader
 #   tiff   the image tool's TIFF reader and LZW    idl    zelrpcc's parser and both back ends
 #   qcp    the cache server's ".qcp" reader        words  the word-message and RPC wire readers
-#   base   the object base over patched files of a small base (open, walk, change, close)
+#   base   the object base over patched files and journals of a small base (open, replay,
+#          walk, change, close)
 #   dispatch  the cache server's request handlers, every code 0 to 255, over a session logged in
 #          to the upstream stand-in in-process
 # Needs Debian's clang (and tiffcp from libtiff-tools for more TIFF seeds, when installed).
@@ -118,6 +119,9 @@ case "$target" in
     printf '\x01\x00\x00\x00\x0e\x14\x00\x00\x00\x05\x00\x00\x00\x00\x00\x05\x00\x00\x00' > "$corpus/nom_header.bin"
     printf '\x00\x18\x00\x00\x04\xff\xff\xff\xff' > "$corpus/dir_open.bin"
     printf '\x05\x00\x20\x00\x08\x07\x00\x00\x00\x03\x00\x00\x00' > "$corpus/rel_page.bin"
+    # Journal entries: a word inside NAME.DIR, a page past NAME.DAT's end, bytes far past it.
+    printf '\x0c\x60\x00\x00\x04\x09\x03\x00\x00' > "$corpus/journal_dir.bin"
+    printf '\x10\x00\x10\x80\x08\x01\x02\x03\x04\x05\x06\x07\x08' > "$corpus/journal_far.bin"
     ;;
 esac
 cd "$build"

@@ -7,10 +7,12 @@
 #include "objbase/daword.h"
 #include "objbase/dir.h"
 #include "objbase/names.h"
+#include "objbase/page.h"
 #include "objbase/pagefile.h"
 #include "objbase/pagerec.h"
 #include "objbase/recfile.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -36,6 +38,10 @@ BaseTable table;
 constexpr const char* kSuffixes[] = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
 constexpr const char* kJournalSuffix = ".JNL";
 constexpr const char* kMappedSuffix = ".JNM";  // the journal's mapped file
+// Made before any other file of a create and removed once they are all on the disk: the
+// files beside it are an unfinished create, which the next create of the name replaces and
+// which no open takes for a base.
+constexpr const char* kNewSuffix = ".NEW";
 
 std::vector<std::string> FileNames(const std::string& name) {
   std::vector<std::string> names;
@@ -53,6 +59,47 @@ std::array<int, 6> Units() {
           PageFileUnit(zon),
           PageFileUnit(kernel.datContext),
           PageFileUnit(kernel.relContext)};
+}
+
+// The record lengths of the six files, in the journal's order, for a NAME.DIR of nw words.
+std::array<int, 6> RecordLengths(int nw) {
+  constexpr int page = PageWords * 4;
+  return {4 * nw, NamesNomRecordBytes, NamesDebRecordBytes, page, page, page};
+}
+
+// Removes every file a create may have made, and the mark last when asked.
+int RemoveSet(const std::string& name, bool mark) {
+  int result = 0;
+  for (const char* suffix : kSuffixes)
+    if (DaRemove(name + suffix) != 0) result = 1;
+  for (const char* suffix : {kJournalSuffix, kMappedSuffix})
+    if (DaRemove(name + suffix) != 0) result = 1;
+  if (mark && DaRemove(name + kNewSuffix) != 0) result = 1;
+  return result;
+}
+
+// Marks the name as being created, holding the mark's lock in mark: a leftover mark (a create
+// that ended before it was done) is taken over and its files removed. A base without the mark
+// is never touched, even one that lacks some of its files.
+int TakeCreateMark(const std::string& name, bool kept, int& mark) {
+  const std::string marker = name + kNewSuffix;
+  bool exists = false;
+  if (DaInquireName(marker, exists) != 0) return 1;
+  if (!exists) {
+    for (const char* suffix : kSuffixes)
+      if (DaInquireName(name + suffix, exists) != 0 || exists) return 1;
+    if (int err = DaCreateEmpty(marker)) {
+      if (err == EEXIST) table.lastOpen = BaseOpenCondition::InUse;
+      return 1;
+    }
+  }
+  if (int err = DaLock(marker, mark)) {
+    if (err == EWOULDBLOCK || err == ENOENT) table.lastOpen = BaseOpenCondition::InUse;
+    return 1;
+  }
+  if (exists && RemoveSet(name, false) != 0) return 1;
+  // The mark is on the disk before any file it covers.
+  return kept ? DaSyncDirectory(marker) : 0;
 }
 
 // Starts the journal of a kept base once its files are open.
@@ -161,19 +208,6 @@ int BaseRestoreState(int base) {
   return ReloadBuffers();
 }
 
-// Makes an open base current, keeping the previous one when loading fails.
-int BaseSelect(int base) {
-  if (base == kernelCurrent) return 0;
-  int previous = kernelCurrent;
-  BaseSaveState();
-  if (BaseRestoreState(base) == 0) return 0;
-  Entry(base).state = KernelState{};
-  Entry(base).state.name = BlankName();
-  kernelCurrent = 0;
-  if (previous != 0) BaseRestoreState(previous);
-  return 1;
-}
-
 void BaseInitState() {
   int b = kernelCurrent;
   kernel.firstSlot = (b - 1) * DirSlotCount + 1;
@@ -264,22 +298,43 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   bool exists = false;
   int restored = 0;
   if (create) {
-    for (const char* suffix : kSuffixes)
-      if (DaInquireName(name + suffix, exists) != 0 || exists) return 1;
-    if (nb < 0) return 1;
     kernel.swap = BaseSwapMode();
   } else {
-    if (DaInquireName(dir, exists) != 0 || !exists) return 1;
-    // The operations the journal holds reach the files before anything is read.
-    if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name), restored) !=
-        0)
+    if (DaInquireName(dir, exists) != 0) return 1;
+    if (!exists) {
+      // No base at all, or one that lost its directory.
+      for (const char* suffix : kSuffixes)
+        if (DaInquireName(name + suffix, exists) == 0 && exists) kernel.existing = true;
       return 1;
+    }
+    kernel.existing = true;
+    // Nothing of a base is read or written before its lock is held.
+    if (int err = DaLock(dir, kernel.lockFd)) {
+      if (err == EWOULDBLOCK) table.lastOpen = BaseOpenCondition::InUse;
+      return 1;
+    }
+    if (DaInquireName(name + kNewSuffix, exists) != 0) return 1;
+    if (exists) {
+      // A create at work, or one that never finished.
+      int mark = -1;
+      if (DaLock(name + kNewSuffix, mark) == EWOULDBLOCK) table.lastOpen = BaseOpenCondition::InUse;
+      DaUnlock(mark);
+      return 1;
+    }
+    // A missing file would be made anew, empty, and what it held lost for good at the close.
+    for (const char* suffix : kSuffixes)
+      if (DaInquireName(name + suffix, exists) != 0 || !exists) return 1;
     std::int32_t words[3];
     if (RecFilePeekHeader(dir, words) != 0) return 1;
     kernel.swap = OtherByteOrder(words);
     nb = kernel.swap ? SwapInt32(words[1]) : words[1];
     if (nb < 0 || nb > BaseMaxUserWords) return 1;
     BaseSetSwapMode(kernel.swap);
+    // The operations the journal holds reach the files before anything is read.
+    const std::array<int, 6> lengths = RecordLengths(nb + DirFixedWords);
+    if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name), lengths,
+                        restored) != 0)
+      return 1;
   }
   kernel.nb = nb;
   kernel.nw = nb + DirFixedWords;
@@ -287,9 +342,15 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   kernel.keptBlocks = shares.blocks;
   kernel.linksBound = shares.links;
   kernel.bounded = heldBytes > 0;
-  if (create && CreateDirFile(dir) != 0) return 1;
+  if (create) {
+    if (CreateDirFile(dir) != 0) return 1;
+    if (int err = DaLock(dir, kernel.lockFd)) {
+      if (err == EWOULDBLOCK) table.lastOpen = BaseOpenCondition::InUse;
+      return 1;
+    }
+  }
   int clean = 0;
-  if (RecFileOpen(dir, kernel.nw, kernel.dirUnit, clean) != 0) {
+  if (RecFileOpen(dir, kernel.nw, kernel.dirUnit, clean, true) != 0) {
     kernel.dirUnit = 0;
     return 1;
   }
@@ -303,8 +364,8 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
     return 1;
   namesWork.keptBound = shares.names;
   if (create && shares.nameFilter > 0) NamesFilterStart(namesWork.nomUnit, shares.nameFilter);
-  if (PageFileOpen(name + ".DAT", kernel.datContext) != 0) return 1;
-  if (PageFileOpen(name + ".REL", kernel.relContext) != 0) return 1;
+  if (PageFileOpen(name + ".DAT", kernel.datContext, !create) != 0) return 1;
+  if (PageFileOpen(name + ".REL", kernel.relContext, !create) != 0) return 1;
   BaseInitState();
   if (ClassTableInit() != 0) return 1;
   if ((kernel.kept ? StartJournal(name) : HoldRecords(shares)) != 0) return 1;
@@ -317,42 +378,63 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   return 1;
 }
 
+// Why an open or a create that failed did: the lock of another open, the system (the error it
+// gave is recorded), or an existing base that cannot be trusted.
+void Refusal() {
+  if (table.lastOpen == BaseOpenCondition::InUse) return;
+  if (DaLastError().number != 0)
+    table.lastOpen = BaseOpenCondition::Failed;
+  else if (kernel.existing)
+    table.lastOpen = BaseOpenCondition::Untrusted;
+}
+
+// A kept base is on the disk, files and names, before its create returns; then the mark goes.
+int FinishCreate(const std::string& name) {
+  if (kernel.kept &&
+      (BaseOperationEnd() != 0 || DaJournalCheckpoint(true) != 0 || DaSyncDirectory(name) != 0))
+    return 1;
+  if (DaRemove(name + kNewSuffix) != 0) return 1;
+  return kernel.kept ? DaSyncDirectory(name) : 0;
+}
+
 int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseMode mode, int& nb,
                  int& base, std::int64_t heldBytes = 0) {
   base = 0;
   table.lastOpen = BaseOpenCondition::Clean;
+  DaClearError();
   std::string_view trimmed = NamesTrim(name);
   if (trimmed.empty() || trimmed.size() > BaseMaxNameLength) return 1;
   int chosen = 0;
   for (int b = 1; b <= BaseTableSize; ++b) {
     if (SameName(Entry(b).state.name, trimmed)) {
-      if (create) return 1;
-      if (BaseSelect(b) != 0) return 1;
-      base = b;
-      nb = kernel.nb;
-      return 0;
+      table.lastOpen = BaseOpenCondition::InUse;
+      return 1;
     }
     if (chosen == 0 && EntryFree(b)) chosen = b;
   }
   if (chosen == 0) return 1;
+  if (create && (nbIn < 0 || nbIn > BaseMaxUserWords)) return 1;
   int previous = kernelCurrent;
   BaseSaveState();
   kernelCurrent = chosen;
   kernel = KernelState{};
   kernel.kept = !create || mode == BaseMode::Kept;
-  if (create && nbIn > BaseMaxUserWords) {
-    kernelCurrent = 0;
-    if (previous != 0) BaseRestoreState(previous);
-    return 1;
-  }
-  if (BaseOpenFiles(trimmed, create, nbIn, mode == BaseMode::Work ? heldBytes : 0) != 0) {
-    // An existing base that fails to open is damaged: it is not marked closed cleanly.
-    bool exists = false;
-    if (!create && DaInquireName(std::string(trimmed) + ".DIR", exists) == 0 && exists) {
-      kernel.untrusted = true;
-      table.lastOpen = BaseOpenCondition::Untrusted;
-    }
+  const std::string set(trimmed);
+  int mark = -1;
+  bool failed = create && TakeCreateMark(set, kernel.kept, mark) != 0;
+  if (!failed)
+    failed = BaseOpenFiles(trimmed, create, nbIn, mode == BaseMode::Work ? heldBytes : 0) != 0 ||
+             (create && FinishCreate(set) != 0);
+  if (failed) {
+    Refusal();
+    // An existing base that fails to open is not marked closed cleanly.
+    if (kernel.existing) kernel.untrusted = true;
     BaseClose();
+    // All or nothing: a create that failed leaves none of its files.
+    if (mark >= 0) RemoveSet(set, true);
+  }
+  DaUnlock(mark);
+  if (failed) {
     kernelCurrent = 0;
     if (previous != 0) BaseRestoreState(previous);
     return 1;
@@ -367,6 +449,9 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseM
 }  // namespace
 
 void BaseInit() {
+  // The locks of bases forgotten here would keep them from this process for good.
+  DaUnlock(kernel.lockFd);
+  for (BaseEntry& e : table.entries) DaUnlock(e.state.lockFd);
   BaseSetSwapMode(false);
   kernelCurrent = 0;
   kernel = KernelState{};
@@ -466,6 +551,8 @@ int BaseClose() {
     if (DaJournalCommit() != 0) result = 1;
     if (DaJournalStop(name + kJournalSuffix, name + kMappedSuffix, result == 0) != 0) result = 1;
   }
+  // Released only once every file is closed: the next open finds them as this one left them.
+  DaUnlock(kernel.lockFd);
   Entry(kernelCurrent).state = KernelState{};
   Entry(kernelCurrent).state.name = BlankName();
   DirClearSlots();

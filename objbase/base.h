@@ -11,7 +11,9 @@
 constexpr int BaseTableSize = 1;
 
 void BaseInit();
-// option 0: numbers of deleted objects are given out again; other: never.
+// option 0: numbers of deleted objects are given out again; other: never. Every file of the
+// base must be there, and a base is open in one process at a time: the open holds a lock on
+// NAME.DIR until the close, which the system drops when the process ends.
 int BaseOpen(std::string_view name, const int& option, int& nb, int& base);
 // A kept base (every opened base, and a created one unless asked otherwise) holds every change
 // in its files when an operation ends, in a form that survives the end of the process: each
@@ -24,11 +26,17 @@ enum class BaseMode { Kept, Work };
 // Records of NAME.DIR, NAME.NOM and NAME.NOM.DEB that a base holds in memory at most (a kept
 // base between checkpoints, a work base between flushes); pages: PageFileHeldPages.
 constexpr int BaseHeldRecords = 1 << 16;
-// What the last open found: a base closed cleanly, one left unclean that was repaired and
-// whose links were checked sound, or one whose files cannot be trusted (the open failed).
-enum class BaseOpenCondition { Clean, Repaired, Untrusted };
+// What the last open or create found: a base closed cleanly, one left unclean that was
+// repaired and whose links were checked sound, or, when it failed: one whose files cannot be
+// trusted (a file missing or shorter than its header says, a journal entry no operation could
+// have written, broken links), a base open elsewhere (its lock held, or a create at work), or
+// a refusal of the system (DaLastError says which).
+enum class BaseOpenCondition { Clean, Repaired, Untrusted, InUse, Failed };
 
-// Fails unless all six files are absent; each is created exclusively. A work base given
+// Fails unless all six files are absent, or are what a create that never finished left (its
+// mark, NAME.NEW, beside them): those are replaced. Each file is created exclusively; a kept
+// base's files and their directory are on the disk when it returns, and a failed create
+// leaves none of its files. A work base given
 // heldBytes keeps about that much of its files in memory however large it grows (pages,
 // records, the name index's and NAME.DIR's copies); 0 holds as much as a kept base.
 int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode = BaseMode::Kept,

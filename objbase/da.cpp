@@ -30,20 +30,6 @@ DaUnit* OpenUnit(int unit) {
   return u.fd >= 0 ? &u : nullptr;
 }
 
-int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset) {
-  while (n > 0) {
-    ssize_t done = pwrite(fd, data, n, offset);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += done;
-    n -= static_cast<std::size_t>(done);
-    offset += done;
-  }
-  return 0;
-}
-
 bool Enrolled(int unit) {
   return da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0;
 }
@@ -93,7 +79,9 @@ using DirtyRecord = std::pair<std::int32_t, DaCached*>;
 std::vector<DirtyRecord> dirtyScratch;
 std::vector<const DaCached*> runScratch;
 
-int WriteRun(int fd, const std::vector<const DaCached*>& run, std::int64_t offset) {
+int WriteRun(int fd, const std::string& path, const std::vector<const DaCached*>& run,
+             std::int64_t offset) {
+  if (int err = Hooked(DaEvent::Write, path)) return Failed(path, err);
   std::array<iovec, kRunRecords> io;
   std::size_t total = 0;
   for (std::size_t k = 0; k < run.size(); ++k) {
@@ -102,14 +90,14 @@ int WriteRun(int fd, const std::vector<const DaCached*>& run, std::int64_t offse
   }
   ssize_t done = pwritev(fd, io.data(), static_cast<int>(run.size()), offset);
   if (done == static_cast<ssize_t>(total)) return 0;
-  if (done < 0 && errno != EINTR) return errno;
+  if (done < 0 && errno != EINTR) return Failed(path, errno);
   // Cut short: the rest one record at a time.
   std::size_t skip = done > 0 ? static_cast<std::size_t>(done) : 0;
   for (const DaCached* r : run) {
     const std::size_t n = r->bytes.size();
     if (skip >= n) {
       skip -= n;
-    } else if (int err = WriteAll(fd, r->bytes.data() + skip, n - skip,
+    } else if (int err = WriteAll(fd, path, r->bytes.data() + skip, n - skip,
                                   offset + static_cast<std::int64_t>(skip))) {
       return err;
     } else {
@@ -154,7 +142,7 @@ int WriteHeld(DaUnit& u) {
       records.push_back(dirty[end].second);
     }
     const std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
-    if (int err = WriteRun(u.fd, records, offset)) {
+    if (int err = WriteRun(u.fd, u.path, records, offset)) {
       u.dirtyRecords.clear();
       for (std::size_t k = i; k < dirty.size(); ++k) u.dirtyRecords.push_back(dirty[k].first);
       return err;
@@ -208,7 +196,7 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached, bool read 
     if (n < 0) {
       if (errno == EINTR) continue;
       // Zeros must not stand for a record that could not be read.
-      const int err = errno;
+      const int err = Failed(u.path, errno);
       u.held.EraseIf([record](const DaHeldRecords::Entry& entry) { return entry.first == record; });
       return err;
     }
@@ -230,7 +218,7 @@ int DaInquireName(std::string_view name, bool& exists) {
     exists = true;
     return 0;
   }
-  return errno == ENOENT ? 0 : errno;
+  return errno == ENOENT ? 0 : Failed(path, errno);
 }
 
 bool DaIsOpen(int unit) { return OpenUnit(unit) != nullptr; }
@@ -244,11 +232,15 @@ int DaOpen(int unit, std::string_view name, int recordLength, DaOpenStatus statu
   int flags = O_RDWR | O_CLOEXEC;
   if (status == DaOpenStatus::Unknown) flags |= O_CREAT;
   if (status == DaOpenStatus::New) flags |= O_CREAT | O_EXCL;
+  if (status != DaOpenStatus::Old) {
+    if (int err = Hooked(DaEvent::Create, path)) return Failed(path, err);
+  }
   int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno;
+  // An existing file refused to a creation, or a missing one to an open, is the callers' answer.
+  if (fd < 0) return errno == EEXIST || errno == ENOENT ? errno : Failed(path, errno);
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    int err = errno;
+    int err = Failed(path, errno);
     close(fd);
     return err;
   }
@@ -279,7 +271,7 @@ int DaRead(int unit, std::int32_t record, std::span<std::byte> out) {
     ssize_t n = pread(u->fd, out.data() + got, out.size() - got, offset + got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return Failed(u->path, errno);
     }
     if (n == 0) return DaEndOfFile;
     got += static_cast<std::size_t>(n);
@@ -311,8 +303,8 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
   if (end > u->size && static_cast<std::int64_t>(data.size()) < u->recordLength) {
     std::vector<std::byte> full(static_cast<std::size_t>(u->recordLength));
     std::memcpy(full.data(), data.data(), data.size());
-    if (int err = WriteAll(u->fd, full.data(), full.size(), offset)) return err;
-  } else if (int err = WriteAll(u->fd, data.data(), data.size(), offset)) {
+    if (int err = WriteAll(u->fd, u->path, full.data(), full.size(), offset)) return err;
+  } else if (int err = WriteAll(u->fd, u->path, data.data(), data.size(), offset)) {
     return err;
   }
   if (end > u->size) u->size = end;
@@ -353,11 +345,13 @@ int DaClose(int unit, bool remove) {
   if (u == nullptr) return EBADF;
   int err = WriteHeld(*u);
   // A file of a kept base is on the disk before the next one says it was closed.
-  if (da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0 && fsync(u->fd) != 0 &&
-      err == 0)
-    err = errno;
-  if (close(u->fd) != 0 && err == 0) err = errno;
-  if (remove && unlink(u->path.c_str()) != 0 && err == 0) err = errno;
+  if (da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0) {
+    if (int synced = SyncFd(u->fd, u->path); synced != 0 && err == 0) err = synced;
+  }
+  if (close(u->fd) != 0 && err == 0) err = Failed(u->path, errno);
+  if (remove) {
+    if (int removed = DaRemove(u->path); removed != 0 && err == 0) err = removed;
+  }
   *u = DaUnit{};
   da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] = 0;
   return err;
@@ -384,7 +378,7 @@ int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<st
     ssize_t n =
         pread(u->fd, out.data() + got, static_cast<std::size_t>(stored - got), offset + got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
+    if (n < 0) return Failed(u->path, errno);
     if (n == 0) break;
     got += n;
   }
@@ -408,7 +402,7 @@ int DaWriteRecords(int unit, std::int32_t first, std::int32_t count,
   }
   const std::int64_t offset = (first - 1) * u->recordLength;
   const std::int64_t end = offset + static_cast<std::int64_t>(data.size());
-  if (int err = WriteAll(u->fd, data.data(), data.size(), offset)) return err;
+  if (int err = WriteAll(u->fd, u->path, data.data(), data.size(), offset)) return err;
   if (end > u->size) u->size = end;
   if (end > u->diskSize) u->diskSize = end;
   u->lastRecord = first + count - 1;

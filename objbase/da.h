@@ -18,6 +18,10 @@ constexpr int DaEndOfFile = -1;
 
 enum class DaOpenStatus { Unknown, New, Old };
 
+// Forgets every open unit and the journal, closing their descriptors without writing
+// anything: the service starts afresh.
+void DaReset();
+
 // Status 0 with exists set or cleared, nonzero when the name cannot be inquired.
 // Trailing blanks and NULs are not part of a name.
 int DaInquireName(std::string_view name, bool& exists);
@@ -49,6 +53,35 @@ int DaWriteRecords(int unit, std::int32_t first, std::int32_t count,
 // Copies the changed records that the unit holds, of the count from first, over out (laid out
 // as count records): a second view of the same file then sees them.
 int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<std::byte> out);
+// The system's reason for the last failed system call of the service, and the file it was
+// about: number 0 when none failed since DaClearError. Reads past the end, bad arguments and
+// damaged contents are not recorded: only what the system refused.
+struct DaError {
+  int number = 0;
+  std::string path;
+};
+const DaError& DaLastError();
+void DaClearError();
+
+// Takes the lock that keeps a file to one open file description at a time: a descriptor of
+// its own, held until DaUnlock, so that closing any other descriptor of the file keeps it; the
+// system drops it when the process ends. EWOULDBLOCK when another description holds it,
+// ENOENT when the file was removed while the lock was taken.
+int DaLock(std::string_view name, int& fd);
+void DaUnlock(int& fd);
+// Puts on the disk the entries of the directory that holds the file (its creation, a removal).
+int DaSyncDirectory(std::string_view name);
+// Removes a file; an absent one is not an error.
+int DaRemove(std::string_view name);
+// Creates an empty file exclusively (EEXIST when it exists).
+int DaCreateEmpty(std::string_view name);
+
+// For tests: called before every system call that changes a file or puts it on the disk, with
+// the file's name. A nonzero answer is taken as the call's failure, with that errno.
+enum class DaEvent { Create, Write, Size, Sync, Remove, DirectorySync };
+using DaHook = int (*)(DaEvent event, const std::string& path);
+void DaSetHook(DaHook hook);
+
 // Journal of a base that must survive the end of the process between two operations. The
 // records of an enrolled unit are held in memory; DaJournalCommit appends the bytes that the
 // operation changed to the journal at once (a copy into a mapped file beside it, a write to the
@@ -71,9 +104,16 @@ int DaJournalSync();
 int DaJournalStop(std::string_view path, std::string_view mapped, bool remove);
 // Writes the operations a journal holds into the files and empties it; replayed: operations
 // written (0 when there was no journal or nothing in it). The mapped file is taken when it
-// holds more of the journal's operations than the journal file.
+// holds more of the journal's operations than the journal file. recordLengths gives each
+// file's record length: an entry is applied only where an operation could have written it,
+// inside the file as the operations before it leave it, or past its end as whole records, the
+// file growing by no more than twice the records the operation brings to it. Any other entry fails
+// the replay with DaJournalDamaged before any file is changed, and the journal is kept; so it is
+// when a write fails.
+constexpr int DaJournalDamaged = -2;
 int DaJournalReplay(std::string_view path, std::string_view mapped,
-                    std::span<const std::string> files, int& replayed);
+                    std::span<const std::string> files, std::span<const int> recordLengths,
+                    int& replayed);
 
 int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);
 int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> words);

@@ -106,7 +106,7 @@ bool MergedRuns(const std::vector<std::pair<std::size_t, std::size_t>>& written,
 // The bytes of the mapping not yet in the journal file go there, without a sync.
 int CopyMapped(DaJournal& j) {
   if (j.map == nullptr || j.mapEnd <= j.copied) return 0;
-  if (int err = WriteAll(j.fd, j.map + j.copied, j.mapEnd - j.copied,
+  if (int err = WriteAll(j.fd, j.path, j.map + j.copied, j.mapEnd - j.copied,
                          static_cast<std::int64_t>(j.copied)))
     return err;
   j.copied = j.mapEnd;
@@ -122,7 +122,7 @@ int StartRun(DaJournal& j) {
   j.direct = j.map == nullptr;
   if (j.map != nullptr) std::memcpy(j.map, bytes, sizeof h);
   j.mapEnd = j.copied = sizeof h;
-  return WriteAll(j.fd, bytes, sizeof h, 0);
+  return WriteAll(j.fd, j.path, bytes, sizeof h, 0);
 }
 
 // Bytes of the operations that follow each other whole from the start of a journal's image.
@@ -148,16 +148,16 @@ std::size_t WholeOperations(const std::vector<std::byte>& all, int& count) {
 int ReadWhole(const std::string& name, std::size_t limit, std::vector<std::byte>& all) {
   all.clear();
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  if (fd < 0) return errno == ENOENT ? 0 : Failed(name, errno);
   struct stat st;
-  int err = fstat(fd, &st) != 0 ? errno : 0;
+  int err = fstat(fd, &st) != 0 ? Failed(name, errno) : 0;
   if (err == 0) {
     all.resize(std::min(limit, static_cast<std::size_t>(st.st_size)));
     for (std::size_t got = 0; err == 0 && got < all.size();) {
       ssize_t n = pread(fd, all.data() + got, all.size() - got, static_cast<off_t>(got));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0)
-        err = n < 0 ? errno : EIO;
+        err = Failed(name, n < 0 ? errno : EIO);
       else
         got += static_cast<std::size_t>(n);
     }
@@ -166,34 +166,137 @@ int ReadWhole(const std::string& name, std::size_t limit, std::vector<std::byte>
   return err;
 }
 
+// An entry of the journal as the replay applies it.
+struct Replayed {
+  std::size_t file;
+  std::int64_t offset;
+  std::size_t length;
+  const std::byte* data;
+};
+
+// A file the replay writes: its descriptor, and its length before and after the replay.
+struct ReplayedFile {
+  int fd = -1;
+  std::int64_t size = 0;
+  std::int64_t grown = 0;
+};
+
+int OpenTarget(const std::string& file, ReplayedFile& target) {
+  if (target.fd >= 0) return 0;
+  target.fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+  if (target.fd < 0) return Failed(file, errno);
+  struct stat st;
+  if (fstat(target.fd, &st) != 0) return Failed(file, errno);
+  target.size = target.grown = st.st_size;
+  return 0;
+}
+
+// Reads the operations of the journal's image into entries, each checked against what an
+// operation can write: inside the file as the operations before it leave it, or past its end as
+// whole records. An operation extends a file by the whole records it brings to it and the
+// records it skips between them (a record file's reserved record 2, say), never more than as
+// many again: a file grows by at most twice what the journal holds.
+// DaJournalDamaged for any other entry, or for an operation whose entries do not fill it.
+int CheckEntries(const std::vector<std::byte>& all, std::size_t length,
+                 std::span<const std::string> files, std::span<const int> recordLengths,
+                 std::vector<ReplayedFile>& targets, std::vector<Replayed>& entries,
+                 int& operations) {
+  std::vector<std::int64_t> brought(files.size());
+  std::vector<Replayed> op;
+  for (std::size_t at = 0; at < length;) {
+    DaJournalOperation h;
+    std::memcpy(&h, all.data() + at, sizeof h);
+    const std::size_t body = at + sizeof h, end = body + h.bytes;
+    op.clear();
+    for (std::size_t p = body; p < end || op.size() < h.count;) {
+      DaJournalEntry e;
+      if (op.size() == h.count || end - p < sizeof e) return DaJournalDamaged;
+      std::memcpy(&e, all.data() + p, sizeof e);
+      p += sizeof e;
+      if (e.file >= files.size() || e.offset < 0 || e.length > end - p || e.offset > INT64_MAX / 2)
+        return DaJournalDamaged;
+      op.push_back({e.file, e.offset, e.length, all.data() + p});
+      p += e.length;
+    }
+    std::fill(brought.begin(), brought.end(), 0);
+    for (const Replayed& e : op) {
+      if (int err = OpenTarget(files[e.file], targets[e.file])) return err;
+      const std::int64_t record = recordLengths[e.file];
+      if (record > 0 && e.offset % record == 0 && e.length % record == 0 &&
+          e.offset + static_cast<std::int64_t>(e.length) > targets[e.file].grown)
+        brought[e.file] += static_cast<std::int64_t>(e.length);
+    }
+    for (const Replayed& e : op) {
+      ReplayedFile& t = targets[e.file];
+      const std::int64_t last = e.offset + static_cast<std::int64_t>(e.length);
+      if (last <= t.grown) continue;
+      const std::int64_t record = recordLengths[e.file];
+      const bool whole = record > 0 && e.offset % record == 0 && e.length % record == 0;
+      if (!whole || last > t.grown + 2 * brought[e.file]) return DaJournalDamaged;
+    }
+    for (const Replayed& e : op) {
+      ReplayedFile& t = targets[e.file];
+      t.grown = std::max(t.grown, e.offset + static_cast<std::int64_t>(e.length));
+    }
+    entries.insert(entries.end(), op.begin(), op.end());
+    if (h.count > 0) ++operations;
+    at = end;
+  }
+  return 0;
+}
+
+// Room on the disk for what the replay adds, taken before any file is written: a disk without
+// it fails the open with the files as they were.
+int MakeRoom(std::vector<ReplayedFile>& targets, std::span<const std::string> files) {
+  for (std::size_t file = 0; file < targets.size(); ++file) {
+    ReplayedFile& t = targets[file];
+    if (t.fd < 0 || t.grown <= t.size) continue;
+    int err = Hooked(DaEvent::Size, files[file]);
+    if (err == 0) err = posix_fallocate(t.fd, t.size, t.grown - t.size);
+    if (err == 0) continue;
+    for (std::size_t done = 0; done <= file; ++done)
+      if (targets[done].fd >= 0 && ftruncate(targets[done].fd, targets[done].size) != 0) break;
+    return Failed(files[file], err);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int DaJournalStart(std::string_view path, std::string_view mapped) {
   DaJournal& j = da.journal;
   if (j.fd >= 0) return EBUSY;
   std::string name = TrimName(path);
+  if (int err = Hooked(DaEvent::Create, name)) return Failed(name, err);
   int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
+  if (fd < 0) return Failed(name, errno);
   j = DaJournal{};
   j.fd = fd;
+  j.path = name;
   // Numbers that no earlier run of this base used, so that a mapped file left from before is
   // never taken for this run's.
   j.seq = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
           << 8;
   std::string mappedName = TrimName(mapped);
-  j.mapFd = open(mappedName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  j.mappedPath = mappedName;
+  if (Hooked(DaEvent::Create, mappedName) == 0)
+    j.mapFd = open(mappedName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   // Stores into a mapping of a file without room on the disk would end the process, so the
   // room is reserved first; without it the journal file takes every operation.
-  if (j.mapFd >= 0 && posix_fallocate(j.mapFd, 0, static_cast<off_t>(kJournalStep)) == 0) {
+  if (j.mapFd >= 0 && Hooked(DaEvent::Size, mappedName) == 0 &&
+      posix_fallocate(j.mapFd, 0, static_cast<off_t>(kJournalStep)) == 0) {
     void* map = mmap(nullptr, kJournalMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, j.mapFd, 0);
     if (map != MAP_FAILED) {
       j.map = static_cast<std::byte*>(map);
+      j.mappedBytes = kJournalMapBytes;
       j.reserved = kJournalStep;
     }
   }
   // Not synced: until the first sync the files hold what a journal left on the disk by an
-  // earlier run would put there again.
-  return StartRun(j);
+  // earlier run would put there again. Their names are: a journal whose entry a power loss
+  // took away could not take the next flush.
+  if (int err = StartRun(j)) return err;
+  return DaSyncDirectory(name);
 }
 
 int DaJournalEnrol(int unit, int file, int records) {
@@ -224,9 +327,9 @@ int DaJournalCheckpoint(bool sync) {
   }
   for (int file = lastFile; sync && file >= 0; --file)
     for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
-      if (j.file[static_cast<std::size_t>(unit - DaFirstUnit)] == file + 1 && OpenUnit(unit) &&
-          fsync(OpenUnit(unit)->fd) != 0)
-        return errno;
+      if (j.file[static_cast<std::size_t>(unit - DaFirstUnit)] == file + 1 && OpenUnit(unit)) {
+        if (int err = SyncFd(OpenUnit(unit)->fd, OpenUnit(unit)->path)) return err;
+      }
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
     if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit)) {
       u->held.clear();
@@ -234,7 +337,10 @@ int DaJournalCheckpoint(bool sync) {
     }
   // Emptied only once every file holds what it says: a new run starts, and the operations
   // after its first, from before, are not taken at a replay since their numbers do not follow.
-  if (j.end > static_cast<std::int64_t>(kJournalMapBytes) && ftruncate(j.fd, 0) != 0) return errno;
+  if (j.end > static_cast<std::int64_t>(kJournalMapBytes)) {
+    if (int err = Hooked(DaEvent::Size, j.path)) return Failed(j.path, err);
+    if (ftruncate(j.fd, 0) != 0) return Failed(j.path, errno);
+  }
   if (int err = StartRun(j)) return err;
   return sync ? DaJournalSync() : 0;
 }
@@ -243,7 +349,8 @@ int DaJournalSync() {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
   if (int err = CopyMapped(j)) return err;
-  return fdatasync(j.fd) == 0 ? 0 : errno;
+  if (int err = Hooked(DaEvent::Sync, j.path)) return Failed(j.path, err);
+  return fdatasync(j.fd) == 0 ? 0 : Failed(j.path, errno);
 }
 
 int DaJournalCommit() {
@@ -290,7 +397,8 @@ int DaJournalCommit() {
   if (j.map != nullptr && !j.direct && need > j.reserved && need <= kJournalMapBytes) {
     const std::size_t more =
         std::min(kJournalMapBytes, (need + kJournalStep - 1) / kJournalStep * kJournalStep);
-    if (posix_fallocate(j.mapFd, static_cast<off_t>(j.reserved),
+    if (Hooked(DaEvent::Size, j.mappedPath) == 0 &&
+        posix_fallocate(j.mapFd, static_cast<off_t>(j.reserved),
                         static_cast<off_t>(more - j.reserved)) == 0)
       j.reserved = more;
   }
@@ -301,7 +409,7 @@ int DaJournalCommit() {
     // The journal file then holds every operation, in order, without a gap.
     if (int err = CopyMapped(j)) return err;
     j.direct = true;
-    if (int err = WriteAll(j.fd, op.data(), op.size(), j.end)) return err;
+    if (int err = WriteAll(j.fd, j.path, op.data(), op.size(), j.end)) return err;
   }
   j.end += static_cast<std::int64_t>(op.size());
   ++j.seq;
@@ -314,23 +422,27 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
   int err = j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0 ? errno : 0;
-  if (j.mapFd >= 0 && close(j.mapFd) != 0 && err == 0) err = errno;
-  if (close(j.fd) != 0 && err == 0) err = errno;
+  if (j.mapFd >= 0 && close(j.mapFd) != 0 && err == 0) err = Failed(j.mappedPath, errno);
+  if (close(j.fd) != 0 && err == 0) err = Failed(j.path, errno);
   j = DaJournal{};
   if (!remove) return err;
   for (std::string_view file : {path, mapped}) {
-    std::string name = TrimName(file);
-    if (unlink(name.c_str()) != 0 && errno != ENOENT && err == 0) err = errno;
+    if (int removed = DaRemove(file); removed != 0 && err == 0) err = removed;
   }
+  // Gone for good: a journal that a power loss brought back would be replayed over files
+  // that have since moved on.
+  if (int synced = DaSyncDirectory(path); synced != 0 && err == 0) err = synced;
   return err;
 }
 
 int DaJournalReplay(std::string_view path, std::string_view mapped,
-                    std::span<const std::string> files, int& replayed) {
+                    std::span<const std::string> files, std::span<const int> recordLengths,
+                    int& replayed) {
   replayed = 0;
+  if (recordLengths.size() != files.size()) return EINVAL;
   std::string name = TrimName(path);
   int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
+  if (fd < 0) return errno == ENOENT ? 0 : Failed(name, errno);
   std::vector<std::byte> all, other;
   int err = ReadWhole(name, SIZE_MAX, all);
   // No more than the mapping ever holds, whatever the file's size.
@@ -346,34 +458,26 @@ int DaJournalReplay(std::string_view path, std::string_view mapped,
     all.swap(other);
     length = otherLength;
   }
-  std::vector<int> fds(files.size(), -1);
-  for (std::size_t at = 0; err == 0 && at < length;) {
-    DaJournalOperation h;
-    std::memcpy(&h, all.data() + at, sizeof h);
-    const std::size_t body = at + sizeof h;
-    std::size_t p = body;
-    for (std::uint32_t i = 0; err == 0 && i < h.count; ++i) {
-      DaJournalEntry e;
-      if (p + sizeof e > body + h.bytes) break;
-      std::memcpy(&e, all.data() + p, sizeof e);
-      p += sizeof e;
-      if (e.file >= files.size() || e.offset < 0 || e.length > body + h.bytes - p) break;
-      int& f = fds[e.file];
-      if (f < 0) f = open(files[e.file].c_str(), O_RDWR | O_CLOEXEC);
-      err = f < 0 ? errno : WriteAll(f, all.data() + p, e.length, e.offset);
-      p += e.length;
-    }
-    if (h.count > 0) ++replayed;
-    at = body + h.bytes;
+  std::vector<Replayed> entries;
+  std::vector<ReplayedFile> targets(files.size());
+  if (err == 0) err = CheckEntries(all, length, files, recordLengths, targets, entries, replayed);
+  if (err == 0) err = MakeRoom(targets, files);
+  for (std::size_t i = 0; err == 0 && i < entries.size(); ++i) {
+    const Replayed& e = entries[i];
+    err = WriteAll(targets[e.file].fd, files[e.file], e.data, e.length, e.offset);
   }
-  for (int f : fds) {
+  for (std::size_t file = 0; file < targets.size(); ++file) {
+    const int f = targets[file].fd;
     if (f < 0) continue;
-    if (err == 0 && fsync(f) != 0) err = errno;
+    if (err == 0 && !entries.empty()) err = SyncFd(f, files[file]);
     close(f);
   }
   // Emptied only once every file holds what the journal held: a replay cut short is done again.
   // Without a first operation in the journal file, the mapped file is never taken.
-  if (err == 0 && ftruncate(fd, 0) != 0) err = errno;
+  if (err == 0 && length > 0) {
+    if ((err = Hooked(DaEvent::Size, name)) != 0 || ftruncate(fd, 0) != 0)
+      err = Failed(name, err != 0 ? err : errno);
+  }
   close(fd);
   if (err != 0) replayed = 0;
   return err;

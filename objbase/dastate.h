@@ -45,14 +45,16 @@ struct DaUnit {
 // number the next ones follow, so that a replay takes the mapped file only when it belongs to
 // the journal's run of operations.
 struct DaJournal {
+  std::string path, mappedPath;
   int fd = -1;     // the journal file, synced
   int mapFd = -1;  // the mapped file, -1 when there is none
   // The mapped file's first bytes: an operation is committed by a copy that the end of the
   // process cannot undo, without a system call. Null when the room could not be reserved.
   std::byte* map = nullptr;
-  std::size_t reserved = 0;  // bytes of the mapping with room on the disk
-  std::size_t mapEnd = 0;    // bytes of whole operations in the mapping
-  std::size_t copied = 0;    // bytes of the mapping that the journal file holds
+  std::size_t mappedBytes = 0;  // the mapping's length
+  std::size_t reserved = 0;     // bytes of the mapping with room on the disk
+  std::size_t mapEnd = 0;       // bytes of whole operations in the mapping
+  std::size_t copied = 0;       // bytes of the mapping that the journal file holds
   // Set once an operation did not fit the mapping: it and the ones after it, up to the next
   // checkpoint, are written to the journal file, after the mapped ones copied there.
   bool direct = false;
@@ -80,6 +82,8 @@ struct DaJournal {
 struct DaState {
   std::array<DaUnit, DaLastUnit - DaFirstUnit + 1> units;
   DaJournal journal;
+  DaError error;
+  DaHook hook = nullptr;
 };
 
 extern DaState da;
@@ -87,7 +91,13 @@ extern DaState da;
 std::string TrimName(std::string_view name);
 // The open unit, null for a unit outside the range or not open.
 DaUnit* OpenUnit(int unit);
-int WriteAll(int fd, const std::byte* data, std::size_t n, std::int64_t offset);
+// The hook's answer for a system call about to be made on the file (0 to make it).
+int Hooked(DaEvent event, const std::string& path);
+// Records err as the last failure of a system call on the file, and returns it.
+int Failed(const std::string& path, int err);
+int WriteAll(int fd, const std::string& path, const std::byte* data, std::size_t n,
+             std::int64_t offset);
+int SyncFd(int fd, const std::string& path);
 // Adds to runs the runs of bytes that differ between now and before (of the same size), as
 // [first, last) pairs; runs closer than a few equal bytes are taken as one.
 void ChangedRuns(std::span<const std::byte> now, std::span<const std::byte> before,

@@ -2,6 +2,7 @@
 
 #include "objbase/base.h"
 #include "objbase/class.h"
+#include "objbase/da.h"
 #include "objbase/data.h"
 #include "objbase/names.h"
 #include "objbase/obj.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kNameLength = 80;
 
 struct DbState {
   std::array<char, kNameLength> name{};
+  std::string lastError;
 };
 
 DbState db;
@@ -46,14 +49,26 @@ DbStatus Change(int engine, DbStatus code) {
   return Code(engine != 0 || ended != 0 ? 1 : 0, code);
 }
 
+// An open or a create: the code says why it failed.
 DbStatus Opened(int engine) {
   if (engine == 0) return 0;
-  return BaseLastOpen() == BaseOpenCondition::Untrusted ? DbUntrustedBase : 3;
+  switch (BaseLastOpen()) {
+    case BaseOpenCondition::Untrusted: return DbUntrustedBase;
+    case BaseOpenCondition::InUse: return DbBaseInUse;
+    case BaseOpenCondition::Failed: return DbSystemFailure;
+    default: return 3;
+  }
 }
+
+// Every call starts without a system error: the one left after it is its own.
+void Begin() { DaClearError(); }
 
 }  // namespace
 
 void DbInit() {
+  // Files left open by a base forgotten here (or by the parent of a forked process) are let
+  // go unwritten: a cleanup of this engine's must never write or remove another's files.
+  DaReset();
   BaseInit();
   PageFileInitAll();
   RecFileResetSlots();
@@ -61,6 +76,7 @@ void DbInit() {
 }
 
 DbStatus DbOpenBase(const char* name, int* option, int* nbOut, int* baseOut) {
+  Begin();
   *baseOut = 0;
   if (!NameIn(name)) return 3;
   return Opened(BaseOpen(NameField(), *option, *nbOut, *baseOut));
@@ -69,57 +85,73 @@ DbStatus DbOpenBase(const char* name, int* option, int* nbOut, int* baseOut) {
 int DbBaseRepaired() { return BaseLastOpen() == BaseOpenCondition::Repaired ? 1 : 0; }
 
 DbStatus DbCreateBase(const char* name, int* nb, int* baseOut) {
+  Begin();
   *baseOut = 0;
   if (!NameIn(name)) return 3;
-  return Code(BaseCreate(NameField(), *nb, *baseOut), 3);
+  return Opened(BaseCreate(NameField(), *nb, *baseOut));
 }
 
 DbStatus DbCreateWorkBase(const char* name, int* nb, int* baseOut) {
+  Begin();
   *baseOut = 0;
   if (!NameIn(name)) return 3;
-  return Code(BaseCreate(NameField(), *nb, *baseOut, BaseMode::Work), 3);
+  return Opened(BaseCreate(NameField(), *nb, *baseOut, BaseMode::Work));
 }
 
 DbStatus DbCreateBoundedWorkBase(const char* name, int* nb, int* baseOut, int heldMiB) {
+  Begin();
   *baseOut = 0;
   if (!NameIn(name) || heldMiB <= 0) return 3;
-  return Code(BaseCreate(NameField(), *nb, *baseOut, BaseMode::Work, std::int64_t{heldMiB} << 20),
-              3);
+  return Opened(
+      BaseCreate(NameField(), *nb, *baseOut, BaseMode::Work, std::int64_t{heldMiB} << 20));
 }
 
-DbStatus DbNewObject(int* objectOut) { return Change(ObjNew(*objectOut), 10); }
+DbStatus DbNewObject(int* objectOut) {
+  Begin();
+  return Change(ObjNew(*objectOut), 10);
+}
 
 DbStatus DbSetName(int object, const char* name, int* givenOut) {
+  Begin();
   *givenOut = 0;
   if (!NameIn(name)) return 10;
   return Change(ObjSetName(object, NameField(), *givenOut), 10);
 }
 
 DbStatus DbSetClass(int object, int classCode) {
+  Begin();
   return Change(ObjSetClass(object, classCode), 11);
 }
 
-DbStatus DbAttachChild(int parent, int child) { return Change(ObjAttachChild(parent, child), 5); }
+DbStatus DbAttachChild(int parent, int child) {
+  Begin();
+  return Change(ObjAttachChild(parent, child), 5);
+}
 
 DbStatus DbLink(int objectA, int kind, int objectB) {
+  Begin();
   return Change(ObjLink(objectA, kind, objectB), 3);
 }
 
 DbStatus DbPutData(int object, int wordCount, int* words) {
+  Begin();
   return Change(ObjPutData(object, wordCount, words), 13);
 }
 
 DbStatus DbFindByName(const char* name, int* objectOut) {
+  Begin();
   *objectOut = 0;
   if (!NameIn(name)) return 3;
   return Code(ObjFindByName(NameField(), *objectOut), 3);
 }
 
 DbStatus DbGetData(int object, int firstWord, int wordCount, int* wordsReadOut, int* wordsOut) {
+  Begin();
   return Code(ObjGetData(object, firstWord, wordCount, *wordsReadOut, wordsOut), 3);
 }
 
 DbStatus DbGetName(int object, char* nameOut) {
+  Begin();
   db.name.fill(' ');
   if (ObjGetName(object, db.name.data()) != 0) return 3;
   std::size_t n = kNameLength;
@@ -129,63 +161,109 @@ DbStatus DbGetName(int object, char* nameOut) {
   return 0;
 }
 
-DbStatus DbGetClass(int object, int* classOut) { return Code(ObjGetClass(object, *classOut), 3); }
+DbStatus DbGetClass(int object, int* classOut) {
+  Begin();
+  return Code(ObjGetClass(object, *classOut), 3);
+}
 
-DbStatus DbPutAttrs(int object, int* words) { return Change(ObjPutAttrs(object, words), 14); }
+DbStatus DbPutAttrs(int object, int* words) {
+  Begin();
+  return Change(ObjPutAttrs(object, words), 14);
+}
 
-DbStatus DbGetAttrs(int object, int* wordsOut) { return Code(ObjGetAttrs(object, wordsOut), 3); }
+DbStatus DbGetAttrs(int object, int* wordsOut) {
+  Begin();
+  return Code(ObjGetAttrs(object, wordsOut), 3);
+}
 
-void DbScan(int* direction, int* object) { ObjScan(*direction, *object); }
+void DbScan(int* direction, int* object) {
+  Begin();
+  ObjScan(*direction, *object);
+}
 
 DbStatus DbRelatedList(int object, int firstEntry, int maximum, int* countOut, int* relatedOut,
                        int* kindsOut) {
+  Begin();
   return Code(ObjRelatedList(object, firstEntry, maximum, *countOut, relatedOut, kindsOut), 1);
 }
 
 int DbNextChild(int* parent, int* current, int* direction) {
+  Begin();
   return ObjNextChild(*parent, *current, *direction);
 }
 
 int DbNthChild(int* parent, int* index, int* childOut) {
+  Begin();
   return ObjNthChild(*parent, *index, *childOut);
 }
 
 int DbSibling(int* object, int* direction, int* siblingOut) {
+  Begin();
   return ObjSibling(*object, *direction, *siblingOut);
 }
 
 DbStatus DbNthRelated(int object, int* index, int* kind, int* relatedOut) {
+  Begin();
   return Code(ObjNthRelated(object, *index, *kind, *relatedOut), 1);
 }
 
 DbStatus DbClassNthObject(int classCode, int index, int* objectOut) {
+  Begin();
   return Code(ClassNthObject(classCode, index, *objectOut), 3);
 }
 
 DbStatus DbClassStep(int classCode, int* object, int direction) {
+  Begin();
   return Code(ClassStep(classCode, *object, direction), 3);
 }
 
 DbStatus DbGetDate(int object, int which, int* wordsOut) {
+  Begin();
   if (which != 1 && which != 2) return 8;
   if (object < 3) return 1;
   return Code(ObjGetDate(object, which, wordsOut), 3);
 }
 
-DbStatus DbFlush() { return Code(BaseFlush(), 3); }
+DbStatus DbFlush() {
+  Begin();
+  return Code(BaseFlush(), 3);
+}
 
-DbStatus DbCloseBase() { return Code(BaseClose(), 3); }
+DbStatus DbCloseBase() {
+  Begin();
+  return Code(BaseClose(), 3);
+}
 
-DbStatus DbDeleteTree(int object) { return Change(ObjDeleteTree(object), 3); }
+DbStatus DbDeleteTree(int object) {
+  Begin();
+  return Change(ObjDeleteTree(object), 3);
+}
 
-DbStatus DbDeleteObject(int object) { return Change(ObjDelete(object), 3); }
+DbStatus DbDeleteObject(int object) {
+  Begin();
+  return Change(ObjDelete(object), 3);
+}
 
-DbStatus DbUnsetClass(int object) { return Change(ObjUnsetClass(object), 3); }
+DbStatus DbUnsetClass(int object) {
+  Begin();
+  return Change(ObjUnsetClass(object), 3);
+}
 
-DbStatus DbUnsetName(int object) { return Change(ObjUnsetName(object), 3); }
+DbStatus DbUnsetName(int object) {
+  Begin();
+  return Change(ObjUnsetName(object), 3);
+}
 
 int DbTextWord(const char* bytes) {
   int word = 0;
   std::memcpy(&word, bytes, sizeof word);
   return word;
 }
+
+const char* DbLastError() {
+  const DaError& e = DaLastError();
+  db.lastError = e.number == 0 ? "" : e.path + ": " + std::strerror(e.number);
+  return db.lastError.c_str();
+}
+
+int DbLastErrorNumber() { return DaLastError().number; }

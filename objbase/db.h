@@ -8,8 +8,18 @@
 
 using DbStatus = int;
 
-// Opening a base left unclean whose files cannot be trusted after repair.
+// Opening a base whose files cannot be trusted: one of them missing, or shorter than its
+// header says once the journal is replayed; a journal entry that no operation could have
+// written (the journal is then kept as it is); a base left unclean whose links fail the check
+// after repair; the files of a create that never finished.
 constexpr DbStatus DbUntrustedBase = 15;
+// Opening or creating a base that is open, in this process or another (a base is open in one
+// process at a time, from its open or create to its close), or that another create is making.
+// Nothing of the base is touched.
+constexpr DbStatus DbBaseInUse = 16;
+// Opening or creating a base failed for a reason of the system (no space, no permission, an
+// I/O error), not because of what the base holds: DbLastError says which, and on which file.
+constexpr DbStatus DbSystemFailure = 17;
 
 void DbInit();
 // A base left unclean (the process ended while it was open) is repaired and checked: 0 and
@@ -17,7 +27,10 @@ void DbInit();
 DbStatus DbOpenBase(const char* name, int* option, int* nbOut, int* baseOut);
 int DbBaseRepaired();
 // A kept base: when a change returns, the files hold it, and DbFlush and DbCloseBase put them
-// on the disk.
+// on the disk. The new base is on the disk when the create returns. A create is all or
+// nothing: one that fails leaves none of its files, and the files that a create ended before
+// it was done left behind (marked by NAME.NEW) are replaced by the next create of the name.
+// Existing files without that mark make the create fail, and are left as they are.
 DbStatus DbCreateBase(const char* name, int* nb, int* baseOut);
 // A work base: faster, holds pages in memory, not meant to outlive a crash.
 DbStatus DbCreateWorkBase(const char* name, int* nb, int* baseOut);
@@ -56,3 +69,9 @@ DbStatus DbUnsetClass(int object);
 DbStatus DbUnsetName(int object);
 // The four bytes at the address, in memory order, as one word.
 int DbTextWord(const char* bytes);
+// What the system gave as the reason of the last call's failure, as "FILE: reason" (for
+// example "B.DAT: No space left on device"), and its errno; "" and 0 when the last call did
+// not fail for a reason of the system (it succeeded, or what the base holds made it fail).
+// A change that fails so keeps its own code: this tells a full disk from a damaged base.
+const char* DbLastError();
+int DbLastErrorNumber();

@@ -88,6 +88,8 @@ struct KernelState {
   bool reuse = true;
   bool kept = true;        // a kept base journals its writes (base.h)
   bool untrusted = false;  // an existing base whose open failed: closed without a clean mark
+  bool existing = false;   // opened, not created
+  int lockFd = -1;         // holds the base's lock while it is open
   // What a work base created within a memory bound keeps of NAME.DIR: blocks, and the class
   // links of the records below linksBound (0: of every record).
   int keptBlocks = DirKeptBlocks;

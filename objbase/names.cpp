@@ -160,7 +160,7 @@ int CreateFiles(const std::string& nom) {
 int OpenFiles(const std::string& nom) {
   if (OpenUnit(nom, NamesNomRecordBytes, DaOpenStatus::Old, namesWork.nomUnit) != 0 ||
       OpenUnit(nom + ".DEB", NamesDebRecordBytes, DaOpenStatus::Old, namesWork.debUnit) != 0 ||
-      PageFileOpen(nom + ".ZON", namesWork.zonContext) != 0)
+      PageFileOpen(nom + ".ZON", namesWork.zonContext, true) != 0)
     return 1;
   std::array<std::byte, 14> h;
   std::array<std::byte, 16> f;
@@ -188,11 +188,10 @@ void NamesInit() {
 int NamesOpen(std::string_view fileName, int& context) {
   std::string nom(NamesTrim(fileName));
   bool exists = false;
-  if (nom.empty() || DaInquireName(nom, exists) != 0) {
+  if (nom.empty() || DaInquireName(nom, exists) != 0 || !exists) {
     context = 0;
     return 1;
   }
-  if (!exists) return NamesCreate(fileName, context);
   if (nom.size() > kMaxFileName || TakeContext(context) != 0) {
     context = 0;
     return 1;

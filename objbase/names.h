@@ -10,7 +10,7 @@
 constexpr int NamesMaxContexts = 5;
 
 void NamesInit();
-// fileName: NAME followed by ".NOM"; the index is created when NAME.NOM does not exist.
+// fileName: NAME followed by ".NOM"; the three files must exist (NamesCreate makes them).
 int NamesOpen(std::string_view fileName, int& context);
 // Creates a new index; fails when any of its three files exists.
 int NamesCreate(std::string_view fileName, int& context);

@@ -1,6 +1,7 @@
 #include "objbase/pagefile.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "objbase/conv.h"
@@ -49,10 +50,12 @@ int LayOutNewFile(PageContext& x) {
   return PageNewMapPage();
 }
 
-int OpenExisting(PageContext& x) {
+int OpenExisting(PageContext& x, bool existing) {
   bool exists = false;
   if (PageRead(x.c, 1, exists) != 0) return 1;
-  if (!exists) return LayOutNewFile(x);
+  if (!exists) return existing ? 1 : LayOutNewFile(x);
+  // Closed, the count is the file's pages; open, the count it had then, negated.
+  if (std::abs(std::int64_t{x.c(1)}) > DaRecordCount(x.unit)) return 1;
   if (x.c(1) > 0) {
     x.pageCount = x.c(1);
     x.c(1) = -x.c(1);
@@ -91,7 +94,7 @@ int PageFileSelect(int context) {
   return 0;
 }
 
-int PageFileOpen(std::string_view name, int& context) {
+int PageFileOpen(std::string_view name, int& context, bool existing) {
   if (StrLenTrim(name.data(), static_cast<int>(name.size())) == 0) return 1;
   if (pageStore.openCount >= PageMaxContexts) return 1;
   int chosen = 0;
@@ -106,7 +109,7 @@ int PageFileOpen(std::string_view name, int& context) {
   int unit = 0;
   FreeUnit(unit);
   bool exists = false;
-  if (unit == 0 || DaInquireName(name, exists) != 0) {
+  if (unit == 0 || DaInquireName(name, exists) != 0 || (existing && !exists)) {
     pageStore.current = 0;
     return 1;
   }
@@ -127,7 +130,7 @@ int PageFileOpen(std::string_view name, int& context) {
       pageStore.current = 0;
       return 1;
     }
-    failed = OpenExisting(x);
+    failed = OpenExisting(x, existing);
   }
   if (failed != 0) {
     DaClose(unit, !exists);

@@ -9,8 +9,9 @@
 #include <string_view>
 
 void PageFileInitAll();
-// Opens or creates the file; a blank name or a fourth open fails.
-int PageFileOpen(std::string_view name, int& context);
+// Opens or creates the file; a blank name or a fourth open fails. existing: the file must be
+// there and hold its header page. A file shorter than its header's page count is refused.
+int PageFileOpen(std::string_view name, int& context, bool existing = false);
 // 1 when a dirty page, the header page or the close itself could not be written.
 int PageFileClose(int context);
 // Writes every change so far to the file itself.

@@ -58,17 +58,21 @@ bool Describe(PageCursor& cursor, PageBuffer& page, int pos, std::int32_t pageNu
   return cursor.payload >= 1;
 }
 
-// Finds the fragment of the id in B and moves the write cursor onto it.
-bool PageFindEntry(std::int32_t id) {
-  PageContext& x = PageCurrent();
-  PageCursor& c = x.write;
-  int pos = WalkFind(x.b, id);
+// Moves a cursor onto the fragment of the id in a page buffer holding page pageNumber; false,
+// with the cursor cleared, when the page holds no fragment of it with a payload. A cursor
+// already on the record steps to the next fragment when the page is the one its fragment
+// names next, and starts again from the record's first word on any other page. Only the write
+// cursor keeps the page of the fragment before (prevPage): moving and deleting fragments need
+// it, reading never does; the read cursor's prevPage stays 0.
+bool FindEntryIn(PageBuffer& page, std::int32_t pageNumber, PageCursor& c, int& at, std::int32_t id,
+                 bool keepsPrevious) {
+  int pos = WalkFind(page, id);
   if (pos > 0) {
     if (c.id == id) {
-      if (c.nextPage == x.dataPage) {
-        c.prevPage = c.page;
+      if (c.nextPage == pageNumber) {
+        if (keepsPrevious) c.prevPage = c.page;
         c.first = c.last + 1;
-      } else if (x.dataPage != c.page) {
+      } else if (pageNumber != c.page) {
         c.first = 1;
         c.prevPage = 0;
       }
@@ -77,41 +81,29 @@ bool PageFindEntry(std::int32_t id) {
       c.id = id;
       c.first = 1;
     }
-    if (Describe(c, x.b, pos, x.dataPage)) {
-      x.writePos = pos;
+    if (Describe(c, page, pos, pageNumber)) {
+      at = pos;
       return true;
     }
   }
+  c = PageCursor{};
+  return false;
+}
+
+// Finds the fragment of the id in B and moves the write cursor onto it; when there is none,
+// the read cursor lets the record go too, since B may have changed under it.
+bool PageFindEntry(std::int32_t id) {
+  PageContext& x = PageCurrent();
+  if (FindEntryIn(x.b, x.dataPage, x.write, x.writePos, id, true)) return true;
   PageClearReadCursorOf(id);
   x.writePos = 1;
-  c = PageCursor{};
   return false;
 }
 
 // The same in C with the read cursor.
 bool PageFindEntryRead(std::int32_t id) {
   PageContext& x = PageCurrent();
-  PageCursor& c = x.read;
-  int pos = WalkFind(x.c, id);
-  if (pos > 0) {
-    if (c.id == id) {
-      if (c.nextPage == x.readPage) {
-        c.first = c.last + 1;
-      } else if (x.readPage != c.page) {
-        c.first = 1;
-      }
-    } else {
-      c = PageCursor{};
-      c.id = id;
-      c.first = 1;
-    }
-    if (Describe(c, x.c, pos, x.readPage)) {
-      x.readPos = pos;
-      return true;
-    }
-  }
-  c = PageCursor{};
-  return false;
+  return FindEntryIn(x.c, x.readPage, x.read, x.readPos, id, false);
 }
 
 // Position in B of record word offset, 0 when the record ends before it.
@@ -124,6 +116,8 @@ int PageLocateWrite(std::int32_t hint, std::int32_t id, std::int64_t offset, int
       return 0;
     }
     if ((page != x.dataPage && PageLoadForWrite(page) != 0) || !PageFindEntry(id)) break;
+    // A chain that comes back to a fragment it passed (damaged) leaves the cursor past the word.
+    if (offset < x.write.first) break;
     page = x.write.nextPage;
     if (offset <= x.write.last) {
       pos = x.writePos + x.write.header + static_cast<int>(offset - x.write.first);
@@ -144,6 +138,7 @@ int PageLocateRead(std::int32_t hint, std::int32_t id, std::int64_t offset, int&
       return 0;
     }
     if (PageLoadForRead(page) != 0 || !PageFindEntryRead(id)) break;
+    if (offset < x.read.first) break;
     page = x.read.nextPage;
     if (offset <= x.read.last) {
       pos = x.readPos + x.read.header + static_cast<int>(offset - x.read.first);

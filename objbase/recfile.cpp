@@ -1,5 +1,6 @@
 #include "objbase/recfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -50,12 +51,13 @@ std::int32_t GetWord(const std::byte* at) {
 }
 
 // Rebuilds the free list and the next record of a file that was not closed, from the free
-// marks of its records. The list runs from the highest free record down; free records after
-// the last record in use are dropped and left beyond the next record.
-int Repair(int unit, RecFileSlot& slot) {
+// marks of its records below end (records past it are not the file's, whatever they hold;
+// INT32_MAX: every record the file has). The list runs from the highest free record down;
+// free records after the last record in use are dropped and left beyond the next record.
+int Repair(int unit, RecFileSlot& slot, std::int32_t end) {
   std::int32_t r = 3, freeHead = 0, last = 2, link = 0;
   int status = 0;
-  while (!DaAtEnd(unit)) {
+  while (r < end && !DaAtEnd(unit)) {
     std::int32_t w1 = 0;
     if (DaRead1(unit, r, status, w1) != 0) {
       // A read error inside the file would put the next record over live records.
@@ -108,7 +110,7 @@ int RecFileWriteHeader(int unit, std::int32_t record, const RecFileHeader& heade
   return DaWrite(unit, record, b) == 0 ? 0 : 1;
 }
 
-int RecFileOpen(std::string_view name, int n, int& unit, int& clean) {
+int RecFileOpen(std::string_view name, int n, int& unit, int& clean, bool journaled) {
   if (n < RecFileMinWords || n > RecFileMaxWords) {
     unit = -2;
     return 1;
@@ -144,16 +146,19 @@ int RecFileOpen(std::string_view name, int n, int& unit, int& clean) {
   } else {
     int status = 0;
     if (RecFileReadHeader(unit, 1, status, header) != 0) return fail(true);
-    // A header whose next record or free head cannot be is rebuilt like an unclean one; every
-    // record before the next one lies in the file.
-    bool sane =
-        header.nextRecord >= 3 && header.nextRecord <= DaRecordCount(unit) + 1 &&
-        header.nextRecord < INT32_MAX &&
-        (header.freeHead == 0 || (header.freeHead >= 3 && header.freeHead < header.nextRecord));
+    // A file shorter than its header says has lost records: nothing can be rebuilt from it.
+    // Record 2 is written at open.
+    const bool ends = header.nextRecord >= 3 && header.nextRecord < INT32_MAX;
+    if (ends && header.nextRecord > std::max<std::int64_t>(DaRecordCount(unit), 2) + 1)
+      return fail(true);
+    // A header whose next record or free head cannot be is rebuilt like an unclean one.
+    bool sane = ends && (header.freeHead == 0 ||
+                         (header.freeHead >= 3 && header.freeHead < header.nextRecord));
     if (header.openFlag == 0 && sane) {
       clean = -1;
     } else {
-      if (Repair(unit, *slot) != 0) return fail(true);
+      if (Repair(unit, *slot, journaled && ends ? header.nextRecord : INT32_MAX) != 0)
+        return fail(true);
       header.nextRecord = slot->nextRecord;
       header.freeHead = slot->freeHead;
       clean = 0;

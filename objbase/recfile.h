@@ -28,8 +28,11 @@ struct RecFileHeader {
 
 void RecFileResetSlots();
 // unit out on failure: -2 n outside 10-16380, -1 both slots in use, 0 anything else.
-// clean out: -1 for a new file or one closed cleanly, 0 for a repaired one.
-int RecFileOpen(std::string_view name, int n, int& unit, int& clean);
+// clean out: -1 for a new file or one closed cleanly, 0 for a repaired one. An existing file
+// shorter than its header's next record says is refused. journaled: a journal keeps the header
+// exact even when the file was not closed, so that the records past its next record are not
+// the file's, whatever they hold; otherwise a file not closed is rebuilt from all its records.
+int RecFileOpen(std::string_view name, int n, int& unit, int& clean, bool journaled = false);
 // 1 when the header could not be rewritten or the file not closed; the slot is freed anyway.
 int RecFileClose(int unit);
 // Closes the file without writing its header, which keeps the mark of an open file: the next

@@ -71,6 +71,29 @@ int NextChunkIfNeeded(bool& ended) {
 
 bool LiveAt(std::int32_t position) { return Chunk()[position] > 0; }
 
+// Moves the cursor from its position to the first live entry at or after it, reading the
+// chunks it passes into. found false at the end of the list (the cursor then drops the list);
+// 1 when a chunk cannot be read (dropped too).
+int SkipToLive(bool& found) {
+  RelationCursor& c = Cursor();
+  found = false;
+  for (;; c.position += 2) {
+    bool ended = false;
+    if (NextChunkIfNeeded(ended) != 0) {
+      Drop();
+      return 1;
+    }
+    if (ended) {
+      Drop();
+      return 0;
+    }
+    if (LiveAt(c.position)) {
+      found = true;
+      return 0;
+    }
+  }
+}
+
 // Loads the object's list into the cursor unless it holds it and may go on from where it is.
 // list out: false when the object has no relations.
 int Prepare(std::int32_t object, bool keep, std::int32_t kind, bool& list) {
@@ -225,34 +248,20 @@ int ObjRelatedList(const std::int32_t& object, const std::int32_t& first,
   bool list = true;
   if (Prepare(object, keep, 0, list) != 0) return 1;
   if (!list) return 0;
-  bool ended = false;
-  for (;;) {
-    if (NextChunkIfNeeded(ended) != 0) {
-      Drop();
-      return 1;
-    }
-    if (ended) {
-      Drop();
-      return 0;
-    }
-    if (LiveAt(c.position)) {
-      if (c.entryIndex == first) break;
-      ++c.entryIndex;
-    }
-    c.position += 2;
+  bool found = false;
+  for (;; c.position += 2) {
+    if (SkipToLive(found) != 0) return 1;
+    if (!found) return 0;
+    if (c.entryIndex == first) break;
+    ++c.entryIndex;
   }
   for (;;) {
-    if (NextChunkIfNeeded(ended) != 0) {
-      Drop();
-      return 1;
-    }
-    if (ended) break;
-    if (LiveAt(c.position)) {
-      kinds[count] = Chunk()[c.position - 1];
-      others[count] = Chunk()[c.position];
-      if (++count == maximum) break;
-    }
+    kinds[count] = Chunk()[c.position - 1];
+    others[count] = Chunk()[c.position];
+    if (++count == maximum) break;
     c.position += 2;
+    if (SkipToLive(found) != 0) return 1;
+    if (!found) return 0;
   }
   c.entryIndex += count - 1;
   // The kind index no longer matches the position; a walk by kind must start again.
@@ -276,33 +285,24 @@ int ObjNthRelated(const std::int32_t& object, const std::int32_t& index, std::in
   if (!list) return 0;
   // A walk of any kind does not keep the kind index.
   if (kind == 0) c.kind = 0;
-  bool ended = false;
-  for (;;) {
-    if (NextChunkIfNeeded(ended) != 0) {
-      Drop();
-      return 1;
-    }
-    if (ended) {
-      Drop();
-      return 0;
-    }
-    if (LiveAt(c.position)) {
-      std::int32_t k = Chunk()[c.position - 1];
-      if (kind == 0) {
-        if (c.entryIndex == index) {
-          kind = k;
-          related = Chunk()[c.position];
-          return 0;
-        }
-      } else if (k == kind) {
-        if (c.kindIndex == index) {
-          related = Chunk()[c.position];
-          return 0;
-        }
-        ++c.kindIndex;
+  bool found = false;
+  for (;; c.position += 2) {
+    if (SkipToLive(found) != 0) return 1;
+    if (!found) return 0;
+    std::int32_t k = Chunk()[c.position - 1];
+    if (kind == 0) {
+      if (c.entryIndex == index) {
+        kind = k;
+        related = Chunk()[c.position];
+        return 0;
       }
-      ++c.entryIndex;
+    } else if (k == kind) {
+      if (c.kindIndex == index) {
+        related = Chunk()[c.position];
+        return 0;
+      }
+      ++c.kindIndex;
     }
-    c.position += 2;
+    ++c.entryIndex;
   }
 }

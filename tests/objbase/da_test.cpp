@@ -249,7 +249,8 @@ TEST(DirectAccessJournal, ARecordOfZerosPastTheEndReachesTheFileThroughTheJourna
   EXPECT_EQ(DaRecordCount(20), 3);
   int replayed = 0;
   const std::string files[] = {name};
-  ASSERT_EQ(DaJournalReplay(journal, mapped, files, replayed), 0);
+  const int lengths[] = {16};
+  ASSERT_EQ(DaJournalReplay(journal, mapped, files, lengths, replayed), 0);
   EXPECT_EQ(replayed, 2);
   EXPECT_EQ(std::filesystem::file_size(name), 3u * 16u);
   EXPECT_EQ(DaJournalStop(journal, mapped, true), 0);

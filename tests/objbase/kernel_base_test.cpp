@@ -15,6 +15,7 @@
 #include <iterator>
 #include <csignal>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -27,13 +28,17 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 }
 
 // Descriptors of this process open on the file of the working directory, lowest first.
+// The descriptors of the file that may be written: the base's lock holds one of NAME.DIR,
+// read-only, that takes no write.
 std::vector<int> DescriptorsOf(const std::string& file) {
   std::vector<int> fds;
   const auto wanted = std::filesystem::current_path() / file;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     const auto target = std::filesystem::read_symlink(entry.path(), error);
-    if (!error && target == wanted) fds.push_back(std::stoi(entry.path().filename().string()));
+    if (error || target != wanted) continue;
+    const int fd = std::stoi(entry.path().filename().string());
+    if ((fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) fds.push_back(fd);
   }
   std::sort(fds.begin(), fds.end());
   return fds;
@@ -146,12 +151,12 @@ TEST_F(BaseTest, OpeningTableRulesAndBadArguments) {
   EXPECT_EQ(base, 0);
   Create(7);
   ASSERT_EQ(New(), 3);
-  EXPECT_EQ(DbOpenBase("B   ", &option, &nb, &base), 0);
-  EXPECT_EQ(base, 1);
-  EXPECT_EQ(nb, 7);
+  // Open already, here: refused without a change.
+  EXPECT_EQ(DbOpenBase("B   ", &option, &nb, &base), DbBaseInUse);
+  EXPECT_EQ(base, 0);
   EXPECT_EQ(New(), 4);
   int seven = 7;
-  EXPECT_EQ(DbCreateBase("B", &seven, &base), 3);
+  EXPECT_EQ(DbCreateBase("B", &seven, &base), DbBaseInUse);
   EXPECT_EQ(DbCreateBase("C", &seven, &base), 3);
   EXPECT_EQ(DbOpenBase("C", &option, &nb, &base), 3);
   ASSERT_EQ(DbCloseBase(), 0);

@@ -19,7 +19,7 @@ class NamesTest : public KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
-    ASSERT_EQ(NamesOpen("T.NOM", context_), 0);
+    ASSERT_EQ(NamesCreate("T.NOM", context_), 0);
   }
   void TearDown() override {
     if (context_ != 0) NamesClose(context_);

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Power losses of a kept object base, STATES times (default 1000): a workload of two sessions is
+# run once with a copy of its files after every call and at every sync; each state rebuilds the
+# files, page by page, as a mix of their last synced and latest contents (names whose directory
+# was not synced there or not) and opens them, which must give every flushed change (inside the
+# create: an empty base, or a create that succeeds). Builds the test with the sanitizers in
+# build-asan when needed; prints the states and the failures.
+#   scripts/objbase_powerloss.sh [STATES]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+states=${1:-1000}
+build="$root/build-asan"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON
+fi
+cmake --build "$build" --target objbase_kernel_powerloss_test -j "$(nproc)"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
+NORVA_POWER_STATES="$states" "$build/tests/objbase/objbase_kernel_powerloss_test"
