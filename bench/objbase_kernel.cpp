@@ -1,13 +1,16 @@
 // Object base against SQLite on the translator's work-base pattern: per object a new object,
 // a name "EXT01;FEA;Objet_<i>", a class, a parent (fan-out 10), user words, an 8-word data
 // block, a link to the previous object and one to one of 50 hubs; then close, reopen, find
-// every name in random order and walk children, relations and classes. Both modes, run in
-// turn three times: a work base against SQLite without journal, and a kept base flushed every
-// 1,000 objects against SQLite in WAL mode with synchronous=FULL and a commit at each flush.
-// SQLite gets one INSERT with every column per object, prepared statements, indexes, and a
-// page cache as large as the memory the kernel may hold. Each side runs in a process of its own.
-// Usage: bench_objbase_kernel [work|kept] [N ...] (default both modes, 10000 100000 1000000);
-// run in a scratch dir.
+// every name in random order and walk children, relations and classes. Three modes, run in
+// turn three times: a work base against SQLite without journal; a kept base flushed every
+// 1,000 objects against SQLite in WAL mode with synchronous=FULL and a commit at each flush;
+// and a work base bounded to 16 MiB (as the translator makes its own), which a reopen would
+// unbind, so that it is flushed and read in the session that filled it. SQLite gets one INSERT
+// with every column per object, prepared statements, indexes, a page cache as large as the
+// memory the kernel may hold, and reads all in one transaction, as the kernel reads without
+// any. Each side runs in a process of its own.
+// Usage: bench_objbase_kernel [work|kept|bounded ...] [N ...] (default work and kept, sizes
+// 10000 100000 1000000); run in a scratch dir.
 #include "objbase/base.h"
 #include "objbase/db.h"
 #include "objbase/dir.h"
@@ -39,10 +42,18 @@ constexpr int kFanOut = 10;
 constexpr int kClasses = 9;
 constexpr int kFlushEvery = 1000;
 constexpr int kNb = 10;
+constexpr int kBoundMiB = 16;
+
+enum class Mode { Work, Kept, Bounded };
+
+const char* ModeName(Mode m) {
+  return m == Mode::Kept ? "kept" : m == Mode::Bounded ? "bounded" : "work";
+}
 
 // The most the kernel holds in memory, in both modes: pages of its three page files, records
 // of NAME.DIR, NAME.NOM and NAME.NOM.DEB, and the blocks of NAME.DIR kept for reading ahead.
-long long KernelCacheKiB() {
+long long KernelCacheKiB(Mode mode) {
+  if (mode == Mode::Bounded) return kBoundMiB * 1024LL;
   const long long dirRecord = (DirFixedWords + kNb) * 4;
   long long dir = 1LL * DirKeptBlocks * DirBlockRecords * dirRecord / 1024;
   long long records = 1LL * BaseHeldRecords * (dirRecord + 84 + 12) / 1024;
@@ -67,13 +78,18 @@ void RemoveBase(const std::string& base) {
     unlink((base + s).c_str());
 }
 
-Times RunKernel(int n, const std::vector<int>& order, bool kept) {
+Times RunKernel(int n, const std::vector<int>& order, Mode mode) {
   Times t;
+  const bool kept = mode == Mode::Kept;
   const std::string base = "benchbase";
   RemoveBase(base);
   DbInit();
   int nb = kNb, index = 0;
-  Check((kept ? DbCreateBase : DbCreateWorkBase)(base.c_str(), &nb, &index) == 0, "create base");
+  const int created = mode == Mode::Kept      ? DbCreateBase(base.c_str(), &nb, &index)
+                      : mode == Mode::Bounded ? DbCreateBoundedWorkBase(base.c_str(), &nb, &index,
+                                                                        kBoundMiB)
+                                              : DbCreateWorkBase(base.c_str(), &nb, &index);
+  Check(created == 0, "create base");
   std::vector<int> ids(static_cast<std::size_t>(n));
   int attrs[10] = {};
   int data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -100,11 +116,13 @@ Times RunKernel(int n, const std::vector<int>& order, bool kept) {
   }
   Check(DbFlush() == 0, "flush");
   t.create = Seconds(start, Clock::now());
-  start = Clock::now();
-  Check(DbCloseBase() == 0, "close");
-  int option = 0;
-  Check(DbOpenBase(base.c_str(), &option, &nb, &index) == 0, "open");
-  t.reopen = Seconds(start, Clock::now());
+  if (mode != Mode::Bounded) {
+    start = Clock::now();
+    Check(DbCloseBase() == 0, "close");
+    int option = 0;
+    Check(DbOpenBase(base.c_str(), &option, &nb, &index) == 0, "open");
+    t.reopen = Seconds(start, Clock::now());
+  }
 
   start = Clock::now();
   for (int i : order) {
@@ -179,22 +197,24 @@ struct Stmt {
   }
 };
 
-sqlite3* OpenSqlite(const char* path, bool kept) {
+sqlite3* OpenSqlite(const char* path, Mode mode) {
+  const bool kept = mode == Mode::Kept;
   sqlite3* db = nullptr;
   Check(sqlite3_open(path, &db) == SQLITE_OK, "sqlite open");
   Exec(db, kept ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                 : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
   Exec(db, "PRAGMA locking_mode=EXCLUSIVE;");
-  const std::string cache = "PRAGMA cache_size=-" + std::to_string(KernelCacheKiB()) + ";";
+  const std::string cache = "PRAGMA cache_size=-" + std::to_string(KernelCacheKiB(mode)) + ";";
   Exec(db, cache.c_str());
   return db;
 }
 
-Times RunSqlite(int n, const std::vector<int>& order, bool kept) {
+Times RunSqlite(int n, const std::vector<int>& order, Mode mode) {
   Times t;
+  const bool kept = mode == Mode::Kept;
   const char* path = "bench.sqlite";
   for (const char* f : {"bench.sqlite", "bench.sqlite-wal", "bench.sqlite-shm"}) unlink(f);
-  sqlite3* db = OpenSqlite(path, kept);
+  sqlite3* db = OpenSqlite(path, mode);
   Exec(db,
        "CREATE TABLE objects(id INTEGER PRIMARY KEY, name TEXT UNIQUE, class INT, parent INT,"
        " attrs BLOB, data BLOB);"
@@ -246,10 +266,15 @@ Times RunSqlite(int n, const std::vector<int>& order, bool kept) {
   }
   Exec(db, "COMMIT");
   t.create = Seconds(start, Clock::now());
-  start = Clock::now();
-  sqlite3_close(db);
-  db = OpenSqlite(path, kept);
-  t.reopen = Seconds(start, Clock::now());
+  if (mode != Mode::Bounded) {
+    start = Clock::now();
+    sqlite3_close(db);
+    db = OpenSqlite(path, mode);
+    t.reopen = Seconds(start, Clock::now());
+  }
+  // One read transaction for all reads: each statement in a transaction of its own would cost
+  // SQLite a lock and, in WAL mode, a look at the log's index per read.
+  Exec(db, "BEGIN");
   {
     Stmt find(db, "SELECT id FROM objects WHERE name = ?");
     start = Clock::now();
@@ -285,6 +310,7 @@ Times RunSqlite(int n, const std::vector<int>& order, bool kept) {
     Check(seen == n, "sqlite classes");
     t.classes = Seconds(start, Clock::now());
   }
+  Exec(db, "COMMIT");
   sqlite3_close(db);
   for (const char* f : {"bench.sqlite", "bench.sqlite-wal", "bench.sqlite-shm"}) unlink(f);
   return t;
@@ -315,7 +341,7 @@ Times InChild(Side side) {
   return t;
 }
 
-void Print(int n, bool kept, int run, const Times& k, const Times& s) {
+void Print(int n, Mode mode, int run, const Times& k, const Times& s) {
   const int hubLinks = std::max(1, n - kHubs);
   auto row = [&](const char* what, double a, double b, double count) {
     std::printf("%-10s %10.3f %10.3f %8.2f\n", what, a * 1e6 / count, b * 1e6 / count,
@@ -324,7 +350,7 @@ void Print(int n, bool kept, int run, const Times& k, const Times& s) {
   std::printf(
       "N = %d, %s base, run %d, caches %lld KiB (microseconds per operation: kernel, "
       "SQLite, ratio)\n",
-      n, kept ? "kept" : "work", run, KernelCacheKiB());
+      n, ModeName(mode), run, KernelCacheKiB(mode));
   row("create", k.create, s.create, n);
   row("hub link", k.hub, s.hub, hubLinks);
   row("find", k.find, s.find, n);
@@ -340,23 +366,31 @@ void Print(int n, bool kept, int run, const Times& k, const Times& s) {
 
 int main(int argc, char** argv) {
   std::vector<int> sizes;
-  std::vector<bool> modes{false, true};
-  int first = 1;
-  if (argc > 1 && (std::string(argv[1]) == "work" || std::string(argv[1]) == "kept")) {
-    modes = {std::string(argv[1]) == "kept"};
-    first = 2;
+  std::vector<Mode> modes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "work" || a == "kept" || a == "bounded") {
+      modes.push_back(a == "kept" ? Mode::Kept : a == "bounded" ? Mode::Bounded : Mode::Work);
+    } else {
+      const int n = std::atoi(argv[i]);
+      if (n < 1) {
+        std::fprintf(stderr, "usage: %s [work|kept|bounded ...] [N ...]\n", argv[0]);
+        return 2;
+      }
+      sizes.push_back(n);
+    }
   }
-  for (int i = first; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (modes.empty()) modes = {Mode::Work, Mode::Kept};
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
   for (int n : sizes) {
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
     for (int run = 1; run <= 3; ++run)
-      for (bool kept : modes) {
-        Times k = InChild([&] { return RunKernel(n, order, kept); });
-        Times s = InChild([&] { return RunSqlite(n, order, kept); });
-        Print(n, kept, run, k, s);
+      for (Mode mode : modes) {
+        Times k = InChild([&] { return RunKernel(n, order, mode); });
+        Times s = InChild([&] { return RunSqlite(n, order, mode); });
+        Print(n, mode, run, k, s);
       }
   }
   return 0;
