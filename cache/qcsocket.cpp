@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
@@ -19,6 +21,9 @@
 namespace {
 
 constexpr int kLargeRequestSize = 4096;
+
+// The error's number, as the catalogue's texts give it, followed by the system's own text.
+std::string ErrorText(int error) { return std::to_string(error) + ": " + std::strerror(error); }
 
 // Handle 0 means "no socket", so a descriptor 0 is moved elsewhere.
 int NotZero(int fd) {
@@ -134,7 +139,7 @@ int QCSocket::Bind() {
   const int fd = NotZero(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd < 0) {
     Failed();
-    LogMessage(QCMes(kQCMesError, kQCMesSocketCreate, name, lastError_), __LINE__);
+    LogMessage(QCMes(kQCMesError, kQCMesSocketCreate, name, ErrorText(lastError_)), __LINE__);
     return 0;
   }
   // A restarted server takes its port back while old connections linger in TIME_WAIT.
@@ -147,7 +152,7 @@ int QCSocket::Bind() {
   if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     Failed();
     close(fd);
-    LogMessage(QCMes(kQCMesError, kQCMesBind, name, lastError_), __LINE__);
+    LogMessage(QCMes(kQCMesError, kQCMesBind, name, ErrorText(lastError_)), __LINE__);
     return 0;
   }
   std::lock_guard<std::mutex> hold(handleLock_);
@@ -185,7 +190,7 @@ int QCSocket::Accept(int waitMs) {
   // A peer that gave up before its connection was taken is not the listener's failure.
   if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) return -1;
   Failed();
-  LogMessage(QCMes(kQCMesError, kQCMesAccept, service_.str(), lastError_), __LINE__);
+  LogMessage(QCMes(kQCMesError, kQCMesAccept, service_.str(), ErrorText(lastError_)), __LINE__);
   return -1;
 }
 

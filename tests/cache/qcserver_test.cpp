@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -193,8 +194,8 @@ TEST_F(Server, FailedAcceptIsLoggedAndRetriedUntilItWorks) {
   for (int fd : fillers) close(fd);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   ASSERT_EQ(connected, 0);
-  EXPECT_TRUE(
-      lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) + ")"));
+  EXPECT_TRUE(lines_.Contains("acceptation d'une connexion (erreur " + std::to_string(EMFILE) +
+                              ": " + std::strerror(EMFILE) + ")"));
   EXPECT_EQ(server.State(), QCThread::kRunning);
 
   // Descriptors are back: the waiting connection is served, and so is a new one.
@@ -256,7 +257,7 @@ TEST_F(Server, BindingFailuresAreLoggedAndNothingListens) {
        "coute <qcbadhost> inconnu."},
       {"qcsvc",
        "Service <qcsvc> : attachement du socket d'\xE9"
-       "coute impossible (erreur 98)."},
+       "coute impossible (erreur 98: Address already in use)."},
   };
   for (const auto& c : cases) {
     QCServer server(c.service, &MakeEchoSession);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/platform.h"
+
 namespace {
 
 struct LogState {
@@ -29,7 +31,9 @@ void HubLog(const std::string& text) {
   }
   line += text;
   if (line.empty() || line.back() != '\n') line += '\n';
-  // One write per line: messages of several threads never interleave within a line.
+  // One write per line, in the user's charset: messages of several threads never interleave
+  // within a line.
+  line = UserText(line);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   errno = err;
