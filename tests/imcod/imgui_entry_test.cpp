@@ -225,9 +225,9 @@ TEST(ImGuiEntry, AMissingLanguageFileIsReportedAndEndsWithZero) {
     // The file's text, then where it was looked for.
     const std::string text = box.text.toStdString();
     EXPECT_EQ(text.substr(0, text.find('\n')), c.text);
-    EXPECT_NE(text.find('\n' + std::string(c.args.empty() ? "Cherch" : "Looked in: ") +
-                        empty.path().string()),
-              std::string::npos)
+    EXPECT_NE(
+        text.find('\n' + std::string(c.args.empty() ? "Cherch" : "Looked in: ") + empty.path()),
+        std::string::npos)
         << text;
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(driver.seen, std::vector<std::string>{"QMessageBox"});
