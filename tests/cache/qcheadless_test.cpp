@@ -155,8 +155,8 @@ TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
     ASSERT_GE(lines.size(), 2u) << err;
     for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kDated)) << line;
     EXPECT_NE(err.find("TAVO-Norva Cache (service : headless)"), std::string::npos) << err;
-    EXPECT_NE(err.find("Service d'\xE9"
-                       "coute <headless> trouv\xE9"),
+    EXPECT_NE(err.find("Service d'\xC3\xA9"
+                       "coute <headless> trouv\xC3\xA9"),
               std::string::npos)
         << err;
   }
