@@ -226,7 +226,8 @@ TEST(ImGuiEntry, AMissingLanguageFileIsReportedAndEndsWithZero) {
     const std::string text = box.text.toStdString();
     EXPECT_EQ(text.substr(0, text.find('\n')), c.text);
     EXPECT_NE(
-        text.find('\n' + std::string(c.args.empty() ? "Cherch" : "Looked in: ") + empty.path()),
+        text.find('\n' + std::string(c.args.empty() ? "Cherch\xC3\xA9 dans : " : "Looked in: ") +
+                  empty.path()),
         std::string::npos)
         << text;
     EXPECT_EQ(box.icon, QMessageBox::Critical);
