@@ -20,7 +20,9 @@ bool QCLoadLanguage(std::string& failure) {
   const QCLanguageFile file = QCLanguageFileFor(QCParams::GetLanguage());
   // Without TAVO_ADM the language file has always been looked for in the working directory.
   if (QCResLoad(AdmFile(file.name, AdmFallback::kWorkingDirectory))) return true;
-  failure = file.failure;
+  failure =
+      file.failure + "\n" +
+      AdmPlacesLooked(file.name, AdmFallback::kWorkingDirectory, QCParams::GetLanguage() == "EN");
   return false;
 }
 

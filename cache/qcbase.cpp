@@ -10,11 +10,7 @@
 // --- class ranges ---
 
 QCClassDesc::QCClassDesc(QCBase* base, int number, int32_t size, int firstSlot)
-    : base_(base),
-      number_(number),
-      size_(size),
-      firstSlot_(firstSlot),
-      window_(base->GetWindow()) {}
+    : number_(number), size_(size), firstSlot_(firstSlot), window_(base->GetWindow()) {}
 
 QCClassDesc::~QCClassDesc() { ReleasePaves(); }
 

@@ -39,7 +39,6 @@ class QCClassDesc : public QCMapped {
  private:
   void Trim();
 
-  QCBase* base_;
   int number_;
   int32_t size_;
   int firstSlot_;

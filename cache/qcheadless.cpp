@@ -12,19 +12,13 @@
 #include "cache/qcres.h"
 #include "cache/qcstopsignal.h"
 #include "platform/display.h"
+#include "platform/platform.h"
 
 namespace {
 
-// The whole text, written with write(2): a line lost on a closed error stream cannot be told.
-void WriteError(const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t r = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return;
-    done += static_cast<std::size_t>(r);
-  }
-}
+// The whole text, written with write(2) in the user's charset: a line lost on a closed error
+// stream cannot be told.
+void WriteError(const std::string& text) { UserWrite(STDERR_FILENO, text); }
 
 }  // namespace
 

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kLargeRequestSize = 4096;
 
+// The error's number, as the catalogue's texts give it, followed by the system's own text.
+
 // Handle 0 means "no socket", so a descriptor 0 is moved elsewhere.
 int NotZero(int fd) {
   if (fd != 0) return fd;

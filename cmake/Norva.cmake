@@ -1,9 +1,7 @@
 # norva_test_dir(<subsystem> <libraries...>)
 # Every *_test.cpp file of the calling tests/<subsystem>/ folder becomes one GoogleTest program;
-# its cases are registered with CTest as "<subsystem>.<Suite>.<Case>".
-include(GoogleTest)
-find_package(GTest REQUIRED)
-
+# its cases are registered with CTest as "<subsystem>.<Suite>.<Case>". Only tests/ calls it, and
+# finds GoogleTest first.
 function(norva_test_dir subsystem)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${sources})

@@ -240,7 +240,7 @@ int ObjNextChild(const std::int32_t& parent, std::int32_t& current, const int& d
 int ObjNthChild(const std::int32_t& parent, const std::int32_t& index, std::int32_t& child) {
   child = 0;
   ChildCursor& c = kernel.childCursor;
-  auto fail = [&c] {
+  auto fail = [&] {
     c = ChildCursor{};
     return 1;
   };

@@ -8,8 +8,9 @@
 
 namespace {
 
-// Where an installation keeps the directory, relative to the folder of its programs.
-constexpr std::string_view kInstalledFromBin = "/../share/norva/adm";
+// Where an installation keeps the directory, relative to the folder of its programs: the build
+// gives the path between the two folders it installs into.
+constexpr std::string_view kInstalledFromBin = "/" NORVA_ADM_FROM_BIN;
 
 std::string Join(const std::string& dir, std::string_view file) {
   std::string path = dir;
@@ -53,6 +54,30 @@ std::string AdmFile(std::string_view file, AdmFallback fallback) {
     if (Readable(path)) return path;
   }
   return fallback == AdmFallback::kWorkingDirectory ? bare : std::string();
+}
+
+std::string AdmPlacesLooked(std::string_view file, AdmFallback fallback, bool english) {
+  // ISO 8859-1, as the catalogues whose absence these texts report.
+  const char* lookedIn = english ? "Looked in: " : "Cherch\xE9 dans : ";
+  if (const std::string dir = FromEnvironment(); !dir.empty()) {
+    return lookedIn + Join(dir, file) +
+           (english ? " (the directory that TAVO_ADM names)."
+                    : " (le r\xE9pertoire que nomme TAVO_ADM).");
+  }
+  std::vector<std::string> places;
+  if (fallback == AdmFallback::kWorkingDirectory) {
+    char cwd[4096];
+    places.push_back(getcwd(cwd, sizeof cwd) != nullptr ? Join(cwd, file)
+                                                        : "./" + std::string(file));
+  }
+  if (const std::string installed = AdmInstalledDir(); !installed.empty())
+    places.push_back(Join(installed, file));
+  std::string text = lookedIn;
+  for (std::size_t i = 0; i < places.size(); ++i) text += (i > 0 ? ", " : "") + places[i];
+  if (places.empty()) text += english ? "nowhere" : "nulle part";
+  return text +
+         (english ? "; TAVO_ADM, unset or empty, names the directory to look in first."
+                  : " ; TAVO_ADM, absente ou vide, nomme le r\xE9pertoire o\xF9 chercher d'abord.");
 }
 
 std::string AdmDir() {

@@ -21,6 +21,10 @@ enum class AdmFallback {
 // kInstalledOnly.
 std::string AdmFile(std::string_view file, AdmFallback fallback);
 
+// The sentence a failure to find the file adds, in French or in English: every place looked
+// in, in order, and the variable that sets the first one (ISO 8859-1, as the catalogues are).
+std::string AdmPlacesLooked(std::string_view file, AdmFallback fallback, bool english = false);
+
 // The directory itself, for a caller that builds names in it: TAVO_ADM when set and not empty,
 // else the installed directory when it exists, else "".
 std::string AdmDir();

@@ -1,8 +1,9 @@
 // The readers that several subsystems share, as their callers see them: message catalogues,
-// language resource files, the services database and the administration directory, the
-// answers every program gives to --help and --version, and the probe of the display. Each
-// reads its file when asked and gives a failure back as a result, never on a stream. This
-// library depends on nothing else of ours.
+// language resource files, the services database and the administration directory, the answers
+// every program gives to --help and --version, the probe of the display, and the conversion of
+// what a program tells the user into the locale's charset. Each reader reads its file when asked
+// and gives a failure back as a result, never on a stream. This library depends on nothing else
+// of ours.
 #pragma once
 
 #include "platform/admdir.h"
@@ -11,3 +12,4 @@
 #include "platform/progcli.h"
 #include "platform/resfile.h"
 #include "platform/services.h"
+#include "platform/usertext.h"

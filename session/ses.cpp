@@ -56,10 +56,11 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
+// The console takes the user's charset; the logs keep the catalogue's.
 void Console(std::string_view line) {
   std::string text(line);
   text.push_back('\n');
-  if (!WriteAll(STDOUT_FILENO, text)) SesRaise(kSesDiskError);
+  if (!UserWrite(STDOUT_FILENO, text)) SesRaise(kSesDiskError);
 }
 
 void FailedStart() {
@@ -292,6 +293,7 @@ int SesStart(int argc, char** argv, const char* version) {
   g.catalogue = MsgOpenCatalogue(path.c_str());
   if (g.catalogue < 0) {
     Console(">>>>> Impossible d'ouvrir le fichier de messages <NorvaTraducteur.MES> !");
+    Console(">>>>> " + AdmPlacesLooked(kCatalogueName, AdmFallback::kWorkingDirectory));
     FailedStart();
     return -1;
   }
@@ -304,7 +306,9 @@ int SesStart(int argc, char** argv, const char* version) {
 
   g.errorLog = CreateLog(kInitLog);
   if (g.errorLog < 0) {
-    SesConsoleMessage("IN", 1, {kInitLog});
+    // No log to hold the reason: it goes to standard error, with the system's.
+    const std::string reason = std::strerror(errno);
+    UserWrite(STDERR_FILENO, MessageText("IN", 1, {kInitLog}) + " (" + reason + ")\n");
     CloseCatalogue();
     FailedStart();
     return -1;

@@ -7,6 +7,7 @@
 
 #include "cache/cache.h"
 #include "cache/gui/qcguires.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ bool QCCacheApp::InitInstance(const std::vector<std::string>& args) {
 
   const QCLanguageFile language = QCLanguageFileFor(QCParams::GetLanguage());
   if (!QCResLoad(QCGuiResPath(language.name))) {
-    Tell(QString::fromLatin1(language.failure.c_str()));
+    const std::string failure = language.failure + "\n" +
+                                AdmPlacesLooked(language.name, AdmFallback::kWorkingDirectory,
+                                                QCParams::GetLanguage() == "EN");
+    Tell(QString::fromLatin1(failure.c_str()));
     return false;
   }
   // After the language file, so that the failure can be told in its language.

@@ -8,6 +8,7 @@
 #include "platform/upstream/upstream.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <csignal>
@@ -31,6 +32,10 @@ constexpr const char* kUsage =
     "  -a ACCOUNT  an account that may log in (the option may be repeated)\n";
 
 int Usage() { return CliRefuse(kUsage); }
+
+// A line on standard error, in the user's charset (names come from the command line and the
+// base).
+void Tell(const std::string& text) { UserWrite(STDERR_FILENO, "nv_upstream: " + text + "\n"); }
 
 // A missing base is refused here, by name, before SQLite could make anything of the path.
 bool Exists(const std::string& path) {
@@ -74,14 +79,13 @@ int main(int argc, char** argv) {
   }
   if (base.empty() || (port < 0) == service.empty()) return Usage();
   if (!create && !Exists(base)) {
-    std::fprintf(stderr, "nv_upstream: no base %s (-c creates it)\n", base.c_str());
+    Tell("no base " + base + " (-c creates it)");
     return 1;
   }
   if (!service.empty()) {
     UpService entry;
     if (UpServiceLookup(servicesFile, service, entry) || entry.host.empty()) {
-      std::fprintf(stderr, "nv_upstream: no tcp service %s with a host alias in %s\n",
-                   service.c_str(), servicesFile.c_str());
+      Tell("no tcp service " + service + " with a host alias in " + servicesFile);
       return 1;
     }
     port = entry.port;
@@ -91,7 +95,7 @@ int main(int argc, char** argv) {
     UpStore store(base, create ? UpOpen::kCreate : UpOpen::kExisting);
     for (const std::string& a : accounts) store.AddAccount(a);
   } catch (const UpStoreError& e) {
-    std::fprintf(stderr, "nv_upstream: %s\n", e.what());
+    Tell(e.what());
     return 1;
   }
 
@@ -104,11 +108,11 @@ int main(int argc, char** argv) {
 
   UpServer server(base);
   if (server.Start(host, port)) {
-    std::fprintf(stderr, "nv_upstream: %s\n", server.Error().c_str());
+    Tell(server.Error());
     return 1;
   }
-  std::printf("nv_upstream: serving %s on %s port %d\n", base.c_str(), host.c_str(), server.Port());
-  std::fflush(stdout);
+  UserWrite(STDOUT_FILENO, "nv_upstream: serving " + base + " on " + host + " port " +
+                               std::to_string(server.Port()) + "\n");
   int sig = 0;
   sigwait(&stopSignals, &sig);
   server.Stop();

@@ -1,5 +1,7 @@
 #include "platform/upstream/upserver.h"
 
+#include "platform/platform.h"
+
 #include "platform/upstream/upsession.h"
 #include "platform/upstream/upstore.h"
 
@@ -39,7 +41,7 @@ void UpServer::Log(const std::string& line) {
     hooks_.log(line);
     return;
   }
-  std::fprintf(stderr, "nv_upstream: %s\n", line.c_str());
+  UserWrite(STDERR_FILENO, "nv_upstream: " + line + "\n");
 }
 
 int UpServer::Start(const std::string& host, int port) {

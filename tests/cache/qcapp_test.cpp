@@ -98,7 +98,10 @@ TEST(CacheCore, LanguageFileComesFromTheAdministrationDirectory) {
   QCParams::Set('l', "en");
   std::string failure;
   EXPECT_FALSE(QCLoadLanguage(failure));
-  EXPECT_EQ(failure, "Unable to load file tv_cacheEN.res");
+  EXPECT_EQ(
+      failure,
+      "Unable to load file tv_cacheEN.res\n"
+      "Looked in: /nonexistent-norva-adm/tv_cacheEN.res (the directory that TAVO_ADM names).");
   QCParams::Reset();
   QCResUnload();
 }

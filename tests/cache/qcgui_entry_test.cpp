@@ -84,7 +84,13 @@ TEST_F(CacheEntry, AMissingLanguageFileEndsTheProgramWithItsText) {
     });
     EXPECT_EQ(QCCacheMain(c.args), 1);
     EXPECT_EQ(driver.seen, std::vector<std::string>{"QMessageBox"});
-    EXPECT_EQ(text, QLatin1String(c.text));
+    // The file's text, then where it was looked for.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << text.toStdString();
+    EXPECT_EQ(lines[0], QLatin1String(c.text));
+    EXPECT_TRUE(
+        lines[1].contains(QString::fromStdString(scratch.Dir().string()) + QLatin1Char('/')))
+        << text.toStdString();
     EXPECT_EQ(OpenDialog(), nullptr);
   }
 }

@@ -73,6 +73,8 @@ class Headless : public ::testing::Test {
       setenv("TMPDIR", dir_.c_str(), 1);
       setenv("NORVA_SERVICES_FILE", (dir_ / "services").c_str(), 1);
       unsetenv("XDG_RUNTIME_DIR");
+      // Its lines are then UTF-8, whatever the catalogue's charset.
+      setenv("LC_ALL", "C.UTF-8", 1);
       std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -164,8 +166,8 @@ TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
     ASSERT_GE(lines.size(), 2u) << err;
     for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kDated)) << line;
     EXPECT_NE(err.find("TAVO-Norva Cache (service : headless)"), std::string::npos) << err;
-    EXPECT_NE(err.find("Service d'\xE9"
-                       "coute <headless> trouv\xE9"),
+    EXPECT_NE(err.find("Service d'\xC3\xA9"
+                       "coute <headless> trouv\xC3\xA9"),
               std::string::npos)
         << err;
   }
@@ -194,7 +196,7 @@ TEST_F(Headless, StartUpErrorsEndWithANonZeroStatus) {
       {"unknown service",
        {"/s", "nosuchservice"},
        std::string(NORVA_SOURCE_DIR) + "/adm",
-       "Service d'\xE9"
+       "Service d'\xC3\xA9"
        "coute <nosuchservice> inconnu."},
       {"missing language file",
        {"/s", "headless", "/l", "en"},

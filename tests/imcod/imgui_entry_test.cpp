@@ -226,7 +226,14 @@ TEST(ImGuiEntry, AMissingLanguageFileIsReportedAndEndsWithZero) {
     ModalDriver driver = BoxCatcher(box);
     EXPECT_EQ(NvImCodMain(c.args), 0);
     ASSERT_TRUE(box.met) << c.text;
-    EXPECT_EQ(box.text.toStdString(), c.text);
+    // The file's text, then where it was looked for.
+    const std::string text = box.text.toStdString();
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.text);
+    EXPECT_NE(
+        text.find('\n' + std::string(c.args.empty() ? "Cherch\xC3\xA9 dans : " : "Looked in: ") +
+                  empty.path()),
+        std::string::npos)
+        << text;
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(driver.seen, std::vector<std::string>{"QMessageBox"});
   }

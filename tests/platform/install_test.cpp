@@ -193,14 +193,16 @@ TEST_F(Install, TranslatorFindsItsCatalogueBesideItselfEvenWhenTheInstallationMo
 
 TEST_F(Install, CacheServerFindsItsLanguageFileAndCatalogueBesideItself) {
   // Without a window, on a service that no services file knows: the start fails after the
-  // language file was loaded, with the catalogue's text for the unknown service.
+  // language file was loaded, with the catalogue's text for the unknown service (in UTF-8, the
+  // terminal's charset here).
   std::ofstream(work_ / "services").close();
-  const Ran ran =
-      RunIn(Bin("tv_cache"), {"/s", "nosuch"}, work_,
-            {{"NORVA_SERVICES_FILE", (work_ / "services").string()}, {"TMPDIR", work_.string()}});
+  const Ran ran = RunIn(Bin("tv_cache"), {"/s", "nosuch"}, work_,
+                        {{"NORVA_SERVICES_FILE", (work_ / "services").string()},
+                         {"TMPDIR", work_.string()},
+                         {"LC_ALL", "C.UTF-8"}});
   EXPECT_EQ(ran.status, 1) << Shown(ran);
   EXPECT_EQ(ran.err.find("tv_cacheFR.res"), std::string::npos) << Shown(ran);
-  EXPECT_NE(ran.err.find("Service d'\xe9"
+  EXPECT_NE(ran.err.find("Service d'\xc3\xa9"
                          "coute <nosuch> inconnu."),
             std::string::npos)
       << Shown(ran);

@@ -2,6 +2,9 @@
 // failures, and the temporary work base of an EA run.
 #include "tests/translator/nvt_run.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using nvt::Message;
@@ -127,9 +130,14 @@ TEST_F(Run, EaRunWithoutWorkBaseFailsToStart) {
 }
 
 TEST_F(Run, MissingCatalogueStopsBeforeAnyLog) {
-  EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO, kAeArgs, {{"TAVO_ADM", (root_ / "none").string()}}), 255);
+  const std::string adm = (root_ / "none").string();
+  EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO, kAeArgs, {{"TAVO_ADM", adm}, {"LC_ALL", "C.UTF-8"}}),
+            255);
   auto expected = nvt::Banner();
   expected.push_back(">>>>> Impossible d'ouvrir le fichier de messages <NorvaTraducteur.MES> !");
+  // Where it was looked for, in the terminal's charset.
+  expected.push_back(">>>>> Cherch\xC3\xA9 dans : " + adm +
+                     "/NorvaTraducteur.MES (le r\xC3\xA9pertoire que nomme TAVO_ADM).");
   expected.push_back(">>>>> Initialisation de la session impossible !");
   expected.push_back(">>>>> Execution du traducteur annulee !");
   EXPECT_EQ(Console(), expected);
@@ -159,14 +167,14 @@ TEST_F(Run, LibraryLogThatCannotBeOpenedStopsTheStart) {
   EXPECT_TRUE(Log("E1_echange.res").empty());
 }
 
-TEST_F(Run, InitLogThatCannotBeCreatedGoesToTheConsole) {
+// No log can hold the reason: standard error gets it, with the system's, in the terminal's charset.
+TEST_F(Run, InitLogThatCannotBeCreatedGoesToStandardErrorWithTheReason) {
   nvt::fs::create_directory(dir_ / "init_echange.err");
   EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs), 255);
-  auto expected = nvt::Banner();
-  expected.push_back(Message("IN", 1, {"init_echange.err"}));
-  expected.push_back(">>>>> Initialisation de la session impossible !");
-  expected.push_back(">>>>> Execution du traducteur annulee !");
-  EXPECT_EQ(Console(), expected);
+  EXPECT_EQ(Console(), nvt::FailedStartConsole());
+  EXPECT_EQ(nvt::Lines(root_ / "console.err"),
+            std::vector<std::string>{UserText(Message("IN", 1, {"init_echange.err"})) + " (" +
+                                     std::strerror(EISDIR) + ")"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "zelrpc/compiler/cppgen.h"
 #include "zelrpc/compiler/idl.h"
 #include "zelrpc/compiler/kelgen.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -149,7 +150,7 @@ int Run(const Settings& s) {
   struct stat input, existing;
   if (fstat(fileno(in), &input) == 0 && stat(s.output->c_str(), &existing) == 0 &&
       input.st_dev == existing.st_dev && input.st_ino == existing.st_ino) {
-    std::fprintf(stderr, "%s: same file as the input\n", s.output->c_str());
+    std::fputs(UserText(*s.output + ": same file as the input\n").c_str(), stderr);
     std::fclose(in);
     return 1;
   }
@@ -175,7 +176,8 @@ int Run(const Settings& s) {
   }
   std::fclose(in);
   if (parsed != 0) {
-    std::fputs(error.c_str(), stdout);
+    // The description's own text may be quoted: the terminal gets it in the user's charset.
+    std::fputs(UserText(error).c_str(), stdout);
     if (!cppServer) std::fclose(out);
     return 1;
   }

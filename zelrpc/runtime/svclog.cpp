@@ -8,6 +8,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/platform.h"
+
 namespace {
 
 struct LogState {
@@ -71,7 +73,9 @@ void SvcLog(const std::string& text) {
   state.held = 0;
   state.lastKey = std::move(key);
   state.lastWritten = now;
-  // One write per event: lines of several threads never interleave within a line.
+  // One write per event, in the user's charset: lines of several threads never interleave
+  // within a line.
+  out = UserText(out);
   std::fwrite(out.data(), 1, out.size(), stderr);
   std::fflush(stderr);
   errno = err;
