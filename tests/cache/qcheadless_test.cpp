@@ -267,12 +267,13 @@ TEST_F(Headless, HangUpAndUserSignalsDoNotEndTheServerAndTheStopIsTold) {
   kill(child.pid, SIGTERM);
   const std::string err = ReadAll(child.err);
   EXPECT_EQ(WaitExit(child.pid), 0) << err;
-  EXPECT_NE(err.find("Service <headless> : \xE9"
+  EXPECT_NE(err.find("Service <headless> : \xC3\xA9"
                      "coute sur l'adresse 127.0.0.1, port " +
                      std::to_string(port_) + "."),
             std::string::npos)
       << err;
-  EXPECT_NE(err.find("Service <headless> : serveur arr\xEAt\xE9."), std::string::npos) << err;
+  EXPECT_NE(err.find("Service <headless> : serveur arr\xC3\xAAt\xC3\xA9."), std::string::npos)
+      << err;
 }
 
 TEST_F(Headless, TermEndsTheServerWithinSecondsWhileAnUpstreamIsSilent) {

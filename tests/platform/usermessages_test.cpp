@@ -231,7 +231,7 @@ TEST(UserMessages, ReachAUtf8TerminalWithThePlacesLookedInAndTheSystemsReason) {
        {{"TAVO_ADM", adm}, {"NORVA_SERVICES_FILE", "@SERVICES"}, {"TMPDIR", "@DIR"}},
        Stream::kErr,
        {"Service <taken> : attachement du socket d'\xC3\xA9" "coute impossible (erreur " +
-        std::to_string(EADDRINUSE) + ": " + std::strerror(EADDRINUSE) + ")."},
+        std::to_string(EADDRINUSE) + " : " + std::strerror(EADDRINUSE) + ")."},
        1},
       {"zelhubd", "port taken", {"-master", "-start", "-port", "@PORT"}, Directory::kWritable,
        {{"XDG_CONFIG_HOME", "@DIR"}, {"HOME", "@DIR"}}, Stream::kErr,

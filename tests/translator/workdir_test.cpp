@@ -60,7 +60,7 @@ TEST_F(WorkDir, RunInADirectoryAnotherRunHoldsIsRefusedBeforeAnyLog) {
   close(held);
   EXPECT_TRUE(Names().empty());
   std::vector<std::string> expected = nvt::Banner();
-  expected.push_back(Message("IN", 7, {fs::canonical(dir_).string()}));
+  expected.push_back(UserText(Message("IN", 7, {fs::canonical(dir_).string()})));
   expected.push_back(">>>>> Initialisation de la session impossible !");
   expected.push_back(">>>>> Execution du traducteur annulee !");
   EXPECT_EQ(Console(), expected);
@@ -88,7 +88,8 @@ TEST_F(WorkDir, KilledRunLeavesTemporariesThatTheNextRunRemoves) {
   const fs::path firstConsole = root_ / "first.out";
   fs::rename(root_ / "console.out", firstConsole);
   EXPECT_EQ(Run(NVT_EDIGEO, kEa), 255);
-  EXPECT_EQ(Console()[nvt::Banner().size()], Message("IN", 7, {fs::canonical(dir_).string()}));
+  EXPECT_EQ(Console()[nvt::Banner().size()],
+            UserText(Message("IN", 7, {fs::canonical(dir_).string()})));
   const std::vector<std::string> now = Log("E1_echange.err");
   ASSERT_GE(now.size(), firstLog.size());
   EXPECT_TRUE(std::equal(firstLog.begin(), firstLog.end(), now.begin()));
