@@ -8,11 +8,13 @@
 // The differences the formats impose, and nothing else, are allowed:
 // - a text holding bytes outside the FED text class, or "," or ";", is written with each such byte
 //   replaced by one of the class, with a notice naming the text; a text past 72 bytes is cut;
-// - pre-coded values are written as their dictionary labels;
+// - pre-coded values are written as their dictionary labels, which the parameter file gives as FED
+//   can hold them (a label FED cannot hold is refused with the parameter file);
 // - layers and attributes the parameter file does not map are not written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "session/fed.h"
 #include "session/session.h"
 #include "tests/translator/nvt_run.h"
 
@@ -515,6 +518,115 @@ TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
                         nvt::Message("NT", 8, {"1", "TEX8_id", "ZONCOMMUNI_id"})),
               errors.end())
         << ::testing::PrintToString(errors);
+  }
+}
+
+// The FED EA wrote, translated back to EDIGeO by AE: GDAL's reading of the new exchange equals its
+// reading of the sheet on every mapped layer (objects, their rings and vertices, the values of
+// the attributes the parameter file maps) and every label the sheet places is placed again.
+// The differences the formats impose are allowed, and nothing else:
+// - texts as FED holds them (the class's nearest byte, 72 bytes at most: see EaAgreesWithGdal);
+// - the identifiers of objects and labels, and the creation and update dates, which FED does
+//   not carry;
+// - the label font and spacing the parameter file's TCAR gives;
+// - layers and attributes the parameter file does not map;
+// - values mapped as values (not placed labels) come back with a text placement at the object's
+//   reference point, which the FED representation holds: labels of attributes the sheet never
+//   places are not compared.
+TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  const std::string lot = std::string("ED") + GetParam() + "01";
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
+      << ::testing::PrintToString(Log("E1_echange.err"));
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "LOT002", "-a", "OUT"}),
+            0)
+      << ::testing::PrintToString(Log("E2_echange.err"));
+  GdalDump();
+  const std::string back = "ogr2ogr -f CSV gdal2 EDIGEOE2.THF -lco GEOMETRY=AS_WKT";
+  ASSERT_EQ(Shell(dir_, back).status, 0) << back;
+  auto layer = [&](const std::string& folder, const std::string& name) {
+    const fs::path path = dir_ / folder / (name + ".csv");
+    return fs::exists(path) ? Rows(nvt::Bytes(path))
+                            : std::vector<std::map<std::string, std::string>>{};
+  };
+  const std::set<std::string> notCarried = {"WKT", "OBJECT_RID", "CREAT_DATE", "UPDATE_DATE"};
+
+  for (const Mapped& m : kMapped) {
+    SCOPED_TRACE(m.layer);
+    const auto sheet = layer("gdal", m.layer), again = layer("gdal2", m.layer);
+    ASSERT_EQ(again.size(), sheet.size());
+    if (again.empty()) continue;
+    // The attributes the new exchange holds are those mapped; the sheet must hold each.
+    std::vector<std::string> columns;
+    for (const auto& [column, value] : again.front())
+      if (!notCarried.contains(column)) columns.push_back(column);
+    for (const std::string& column : columns)
+      EXPECT_TRUE(sheet.front().contains(column)) << column;
+    auto canonical = [&](const std::map<std::string, std::string>& row, bool fromSheet) {
+      std::ostringstream key;
+      const auto rings = WktRings(row.at("WKT"));
+      std::set<Xy> points;
+      for (const auto& ring : rings) points.insert(ring.begin(), ring.end());
+      key << rings.size() << ':';
+      for (const Xy& p : points) key << p.first << ',' << p.second << ' ';
+      for (const std::string& column : columns) {
+        const auto found = row.find(column);
+        std::string value = found == row.end() ? "<absent>" : found->second;
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        if (!value.empty() && end != nullptr && *end == '\0') {
+          char text[64];
+          std::snprintf(text, sizeof text, "%.6f", number);
+          value = text;
+        } else if (fromSheet) {
+          value = Latin1(value);
+          for (char& c : value) c = FedNearestTextByte(static_cast<unsigned char>(c));
+          value = value.substr(0, 72);
+        } else {
+          value = Latin1(value);
+        }
+        key << '|' << column << '=' << value;
+      }
+      return key.str();
+    };
+    std::vector<std::string> expected, found;
+    for (const auto& row : sheet) expected.push_back(canonical(row, true));
+    for (const auto& row : again) found.push_back(canonical(row, false));
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
+                        std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty() && extra.empty())
+        << "not given back: " << ::testing::PrintToString(missing)
+        << "\nnot in the sheet: " << ::testing::PrintToString(extra);
+
+    // Labels: those the sheet places, at the same place and angle, with the same text.
+    std::set<std::string> placed;
+    std::vector<Label> sheetLabels, againLabels;
+    auto labels = [&](const std::string& folder, std::vector<Label>& out, bool fromSheet) {
+      for (const auto& row : layer(folder, std::string(m.layer) + "_LABEL")) {
+        if (!fromSheet && !placed.contains(row.at("ATR"))) continue;
+        if (fromSheet) placed.insert(row.at("ATR"));
+        const auto at = WktRings(row.at("WKT"));
+        ASSERT_EQ(at.size(), 1u);
+        std::string text = Latin1(row.at("OGR_ATR_VAL"));
+        if (fromSheet) {
+          for (char& c : text) c = FedNearestTextByte(static_cast<unsigned char>(c));
+          text = text.substr(0, 72);
+        }
+        out.push_back({m.layer, row.at("ATR"), text, at[0][0].first, at[0][0].second,
+                       Turn(std::llround(std::stod(row.at("OGR_ANGLE")) * 10))});
+      }
+    };
+    labels("gdal", sheetLabels, true);
+    labels("gdal2", againLabels, false);
+    std::sort(sheetLabels.begin(), sheetLabels.end());
+    std::sort(againLabels.begin(), againLabels.end());
+    EXPECT_EQ(againLabels, sheetLabels);
   }
 }
 
