@@ -633,4 +633,53 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
 INSTANTIATE_TEST_SUITE_P(Sheets, RealSheet, ::testing::ValuesIn(kSheets),
                          [](const auto& info) { return std::string(info.param); });
 
+// Sheet ZC with one label's link pointed at an object missing from the lot: the object named is
+// reported and counted as left out, the FED is written, and the label is never moved: the parcel
+// whose label it was keeps its value, written without a position, with a notice.
+class RealSheetLink : public RealSheet {};
+
+TEST_P(RealSheetLink, LabelLinkedToAMissingObjectIsNeverMoved) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  // The link from parcel 53's label to the parcel, in the lot's first topological VEC file.
+  std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
+  const std::string link = "RIDSA37:Rel_IWW_Attribut_TEX_id_Objet_1834827";
+  const std::string target = "FTPCP32:EDZC01;SeTOP_1;FEA;Objet_1834827";
+  const std::size_t at = vec.find(target, vec.find(link));
+  ASSERT_NE(vec.find(link), std::string::npos);
+  ASSERT_NE(at, std::string::npos);
+  vec.replace(at, target.size(), "FTPCP32:EDZC01;SeTOP_1;FEA;Objet_9834827");
+  std::ofstream(dir_ / "EDZC01T1.VEC", std::ios::binary) << vec;
+
+  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+            255);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.find("<EDZC01;SeTOP_1;FEA;Objet_9834827>") != std::string::npos;
+  })) << ::testing::PrintToString(errors);
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.rfind("Note : objet <EDZC01;SeTOP_1;FEA;Objet_1834827> : valeur <53> de l'attribut "
+                      "<TEX_id>", 0) == 0;
+  })) << ::testing::PrintToString(errors);
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  const auto parcel = fed.parcels.find("354000ZC0053");
+  ASSERT_NE(parcel, fed.parcels.end());
+  EXPECT_EQ(parcel->second.values.count("PA_TEX"), 1u);  // the value, with no position
+  // Every other label as the sheet places it; none where the sheet places none.
+  GdalDump();
+  std::multiset<std::pair<long long, long long>> sheet, written;
+  for (const auto& row : Layer("PARCELLE_id_LABEL")) {
+    if (row.at("OGR_OBJ_LNK") == "Objet_1834827") continue;
+    const auto place = WktRings(row.at("WKT"));
+    sheet.insert(place[0][0]);
+  }
+  for (const Label& l : fed.labels)
+    if (l.layer == "PARCELLE_id") written.emplace(l.x, l.y);
+  EXPECT_EQ(written, sheet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetLink, ::testing::Values("ZC"),
+                         [](const auto& info) { return std::string(info.param); });
+
 }  // namespace
