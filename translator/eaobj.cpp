@@ -481,6 +481,7 @@ int EaWriteObjects() {
     if (!Name(o.id, o.name)) return kSesReported;
     if (int found = EaFindEquivCo(o.id, o.name, o.item); found != 0) {
       if (found != kEaUndefined) return kSesReported;
+      if (EaTheState().objectsOfNoType.contains(o.name)) continue;  // told by the split
       // Built by a link of this lot, described by no feature of it: left out, not fatal.
       SesReportError(-817, {o.name, NoText(o.id)});
       ++EaTheState().omittedObjects;

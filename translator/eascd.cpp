@@ -56,7 +56,10 @@ class ScdReader {
   explicit ScdReader(EaReader& file) : file_(file), s_(EaTheState()), model_(ParTheModel()) {}
 
   int Pass1(const EaBlock& b) {
-    if (b.type == EdiBlockOBJ) return Obj(b);
+    if (b.type == EdiBlockOBJ) {
+      s_.scdObjectTypes.insert(Key(b));
+      return Obj(b);
+    }
     if (b.type == EdiBlockATT) return Att(b);
     return 0;
   }
@@ -248,6 +251,7 @@ int ReadPasses(EaReader& file) {
 int EaReadScd() {
   EaState& s = EaTheState();
   s.scd.clear();
+  s.scdObjectTypes.clear();
   s.textObjects.clear();
   s.textLinks.clear();
   return EaReadFile(s.lotFiles[EaSubsetScd].fileName, ReadPasses);

@@ -679,6 +679,34 @@ TEST_P(RealSheetLink, LabelLinkedToAMissingObjectIsNeverMoved) {
   EXPECT_EQ(written, sheet);
 }
 
+// Sheet ZC with one boundary stone of a type its schema never defines: said as such, once, the
+// stone counted as left out, and every other object written.
+TEST_P(RealSheetLink, ObjectOfATypeTheSchemaDoesNotDefineIsSaidSo) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  std::string vec = nvt::Bytes(dir_ / "EDZC01S1.VEC");
+  const std::string stone = "RIDSA13:Objet_1779448\r\n\r\nSCPCP24:EDZC01;SeSD;OBJ;BORNE_id";
+  const std::size_t at = vec.find(stone);
+  ASSERT_NE(at, std::string::npos);
+  vec.replace(at + stone.size() - 8, 8, "BORNX_id");
+  std::ofstream(dir_ / "EDZC01S1.VEC", std::ios::binary) << vec;
+
+  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+            255);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                       nvt::Message("ER", 373, {"EDZC01;SeSPA_1;FEA;Objet_1779448",
+                                                "EDZC01;SeSD;OBJ;BORNX_id"})),
+            1)
+      << ::testing::PrintToString(errors);
+  EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.find("jamais d\351fini") != std::string::npos;
+  })) << ::testing::PrintToString(errors);
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  EXPECT_EQ(fed.records.at("BORNE"), 368);  // of the sheet's 369
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetLink, ::testing::Values("ZC"),
                          [](const auto& info) { return std::string(info.param); });
 
