@@ -707,6 +707,37 @@ TEST_P(RealSheetLink, ObjectOfATypeTheSchemaDoesNotDefineIsSaidSo) {
   EXPECT_EQ(fed.records.at("BORNE"), 368);  // of the sheet's 369
 }
 
+// Sheet ZC with a face's link pointed at an arc missing from the lot: the parcel of that face is
+// left out with the reference named (not as a ring that does not close), and the FED is written.
+TEST_P(RealSheetLink, LinkToAMissingArcNamesTheReference) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
+  const std::string link = "RIDSA26:Compo_LPO_Arc_151_Face_379";
+  const std::string arc = "FTPCP26:EDZC01;SeTOP_1;PAR;Arc_151";
+  const std::size_t at = vec.find(arc, vec.find(link));
+  ASSERT_NE(vec.find(link), std::string::npos);
+  ASSERT_NE(at, std::string::npos);
+  vec.replace(at, arc.size(), "FTPCP27:EDZC01;SeTOP_1;PAR;Arc_9151");
+  std::ofstream(dir_ / "EDZC01T1.VEC", std::ios::binary) << vec;
+
+  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+            255);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      nvt::Message("ER", 374, {"EDZC01;SeTOP_1;FEA;Objet_3213319",
+                                               "EDZC01;SeTOP_1;PAR;Arc_9151"})),
+            errors.end())
+      << ::testing::PrintToString(errors);
+  EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.find("ne se ferme pas") != std::string::npos ||
+           line.find("impossibles \340 enregistrer") != std::string::npos;
+  })) << ::testing::PrintToString(errors);
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  EXPECT_EQ(fed.records.at("PARCELLE"), 77);  // of the sheet's 78
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetLink, ::testing::Values("ZC"),
                          [](const auto& info) { return std::string(info.param); });
 
