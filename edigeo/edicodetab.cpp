@@ -50,6 +50,8 @@ constexpr EdiCrsCode CrsCodes[] = {
     {"LAMB3C"sv, Exchange | Projected | Projected3d},
     {"LAMB4C"sv, Exchange | Projected | Projected3d},
     {"LAMBGC"sv, Exchange | Projected},
+    // The projection of the cadastre's sheets today.
+    {"LAMB93"sv, Exchange | Projected | Projected3d},
     {"UTM30"sv, Exchange | Projected | Projected3d},
     {"UTM31"sv, Exchange | Projected | Projected3d},
     {"UTM32"sv, Exchange | Projected | Projected3d},
@@ -121,8 +123,8 @@ constexpr std::size_t CountOf(unsigned kinds) {
 }
 
 static_assert(CodesFit());
-static_assert(CountOf(Geodetic) == 10 && CountOf(Geographic) == 11 && CountOf(Projected) == 47 &&
-              CountOf(Projected3d) == 25 && CountOf(Altimetric) == 21 && CountOf(Exchange) == 74);
+static_assert(CountOf(Geodetic) == 10 && CountOf(Geographic) == 11 && CountOf(Projected) == 48 &&
+              CountOf(Projected3d) == 26 && CountOf(Altimetric) == 21 && CountOf(Exchange) == 75);
 
 constexpr std::array UnitPrefixes{
     "E"sv, "P"sv, "T"sv, "G"sv, "M"sv, "k"sv, "h"sv, "da"sv,

@@ -5,9 +5,13 @@
 #include <charconv>
 
 #include "edigeo/edigeo.h"
+#include "session/fed.h"
 #include "session/parindex.h"
 
 namespace {
+
+// The longest value the translator writes to a FED text.
+constexpr std::size_t kLongestFedValue = 72;
 
 // A working list whose first entry is the absent marker holds nothing.
 ParTexts Filled(ParTexts list) {
@@ -218,6 +222,18 @@ int ParAddObjet(std::string_view name, std::string_view code, std::string_view t
   return InsertByName(list, std::move(objet));
 }
 
+const std::string* ParUnwritableLabel(ParTexts values) {
+  values = Filled(values);
+  for (size_t i = 1; i < values.size(); i += 2) {
+    const std::string& label = values[i];
+    if (label.empty() || label.size() > kLongestFedValue ||
+        !std::all_of(label.begin(), label.end(),
+                     [](char c) { return FedIsTextByte(static_cast<unsigned char>(c)); }))
+      return &label;
+  }
+  return nullptr;
+}
+
 int ParAddAttri(std::string_view name, std::string_view ident, std::string_view text,
                 std::string_view category, std::string_view format, std::string_view width,
                 std::string_view decimals, std::string_view expWidth, std::string_view unit,
@@ -238,6 +254,7 @@ int ParAddAttri(std::string_view name, std::string_view ident, std::string_view 
   }
   if (!ParIsAbsent(unit) && !EdiCheckUnit(std::string(unit).c_str())) return 3;
   if (!ParIsAbsent(tcar) && !ParFindTcar(tcar, ParTheModel().general.tcars)) return 4;
+  if (ParUnwritableLabel(values) != nullptr) return 9;
   if (NameTaken(list, name)) return 1;
   ParAttri attri;
   attri.name = name;

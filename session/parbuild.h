@@ -40,6 +40,10 @@ int ParAddRela(std::string_view name, std::string_view kind, ParTexts members,
 int ParAddObjet(std::string_view name, std::string_view code, std::string_view text,
                 std::string_view kind, ParTexts attributes, ParTexts qualities,
                 std::list<ParObjet>& list);
+// The first label of a list of pre-coded values (code, label, code, label...) that a FED text
+// cannot hold as it is (empty, over 72 bytes, or a byte outside the text class), or null. Such a
+// label could be neither written to FED nor found again there: its value would not come back.
+const std::string* ParUnwritableLabel(ParTexts values);
 int ParAddAttri(std::string_view name, std::string_view ident, std::string_view text,
                 std::string_view category, std::string_view format, std::string_view width,
                 std::string_view decimals, std::string_view expWidth, std::string_view unit,

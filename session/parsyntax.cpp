@@ -445,6 +445,7 @@ void ParItemAttri(int name, int ident, int text, int category, int format, int w
     case 6: Fail(45, {Line(), n, T(width), T(decimals), T(expWidth)}); break;
     case 7: Fail(46, {Line(), n}); break;
     case 8: Fail(47, {Line(), n}); break;
+    case 9: Fail(372, {Line(), n, *ParUnwritableLabel(List(ParList::A))}); break;
     default: SystemError(); break;
   }
   ParClearLists();

@@ -141,7 +141,13 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
       result = found;
       return false;
     }
-    if (type == "TL") {
+    if (type == "TL" && found == 2) {
+      // The lot places this attribute's values but not this one (its placement may have been
+      // linked to an object missing from the lot): a position made up here would move the label,
+      // so the value is written without one.
+      type = "NG";
+      out.notices.push_back({9, {owner(), value, std::string(attrName)}});
+    } else if (type == "TL") {
       if (found == 0) {
         x = px, y = py, z = pz, reprOrientation = po, dim = pd;
       } else {
@@ -391,7 +397,7 @@ int EaTextPlacement(int object, const std::string& attributeKey, std::string& x,
       SesReportError(-804, {NoText(object)});
       return kSesReported;
     }
-    if (related == 0) return 1;
+    if (related == 0) return 2;
     if (kind != 4) continue;
     std::string px = "0", py = "0", pz = "0";
     double di3 = 0, di4 = 0;

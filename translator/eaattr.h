@@ -51,7 +51,8 @@ int EaWriteAttributes(int object, ParEquivCo& item, const FedPoint& reference, i
 std::string EaFedText(const std::string& owner, const std::string& value);
 
 // The object's text placement for the attribute key: 0 found (x, y, z texts, orientation in
-// tenths of a degree, dimension 2 or 3), 1 none (the outputs stay "0", "0", "0", "0", 2), or
-// -9999.
+// tenths of a degree, dimension 2 or 3), 1 none as the lot places no value of that attribute, 2
+// none of the object's own though the lot places values of that attribute (the outputs stay "0",
+// "0", "0", "0", 2 for both), or -9999.
 int EaTextPlacement(int object, const std::string& attributeKey, std::string& x, std::string& y,
                     std::string& z, std::string& orientation, int& dimension);

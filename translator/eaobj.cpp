@@ -25,6 +25,7 @@ constexpr int kRing = 510;
 constexpr int kConnector = 500;
 // An object that cannot be written was reported and is left out; the stage goes on.
 constexpr int kLeftOut = 1;
+constexpr int kNotInLot = 2;  // an arc named by a link but defined by no block of the lot
 
 int Report(int code, std::vector<SesText> texts) {
   SesReportError(code, texts);
@@ -76,7 +77,8 @@ int ReadArc(const std::string& reference, GeomArc& arc, bool surface) {
   MtflHandle metafile = 0;
   if (EaTempFile(reference, file, metafile) != 0) return Report(-500, {file});
   MtflBlock block{};
-  int read = EaTempReadBlock(metafile, "PAR", EaKeyField(reference, 4), &block);
+  int read = EaTempFindBlock(metafile, "PAR", EaKeyField(reference, 4), &block);
+  if (read == 1) return kNotInLot;
   if (read == kSesReported) return read;
   if (read != 0) return surface ? Report(-501, {file}) : Report(-505, {file, reference, "PAR"});
   int collected = EaBlockArc(&block, reference, arc);
@@ -120,7 +122,7 @@ int ArcFaces(int arc, GeomArc& out, std::unordered_map<int, std::string>& names)
 
 // A face and all its arcs.
 int ReadFace(int face, const std::string& faceName, Collected& out,
-             std::unordered_map<int, std::string>& names) {
+             std::unordered_map<int, std::string>& names, std::string& dangling) {
   std::vector<int> related, kinds;
   if (EaAllRelations(face, related, kinds) != 0) return Report(-804, {faceName});
   GeomFace collected{faceName, {}};
@@ -129,7 +131,11 @@ int ReadFace(int face, const std::string& faceName, Collected& out,
     std::string arcName;
     if (!Name(related[i], arcName)) return kSesReported;
     GeomArc arc;
-    if (int result = ReadArc(arcName, arc, true); result != 0) return result;
+    if (int result = ReadArc(arcName, arc, true); result != 0) {
+      // An arc named by a link and never defined: no ring can be made without it.
+      if (result == kNotInLot) dangling = arcName, result = kLeftOut;
+      return result;
+    }
     if (int result = ArcFaces(related[i], arc, names); result != 0) return result;
     collected.arcs.push_back(std::move(arc));
   }
@@ -149,18 +155,24 @@ int Collect(Object& object, const std::string& kind) {
       continue;
     std::string reference;
     if (!Name(related[i], reference)) return kSesReported;
+    if (reference.starts_with(kEaTmpPrefix))
+      return LeaveOut(object, -374, {object.name, reference.substr(kEaTmpPrefix.size())});
     ++object.geometry.primitives;
     int result = 0;
+    std::string dangling;
     if (kind == "EDL") {
       GeomArc arc;
       result = ReadArc(reference, arc, false);
+      if (result == kNotInLot) dangling = reference, result = kLeftOut;
       arc.reverse = linkKind == EaLinkArcForward ? 0 : -1;
       if (result == 0) object.geometry.arcs.push_back(std::move(arc));
     } else if (kind == "SYM") {
       result = ReadNode(reference, object.geometry);
     } else if (kind == "EDS") {
-      result = ReadFace(related[i], reference, object.geometry, faceNames);
+      result = ReadFace(related[i], reference, object.geometry, faceNames, dangling);
     }
+    if (result == kLeftOut && !dangling.empty())
+      return LeaveOut(object, -374, {object.name, dangling});
     if (result == kLeftOut) return LeaveOut(object, -364, {object.name});
     if (result != 0) return result;
   }
@@ -481,6 +493,7 @@ int EaWriteObjects() {
     if (!Name(o.id, o.name)) return kSesReported;
     if (int found = EaFindEquivCo(o.id, o.name, o.item); found != 0) {
       if (found != kEaUndefined) return kSesReported;
+      if (EaTheState().objectsOfNoType.contains(o.name)) continue;  // told by the split
       // Built by a link of this lot, described by no feature of it: left out, not fatal.
       SesReportError(-817, {o.name, NoText(o.id)});
       ++EaTheState().omittedObjects;

@@ -97,7 +97,10 @@ class ScdReader {
       repeated_.insert(b.number);
       return 0;
     }
-    if (b.type == EdiBlockOBJ) return Obj(b);
+    if (b.type == EdiBlockOBJ) {
+      s_.scdObjectTypes.insert(Key(b));
+      return Obj(b);
+    }
     if (b.type == EdiBlockATT) return Att(b);
     return 0;
   }
@@ -293,6 +296,7 @@ int ReadPasses(EaReader& file) {
 int EaReadScd() {
   EaState& s = EaTheState();
   s.scd.clear();
+  s.scdObjectTypes.clear();
   s.textObjects.clear();
   s.textLinks.clear();
   return EaReadFile(s.lotFiles[EaSubsetScd].fileName, ReadPasses);

@@ -282,8 +282,17 @@ void Unknown(Split& s, const std::string& key) {
     ++s.foreign;
     return;
   }
-  if (s.type == EdiBlockFEA && EaKeyField(key, 3) == "OBJ")
-    g.unmapped.insert_or_assign(s.vec.reference + ";FEA;" + s.id, std::string(EaKeyField(key, 4)));
+  if (s.type != EdiBlockFEA || EaKeyField(key, 3) != "OBJ") return;
+  const std::string object = s.vec.reference + ";FEA;" + s.id;
+  EaState& state = EaTheState();
+  if (!state.scdObjectTypes.contains(key)) {
+    // Not a type left out but one the lot's schema never defines: said as such, once.
+    SesReportError(-373, {object, key});
+    ++state.omittedObjects;
+    state.objectsOfNoType.insert(object);
+    return;
+  }
+  g.unmapped.insert_or_assign(object, std::string(EaKeyField(key, 4)));
 }
 
 int SplitBlock(Split& s) {
@@ -379,6 +388,7 @@ int CheckPlaceholders() {
     if (DbGetName(object, buffer) != 0) return Report(-807, {number});
     std::string reference = buffer;
     if (reference.starts_with(kEaTmpPrefix)) reference.erase(0, kEaTmpPrefix.size());
+    if (EaTheState().objectsOfNoType.contains(reference)) continue;  // told by the split
     auto type = g.unmapped.find(reference);
     if (type == g.unmapped.end()) {
       if (EaKeyField(reference, 1) != lot) {

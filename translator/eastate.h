@@ -8,6 +8,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -125,6 +126,10 @@ struct EaState {
   // Values, with their labels, of attributes the parameter file does not map for the object's
   // type: left out with a notice per object type and attribute, the run going on.
   std::map<std::pair<std::string, std::string>, int> unmappedValues;
+  // Every object type of the lot's SCD, by key, and the objects whose type is none of them:
+  // those are reported once, by the split, and left out.
+  std::set<std::string> scdObjectTypes;
+  std::set<std::string> objectsOfNoType;
 };
 
 // The run's state. The first call registers its release with the session.

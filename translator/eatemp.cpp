@@ -195,7 +195,7 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
   return 0;
 }
 
-int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view id,
+int EaTempFindBlock(MtflHandle metafile, std::string_view type, std::string_view id,
                     MtflBlock* block) {
   const Slot* slot = nullptr;
   for (const Slot& s : g.slots)
@@ -219,6 +219,13 @@ int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view
       MtflBlockDestroy(block);
     }
   }
+  return 1;
+}
+
+int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view id,
+                    MtflBlock* block) {
+  const int read = EaTempFindBlock(metafile, type, id, block);
+  if (read != 1) return read;
   SesReportError(-820, {LocatorName(metafile, type, id)});
   return kSesReported;
 }

@@ -35,6 +35,10 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
 // Reads the block of that type and identifier (a text placement kept in ".ECR" is of type
 // "FEA") into *block, which the caller destroys: 0; -9999 after "ER" 820 for a block the
 // file's index does not hold; -1 when the block cannot be read.
+// As EaTempReadBlock, but a block the index does not hold gives 1, not reported: the caller
+// names what is missing.
+int EaTempFindBlock(MtflHandle metafile, std::string_view type, std::string_view id,
+                    MtflBlock* block);
 int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view id,
                     MtflBlock* block);
 

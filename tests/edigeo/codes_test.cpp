@@ -36,6 +36,8 @@ TEST(CodeLists, ReferenceSystemCodes) {
       {"REUN47", 0},
       {"MART55", 0},
       {"MAYO50", 1},
+      {"LAMB93", 1},
+      {"LAMB9", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EdiCheckCrsCode(c.code.c_str()), c.expected) << "\"" << c.code << "\"";
@@ -57,6 +59,8 @@ TEST(CodeLists, ReferenceSystemKinds) {
       {"LAMB1", EdiCrsProjected | EdiCrsProjected3d, 1},
       {"LAMBGC", EdiCrsProjected, 1},
       {"LAMBGC", EdiCrsProjected3d, 0},
+      {"LAMB93", EdiCrsProjected | EdiCrsProjected3d | EdiCrsExchange, 1},
+      {"LAMB93", EdiCrsGeographic, 0},
       {"STPM50UTM21", EdiCrsProjected3d, 1},
       {"AMST63UTM43S", EdiCrsProjected3d, 0},
       {"WACX", EdiCrsProjected, 1},

@@ -114,9 +114,9 @@ std::vector<Case> GeneralCases() {
                    {{"ER", 370, {"syst\350me de r\351f\351rence", "CAR, WGS84"}}, kFp4, kFp2},
                    1});
   cases.push_back({"SYSCOORD unknown system",
-                   {{"SYSCOORD : MAP, \"LAMB1\"", "SYSCOORD : MAP, \"LAMB93\", \"m\", 2, , , ;"}},
+                   {{"SYSCOORD : MAP, \"LAMB1\"", "SYSCOORD : MAP, \"LAMB94\", \"m\", 2, , , ;"}},
                    "AE",
-                   {{"ER", 370, {"syst\350me de r\351f\351rence", "MAP, LAMB93"}}, kFp4, kFp2},
+                   {{"ER", 370, {"syst\350me de r\351f\351rence", "MAP, LAMB94"}}, kFp4, kFp2},
                    1});
   cases.push_back(
       {"SYSCOORD unit",
@@ -198,6 +198,13 @@ std::vector<Case> EdigeoCases() {
        {{"ER", 46, {"19", "A2"}}, kFp8, kFp2}, 1},
       {"no exponent", Add(kAttriLine, a2 + "E, 10, 3, , , , ;"), "",
        {{"ER", 47, {"19", "A2"}}, kFp8, kFp2}, 1},
+      // A pre-coded label FED cannot hold could be neither written there nor found again.
+      {"label with a comma", Add(kAttriLine, a2 + "A, 2, , , , , { 1, \"Un\", 2, \"Terrain, lac\" } ;"), "",
+       {{"ER", 372, {"19", "A2", "Terrain, lac"}}, kFp8, kFp2}, 1},
+      {"label outside the text class", Add(kAttriLine, a2 + "A, 2, , , , , { 1, \"n\272 1\" } ;"), "",
+       {{"ER", 372, {"19", "A2", "n\272 1"}}, kFp8, kFp2}, 1},
+      {"label over 72 bytes", Add(kAttriLine, a2 + "A, 2, , , , , { 1, \"" + std::string(73, 'a') + "\" } ;"), "",
+       {{"ER", 372, {"19", "A2", std::string(73, 'a')}}, kFp8, kFp2}, 1},
       {"QUALI twice", Add(kObjetLine, "QUALI : Q1, \"a\", \"b\", \"c\", \"d\", { TRONCON } ; "
                                       "QUALI : Q1, \"a\", \"b\", \"c\", \"d\", { TRONCON } ;"),
        "", {{"ER", 51, {"20", "Q1"}}, kFp8, kFp2}, 1},

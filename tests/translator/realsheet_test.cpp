@@ -8,11 +8,13 @@
 // The differences the formats impose, and nothing else, are allowed:
 // - a text holding bytes outside the FED text class, or "," or ";", is written with each such byte
 //   replaced by one of the class, with a notice naming the text; a text past 72 bytes is cut;
-// - pre-coded values are written as their dictionary labels;
+// - pre-coded values are written as their dictionary labels, which the parameter file gives as FED
+//   can hold them (a label FED cannot hold is refused with the parameter file);
 // - layers and attributes the parameter file does not map are not written.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "session/fed.h"
 #include "session/session.h"
 #include "tests/translator/nvt_run.h"
 
@@ -518,7 +521,224 @@ TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
   }
 }
 
+// The FED EA wrote, translated back to EDIGeO by AE: GDAL's reading of the new exchange equals its
+// reading of the sheet on every mapped layer (objects, their rings and vertices, the values of
+// the attributes the parameter file maps) and every label the sheet places is placed again.
+// The differences the formats impose are allowed, and nothing else:
+// - texts as FED holds them (the class's nearest byte, 72 bytes at most: see EaAgreesWithGdal);
+// - the identifiers of objects and labels, and the creation and update dates, which FED does
+//   not carry;
+// - the label font and spacing the parameter file's TCAR gives;
+// - layers and attributes the parameter file does not map;
+// - values mapped as values (not placed labels) come back with a text placement at the object's
+//   reference point, which the FED representation holds: labels of attributes the sheet never
+//   places are not compared.
+TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  const std::string lot = std::string("ED") + GetParam() + "01";
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
+      << ::testing::PrintToString(Log("E1_echange.err"));
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "LOT002", "-a", "OUT"}),
+            0)
+      << ::testing::PrintToString(Log("E2_echange.err"));
+  GdalDump();
+  const std::string back = "ogr2ogr -f CSV gdal2 EDIGEOE2.THF -lco GEOMETRY=AS_WKT";
+  ASSERT_EQ(Shell(dir_, back).status, 0) << back;
+  auto layer = [&](const std::string& folder, const std::string& name) {
+    const fs::path path = dir_ / folder / (name + ".csv");
+    return fs::exists(path) ? Rows(nvt::Bytes(path))
+                            : std::vector<std::map<std::string, std::string>>{};
+  };
+  const std::set<std::string> notCarried = {"WKT", "OBJECT_RID", "CREAT_DATE", "UPDATE_DATE"};
+
+  for (const Mapped& m : kMapped) {
+    SCOPED_TRACE(m.layer);
+    const auto sheet = layer("gdal", m.layer), again = layer("gdal2", m.layer);
+    ASSERT_EQ(again.size(), sheet.size());
+    if (again.empty()) continue;
+    // The attributes the new exchange holds are those mapped; the sheet must hold each.
+    std::vector<std::string> columns;
+    for (const auto& [column, value] : again.front())
+      if (!notCarried.contains(column)) columns.push_back(column);
+    for (const std::string& column : columns)
+      EXPECT_TRUE(sheet.front().contains(column)) << column;
+    auto canonical = [&](const std::map<std::string, std::string>& row, bool fromSheet) {
+      std::ostringstream key;
+      const auto rings = WktRings(row.at("WKT"));
+      std::set<Xy> points;
+      for (const auto& ring : rings) points.insert(ring.begin(), ring.end());
+      key << rings.size() << ':';
+      for (const Xy& p : points) key << p.first << ',' << p.second << ' ';
+      for (const std::string& column : columns) {
+        const auto found = row.find(column);
+        std::string value = found == row.end() ? "<absent>" : found->second;
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        if (!value.empty() && end != nullptr && *end == '\0') {
+          char text[64];
+          std::snprintf(text, sizeof text, "%.6f", number);
+          value = text;
+        } else if (fromSheet) {
+          value = Latin1(value);
+          for (char& c : value) c = FedNearestTextByte(static_cast<unsigned char>(c));
+          value = value.substr(0, 72);
+        } else {
+          value = Latin1(value);
+        }
+        key << '|' << column << '=' << value;
+      }
+      return key.str();
+    };
+    std::vector<std::string> expected, found;
+    for (const auto& row : sheet) expected.push_back(canonical(row, true));
+    for (const auto& row : again) found.push_back(canonical(row, false));
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
+                        std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty() && extra.empty())
+        << "not given back: " << ::testing::PrintToString(missing)
+        << "\nnot in the sheet: " << ::testing::PrintToString(extra);
+
+    // Labels: those the sheet places, at the same place and angle, with the same text.
+    std::set<std::string> placed;
+    std::vector<Label> sheetLabels, againLabels;
+    auto labels = [&](const std::string& folder, std::vector<Label>& out, bool fromSheet) {
+      for (const auto& row : layer(folder, std::string(m.layer) + "_LABEL")) {
+        if (!fromSheet && !placed.contains(row.at("ATR"))) continue;
+        if (fromSheet) placed.insert(row.at("ATR"));
+        const auto at = WktRings(row.at("WKT"));
+        ASSERT_EQ(at.size(), 1u);
+        std::string text = Latin1(row.at("OGR_ATR_VAL"));
+        if (fromSheet) {
+          for (char& c : text) c = FedNearestTextByte(static_cast<unsigned char>(c));
+          text = text.substr(0, 72);
+        }
+        out.push_back({m.layer, row.at("ATR"), text, at[0][0].first, at[0][0].second,
+                       Turn(std::llround(std::stod(row.at("OGR_ANGLE")) * 10))});
+      }
+    };
+    labels("gdal", sheetLabels, true);
+    labels("gdal2", againLabels, false);
+    std::sort(sheetLabels.begin(), sheetLabels.end());
+    std::sort(againLabels.begin(), againLabels.end());
+    EXPECT_EQ(againLabels, sheetLabels);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sheets, RealSheet, ::testing::ValuesIn(kSheets),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Sheet ZC with one label's link pointed at an object missing from the lot: the object named is
+// reported and counted as left out, the FED is written, and the label is never moved: the parcel
+// whose label it was keeps its value, written without a position, with a notice.
+class RealSheetLink : public RealSheet {};
+
+TEST_P(RealSheetLink, LabelLinkedToAMissingObjectIsNeverMoved) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  // The link from parcel 53's label to the parcel, in the lot's first topological VEC file.
+  std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
+  const std::string link = "RIDSA37:Rel_IWW_Attribut_TEX_id_Objet_1834827";
+  const std::string target = "FTPCP32:EDZC01;SeTOP_1;FEA;Objet_1834827";
+  const std::size_t at = vec.find(target, vec.find(link));
+  ASSERT_NE(vec.find(link), std::string::npos);
+  ASSERT_NE(at, std::string::npos);
+  vec.replace(at, target.size(), "FTPCP32:EDZC01;SeTOP_1;FEA;Objet_9834827");
+  std::ofstream(dir_ / "EDZC01T1.VEC", std::ios::binary) << vec;
+
+  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+            255);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.find("<EDZC01;SeTOP_1;FEA;Objet_9834827>") != std::string::npos;
+  })) << ::testing::PrintToString(errors);
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.rfind("Note : objet <EDZC01;SeTOP_1;FEA;Objet_1834827> : valeur <53> de l'attribut "
+                      "<TEX_id>", 0) == 0;
+  })) << ::testing::PrintToString(errors);
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  const auto parcel = fed.parcels.find("354000ZC0053");
+  ASSERT_NE(parcel, fed.parcels.end());
+  EXPECT_EQ(parcel->second.values.count("PA_TEX"), 1u);  // the value, with no position
+  // Every other label as the sheet places it; none where the sheet places none.
+  GdalDump();
+  std::multiset<std::pair<long long, long long>> sheet, written;
+  for (const auto& row : Layer("PARCELLE_id_LABEL")) {
+    if (row.at("OGR_OBJ_LNK") == "Objet_1834827") continue;
+    const auto place = WktRings(row.at("WKT"));
+    sheet.insert(place[0][0]);
+  }
+  for (const Label& l : fed.labels)
+    if (l.layer == "PARCELLE_id") written.emplace(l.x, l.y);
+  EXPECT_EQ(written, sheet);
+}
+
+// Sheet ZC with one boundary stone of a type its schema never defines: said as such, once, the
+// stone counted as left out, and every other object written.
+TEST_P(RealSheetLink, ObjectOfATypeTheSchemaDoesNotDefineIsSaidSo) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  std::string vec = nvt::Bytes(dir_ / "EDZC01S1.VEC");
+  const std::string stone = "RIDSA13:Objet_1779448\r\n\r\nSCPCP24:EDZC01;SeSD;OBJ;BORNE_id";
+  const std::size_t at = vec.find(stone);
+  ASSERT_NE(at, std::string::npos);
+  vec.replace(at + stone.size() - 8, 8, "BORNX_id");
+  std::ofstream(dir_ / "EDZC01S1.VEC", std::ios::binary) << vec;
+
+  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+            255);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                       nvt::Message("ER", 373, {"EDZC01;SeSPA_1;FEA;Objet_1779448",
+                                                "EDZC01;SeSD;OBJ;BORNX_id"})),
+            1)
+      << ::testing::PrintToString(errors);
+  EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.find("jamais d\351fini") != std::string::npos;
+  })) << ::testing::PrintToString(errors);
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  EXPECT_EQ(fed.records.at("BORNE"), 368);  // of the sheet's 369
+}
+
+// Sheet ZC with a face's link pointed at an arc missing from the lot: the parcel of that face is
+// left out with the reference named (not as a ring that does not close), and the FED is written.
+TEST_P(RealSheetLink, LinkToAMissingArcNamesTheReference) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
+  const std::string link = "RIDSA26:Compo_LPO_Arc_151_Face_379";
+  const std::string arc = "FTPCP26:EDZC01;SeTOP_1;PAR;Arc_151";
+  const std::size_t at = vec.find(arc, vec.find(link));
+  ASSERT_NE(vec.find(link), std::string::npos);
+  ASSERT_NE(at, std::string::npos);
+  vec.replace(at, arc.size(), "FTPCP27:EDZC01;SeTOP_1;PAR;Arc_9151");
+  std::ofstream(dir_ / "EDZC01T1.VEC", std::ios::binary) << vec;
+
+  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+            255);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  EXPECT_NE(std::find(errors.begin(), errors.end(),
+                      nvt::Message("ER", 374, {"EDZC01;SeTOP_1;FEA;Objet_3213319",
+                                               "EDZC01;SeTOP_1;PAR;Arc_9151"})),
+            errors.end())
+      << ::testing::PrintToString(errors);
+  EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.find("ne se ferme pas") != std::string::npos ||
+           line.find("impossibles \340 enregistrer") != std::string::npos;
+  })) << ::testing::PrintToString(errors);
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  EXPECT_EQ(fed.records.at("PARCELLE"), 77);  // of the sheet's 78
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetLink, ::testing::Values("ZC"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

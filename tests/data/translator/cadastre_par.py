@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes cadastre.par, the parameter file of the real-sheet suite, from one sheet's dictionary and
 schema: cadastre_par.py <folder>/EDZC01 cadastre.par (the sheets share their model); with --part,
-cadastrep.par, a part of that model."""
-import sys
+cadastrep.par, a part of that model. Attribute widths hold the widest value of every sheet in the
+folder (the sheets' ORI values are wider than their own schema says)."""
+import glob, os, sys, unicodedata
 
 # Each object type: its schema name, dictionary code, definition, kind and mapped attributes.
 objs = [
@@ -55,6 +56,28 @@ for b in blocks(d+'SE.SCD'):
     if b['_t']!='ATT': continue
     f=dict(b['_l'])
     width[f['RID'].replace('_id','')]=(int(f['CAN']), int(f.get('CAD') or 0))
+# The values of the sheets in the folder: the widest, and the most decimals, per attribute.
+widest={}
+for vec in glob.glob(os.path.join(os.path.dirname(d) or '.','ED*.VEC')):
+    attr=None
+    for line in open(vec,'rb').read().decode('latin1').replace('\r','').split('\n'):
+        if line.startswith('ATPCP'): attr=line.split(';')[-1].replace('_id','')
+        elif line.startswith('ATV') and attr:
+            v=line[8:]; w,dec=widest.get(attr,(0,0))
+            widest[attr]=(max(w,len(v)),max(dec,len(v.split('.')[1]) if '.' in v else 0)); attr=None
+for a,(w,dec) in widest.items():
+    if a in width: width[a]=(max(width[a][0],w),max(width[a][1],dec))
+# A pre-coded value's label as FED can hold it, as the translator writes it: each byte outside the
+# FED text class its nearest byte of the class, at most 72 bytes. The label then comes back.
+CLASS=set(range(0x20,0x7f))-{ord(','),ord(';'),ord('@')}|{224,225,226,228,231,232,233,234,235,236,237,238,239,242,243,244,246,249,250,251,252,253,255}
+def fed(t):
+    out=''
+    for c in t:
+        if ord(c) in CLASS: out+=c
+        elif c in '\u00ba\u00b0': out+='o'
+        elif c.isalpha(): out+=(unicodedata.normalize('NFD',c)[0] if unicodedata.normalize('NFD',c)[0].isascii() else ' ')
+        else: out+=' '
+    return out[:72]
 used=[]
 for o in objs:
     for a in o[4]:
@@ -69,7 +92,8 @@ P.append('* Parameters of the real-sheet suite: the objects and attributes of th
 P.append('* of the digital cadastral plan, each object type a component, its texts (TEX to TEX10)')
 P.append('* placed labels but the commune name (never placed on the sheets), its other attributes')
 P.append('* values; a line of several arcs is one record. Written by cadastre_par.py beside this')
-P.append('* file from the sheets\' dictionary and schema (pre-coded values as the dictionary has them).')
+P.append('* file from the sheets\' dictionary and schema, pre-coded values as the dictionary has them')
+P.append('* written as FED can hold them (its text class, 72 bytes), widths holding every value.')
 P.append('GENERAL : DEBUT ;')
 P.append('FMULT : 100, ;')
 P.append('DIMCOORD : 2 ;')
@@ -100,7 +124,7 @@ for a in used:
     w,dec=width[a]
     fmt = typ
     line='ATTRI : %s_id, %s, "%s", %s, %s, %d, %s, , , %s, %s ;' % (a,a,a,cat,fmt,w, str(dec) if fmt=='R' else '', '1',
-        '{ '+' '.join('%d, "%s",' % (int(c),t) for c,t in vals).rstrip(',')+' }' if vals else '')
+        '{ '+' '.join('%d, "%s",' % (int(c),fed(t)) for c,t in vals).rstrip(',')+' }' if vals else '')
     P.append(line)
 for o in objs:
     P.append('OBJET : %s, %s, "%s", %s, %s, ;' % (o[0], o[1], o[2], o[3], '{ '+', '.join(a+'_id' for a in o[4])+' }' if o[4] else ''))
