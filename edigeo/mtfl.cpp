@@ -493,31 +493,43 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   return 0;
 }
 
-int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
+namespace {
+
+// The start every block read shares: the slot, read mode, every record up to the next RTY
+// passed over, and a known block type. The slot is null when one of them failed, said.
+MtflSlot* StartOfBlock(MtflHandle rank, int* type, std::string* typeText) {
   MtflSlot* slot = MtflGetSlot(rank);
   if (slot == nullptr) {
     MtflError(61, rank);
-    return 0;
+    return nullptr;
   }
   if (slot->mode != MtflModeRead) {
     MtflError(62, slot->name);
-    return 0;
+    return nullptr;
   }
-  // MtflSkipToRty: every record up to the next RTY is passed over.
   do {
     if (!NextRecord(*slot)) {
       MtflError(94, slot->name);
       MtflError(63, slot->name);
-      return 0;
+      return nullptr;
     }
   } while (!MtflRecordIs(&slot->current, "RTY"));
-
-  std::string typeText = MtflQuote(slot->current.value, slot->current.length);
-  int type = EdiBlockTypeByName(slot->current.value);
-  if (type == 0) {
-    MtflError(64, slot->name, typeText.c_str());
-    return 0;
+  *typeText = MtflQuote(slot->current.value, slot->current.length);
+  *type = EdiBlockTypeByName(slot->current.value);
+  if (*type == 0) {
+    MtflError(64, slot->name, typeText->c_str());
+    return nullptr;
   }
+  return slot;
+}
+
+}  // namespace
+
+int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
+  int type = 0;
+  std::string typeText;
+  MtflSlot* slot = StartOfBlock(rank, &type, &typeText);
+  if (slot == nullptr) return 0;
   if (!MtflBlockCreate(type, block)) {
     MtflError(65, slot->name, typeText.c_str());
     return 0;
@@ -535,28 +547,9 @@ int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
 }
 
 int MtflSkimBlock(MtflHandle rank, int* type, std::string* id, long* position) {
-  MtflSlot* slot = MtflGetSlot(rank);
-  if (slot == nullptr) {
-    MtflError(61, rank);
-    return 0;
-  }
-  if (slot->mode != MtflModeRead) {
-    MtflError(62, slot->name);
-    return 0;
-  }
-  do {
-    if (!NextRecord(*slot)) {
-      MtflError(94, slot->name);
-      MtflError(63, slot->name);
-      return 0;
-    }
-  } while (!MtflRecordIs(&slot->current, "RTY"));
-  const std::string typeText = MtflQuote(slot->current.value, slot->current.length);
-  *type = EdiBlockTypeByName(slot->current.value);
-  if (*type == 0) {
-    MtflError(64, slot->name, typeText.c_str());
-    return 0;
-  }
+  std::string typeText;
+  MtflSlot* slot = StartOfBlock(rank, type, &typeText);
+  if (slot == nullptr) return 0;
   *position = slot->position;
   if (!NextRecord(*slot)) {
     MtflError(66, slot->name, typeText.c_str());
