@@ -284,6 +284,20 @@ void SesEndReport() {
   BothLogs(1);
 }
 
+namespace {
+
+// A start refused once every log is open: each is closed, the library's last.
+int RefuseStartWithEveryLog() {
+  CloseCatalogue();
+  CloseLog(g.resultLog, true);
+  CloseLog(g.errorLog, true);
+  if (!CloseLibraryLog()) SesRaise(kSesDiskError);
+  FailedStart();
+  return -1;
+}
+
+}  // namespace
+
 int SesStart(int argc, char** argv, const char* version) {
   SesInstallSignals();
   g.start = std::time(nullptr);
@@ -364,24 +378,14 @@ int SesStart(int argc, char** argv, const char* version) {
 
   if (!SesStartFileList()) {
     SesLogError("IN", 9, {SesFileListName(), std::strerror(errno)});
-    CloseCatalogue();
-    CloseLog(g.resultLog, true);
-    CloseLog(g.errorLog, true);
-    if (!CloseLibraryLog()) SesRaise(kSesDiskError);
-    FailedStart();
-    return -1;
+    return RefuseStartWithEveryLog();
   }
 
   if (a.direction == "EA" && !CreateTempBase()) {
     SesLogError("IN", 4);
     SesDeleteTempFiles();
     g.tempBase.clear();
-    CloseCatalogue();
-    CloseLog(g.resultLog, true);
-    CloseLog(g.errorLog, true);
-    if (!CloseLibraryLog()) SesRaise(kSesDiskError);
-    FailedStart();
-    return -1;
+    return RefuseStartWithEveryLog();
   }
 
   SesStartReport(version);
