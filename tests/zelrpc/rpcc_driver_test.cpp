@@ -213,7 +213,9 @@ TEST_F(RpccDriver, IoErrorsNameTheFileAndTheSystemsReason) {
   // Nothing is left in place of a failed output; a device stays a device.
   EXPECT_FALSE(fs::exists(Out("m.h")));
   EXPECT_FALSE(fs::exists(Out("d.h")));
-  if (hasFull) EXPECT_TRUE(fs::is_character_file(Out("full")));
+  if (hasFull) {
+    EXPECT_TRUE(fs::is_character_file(Out("full")));
+  }
 }
 
 TEST_F(RpccDriver, NoOutputIsWrittenOverItsOwnDescription) {
