@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +46,29 @@ TEST(RpccEndToEnd, ProxyCallsEveryProcedureOfADerivedService) {
   EXPECT_EQ(low, 0x5678);
   EXPECT_EQ(client.add(1, 1), 2);
   EXPECT_EQ(client.callStatus(), SvcCallOk);
+  client.close();
+  EXPECT_EQ(server.clientsServed(1), 1);
+}
+
+TEST(RpccEndToEnd, LongTextArgumentsReachTheHandlerWholeCallAfterCall) {
+  // Texts long enough to be received straight into the handler's array, the same connection
+  // again and again, with short calls between: each answer must carry the whole text.
+  CalcServerThread server;
+  ASSERT_TRUE(server.ok());
+  proxy_SciCalc client;
+  ASSERT_EQ(client.connect("127.0.0.1", server.port()), 0);
+  client.setDeadline(10000);
+  for (size_t size : {size_t{256} << 10, size_t{3} << 20, size_t{300001}}) {
+    std::string who(size, 'w');
+    who[0] = 'A';
+    who[size - 1] = 'Z';
+    int length = 0;
+    std::unique_ptr<char[]> greeting(client.greet(who.c_str(), length));
+    ASSERT_NE(greeting, nullptr) << size << " " << client.callReason();
+    EXPECT_EQ(length, static_cast<int>(size + 6));
+    EXPECT_TRUE(std::string(greeting.get()) == "Hello " + who) << size;
+    EXPECT_EQ(client.add(size % 1000, 1), static_cast<int>(size % 1000 + 1));
+  }
   client.close();
   EXPECT_EQ(server.clientsServed(1), 1);
 }

@@ -274,6 +274,244 @@ TEST_F(Limits, ReplyIsSentWholeToAClientThatReadsLateOrHasStoppedSending) {
   EXPECT_EQ(received, 4u + (6u << 20));
 }
 
+// Stubs as zelrpcc writes them for text arguments: 0 echoes a text; 1 reads a text, an int and
+// a text and answers each text's length and byte sum around the int.
+class Texts : public SvcServer {
+ public:
+  Texts() : SvcServer("Texts") {
+    reqRegister(static_cast<SvcHandler>(&Texts::svc_echo), 0);
+    reqRegister(static_cast<SvcHandler>(&Texts::svc_join), 1);
+  }
+  std::atomic<int> disconnects{0};
+  int disconnect() override {
+    ++disconnects;
+    return SvcServer::disconnect();
+  }
+
+ private:
+  static int Sum(const char* text) {
+    unsigned sum = 0;
+    for (const char* p = text; p && *p; ++p) sum = sum * 31 + static_cast<unsigned char>(*p);
+    return static_cast<int>(sum & 0x7fffffff);
+  }
+  void svc_echo() {
+    char* text;
+    SvcTextKeeper keep_text(text);
+    *this >> text;
+    *this << text << svcflush;
+  }
+  void svc_join() {
+    char* a;
+    int n;
+    char* b;
+    SvcTextKeeper keep_a(a);
+    SvcTextKeeper keep_b(b);
+    *this >> a >> n >> b;
+    *this << static_cast<int>(a ? std::strlen(a) : 0) << Sum(a) << n
+          << static_cast<int>(b ? std::strlen(b) : 0) << Sum(b) << svcflush;
+  }
+
+ public:
+  // What svc_join answers, as bytes on the wire.
+  static std::vector<unsigned char> JoinReply(const std::string& a, int n, const std::string& b) {
+    std::vector<unsigned char> reply;
+    for (int v : {static_cast<int>(a.size()), Sum(a.c_str()), n, static_cast<int>(b.size()),
+                  Sum(b.c_str())})
+      PutInt(reply, v);
+    return reply;
+  }
+};
+
+void PutText(std::vector<unsigned char>& bytes, const std::string& text) {
+  PutInt(bytes, static_cast<int>(text.size()));
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// A text of that size whose bytes differ along it, so that a shifted byte shows.
+std::string Pattern(size_t size, char first) {
+  std::string text(size, ' ');
+  for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>(first + (i * 7 + i / 4096) % 26);
+  return text;
+}
+
+// Reads exactly that many bytes, waiting at most the time between two receives; fewer when the
+// connection ends or stays silent.
+std::vector<unsigned char> ReceiveExactly(int fd, size_t count,
+                                          std::chrono::milliseconds silence = 5000ms) {
+  std::vector<unsigned char> bytes(count);
+  size_t got = 0;
+  while (got < count) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(silence.count())) <= 0) break;
+    ssize_t n = recv(fd, bytes.data() + got, count - got, 0);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+class LongTexts : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(texts.listen(0), 0);
+    dispatcher.add(&texts);
+  }
+  // Waits at most two seconds for that many clients to have been let go.
+  bool LetGo(int count) {
+    for (int i = 0; i < 100 && texts.disconnects < count; ++i) std::this_thread::sleep_for(20ms);
+    return texts.disconnects == count;
+  }
+  Texts texts;
+  SvcDispatcher dispatcher;
+};
+
+TEST_F(LongTexts, ArriveInPiecesBehindAndBeforeOtherRequestsAndReachTheHandlerWhole) {
+  // Long texts are received straight into the handler's arrays; wherever the stream is cut
+  // (inside a length, a text, between two texts of one request, between requests), every
+  // request must see its own bytes and nothing shifted.
+  const std::string a = Pattern(1 << 20, 'a'), b = Pattern(600000, 'A'), e = Pattern(300000, 'e');
+  const std::string c = Pattern(400000, 'c');
+  std::vector<unsigned char> stream, expected;
+  PutInt(stream, 1);
+  PutText(stream, a);
+  PutInt(stream, 7);
+  PutText(stream, b);
+  PutInt(stream, 0);
+  PutText(stream, e);
+  PutInt(stream, 1);
+  PutText(stream, "x");
+  PutInt(stream, -3);
+  PutText(stream, c);
+  expected = Texts::JoinReply(a, 7, b);
+  PutText(expected, e);
+  std::vector<unsigned char> last = Texts::JoinReply("x", -3, c);
+  expected.insert(expected.end(), last.begin(), last.end());
+  const size_t afterA = 8 + a.size();
+  const std::vector<std::vector<size_t>> cutSets = {
+      {},
+      {6, 100, 700000, afterA, afterA + 2, afterA + 8, afterA + 9, stream.size() - 10},
+      {4, 8, 9, 262150, afterA + 4 + 4 + b.size(), afterA + 8 + b.size() + 12, stream.size() - 1},
+  };
+  for (const std::vector<size_t>& cuts : cutSets) {
+    int fd = Connect(texts.localPort());
+    ASSERT_NE(fd, -1);
+    size_t from = 0;
+    for (size_t to : cuts) {
+      ASSERT_EQ(send(fd, stream.data() + from, to - from, MSG_NOSIGNAL),
+                static_cast<ssize_t>(to - from));
+      from = to;
+      std::this_thread::sleep_for(3ms);
+    }
+    size_t sent = from;
+    while (sent < stream.size()) {
+      ssize_t n = send(fd, stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+      ASSERT_GT(n, 0);
+      sent += static_cast<size_t>(n);
+    }
+    std::vector<unsigned char> reply = ReceiveExactly(fd, expected.size());
+    EXPECT_TRUE(reply == expected) << cuts.size() << " cuts: " << reply.size() << " of "
+                                   << expected.size() << " bytes";
+    close(fd);
+  }
+}
+
+TEST_F(LongTexts, EchoIsSentWholeToAClientThatReadsItLate) {
+  const std::string text = Pattern(size_t{5} << 20, 'k');
+  std::vector<unsigned char> request;
+  PutInt(request, 0);
+  PutText(request, text);
+  PutInt(request, 0);
+  PutText(request, "tail");  // behind the long reply: served once it is sent
+  int fd = Connect(texts.localPort());
+  ASSERT_NE(fd, -1);
+  std::thread sender([&] {
+    size_t sent = 0;
+    while (sent < request.size()) {
+      ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      sent += static_cast<size_t>(n);
+    }
+  });
+  std::this_thread::sleep_for(300ms);
+  std::vector<unsigned char> reply = ReceiveExactly(fd, 4 + text.size() + 8);
+  sender.join();
+  std::vector<unsigned char> expected;
+  PutText(expected, text);
+  PutText(expected, "tail");
+  EXPECT_TRUE(reply == expected) << reply.size() << " of " << expected.size() << " bytes";
+  close(fd);
+  EXPECT_TRUE(LetGo(1));
+}
+
+TEST_F(LongTexts, AClientLeavingMidRequestIsLetGoWithItsTexts) {
+  // Left in a long text, after a long text lent to its handler, in a second long text.
+  const std::string a = Pattern(2 << 20, 'a');
+  std::vector<unsigned char> echo, join;
+  PutInt(echo, 0);
+  PutText(echo, a);
+  PutInt(join, 1);
+  PutText(join, a);
+  PutInt(join, 5);
+  PutText(join, a);
+  const size_t stops[] = {8 + (1 << 20), 8 + a.size(), 8 + a.size() + 4 + 4 + 300000};
+  int left = 0;
+  for (size_t stop : stops) {
+    const std::vector<unsigned char>& bytes = stop == stops[0] ? echo : join;
+    int fd = Connect(texts.localPort());
+    ASSERT_NE(fd, -1);
+    size_t sent = 0;
+    while (sent < stop) {
+      ssize_t n = send(fd, bytes.data() + sent, stop - sent, MSG_NOSIGNAL);
+      ASSERT_GT(n, 0);
+      sent += static_cast<size_t>(n);
+    }
+    std::this_thread::sleep_for(50ms);
+    close(fd);
+    EXPECT_TRUE(LetGo(++left)) << stop;
+  }
+}
+
+TEST_F(LongTexts, CountInTheMemoryBoundFromTheirAnnouncement) {
+  // Four clients announce 2 MB texts: two fit a 5 MB bound and are served once their texts
+  // arrive, the other two are refused at once.
+  dispatcher.setMemoryLimit(size_t{5} << 20);
+  CaptureStderr();
+  const std::string text = Pattern(2 << 20, 'm');
+  std::vector<unsigned char> request;
+  PutInt(request, 0);
+  PutText(request, text);
+  std::vector<int> fds;
+  for (int i = 0; i < 4; ++i) {
+    int fd = Connect(texts.localPort());
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(send(fd, request.data(), 8, MSG_NOSIGNAL), 8);
+    fds.push_back(fd);
+    std::this_thread::sleep_for(50ms);
+  }
+  std::vector<int> open;
+  for (int fd : fds) {
+    if (!ClosedWithin(fd, 100ms)) open.push_back(fd);
+  }
+  EXPECT_EQ(open.size(), 2u);
+  std::vector<unsigned char> expected;
+  PutText(expected, text);
+  for (int fd : open) {
+    size_t sent = 8;
+    while (sent < request.size()) {
+      ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      ASSERT_GT(n, 0);
+      sent += static_cast<size_t>(n);
+    }
+    EXPECT_TRUE(ReceiveExactly(fd, expected.size()) == expected);
+  }
+  for (int fd : fds) close(fd);
+  std::string log = GetCapturedStderr();
+  EXPECT_NE(log.find("announced a request of 2097160 bytes while the server's connections hold "),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(Limits, AnnouncedRequestsAreBoundedTogetherBeforeTheirBytesArrive) {
   // Each announces a table of 8 Mi doubles, 64 MB: the 256 MB all may buffer hold three.
   CaptureStderr();

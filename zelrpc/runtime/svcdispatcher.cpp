@@ -203,9 +203,11 @@ bool SvcDispatcher::evictIdlest(const SvcConnection& newcomer, bool sameSource,
 bool SvcDispatcher::fits(int socket, Client& client, size_t input) {
   const SvcConnection& c = client.connection;
   const size_t others = charged_ - client.charged;
-  const size_t room = std::max(c.input.capacity(), input) + c.output.bytes.capacity();
+  const size_t room = std::max(c.input.capacity(), input) + c.output.held() + c.bulkBytes();
   if (others + room <= memoryLimit_) return true;
-  dropClient(socket, "announced a request of " + std::to_string(input) +
+  // A request's long texts count with it (their arrays hold a terminator more).
+  const size_t request = input + c.bulkBytes() - c.bulks.size();
+  dropClient(socket, "announced a request of " + std::to_string(request) +
                          " bytes while the server's connections hold " + std::to_string(others) +
                          ", over their bound of " + std::to_string(memoryLimit_));
   return false;
@@ -213,7 +215,7 @@ bool SvcDispatcher::fits(int socket, Client& client, size_t input) {
 
 void SvcDispatcher::recharge(Client& client) {
   const SvcConnection& c = client.connection;
-  const size_t now = std::max(c.input.capacity(), c.need) + c.output.bytes.capacity();
+  const size_t now = std::max(c.input.capacity(), c.need) + c.output.held() + c.bulkBytes();
   charged_ = charged_ - client.charged + now;
   client.charged = now;
 }
@@ -230,21 +232,14 @@ bool SvcDispatcher::serveInput(int socket, Client& client) {
 
 int SvcDispatcher::drain(int socket, Client& client) {
   SvcPending& output = client.connection.output;
-  while (!output.empty()) {
-    ssize_t sent = ::send(socket, output.bytes.data() + output.sent, output.left(),
-                          MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent > 0) {
-      output.sent += static_cast<size_t>(sent);
-      client.lastDrain = Clock::now();
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  const size_t before = output.left();
+  const int done = output.sendTo(socket);
+  if (output.left() < before) client.lastDrain = Clock::now();
+  if (done < 0) {
     dropClient(socket, "");  // the client left without its reply
     return -1;
   }
-  output.reset(kKeptCapacity);
-  return 1;
+  return done;
 }
 
 void SvcDispatcher::serveClient(int socket, Client& client) {
@@ -263,7 +258,7 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       return;
     }
     // Requests that arrived behind the reply are served now.
-    if (!input.empty() && input.size() >= connection.need) {
+    if (!input.empty() && connection.whole()) {
       if (!serveInput(socket, client)) return;
       if (!connection.output.empty()) {
         schedule(socket, client);
@@ -281,6 +276,30 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
                              " bytes, over " + std::to_string(server->inputLimit()));
       return;
     }
+    if (!connection.bulks.empty() && connection.bulks.back().filled < connection.bulks.back().size) {
+      // A long text is received straight into the array its handler gets.
+      SvcBulkText& bulk = connection.bulks.back();
+      if (had + connection.bulkBytes() > server->inputLimit()) {
+        dropClient(socket, "announced a request of over " + std::to_string(server->inputLimit()) +
+                               " bytes");
+        return;
+      }
+      if (!fits(socket, client, had)) return;
+      recharge(client);
+      const size_t want = bulk.size - bulk.filled;
+      ssize_t got = ::recv(socket, bulk.text.get() + bulk.filled, want, MSG_DONTWAIT);
+      if (got > 0) {
+        bulk.filled += static_cast<size_t>(got);
+        connection.lastByte = Clock::now();
+        if (connection.whole() && !serveInput(socket, client)) return;
+        if (static_cast<size_t>(got) < want) break;
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      ended = true;
+      break;
+    }
     size_t want = std::max(kReceiveSize, connection.need > had ? connection.need - had : 0);
     want = std::min(want, server->inputLimit() + 1 - std::min(had, server->inputLimit()));
     if (!fits(socket, client, had + want)) return;
@@ -297,7 +316,7 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
         return;
       }
       // Served as soon as whole: what the request is tells how much to wait for.
-      if (input.size() >= connection.need && !serveInput(socket, client)) return;
+      if (connection.whole() && !serveInput(socket, client)) return;
       if (static_cast<size_t>(got) < want) break;
       continue;
     }
@@ -322,7 +341,9 @@ void SvcDispatcher::schedule(int socket, Client& client) {
   SvcServer* server = client.server;
   SvcConnection& connection = client.connection;
   // A request that announced its size is held to the bound before any more of it is taken.
-  if (connection.need > connection.input.size() && !fits(socket, client, connection.need)) return;
+  if ((connection.need > connection.input.size() || !connection.whole()) &&
+      !fits(socket, client, std::max(connection.need, connection.input.size())))
+    return;
   recharge(client);
   Clock::time_point now = Clock::now();
   if (!connection.output.empty()) {

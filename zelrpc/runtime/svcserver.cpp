@@ -154,6 +154,7 @@ void SvcServer::dispatch() {
   // arguments that did not arrive; the connection is gone already. One not whole yet in the
   // buffered input is taken back whole, to be run once the rest has come.
   abortOnReadFailure_ = true;
+  handlerEnded_ = false;
   try {
     unsigned char bytes[4];
     if (read(bytes, sizeof bytes) == 0) {
@@ -161,6 +162,7 @@ void SvcServer::dispatch() {
                                         (uint32_t{bytes[2]} << 8) | bytes[3]);
       SvcHandler handler = number >= 0 && number <= highest_ ? handlers_[number] : nullptr;
       if (handler != nullptr) (this->*handler)();
+      handlerEnded_ = true;
     }
   } catch (const SvcBrokenRequest&) {
   } catch (const SvcIncompleteRequest& incomplete) {
@@ -202,6 +204,7 @@ bool SvcServer::serveBuffered(SvcConnection& connection) {
   readEnd_ = recvBuffer_.size();
   bufferedInput_ = true;
   replySink_ = &connection.output;
+  bulkTexts_ = &connection.bulks;
   incompleteNeed_ = 0;
   // A request behind a reply the client has not taken waits: a client that does not read is
   // not served further.
@@ -210,8 +213,17 @@ bool SvcServer::serveBuffered(SvcConnection& connection) {
     startDeadline(requestMs_);
     dispatch();
     callEnd();
+    if (incompleteNeed_ == 0 && !connection.bulks.empty()) {
+      // The request ran to its end: the keepers freed the texts lent to them (or handed them to
+      // the reply); a broken one left them to the connection.
+      if (handlerEnded_)
+        for (SvcBulkText& bulk : connection.bulks)
+          if (bulk.lent) bulk.text.release();
+      connection.bulks.clear();
+    }
   }
   replySink_ = nullptr;
+  bulkTexts_ = nullptr;
   bool kept = socket_ == connection.fd;
   size_t consumed = readPos_;
   bufferedInput_ = false;
@@ -220,6 +232,7 @@ bool SvcServer::serveBuffered(SvcConnection& connection) {
   socket_ = served;
   if (!kept) return false;
   connection.input.erase(connection.input.begin(), connection.input.begin() + consumed);
+  for (SvcBulkText& bulk : connection.bulks) bulk.at -= consumed;
   connection.need = incompleteNeed_ != 0 ? incompleteNeed_ : 4;
   if (consumed > 0) connection.requestStart = std::chrono::steady_clock::now();
   return true;

@@ -24,19 +24,17 @@ struct SvcConnection {
   std::chrono::steady_clock::time_point lastByte;
   std::chrono::steady_clock::time_point requestStart;
   SvcPending output;
-};
-
-// Owns a text that a generated stub reads (a new[] copy, or none) and frees it when the stub ends,
-// also when a read throws because the request is not whole yet.
-class SvcTextKeeper {
- public:
-  explicit SvcTextKeeper(char*& text) : text_(text) { text_ = nullptr; }
-  ~SvcTextKeeper() { delete[] text_; }
-  SvcTextKeeper(const SvcTextKeeper&) = delete;
-  SvcTextKeeper& operator=(const SvcTextKeeper&) = delete;
-
- private:
-  char*& text_;
+  std::vector<SvcBulkText> bulks;  // the long texts of the request under way
+  // The bytes its long texts take.
+  size_t bulkBytes() const {
+    size_t total = 0;
+    for (const SvcBulkText& bulk : bulks) total += bulk.size + 1;
+    return total;
+  }
+  // Its next request may be whole: all it announced has arrived.
+  bool whole() const {
+    return input.size() >= need && (bulks.empty() || bulks.back().filled == bulks.back().size);
+  }
 };
 
 class SvcServer;
@@ -108,4 +106,5 @@ class SvcServer : public SvcSocket {
   int idleMs_ = kDefaultIdleTimeoutMs;
   int requestMs_ = kDefaultRequestDeadlineMs;
   size_t incompleteNeed_ = 0;  // set by dispatch() when the buffered request is not whole
+  bool handlerEnded_ = false;  // set by dispatch() when the handler returned
 };

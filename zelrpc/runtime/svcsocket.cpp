@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,8 +32,126 @@ struct SocketState {
 } state;
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+// Small writes of a reply join the last piece up to this size; larger ones make pieces of their
+// own, so that nothing held is ever moved.
+constexpr size_t kJoinedPiece = 64 * 1024;
+constexpr int kPiecesPerSend = 64;
+
+// The innermost live text keeper of this thread.
+thread_local SvcTextKeeper* innermostKeeper = nullptr;
 
 }  // namespace
+
+SvcTextKeeper::SvcTextKeeper(char*& text) : text_(text), outer_(innermostKeeper) {
+  text_ = nullptr;
+  innermostKeeper = this;
+}
+
+SvcTextKeeper::~SvcTextKeeper() {
+  innermostKeeper = outer_;
+  if (given_) return;
+  // A stub cut short leaves a lent array to its connection, for the request's next run.
+  if (lent_ && std::uncaught_exceptions() > 0) return;
+  delete[] text_;
+}
+
+SvcTextKeeper* SvcTextKeeper::of(char** text) {
+  for (SvcTextKeeper* keeper = innermostKeeper; keeper != nullptr; keeper = keeper->outer_)
+    if (&keeper->text_ == text) return keeper;
+  return nullptr;
+}
+
+SvcTextKeeper* SvcTextKeeper::holding(const void* bytes, size_t count) {
+  const char* from = static_cast<const char*>(bytes);
+  for (SvcTextKeeper* keeper = innermostKeeper; keeper != nullptr; keeper = keeper->outer_) {
+    const char* text = keeper->text_;
+    if (text != nullptr && !keeper->given_ && std::less_equal<const char*>()(text, from) &&
+        std::less_equal<const char*>()(from + count, text + keeper->size_))
+      return keeper;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<char[]> SvcTextKeeper::give() {
+  given_ = true;
+  return std::unique_ptr<char[]>(text_);
+}
+
+void SvcPending::append(const unsigned char* bytes, size_t count) {
+  if (count == 0) return;
+  if (!pieces_.empty() && !pieces_.back().text &&
+      pieces_.back().bytes.size() + count <= kJoinedPiece) {
+    SvcBytes& last = pieces_.back().bytes;
+    held_ -= last.capacity();
+    last.insert(last.end(), bytes, bytes + count);
+    held_ += last.capacity();
+    pieces_.back().size = last.size();
+  } else {
+    Piece piece;
+    piece.bytes.reserve(std::max(count, size_t{4096}));
+    piece.bytes.assign(bytes, bytes + count);
+    piece.size = count;
+    held_ += piece.bytes.capacity();
+    pieces_.push_back(std::move(piece));
+  }
+  left_ += count;
+}
+
+void SvcPending::adopt(std::unique_ptr<char[]> text, const unsigned char* bytes, size_t count) {
+  Piece piece;
+  piece.text = std::move(text);
+  piece.from = bytes;
+  piece.size = count;
+  held_ += count;
+  left_ += count;
+  pieces_.push_back(std::move(piece));
+}
+
+int SvcPending::sendTo(int socket) {
+  while (left_ > 0) {
+    iovec parts[kPiecesPerSend];
+    int count = 0;
+    size_t skip = sent_;
+    for (const Piece& piece : pieces_) {
+      if (count == kPiecesPerSend) break;
+      parts[count].iov_base = const_cast<unsigned char*>(piece.data() + skip);
+      parts[count].iov_len = piece.size - skip;
+      skip = 0;
+      ++count;
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = static_cast<size_t>(count);
+    ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    if (sent <= 0) {
+      if (sent == 0) errno = EPIPE;
+      return -1;
+    }
+    size_t done = static_cast<size_t>(sent);
+    left_ -= done;
+    // Pieces sent whole are given back at once.
+    while (done > 0) {
+      Piece& first = pieces_.front();
+      size_t rest = first.size - sent_;
+      if (done < rest) {
+        sent_ += done;
+        break;
+      }
+      done -= rest;
+      held_ -= first.text ? first.size : first.bytes.capacity();
+      pieces_.pop_front();
+      sent_ = 0;
+    }
+  }
+  return 1;
+}
+
+void SvcPending::reset() {
+  pieces_.clear();
+  sent_ = left_ = held_ = 0;
+}
 
 void SvcAdviseBulk(void* bytes, size_t size) {
   if (size < 2 * kHugePage) return;
@@ -324,8 +443,6 @@ int SvcSocket::queueReply(const void* bytes, size_t count) {
   SvcPending& pending = *replySink_;
   const unsigned char* p = static_cast<const unsigned char*>(bytes);
   if (pending.empty()) {
-    pending.bytes.clear();
-    pending.sent = 0;
     while (count > 0) {
       ssize_t sent = ::send(socket_, p, count, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (sent > 0) {
@@ -340,7 +457,20 @@ int SvcSocket::queueReply(const void* bytes, size_t count) {
       return -1;
     }
   }
-  pending.bytes.insert(pending.bytes.end(), p, p + count);
+  if (count == 0) return 0;
+  // The unsent rest of a long text the request brought (an echo) is sent from that text itself.
+  if (count >= kBulkText) {
+    if (SvcTextKeeper* keeper = SvcTextKeeper::holding(p, count)) {
+      std::unique_ptr<char[]> text = keeper->give();
+      if (keeper->lent() && bulkTexts_ != nullptr) {
+        for (SvcBulkText& bulk : *bulkTexts_)
+          if (bulk.text.get() == text.get()) bulk.text.release();
+      }
+      pending.adopt(std::move(text), p, count);
+      return 0;
+    }
+  }
+  pending.append(p, count);
   return 0;
 }
 
@@ -482,6 +612,11 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
     return *this;
   }
   size_t size = static_cast<size_t>(length);
+  SvcTextKeeper* keeper = bufferedInput_ && bulkTexts_ != nullptr ? SvcTextKeeper::of(&text) : nullptr;
+  if (keeper != nullptr) {
+    keeper->setSize(size);
+    if (takeBulkText(text, size, *keeper)) return *this;
+  }
   requireBuffered(size);
   // The string limit bounds what a length the peer never backs with bytes can cost.
   std::unique_ptr<char[]> bytes(new char[size + 1]);
@@ -490,6 +625,39 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
   bytes[size] = '\0';
   text = bytes.release();
   return *this;
+}
+
+bool SvcSocket::takeBulkText(char*& text, size_t size, SvcTextKeeper& keeper) {
+  std::vector<SvcBulkText>& bulks = *bulkTexts_;
+  for (SvcBulkText& bulk : bulks) {
+    if (bulk.at != readPos_) continue;
+    // Placed by an earlier run of this request: the stub reads the same bytes the same way.
+    if (bulk.size != size || bulk.filled != size || !bulk.text) {
+      dropBrokenStream(("==> SvcSocket : request from " + peerText() +
+                        " read differently on its second run\n")
+                           .c_str());
+      return true;
+    }
+    text = bulk.text.get();
+    bulk.lent = true;
+    keeper.lend();
+    return true;
+  }
+  if (size < kBulkText || readEnd_ - readPos_ >= size) return false;
+  // Its bytes go straight into the array the handler will get; those already buffered move
+  // there, and the input ends where the text begins.
+  SvcBulkText bulk;
+  bulk.at = readPos_;
+  bulk.size = size;
+  bulk.filled = readEnd_ - readPos_;
+  bulk.text.reset(new char[size + 1]);
+  SvcAdviseBulk(bulk.text.get(), size);
+  std::memcpy(bulk.text.get(), recvBuffer_.data() + readPos_, bulk.filled);
+  bulk.text[size] = '\0';
+  recvBuffer_.resize(readPos_);
+  readEnd_ = readPos_;
+  bulks.push_back(std::move(bulk));
+  throw SvcIncompleteRequest{readPos_};
 }
 
 SvcSocket& SvcSocket::operator<<(char value) {

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -53,20 +55,77 @@ struct SvcRawAllocator : std::allocator<T> {
 };
 using SvcBytes = std::vector<unsigned char, SvcRawAllocator<unsigned char>>;
 
-// A reply a dispatcher sends as its client takes it: the bytes from `sent` on are not sent yet.
-struct SvcPending {
-  SvcBytes bytes;
-  size_t sent = 0;
-  bool empty() const { return sent == bytes.size(); }
-  size_t left() const { return bytes.size() - sent; }
-  // Empty again; the room of a large reply is given back.
-  void reset(size_t keptCapacity) {
-    if (bytes.capacity() > keptCapacity)
-      SvcBytes().swap(bytes);
-    else
-      bytes.clear();
-    sent = 0;
-  }
+// A reply a dispatcher sends as its client takes it, in pieces sent in order: bytes copied from
+// the reply's writes, or a text of the request handed over whole instead of copied (an echo).
+// Appending never moves what is already held.
+class SvcPending {
+ public:
+  bool empty() const { return left_ == 0; }
+  size_t left() const { return left_; }
+  // The memory the pieces hold.
+  size_t held() const { return held_; }
+  void append(const unsigned char* bytes, size_t count);
+  // Takes the array, whose bytes from `bytes` on are sent as they are.
+  void adopt(std::unique_ptr<char[]> text, const unsigned char* bytes, size_t count);
+  // Sends what the socket takes now: 1 once all is sent, 0 when the socket is full, -1 when the
+  // send failed (errno tells why).
+  int sendTo(int socket);
+  // Empty again, the room of every piece given back.
+  void reset();
+
+ private:
+  struct Piece {
+    SvcBytes bytes;                // copied bytes, or
+    std::unique_ptr<char[]> text;  // a text handed over
+    const unsigned char* from = nullptr;
+    size_t size = 0;
+    const unsigned char* data() const { return text ? from : bytes.data(); }
+  };
+  std::deque<Piece> pieces_;
+  size_t sent_ = 0;  // of the first piece
+  size_t left_ = 0;
+  size_t held_ = 0;
+};
+
+// A text of a request long enough to be received straight into the array its handler gets,
+// instead of being buffered and copied: the connection's input holds what comes before it (up to
+// `at`) and, once it is whole, what follows it.
+struct SvcBulkText {
+  size_t at = 0;
+  size_t size = 0;
+  size_t filled = 0;
+  std::unique_ptr<char[]> text;  // size + 1 bytes, the last one the terminator
+  bool lent = false;             // to a stub's keeper, which frees it if the stub ends normally
+};
+
+// Owns a text that a generated stub reads (a new[] copy, or none) and frees it when the stub ends,
+// also when a read throws because the request is not whole yet. While a dispatcher serves a
+// request, the text may instead be the connection's own array for a long text (lent: it stays the
+// connection's if the stub is cut short, to be lent again when the request is run whole), or be
+// handed over to the pending reply that sends its bytes. Keepers nest on the stack of one thread.
+class SvcTextKeeper {
+ public:
+  explicit SvcTextKeeper(char*& text);
+  ~SvcTextKeeper();
+  SvcTextKeeper(const SvcTextKeeper&) = delete;
+  SvcTextKeeper& operator=(const SvcTextKeeper&) = delete;
+
+  // The live keeper of that variable on this thread, or none.
+  static SvcTextKeeper* of(char** text);
+  // The live keeper on this thread whose text holds these bytes, or none.
+  static SvcTextKeeper* holding(const void* bytes, size_t count);
+  void setSize(size_t size) { size_ = size; }
+  void lend() { lent_ = true; }
+  bool lent() const { return lent_; }
+  // The text, no longer freed by the keeper.
+  std::unique_ptr<char[]> give();
+
+ private:
+  char*& text_;
+  size_t size_ = 0;
+  bool lent_ = false;
+  bool given_ = false;
+  SvcTextKeeper* outer_;
 };
 
 // "host:port" of an address in host byte order ("host" alone for a port below 0).
@@ -95,6 +154,8 @@ class SvcSocket {
   static constexpr size_t kBufferSize = 16384;
   static constexpr int kDefaultDeadlineMs = 30000;
   static constexpr size_t kDefaultStringLimit = size_t{16} << 20;
+  // A served request's text from this length on is received into its own array.
+  static constexpr size_t kBulkText = size_t{256} << 10;
   using DisconnectHook = int (*)(SvcSocket*);
 
   explicit SvcSocket(const char* name);
@@ -196,6 +257,9 @@ class SvcSocket {
   bool bufferedInput_ = false;
   // While set, sends never wait: what the socket does not take at once is kept here.
   SvcPending* replySink_ = nullptr;
+  // While set (with bufferedInput_), the long texts of the request being served: a kept text
+  // too long to be buffered whole is received into an array of its own, placed here.
+  std::vector<SvcBulkText>* bulkTexts_ = nullptr;
 
   // Records the first failure of the current call.
   void fail(SvcCallStatus status, const std::string& reason);
@@ -251,6 +315,10 @@ class SvcSocket {
   std::chrono::steady_clock::time_point deadlineAt_;
   // Queues the bytes behind a pending reply, sending what the socket takes now if none is.
   int queueReply(const void* bytes, size_t count);
+  // For a kept text of a served request: lends the long text an earlier run placed here, or,
+  // when it is too long to be buffered whole, places the array it will be received into and
+  // throws SvcIncompleteRequest. False when the text is read as any other.
+  bool takeBulkText(char*& text, size_t size, SvcTextKeeper& keeper);
   SvcCallStatus status_ = SvcCallOk;
   std::string reason_;
   std::string cause_;  // the last failure's reason, which a call without connection names
