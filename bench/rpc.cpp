@@ -6,7 +6,13 @@
 // least 3) runs each scenario once, the two sides in turn, first one then the other; each
 // scenario's rates and ratios (Zelrpc over ONC RPC) are summed up as min/median/max, with the
 // core count and the load average at the start and the end. Timing by steady_clock.
+// The 64 MB echoes also run over bare sockets (a length, then the bytes, received into a fresh
+// array and sent back from it, each side allocating what it receives as the RPC sides must):
+// the floor this machine sets, mostly by what fresh memory costs it, under any RPC.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,9 +35,6 @@
 #include "zelrpc/runtime/zelrpc.h"
 
 #if NORVA_BENCH_ONC
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include "onc_bench.h"
 extern "C" void onc_bench_1(struct svc_req* request, SVCXPRT* transport);
 #endif
@@ -152,6 +155,93 @@ class OncCaller : public Caller {
 }
 #endif
 
+// The bare echo: a 4-byte length and the bytes, received into a fresh array and sent back.
+bool ReceiveAll(int socket, void* bytes, size_t count) {
+  char* p = static_cast<char*>(bytes);
+  while (count > 0) {
+    ssize_t got = recv(socket, p, count, 0);
+    if (got <= 0) return false;
+    p += got;
+    count -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool SendAll(int socket, const void* bytes, size_t count) {
+  const char* p = static_cast<const char*>(bytes);
+  while (count > 0) {
+    ssize_t sent = send(socket, p, count, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    p += sent;
+    count -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+// Receives a length and that many bytes into a new array, as an RPC reader would.
+std::unique_ptr<char[]> ReceiveText(int socket, uint32_t& length) {
+  if (!ReceiveAll(socket, &length, sizeof length) || length > 2 * kBigSize) return nullptr;
+  std::unique_ptr<char[]> text(new char[length + 1]);
+  SvcAdviseBulk(text.get(), length);
+  if (!ReceiveAll(socket, text.get(), length)) return nullptr;
+  text[length] = '\0';
+  return text;
+}
+
+class BareCaller : public Caller {
+ public:
+  BareCaller(int port, size_t payload) : text_(payload, 'b') {
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(socket_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+      close(socket_);
+      socket_ = -1;
+    }
+  }
+  ~BareCaller() override {
+    if (socket_ != -1) close(socket_);
+  }
+  bool call() override {
+    uint32_t length = static_cast<uint32_t>(text_.size());
+    if (socket_ == -1 || !SendAll(socket_, &length, sizeof length) ||
+        !SendAll(socket_, text_.data(), length))
+      return false;
+    std::unique_ptr<char[]> back = ReceiveText(socket_, length);
+    return back && length == text_.size();
+  }
+
+ private:
+  int socket_ = -1;
+  std::string text_;
+};
+
+// Serves the bare echo, one connection at a time, until SIGTERM.
+[[noreturn]] void BareServer(int portPipe) {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0 && listen(s, 64) == 0)
+    port = ntohs(at.sin_port);
+  if (write(portPipe, &port, sizeof port) != sizeof port) _exit(1);
+  for (;;) {
+    int c = accept(s, nullptr, nullptr);
+    if (c == -1) continue;
+    uint32_t size = 0;
+    for (;;) {
+      std::unique_ptr<char[]> text = ReceiveText(c, size);
+      if (!text || !SendAll(c, &size, sizeof size) || !SendAll(c, text.get(), size)) break;
+    }
+    close(c);
+  }
+}
+
 // A server child: its pid and port.
 struct Child {
   pid_t pid = -1;
@@ -267,15 +357,17 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &term, nullptr);  // the Zelrpc child waits for it with sigwait
   Child zel = Start(ZelServer);
   sigprocmask(SIG_UNBLOCK, &term, nullptr);
+  Child bare = Start(BareServer);
 #if NORVA_BENCH_ONC
   Child onc = Start(OncServer);
 #else
   Child onc;
   std::printf("ONC RPC not built (rpcgen or libtirpc missing): Zelrpc figures only\n");
 #endif
-  if (zel.port == 0 || (onc.pid > 0 && onc.port == 0)) {
+  if (zel.port == 0 || bare.port == 0 || (onc.pid > 0 && onc.port == 0)) {
     std::fprintf(stderr, "bench_rpc: a server did not start\n");
     Stop(zel);
+    Stop(bare);
     Stop(onc);
     return 1;
   }
@@ -292,32 +384,34 @@ int main(int argc, char** argv) {
               std::thread::hardware_concurrency(), LoadAverage().c_str());
   bool failed = false;
   std::vector<double> ourRates[kScenarios], theirRates[kScenarios], ratios[kScenarios];
+  std::vector<double> bareRates[kScenarios];
   for (int r = 0; r < repetitions; ++r) {
     for (size_t i = 0; i < kScenarios; ++i) {
       const Scenario& s = scenarios[i];
       Rate ours, theirs;
-      auto runZel = [&] {
+      const bool big = s.payload == kBigSize;
+      Rate floor;
+      std::vector<std::function<void()>> sides;
+      sides.push_back([&] {
         ours = Measure([&] { return std::make_unique<ZelCaller>(zel.port, s.payload); }, s.clients,
                        s.calls, s.warm);
-      };
+      });
 #if NORVA_BENCH_ONC
-      auto runOnc = [&] {
+      sides.push_back([&] {
         theirs = Measure([&] { return std::make_unique<OncCaller>(onc.port, s.payload); },
                          s.clients, s.calls, s.warm);
-      };
-      if ((r + i) % 2 == 0) {
-        runZel();
-        runOnc();
-      } else {
-        runOnc();
-        runZel();
-      }
-#else
-      runZel();
+      });
 #endif
-      failed = failed || ours.failed || theirs.failed;
-      bool big = s.payload == kBigSize;
-      double scale = big ? s.payload / 1e6 : 1;  // MB/s for the big echo
+      if (big) {
+        sides.push_back([&] {
+          floor = Measure([&] { return std::make_unique<BareCaller>(bare.port, s.payload); },
+                          s.clients, s.calls, s.warm);
+        });
+      }
+      // Each side goes first in turn: one that follows another finds the memory it just freed.
+      for (size_t k = 0; k < sides.size(); ++k) sides[(r + i + k) % sides.size()]();
+      failed = failed || ours.failed || theirs.failed || floor.failed;
+      const double scale = big ? s.payload / 1e6 : 1;  // MB/s for the big echo
       const char* unit = big ? "MB/s" : "calls/s";
       ourRates[i].push_back(ours.perSecond * scale);
       std::printf("%-24s rep %d: zelrpc %10.1f %s (slowest client %ld calls%s)", s.name, r + 1,
@@ -328,6 +422,11 @@ int main(int argc, char** argv) {
                     theirs.slowest, theirs.failed ? ", FAILED" : "",
                     theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0.0);
         if (theirs.perSecond > 0) ratios[i].push_back(ours.perSecond / theirs.perSecond);
+      }
+      if (big) {
+        bareRates[i].push_back(floor.perSecond * scale);
+        std::printf("  bare sockets %.1f MB/s%s", floor.perSecond * scale,
+                    floor.failed ? ", FAILED" : "");
       }
       std::printf("\n");
     }
@@ -340,8 +439,11 @@ int main(int argc, char** argv) {
                 Spread(ourRates[i], "%.0f/%.0f/%.0f").c_str(), unit,
                 Spread(theirRates[i], "%.0f/%.0f/%.0f").c_str(),
                 Spread(ratios[i], "%.2f/%.2f/%.2f").c_str());
+    if (!bareRates[i].empty())
+      std::printf("%-24s bare sockets %s MB/s\n", "", Spread(bareRates[i], "%.0f/%.0f/%.0f").c_str());
   }
   Stop(zel);
+  Stop(bare);
   Stop(onc);
   return failed ? 1 : 0;
 }
