@@ -9,8 +9,10 @@
 #          walk, change, close)
 #   dispatch  the cache server's request handlers, every code 0 to 255, over a session logged in
 #          to the upstream stand-in in-process
+#   serve  the RPC dispatcher under scripts of many clients connecting, sending, announcing long
+#          texts, reading part of their replies or none, and leaving
 # Needs Debian's clang (and tiffcp from libtiff-tools for more TIFF seeds, when installed).
-# Usage: fuzz/run.sh [par|fed|tiff|idl|qcp|words|base|dispatch] [seconds]
+# Usage: fuzz/run.sh [par|fed|tiff|idl|qcp|words|base|dispatch|serve] [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-par}
@@ -30,6 +32,7 @@ case "$target" in
     libraries=(cache/norva_cache platform/upstream/norva_upstream platform/norva_platform)
     system_libraries=(-lsqlite3)
     ;;
+  serve) libraries=(zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform) ;;
   words)
     libraries=(cache/norva_cache zelrpc/daemon/norva_zelrpc_daemon
       zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform)
@@ -101,6 +104,14 @@ case "$target" in
     printf '\x04\x00\x00\x00\x02\x00\x00\x00\x01a\x00\x00\x00\x02bc' > "$corpus/texts.bin"
     printf '\x05\x00\x00\x00\x03\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c' > "$corpus/values.bin"
     printf '\x06\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x01x\x00\x00\x00\x01\x00\x00\x00\x02' > "$corpus/request.bin"
+    ;;
+  serve)
+    # Scripts: op = byte % 8 (0 connect, 1 raw bytes, 2 a procedure and a text length, 3 bulk
+    # bytes, 4 read, 5 leave, 6 shut sending, 7 pause), each followed by its client and values.
+    printf '\x00\x02\x00\x00\x00\x00\x01\x07\x00\x40\x04\x00\x00' > "$corpus/nop.bin"
+    printf '\x00\x02\x00\x01\x00\x02\x01\x03\x00\x01\x07\x80\x04\x00\x00' > "$corpus/echo.bin"
+    printf '\x00\x00\x02\x00\x02\x00\x10\x01\x07\xff\x04\x01\x03\x07\xff\x05\x00' > "$corpus/long.bin"
+    printf '\x00\x00\x00\x00\x00\x02\x03\x01\x40\x01\x03\x03\x80\x07\xff\x06\x04\x05\x02' > "$corpus/bound.bin"
     ;;
   dispatch)
     # A read of each kind on the seeded objects, a change and its commit, and request 73 without
