@@ -280,8 +280,9 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       // A long text is received straight into the array its handler gets.
       SvcBulkText& bulk = connection.bulks.back();
       if (had + connection.bulkBytes() > server->inputLimit()) {
-        dropClient(socket, "announced a request of over " + std::to_string(server->inputLimit()) +
-                               " bytes");
+        dropClient(socket, "announced a request of " +
+                               std::to_string(had + connection.bulkBytes() - connection.bulks.size()) +
+                               " bytes, over " + std::to_string(server->inputLimit()));
         return;
       }
       if (!fits(socket, client, had)) return;
@@ -300,8 +301,10 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       ended = true;
       break;
     }
+    // A request's long texts count in its size, though not in its input.
+    const size_t held = had + connection.bulkBytes();
     size_t want = std::max(kReceiveSize, connection.need > had ? connection.need - had : 0);
-    want = std::min(want, server->inputLimit() + 1 - std::min(had, server->inputLimit()));
+    want = std::min(want, server->inputLimit() + 1 - std::min(held, server->inputLimit()));
     if (!fits(socket, client, had + want)) return;
     input.resize(had + want);
     recharge(client);
@@ -311,7 +314,7 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       Clock::time_point now = Clock::now();
       if (had == 0) connection.requestStart = now;
       connection.lastByte = now;
-      if (input.size() > server->inputLimit()) {
+      if (input.size() + connection.bulkBytes() > server->inputLimit()) {
         dropClient(socket, "sent a request over " + std::to_string(server->inputLimit()) + " bytes");
         return;
       }
