@@ -8,10 +8,12 @@ namespace {
 constexpr int kMaxCodes = 4096;
 
 // The encoder keeps (prefix, byte) -> code in an open-addressed hash table twice the size of
-// a full code table, small enough to stay in the processor's nearest cache, where a direct
-// 4096 by 256 table would miss it on almost every byte. A slot holds the 20-bit key above the
-// 12-bit code; codes start at 258, so a slot of 0 is empty. The table is never more than half
-// full, so a probe always ends at an empty slot.
+// a full code table, small enough to stay in the processor's near caches, where a direct
+// 4096 by 256 table would miss them on almost every byte. A slot holds the 20-bit key above the
+// 12-bit code, and in its upper half the code's own share of the hash of its children, so that
+// a string that goes on is looked up without a multiplication waiting on the slot just read.
+// Codes start at 258, so a slot of 0 is empty. The table is never more than half full, so a
+// probe always ends at an empty slot.
 constexpr int kHashBits = 13;
 constexpr std::uint32_t kHashMask = (1u << kHashBits) - 1;
 constexpr int kCodeBits = 12;
@@ -19,14 +21,21 @@ constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
 static_assert((1u << kHashBits) >= 2u * kMaxCodes);
 
 struct Encoder {
-  std::uint32_t slot[1u << kHashBits];
+  std::uint64_t slot[1u << kHashBits];
 };
 
 // Codes are handed out in sequence and differenced pictures use few byte values, so the keys of
 // one table are close together; a key laid out directly over the slots (shift and exclusive or)
-// put them in one long run that every new string probed through. Multiplying by a constant near
-// 2^32 over the golden ratio and keeping the top bits spreads neighbouring keys far apart.
-inline std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
+// put them in one long run that every new string probed through. Multiplying the prefix and the
+// byte by two constants near 2^32 over the golden ratio and keeping the top bits of their sum
+// spreads neighbouring keys far apart.
+constexpr std::uint32_t kPrefixFactor = 0x9E3779B1u;
+constexpr std::uint32_t kByteFactor = 0x85EBCA77u;
+
+inline std::uint32_t PrefixShare(std::uint32_t prefix) { return prefix * kPrefixFactor; }
+inline std::uint32_t Hash(std::uint32_t prefixShare, std::uint8_t b) {
+  return (prefixShare + b * kByteFactor) >> (32 - kHashBits);
+}
 
 struct Decoder {
   std::int16_t prefix[kMaxCodes];
@@ -82,18 +91,22 @@ int LzwEncode(std::span<const std::uint8_t> input, std::span<std::uint8_t> outpu
   int threshold = 511;
   if (!input.empty()) {
     std::uint32_t prefix = input[0];
+    std::uint32_t share = PrefixShare(prefix);
     for (std::size_t i = 1; i < input.size(); ++i) {
       const std::uint8_t b = input[i];
       const std::uint32_t key = (prefix << 8) | b;
-      std::uint32_t h = Hash(key);
-      std::uint32_t v;
-      while ((v = e.slot[h]) != 0 && (v >> kCodeBits) != key) h = (h + 1) & kHashMask;
+      std::uint32_t h = Hash(share, b);
+      std::uint64_t v;
+      while ((v = e.slot[h]) != 0 && (static_cast<std::uint32_t>(v) >> kCodeBits) != key)
+        h = (h + 1) & kHashMask;
       if (v != 0) {
-        prefix = v & kCodeMask;
+        prefix = static_cast<std::uint32_t>(v) & kCodeMask;
+        share = static_cast<std::uint32_t>(v >> 32);
         continue;
       }
       const int code = ++last;
-      e.slot[h] = (key << kCodeBits) | static_cast<std::uint32_t>(code);
+      e.slot[h] = std::uint64_t{PrefixShare(static_cast<std::uint32_t>(code))} << 32 |
+                  key << kCodeBits | static_cast<std::uint32_t>(code);
       w.Put(static_cast<int>(prefix), width);
       if (code == threshold) {
         if (width == 12) {
@@ -108,6 +121,7 @@ int LzwEncode(std::span<const std::uint8_t> input, std::span<std::uint8_t> outpu
         }
       }
       prefix = b;
+      share = PrefixShare(b);
     }
     w.Put(static_cast<int>(prefix), width);
     // A decoder defines a code on this last prefix too; when that code reaches its width
