@@ -276,8 +276,8 @@ bool AppendLevel(OutFile& out, Level& l, std::size_t k, int spp, bool lzw, std::
   if (l.nextTile != tiles) return false;
   // Offsets in a temporary file become positions in the output once it is copied there.
   const std::uint64_t base = l.direct ? 0 : out.length();
-  const std::uint64_t end = out.length() + l.file.length() + 8 * tiles +
-                            PyramidNextFieldPos(spp, lzw) + 4;
+  const std::uint64_t end =
+      out.length() + l.file.length() + 8 * tiles + PyramidNextFieldPos(spp, lzw) + 4;
   if (end > std::numeric_limits<std::uint32_t>::max()) {
     error = {ConvertCause::kDestinationNotWritable, std::string(), EFBIG};
     return false;

@@ -135,17 +135,15 @@ bool OutWritePiecesAt(int fd, std::uint64_t pos,
                       std::span<const std::span<const std::uint8_t>> pieces) {
   constexpr std::size_t kVectors = 256;  // well under any system's IOV_MAX
   iovec vectors[kVectors];
-  std::size_t next = 0;   // the first piece not yet written whole
-  std::size_t skip = 0;   // bytes of it already written
+  std::size_t next = 0;  // the first piece not yet written whole
+  std::size_t skip = 0;  // bytes of it already written
   while (next < pieces.size()) {
     std::size_t n = 0;
-    std::size_t want = 0;
     for (std::size_t i = next; i < pieces.size() && n < kVectors; ++i) {
       const std::size_t from = i == next ? skip : 0;
       if (pieces[i].size() == from) continue;
       vectors[n].iov_base = const_cast<std::uint8_t*>(pieces[i].data() + from);
-      vectors[n].iov_len = pieces[i].size() - from;
-      want += vectors[n++].iov_len;
+      vectors[n++].iov_len = pieces[i].size() - from;
     }
     if (n == 0) return true;
     const ssize_t put = pwritev(fd, vectors, static_cast<int>(n), static_cast<off_t>(pos));
@@ -170,8 +168,9 @@ bool OutWritePiecesAt(int fd, std::uint64_t pos,
 namespace {
 
 std::uint64_t TotalSize(std::span<const std::span<const std::uint8_t>> pieces) {
-  return std::accumulate(pieces.begin(), pieces.end(), std::uint64_t{0},
-                         [](std::uint64_t n, std::span<const std::uint8_t> p) { return n + p.size(); });
+  return std::accumulate(
+      pieces.begin(), pieces.end(), std::uint64_t{0},
+      [](std::uint64_t n, std::span<const std::uint8_t> p) { return n + p.size(); });
 }
 
 }  // namespace
