@@ -113,10 +113,10 @@ struct Batch {
   std::size_t used = 0;
 };
 
-// A compressing thread's tile and encoder output, kept for its next tile.
+// A compressing thread's two tiles and encoder outputs, kept for its next pair.
 struct Scratch {
-  std::vector<std::uint8_t> pixels;
-  std::vector<std::uint8_t> packed;
+  std::vector<std::uint8_t> pixels[2];
+  std::vector<std::uint8_t> packed[2];
 };
 
 thread_local Scratch scratch;
@@ -142,7 +142,7 @@ class Converter {
  public:
   Converter(const ConvertJob& job, int samples, ConvertError& error)
       : job_(job), spp_(samples), error_(error), pool_(job.lzw ? TilePoolHelpers() : 0) {
-    build_ = [this](int i) { Build(batches_[compressing_].pieces[static_cast<std::size_t>(i)]); };
+    build_ = [this](int i) { BuildPair(batches_[compressing_], 2 * static_cast<std::size_t>(i)); };
   }
   ~Converter() {
     if (running_) pool_.Finish();
@@ -185,7 +185,7 @@ class Converter {
     compressing_ = 1 - compressing_;
     Batch& sealed = batches_[compressing_];
     if (sealed.used > 0) {
-      pool_.Start(static_cast<int>(sealed.used), build_);
+      pool_.Start(static_cast<int>((sealed.used + 1) / 2), build_);
       running_ = true;
     }
     int rc = Write(before);
@@ -222,20 +222,44 @@ class Converter {
     return 0;
   }
 
-  // A piece's tile, zero past the image's edges, compressed when asked. An LZW three-sample
-  // tile is stored with horizontal differencing: each byte minus the same byte of the pixel
-  // to its left, across the zero padding too; it is done while copying, from the band, so no
-  // pass runs over the tile in place.
-  void Build(Piece& p) const {
+  // Pieces i and i + 1 (when there is one) are built, and compressed as a pair: the tiles of a
+  // level all have one size, and two streams encode faster side by side than one after the
+  // other.
+  void BuildPair(Batch& b, std::size_t i) const {
     if (ConvertCancelled()) return;
+    Piece& p = b.pieces[i];
+    Piece* q = i + 1 < b.used ? &b.pieces[i + 1] : nullptr;
+    if (!job_.lzw) {
+      Cut(p, p.data);
+      if (q) Cut(*q, q->data);
+      return;
+    }
+    const std::size_t bound = LzwEncodeBound(std::size_t{kTile} * kTile * spp_);
+    for (std::vector<std::uint8_t>& packed : scratch.packed) packed.resize(bound);
+    Cut(p, scratch.pixels[0]);
+    if (!q) {
+      const int n = LzwEncode(scratch.pixels[0], scratch.packed[0]);
+      p.data.assign(scratch.packed[0].begin(), scratch.packed[0].begin() + n);
+      return;
+    }
+    Cut(*q, scratch.pixels[1]);
+    const auto [m, n] =
+        LzwEncodePair(scratch.pixels[0], scratch.packed[0], scratch.pixels[1], scratch.packed[1]);
+    p.data.assign(scratch.packed[0].begin(), scratch.packed[0].begin() + m);
+    q->data.assign(scratch.packed[1].begin(), scratch.packed[1].begin() + n);
+  }
+
+  // A piece's tile, zero past the image's edges. An LZW three-sample tile is stored with
+  // horizontal differencing: each byte minus the same byte of the pixel to its left, across the
+  // zero padding too; it is done while copying, from the band, so no pass runs over the tile in
+  // place.
+  void Cut(const Piece& p, std::vector<std::uint8_t>& pixels) const {
     const Level& l = *p.level;
     const std::size_t tileRow = std::size_t{kTile} * spp_;
-    const std::size_t tileBytes = tileRow * kTile;
     const std::size_t n =
         static_cast<std::size_t>(std::min(kTile, l.width - p.column * kTile)) * spp_;
     const bool differ = job_.lzw && spp_ == 3;
-    std::vector<std::uint8_t>& pixels = job_.lzw ? scratch.pixels : p.data;
-    pixels.resize(tileBytes);
+    pixels.resize(tileRow * kTile);
     for (int y = 0; y < p.rows; ++y) {
       const std::uint8_t* from = p.band + y * l.stride + p.column * tileRow;
       std::uint8_t* to = pixels.data() + y * tileRow;
@@ -252,11 +276,6 @@ class Converter {
       std::fill(to + done, to + tileRow, 0);
     }
     std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(p.rows * tileRow), pixels.end(), 0);
-    if (job_.lzw) {
-      scratch.packed.resize(LzwEncodeBound(tileBytes));
-      const int packed = LzwEncode(pixels, scratch.packed);
-      p.data.assign(scratch.packed.begin(), scratch.packed.begin() + packed);
-    }
   }
 
   const ConvertJob& job_;

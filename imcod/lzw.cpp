@@ -51,7 +51,7 @@ struct Decoder {
 };
 
 struct LzwState {
-  Encoder enc;
+  Encoder enc[2];  // two, for a pair of inputs
   Decoder dec;
 };
 
@@ -78,63 +78,107 @@ struct BitWriter {
   }
 };
 
+// One compressed stream: the clear code, a code per string as the input comes, the end code
+// and the padding.
+class EncodeStream {
+ public:
+  EncodeStream(Encoder& e, std::uint8_t* out) : e_(e), w_{out} {
+    w_.Put(LzwClearCode, width_);
+    InvalidateTable(e_);
+  }
+
+  void First(std::uint8_t b) {
+    prefix_ = b;
+    share_ = PrefixShare(b);
+    started_ = true;
+  }
+
+  void Next(std::uint8_t b) {
+    const std::uint32_t key = (prefix_ << 8) | b;
+    std::uint32_t h = Hash(share_, b);
+    std::uint64_t v;
+    while ((v = e_.slot[h]) != 0 && (static_cast<std::uint32_t>(v) >> kCodeBits) != key)
+      h = (h + 1) & kHashMask;
+    if (v != 0) {
+      prefix_ = static_cast<std::uint32_t>(v) & kCodeMask;
+      share_ = static_cast<std::uint32_t>(v >> 32);
+      return;
+    }
+    const int code = ++last_;
+    e_.slot[h] = std::uint64_t{PrefixShare(static_cast<std::uint32_t>(code))} << 32 |
+                 key << kCodeBits | static_cast<std::uint32_t>(code);
+    w_.Put(static_cast<int>(prefix_), width_);
+    if (code == threshold_) {
+      if (width_ == 12) {
+        w_.Put(LzwClearCode, 12);
+        InvalidateTable(e_);
+        last_ = 257;
+        width_ = 9;
+        threshold_ = 511;
+      } else {
+        ++width_;
+        threshold_ = (1 << width_) - (width_ == 12 ? 2 : 1);
+      }
+    }
+    prefix_ = b;
+    share_ = PrefixShare(b);
+  }
+
+  // Bytes written in all.
+  int End() {
+    if (started_) {
+      w_.Put(static_cast<int>(prefix_), width_);
+      // A decoder defines a code on this last prefix too; when that code reaches its width
+      // limit it reads the end code one bit wider, so write it that way.
+      if (last_ + 1 == threshold_ && width_ < 12) ++width_;
+    }
+    w_.Put(LzwEndCode, width_);
+    if (w_.pending > 0) {
+      w_.Put(LzwClearCode, width_);
+    } else {
+      w_.out[w_.n++] = static_cast<std::uint8_t>(w_.bits >> (width_ - 8));
+    }
+    return static_cast<int>(w_.n);
+  }
+
+ private:
+  Encoder& e_;
+  BitWriter w_;
+  int width_ = 9;
+  int last_ = 257;
+  int threshold_ = 511;
+  std::uint32_t prefix_ = 0;
+  std::uint32_t share_ = 0;  // PrefixShare(prefix_)
+  bool started_ = false;
+};
+
 }  // namespace
 
 int LzwEncode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
   if (output.size() < LzwEncodeBound(input.size())) return -1;
-  Encoder& e = lzw.enc;
-  BitWriter w{output.data()};
-  int width = 9;
-  w.Put(LzwClearCode, width);
-  InvalidateTable(e);
-  int last = 257;
-  int threshold = 511;
-  if (!input.empty()) {
-    std::uint32_t prefix = input[0];
-    std::uint32_t share = PrefixShare(prefix);
-    for (std::size_t i = 1; i < input.size(); ++i) {
-      const std::uint8_t b = input[i];
-      const std::uint32_t key = (prefix << 8) | b;
-      std::uint32_t h = Hash(share, b);
-      std::uint64_t v;
-      while ((v = e.slot[h]) != 0 && (static_cast<std::uint32_t>(v) >> kCodeBits) != key)
-        h = (h + 1) & kHashMask;
-      if (v != 0) {
-        prefix = static_cast<std::uint32_t>(v) & kCodeMask;
-        share = static_cast<std::uint32_t>(v >> 32);
-        continue;
-      }
-      const int code = ++last;
-      e.slot[h] = std::uint64_t{PrefixShare(static_cast<std::uint32_t>(code))} << 32 |
-                  key << kCodeBits | static_cast<std::uint32_t>(code);
-      w.Put(static_cast<int>(prefix), width);
-      if (code == threshold) {
-        if (width == 12) {
-          w.Put(LzwClearCode, 12);
-          InvalidateTable(e);
-          last = 257;
-          width = 9;
-          threshold = 511;
-        } else {
-          ++width;
-          threshold = (1 << width) - (width == 12 ? 2 : 1);
-        }
-      }
-      prefix = b;
-      share = PrefixShare(b);
-    }
-    w.Put(static_cast<int>(prefix), width);
-    // A decoder defines a code on this last prefix too; when that code reaches its width
-    // limit it reads the end code one bit wider, so write it that way.
-    if (last + 1 == threshold && width < 12) ++width;
+  EncodeStream s(lzw.enc[0], output.data());
+  if (!input.empty()) s.First(input[0]);
+  for (std::size_t i = 1; i < input.size(); ++i) s.Next(input[i]);
+  return s.End();
+}
+
+std::pair<int, int> LzwEncodePair(std::span<const std::uint8_t> a, std::span<std::uint8_t> outA,
+                                  std::span<const std::uint8_t> b, std::span<std::uint8_t> outB) {
+  if (a.size() != b.size() || outA.size() < LzwEncodeBound(a.size()) ||
+      outB.size() < LzwEncodeBound(b.size())) {
+    return {-1, -1};
   }
-  w.Put(LzwEndCode, width);
-  if (w.pending > 0) {
-    w.Put(LzwClearCode, width);
-  } else {
-    output[w.n++] = static_cast<std::uint8_t>(w.bits >> (width - 8));
+  EncodeStream s(lzw.enc[0], outA.data());
+  EncodeStream t(lzw.enc[1], outB.data());
+  if (!a.empty()) {
+    s.First(a[0]);
+    t.First(b[0]);
   }
-  return static_cast<int>(w.n);
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    s.Next(a[i]);
+    t.Next(b[i]);
+  }
+  return {s.End(), t.End()};
 }
 
 void LzwDecodeReset() {
