@@ -32,6 +32,8 @@ ConvertState state;
 
 constexpr int kTile = PyramidTileSize;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+// Tiles that LZW leaves above a third of their size are compressed one at a time.
+constexpr std::size_t kDenseShare = 3;
 
 class Source {
  public:
@@ -113,10 +115,12 @@ struct Batch {
   std::size_t used = 0;
 };
 
-// A compressing thread's two tiles and encoder outputs, kept for its next pair.
+// A compressing thread's two tiles and encoder outputs, kept for its next pair, and whether its
+// last tiles compressed poorly.
 struct Scratch {
   std::vector<std::uint8_t> pixels[2];
   std::vector<std::uint8_t> packed[2];
+  bool dense = false;
 };
 
 thread_local Scratch scratch;
@@ -222,9 +226,11 @@ class Converter {
     return 0;
   }
 
-  // Pieces i and i + 1 (when there is one) are built, and compressed as a pair: the tiles of a
-  // level all have one size, and two streams encode faster side by side than one after the
-  // other.
+  // Pieces i and i + 1 (when there is one) are built and compressed. The tiles of a level all
+  // have one size, and where strings run long, as in photographs, two streams encode faster side
+  // by side than one after the other; where nearly every byte or two starts a new string, as
+  // in noise, their mispredicted look-ups stall each other, and one at a time is faster. The
+  // thread's last tiles tell which.
   void BuildPair(Batch& b, std::size_t i) const {
     if (ConvertCancelled()) return;
     Piece& p = b.pieces[i];
@@ -237,16 +243,18 @@ class Converter {
     const std::size_t bound = LzwEncodeBound(std::size_t{kTile} * kTile * spp_);
     for (std::vector<std::uint8_t>& packed : scratch.packed) packed.resize(bound);
     Cut(p, scratch.pixels[0]);
-    if (!q) {
-      const int n = LzwEncode(scratch.pixels[0], scratch.packed[0]);
-      p.data.assign(scratch.packed[0].begin(), scratch.packed[0].begin() + n);
-      return;
+    if (q) Cut(*q, scratch.pixels[1]);
+    std::pair<int, int> n{0, 0};
+    if (q && !scratch.dense) {
+      n = LzwEncodePair(scratch.pixels[0], scratch.packed[0], scratch.pixels[1], scratch.packed[1]);
+    } else {
+      n.first = LzwEncode(scratch.pixels[0], scratch.packed[0]);
+      if (q) n.second = LzwEncode(scratch.pixels[1], scratch.packed[1]);
     }
-    Cut(*q, scratch.pixels[1]);
-    const auto [m, n] =
-        LzwEncodePair(scratch.pixels[0], scratch.packed[0], scratch.pixels[1], scratch.packed[1]);
-    p.data.assign(scratch.packed[0].begin(), scratch.packed[0].begin() + m);
-    q->data.assign(scratch.packed[1].begin(), scratch.packed[1].begin() + n);
+    p.data.assign(scratch.packed[0].begin(), scratch.packed[0].begin() + n.first);
+    if (q) q->data.assign(scratch.packed[1].begin(), scratch.packed[1].begin() + n.second);
+    const std::size_t raw = scratch.pixels[0].size() * (q ? 2 : 1);
+    scratch.dense = static_cast<std::size_t>(n.first + n.second) * kDenseShare > raw;
   }
 
   // A piece's tile, zero past the image's edges. An LZW three-sample tile is stored with
