@@ -32,6 +32,8 @@ ConvertState state;
 
 constexpr int kTile = PyramidTileSize;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+// Tiles that LZW leaves above a third of their size are compressed one at a time.
+constexpr std::size_t kDenseShare = 3;
 
 class Source {
  public:
@@ -71,14 +73,23 @@ struct Level {
   int width = 0;
   int height = 0;
   int across = 0;
-  std::size_t stride = 0;  // bytes of one row in the band
-  std::vector<std::uint8_t> band;
+  std::size_t stride = 0;  // bytes of one row in a band
+  // Two bands: one takes rows while the tiles of the other are being compressed.
+  std::vector<std::uint8_t> bands[2];
+  int filling = 0;
   int bandRows = 0;
   int rowsDone = 0;
   std::vector<std::uint64_t> offsets;  // in the temporary file until the output is assembled
   std::vector<std::uint32_t> counts;
   std::size_t nextTile = 0;
+  // Level 0's tiles come first in the output and go straight to it, at their final offsets;
+  // the others wait in a temporary file each.
+  OutFile* direct = nullptr;
   OutTempFile file;
+
+  std::uint8_t* Row(int y) {
+    return bands[filling].data() + std::size_t{static_cast<unsigned>(y)} * stride;
+  }
 };
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -88,74 +99,178 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-// Cuts bands into tiles, compressed side by side by the pool, and writes them in order.
+// One tile column of a sealed band, and the tile as it goes to the file once built.
+struct Piece {
+  Level* level = nullptr;
+  const std::uint8_t* band = nullptr;
+  int rows = 0;
+  int column = 0;
+  std::vector<std::uint8_t> data;
+};
+
+// The tiles sealed between two flushes. Pieces are kept from batch to batch with their
+// buffers, so a conversion allocates them once.
+struct Batch {
+  std::vector<Piece> pieces;
+  std::size_t used = 0;
+};
+
+// A compressing thread's two tiles and encoder outputs, kept for its next pair, and whether its
+// last tiles compressed poorly.
+struct Scratch {
+  std::vector<std::uint8_t> pixels[2];
+  std::vector<std::uint8_t> packed[2];
+  bool dense = false;
+};
+
+thread_local Scratch scratch;
+
+// Every even column of one band row, for the level below.
+void Halve(const std::uint8_t* from, std::uint8_t* to, int pixels, int spp) {
+  if (spp == 1) {
+    for (int p = 0; p < pixels; ++p) to[p] = from[2 * p];
+  } else {
+    for (int p = 0; p < pixels; ++p) {
+      to[3 * p] = from[6 * p];
+      to[3 * p + 1] = from[6 * p + 1];
+      to[3 * p + 2] = from[6 * p + 2];
+    }
+  }
+}
+
+// Cuts bands into tiles and writes them in order. The tiles of one band are compressed side
+// by side by the pool while this thread writes the tiles of the band before and reads the
+// rows of the next: the source, the reduction and the writing never wait for the compression
+// to stop.
 class Converter {
  public:
   Converter(const ConvertJob& job, int samples, ConvertError& error)
       : job_(job), spp_(samples), error_(error), pool_(job.lzw ? TilePoolHelpers() : 0) {
-    // A few tiles per thread in flight: memory stays a few megabytes whatever the width.
-    tiles_.resize(static_cast<std::size_t>(pool_.threads()) * 4);
-    for (Tile& t : tiles_) {
-      t.pixels.resize(std::size_t{kTile} * kTile * spp_);
-      if (job.lzw) t.packed.resize(LzwEncodeBound(t.pixels.size()));
-    }
+    build_ = [this](int i) { BuildPair(batches_[compressing_], 2 * static_cast<std::size_t>(i)); };
   }
+  ~Converter() {
+    if (running_) pool_.Finish();
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
 
-  // Cuts level k's band into tiles and passes its even rows and columns down to level k + 1.
-  int ProcessBand(std::vector<Level>& levels, std::size_t k) {
+  // Level k's band is full, or the image ends: passes its even rows and columns down to level
+  // k + 1 and hands its tile columns to the next flush. Its other band takes the next rows.
+  void Seal(std::vector<Level>& levels, std::size_t k) {
     Level& l = levels[k];
     if (k + 1 < levels.size()) {
       Level& down = levels[k + 1];
       for (int i = 0; i < l.bandRows; i += 2) {
         if ((l.rowsDone + i) / 2 >= down.height) break;
-        const std::uint8_t* from = l.band.data() + std::size_t{static_cast<unsigned>(i)} * l.stride;
-        std::uint8_t* to =
-            down.band.data() + std::size_t{static_cast<unsigned>(down.bandRows)} * down.stride;
-        for (int p = 0; p < down.width; ++p) std::memcpy(to + p * spp_, from + 2 * p * spp_, spp_);
+        Halve(l.Row(i), down.Row(down.bandRows), down.width, spp_);
         ++down.bandRows;
       }
     }
-    const int group = static_cast<int>(tiles_.size());
-    for (int t0 = 0; t0 < l.across; t0 += group) {
-      const int n = std::min(group, l.across - t0);
-      const std::function<void(int)> build = [&](int i) {
-        Build(l, t0 + i, tiles_[static_cast<std::size_t>(i)]);
-      };
-      pool_.Run(n, build);
-      for (int i = 0; i < n; ++i) {
-        const std::span<const std::uint8_t> data = tiles_[static_cast<std::size_t>(i)].data;
-        if (l.nextTile >= l.offsets.size()) return -1;
-        const std::uint64_t at = l.file.length();
-        if (!l.file.Append(data, error_)) return -1;
-        l.offsets[l.nextTile] = at;
-        l.counts[l.nextTile] = static_cast<std::uint32_t>(data.size());
-        ++l.nextTile;
-        if (ConvertCancelled()) return -2;
-      }
+    Batch& b = batches_[1 - compressing_];
+    for (int t = 0; t < l.across; ++t) {
+      if (b.used == b.pieces.size()) b.pieces.emplace_back();
+      Piece& p = b.pieces[b.used++];
+      p.level = &l;
+      p.band = l.Row(0);
+      p.rows = l.bandRows;
+      p.column = t;
     }
     l.rowsDone += l.bandRows;
     l.bandRows = 0;
-    return 0;
+    l.filling = 1 - l.filling;
+  }
+
+  // Waits for the tiles in compression, starts those sealed since, and writes the first ones
+  // while the others are compressed. 0, -1 on a failed write, -2 when cancelled.
+  int Flush() {
+    Batch& before = batches_[compressing_];
+    if (running_) pool_.Finish();
+    running_ = false;
+    compressing_ = 1 - compressing_;
+    Batch& sealed = batches_[compressing_];
+    if (sealed.used > 0) {
+      pool_.Start(static_cast<int>((sealed.used + 1) / 2), build_);
+      running_ = true;
+    }
+    int rc = Write(before);
+    // Alone, this thread compresses the tiles now rather than with the next band.
+    if (rc == 0 && running_ && pool_.threads() == 1) {
+      pool_.Finish();
+      running_ = false;
+      rc = Write(sealed);
+    }
+    return rc == 0 && ConvertCancelled() ? -2 : rc;
   }
 
  private:
-  struct Tile {
-    std::vector<std::uint8_t> pixels;
-    std::vector<std::uint8_t> packed;
-    std::span<const std::uint8_t> data;  // what goes to the file
-  };
+  // Each level's run of pieces in one call; the cancel flag read after each run.
+  int Write(Batch& b) {
+    std::vector<std::span<const std::uint8_t>> run;
+    for (std::size_t i = 0; i < b.used;) {
+      Level& l = *b.pieces[i].level;
+      std::uint64_t at = l.direct ? l.direct->length() : l.file.length();
+      run.clear();
+      for (; i < b.used && b.pieces[i].level == &l; ++i) {
+        const std::span<const std::uint8_t> data = b.pieces[i].data;
+        if (l.nextTile >= l.offsets.size()) return -1;
+        l.offsets[l.nextTile] = at;
+        l.counts[l.nextTile] = static_cast<std::uint32_t>(data.size());
+        ++l.nextTile;
+        at += data.size();
+        run.push_back(data);
+      }
+      if (!(l.direct ? l.direct->Append(run, error_) : l.file.Append(run, error_))) return -1;
+      if (ConvertCancelled()) return -2;
+    }
+    b.used = 0;
+    return 0;
+  }
 
-  // Tile column t of level l's band, zero past the image's edges, compressed when asked. An
-  // LZW three-sample tile is stored with horizontal differencing: each byte minus the same
-  // byte of the pixel to its left, across the zero padding too; it is done while copying,
-  // from the band, so no pass runs over the tile in place.
-  void Build(const Level& l, int t, Tile& tile) const {
+  // Pieces i and i + 1 (when there is one) are built and compressed. The tiles of a level all
+  // have one size, and where strings run long, as in photographs, two streams encode faster side
+  // by side than one after the other; where nearly every byte or two starts a new string, as
+  // in noise, their mispredicted look-ups stall each other, and one at a time is faster. The
+  // thread's last tiles tell which.
+  void BuildPair(Batch& b, std::size_t i) const {
+    if (ConvertCancelled()) return;
+    Piece& p = b.pieces[i];
+    Piece* q = i + 1 < b.used ? &b.pieces[i + 1] : nullptr;
+    if (!job_.lzw) {
+      Cut(p, p.data);
+      if (q) Cut(*q, q->data);
+      return;
+    }
+    const std::size_t bound = LzwEncodeBound(std::size_t{kTile} * kTile * spp_);
+    for (std::vector<std::uint8_t>& packed : scratch.packed) packed.resize(bound);
+    Cut(p, scratch.pixels[0]);
+    if (q) Cut(*q, scratch.pixels[1]);
+    std::pair<int, int> n{0, 0};
+    if (q && !scratch.dense) {
+      n = LzwEncodePair(scratch.pixels[0], scratch.packed[0], scratch.pixels[1], scratch.packed[1]);
+    } else {
+      n.first = LzwEncode(scratch.pixels[0], scratch.packed[0]);
+      if (q) n.second = LzwEncode(scratch.pixels[1], scratch.packed[1]);
+    }
+    p.data.assign(scratch.packed[0].begin(), scratch.packed[0].begin() + n.first);
+    if (q) q->data.assign(scratch.packed[1].begin(), scratch.packed[1].begin() + n.second);
+    const std::size_t raw = scratch.pixels[0].size() * (q ? 2 : 1);
+    scratch.dense = static_cast<std::size_t>(n.first + n.second) * kDenseShare > raw;
+  }
+
+  // A piece's tile, zero past the image's edges. An LZW three-sample tile is stored with
+  // horizontal differencing: each byte minus the same byte of the pixel to its left, across the
+  // zero padding too; it is done while copying, from the band, so no pass runs over the tile in
+  // place.
+  void Cut(const Piece& p, std::vector<std::uint8_t>& pixels) const {
+    const Level& l = *p.level;
     const std::size_t tileRow = std::size_t{kTile} * spp_;
-    const std::size_t n = static_cast<std::size_t>(std::min(kTile, l.width - t * kTile)) * spp_;
+    const std::size_t n =
+        static_cast<std::size_t>(std::min(kTile, l.width - p.column * kTile)) * spp_;
     const bool differ = job_.lzw && spp_ == 3;
-    for (int y = 0; y < l.bandRows; ++y) {
-      const std::uint8_t* from = l.band.data() + y * l.stride + t * tileRow;
-      std::uint8_t* to = tile.pixels.data() + y * tileRow;
+    pixels.resize(tileRow * kTile);
+    for (int y = 0; y < p.rows; ++y) {
+      const std::uint8_t* from = p.band + y * l.stride + p.column * tileRow;
+      std::uint8_t* to = pixels.data() + y * tileRow;
       std::size_t done = n;
       if (differ) {
         std::memcpy(to, from, 3);
@@ -168,21 +283,17 @@ class Converter {
       }
       std::fill(to + done, to + tileRow, 0);
     }
-    std::fill(tile.pixels.begin() + static_cast<std::ptrdiff_t>(l.bandRows * tileRow),
-              tile.pixels.end(), 0);
-    tile.data = tile.pixels;
-    if (job_.lzw) {
-      const int packed = LzwEncode(tile.pixels, tile.packed);
-      tile.data =
-          std::span<const std::uint8_t>(tile.packed).first(static_cast<std::size_t>(packed));
-    }
+    std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(p.rows * tileRow), pixels.end(), 0);
   }
 
   const ConvertJob& job_;
   int spp_;
   ConvertError& error_;
   TilePool pool_;
-  std::vector<Tile> tiles_;
+  std::function<void(int)> build_;
+  Batch batches_[2];
+  int compressing_ = 0;  // the batch the pool works on; the other one is being sealed
+  bool running_ = false;
 };
 
 // Appends a level: its tiles, its two arrays, its directory, linked from prevField.
@@ -190,8 +301,10 @@ bool AppendLevel(OutFile& out, Level& l, std::size_t k, int spp, bool lzw, std::
                  ConvertError& error) {
   const std::size_t tiles = l.offsets.size();
   if (l.nextTile != tiles) return false;
-  const std::uint64_t base = out.length();
-  const std::uint64_t end = base + l.file.length() + 8 * tiles + PyramidNextFieldPos(spp, lzw) + 4;
+  // Offsets in a temporary file become positions in the output once it is copied there.
+  const std::uint64_t base = l.direct ? 0 : out.length();
+  const std::uint64_t end =
+      out.length() + l.file.length() + 8 * tiles + PyramidNextFieldPos(spp, lzw) + 4;
   if (end > std::numeric_limits<std::uint32_t>::max()) {
     error = {ConvertCause::kDestinationNotWritable, std::string(), EFBIG};
     return false;
@@ -274,8 +387,13 @@ int Run(const ConvertJob& job, ConvertError& error) {
         std::size_t{static_cast<unsigned>(l.across)} * PyramidTilesDown(l.height);
     l.offsets.resize(tiles);
     l.counts.resize(tiles);
-    l.band.resize(std::size_t{static_cast<unsigned>(l.across)} * kTile * kTile * spp);
-    if (!l.file.Create(job.tempDir, error)) return -1;
+    for (std::vector<std::uint8_t>& b : l.bands)
+      b.resize(std::size_t{static_cast<unsigned>(l.across)} * kTile * kTile * spp);
+    if (k == 0) {
+      l.direct = &out;
+    } else if (!l.file.Create(job.tempDir, error)) {
+      return -1;
+    }
   }
 
   SourceBand band(source.fd(), image);
@@ -293,22 +411,28 @@ int Run(const ConvertJob& job, ConvertError& error) {
       error = {ConvertCause::kUnreadableSource, job.source, systemError};
       return -1;
     }
-    std::memcpy(top.band.data() + std::size_t{static_cast<unsigned>(top.bandRows)} * top.stride,
-                row, top.stride);
+    std::memcpy(top.Row(top.bandRows), row, top.stride);
     ++top.bandRows;
     const bool last = r == height;
+    bool sealed = false;
     for (std::size_t k = 0; k < levels.size(); ++k) {
       // Past the last row every level still holding rows writes them; before it, a level
       // whose band is not full stops the cascade, as no smaller level can be full either.
       if (levels[k].bandRows == kTile || (last && levels[k].bandRows > 0)) {
-        const int rc = converter.ProcessBand(levels, k);
-        if (rc != 0) return rc;
+        converter.Seal(levels, k);
+        sealed = true;
       } else if (!last) {
         break;
       }
     }
+    if (sealed) {
+      const int rc = converter.Flush();
+      if (rc != 0) return rc;
+    }
     progress.Position(static_cast<int>(std::int64_t{100} * r / height));
   }
+  // The last band's tiles are still being compressed.
+  if (const int rc = converter.Flush(); rc != 0) return rc;
 
   progress.Range(static_cast<int>(levels.size()));
   std::uint32_t prevField = PyramidFirstIfdPos;

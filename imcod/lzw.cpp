@@ -8,10 +8,12 @@ namespace {
 constexpr int kMaxCodes = 4096;
 
 // The encoder keeps (prefix, byte) -> code in an open-addressed hash table twice the size of
-// a full code table, small enough to stay in the processor's nearest cache, where a direct
-// 4096 by 256 table would miss it on almost every byte. A slot holds the 20-bit key above the
-// 12-bit code; codes start at 258, so a slot of 0 is empty. The table is never more than half
-// full, so a probe always ends at an empty slot.
+// a full code table, small enough to stay in the processor's near caches, where a direct
+// 4096 by 256 table would miss them on almost every byte. A slot holds the 20-bit key above the
+// 12-bit code, and in its upper half the code's own share of the hash of its children, so that
+// a string that goes on is looked up without a multiplication waiting on the slot just read.
+// Codes start at 258, so a slot of 0 is empty. The table is never more than half full, so a
+// probe always ends at an empty slot.
 constexpr int kHashBits = 13;
 constexpr std::uint32_t kHashMask = (1u << kHashBits) - 1;
 constexpr int kCodeBits = 12;
@@ -19,14 +21,21 @@ constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
 static_assert((1u << kHashBits) >= 2u * kMaxCodes);
 
 struct Encoder {
-  std::uint32_t slot[1u << kHashBits];
+  std::uint64_t slot[1u << kHashBits];
 };
 
 // Codes are handed out in sequence and differenced pictures use few byte values, so the keys of
 // one table are close together; a key laid out directly over the slots (shift and exclusive or)
-// put them in one long run that every new string probed through. Multiplying by a constant near
-// 2^32 over the golden ratio and keeping the top bits spreads neighbouring keys far apart.
-inline std::uint32_t Hash(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kHashBits); }
+// put them in one long run that every new string probed through. Multiplying the prefix and the
+// byte by two constants near 2^32 over the golden ratio and keeping the top bits of their sum
+// spreads neighbouring keys far apart.
+constexpr std::uint32_t kPrefixFactor = 0x9E3779B1u;
+constexpr std::uint32_t kByteFactor = 0x85EBCA77u;
+
+inline std::uint32_t PrefixShare(std::uint32_t prefix) { return prefix * kPrefixFactor; }
+inline std::uint32_t Hash(std::uint32_t prefixShare, std::uint8_t b) {
+  return (prefixShare + b * kByteFactor) >> (32 - kHashBits);
+}
 
 struct Decoder {
   std::int16_t prefix[kMaxCodes];
@@ -42,7 +51,7 @@ struct Decoder {
 };
 
 struct LzwState {
-  Encoder enc;
+  Encoder enc[2];  // two, for a pair of inputs
   Decoder dec;
 };
 
@@ -69,58 +78,107 @@ struct BitWriter {
   }
 };
 
+// One compressed stream: the clear code, a code per string as the input comes, the end code
+// and the padding.
+class EncodeStream {
+ public:
+  EncodeStream(Encoder& e, std::uint8_t* out) : e_(e), w_{out} {
+    w_.Put(LzwClearCode, width_);
+    InvalidateTable(e_);
+  }
+
+  void First(std::uint8_t b) {
+    prefix_ = b;
+    share_ = PrefixShare(b);
+    started_ = true;
+  }
+
+  void Next(std::uint8_t b) {
+    const std::uint32_t key = (prefix_ << 8) | b;
+    std::uint32_t h = Hash(share_, b);
+    std::uint64_t v;
+    while ((v = e_.slot[h]) != 0 && (static_cast<std::uint32_t>(v) >> kCodeBits) != key)
+      h = (h + 1) & kHashMask;
+    if (v != 0) {
+      prefix_ = static_cast<std::uint32_t>(v) & kCodeMask;
+      share_ = static_cast<std::uint32_t>(v >> 32);
+      return;
+    }
+    const int code = ++last_;
+    e_.slot[h] = std::uint64_t{PrefixShare(static_cast<std::uint32_t>(code))} << 32 |
+                 key << kCodeBits | static_cast<std::uint32_t>(code);
+    w_.Put(static_cast<int>(prefix_), width_);
+    if (code == threshold_) {
+      if (width_ == 12) {
+        w_.Put(LzwClearCode, 12);
+        InvalidateTable(e_);
+        last_ = 257;
+        width_ = 9;
+        threshold_ = 511;
+      } else {
+        ++width_;
+        threshold_ = (1 << width_) - (width_ == 12 ? 2 : 1);
+      }
+    }
+    prefix_ = b;
+    share_ = PrefixShare(b);
+  }
+
+  // Bytes written in all.
+  int End() {
+    if (started_) {
+      w_.Put(static_cast<int>(prefix_), width_);
+      // A decoder defines a code on this last prefix too; when that code reaches its width
+      // limit it reads the end code one bit wider, so write it that way.
+      if (last_ + 1 == threshold_ && width_ < 12) ++width_;
+    }
+    w_.Put(LzwEndCode, width_);
+    if (w_.pending > 0) {
+      w_.Put(LzwClearCode, width_);
+    } else {
+      w_.out[w_.n++] = static_cast<std::uint8_t>(w_.bits >> (width_ - 8));
+    }
+    return static_cast<int>(w_.n);
+  }
+
+ private:
+  Encoder& e_;
+  BitWriter w_;
+  int width_ = 9;
+  int last_ = 257;
+  int threshold_ = 511;
+  std::uint32_t prefix_ = 0;
+  std::uint32_t share_ = 0;  // PrefixShare(prefix_)
+  bool started_ = false;
+};
+
 }  // namespace
 
 int LzwEncode(std::span<const std::uint8_t> input, std::span<std::uint8_t> output) {
   if (output.size() < LzwEncodeBound(input.size())) return -1;
-  Encoder& e = lzw.enc;
-  BitWriter w{output.data()};
-  int width = 9;
-  w.Put(LzwClearCode, width);
-  InvalidateTable(e);
-  int last = 257;
-  int threshold = 511;
-  if (!input.empty()) {
-    std::uint32_t prefix = input[0];
-    for (std::size_t i = 1; i < input.size(); ++i) {
-      const std::uint8_t b = input[i];
-      const std::uint32_t key = (prefix << 8) | b;
-      std::uint32_t h = Hash(key);
-      std::uint32_t v;
-      while ((v = e.slot[h]) != 0 && (v >> kCodeBits) != key) h = (h + 1) & kHashMask;
-      if (v != 0) {
-        prefix = v & kCodeMask;
-        continue;
-      }
-      const int code = ++last;
-      e.slot[h] = (key << kCodeBits) | static_cast<std::uint32_t>(code);
-      w.Put(static_cast<int>(prefix), width);
-      if (code == threshold) {
-        if (width == 12) {
-          w.Put(LzwClearCode, 12);
-          InvalidateTable(e);
-          last = 257;
-          width = 9;
-          threshold = 511;
-        } else {
-          ++width;
-          threshold = (1 << width) - (width == 12 ? 2 : 1);
-        }
-      }
-      prefix = b;
-    }
-    w.Put(static_cast<int>(prefix), width);
-    // A decoder defines a code on this last prefix too; when that code reaches its width
-    // limit it reads the end code one bit wider, so write it that way.
-    if (last + 1 == threshold && width < 12) ++width;
+  EncodeStream s(lzw.enc[0], output.data());
+  if (!input.empty()) s.First(input[0]);
+  for (std::size_t i = 1; i < input.size(); ++i) s.Next(input[i]);
+  return s.End();
+}
+
+std::pair<int, int> LzwEncodePair(std::span<const std::uint8_t> a, std::span<std::uint8_t> outA,
+                                  std::span<const std::uint8_t> b, std::span<std::uint8_t> outB) {
+  if (a.size() != b.size() || outA.size() < LzwEncodeBound(a.size()) ||
+      outB.size() < LzwEncodeBound(b.size())) {
+    return {-1, -1};
   }
-  w.Put(LzwEndCode, width);
-  if (w.pending > 0) {
-    w.Put(LzwClearCode, width);
-  } else {
-    output[w.n++] = static_cast<std::uint8_t>(w.bits >> (width - 8));
+  EncodeStream s(lzw.enc[0], outA.data());
+  EncodeStream t(lzw.enc[1], outB.data());
+  if (!a.empty()) {
+    s.First(a[0]);
+    t.First(b[0]);
   }
-  return static_cast<int>(w.n);
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    s.Next(a[i]);
+    t.Next(b[i]);
+  }
+  return {s.End(), t.End()};
 }
 
 void LzwDecodeReset() {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -129,6 +131,50 @@ bool OutWriteAt(int fd, std::uint64_t pos, const void* data, std::size_t n) {
   return true;
 }
 
+bool OutWritePiecesAt(int fd, std::uint64_t pos,
+                      std::span<const std::span<const std::uint8_t>> pieces) {
+  constexpr std::size_t kVectors = 256;  // well under any system's IOV_MAX
+  iovec vectors[kVectors];
+  std::size_t next = 0;  // the first piece not yet written whole
+  std::size_t skip = 0;  // bytes of it already written
+  while (next < pieces.size()) {
+    std::size_t n = 0;
+    for (std::size_t i = next; i < pieces.size() && n < kVectors; ++i) {
+      const std::size_t from = i == next ? skip : 0;
+      if (pieces[i].size() == from) continue;
+      vectors[n].iov_base = const_cast<std::uint8_t*>(pieces[i].data() + from);
+      vectors[n++].iov_len = pieces[i].size() - from;
+    }
+    if (n == 0) return true;
+    const ssize_t put = pwritev(fd, vectors, static_cast<int>(n), static_cast<off_t>(pos));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    pos += static_cast<std::uint64_t>(put);
+    // Past the pieces written whole, to the first one cut short.
+    std::size_t left = static_cast<std::size_t>(put);
+    while (next < pieces.size() && left >= pieces[next].size() - skip) {
+      left -= pieces[next].size() - skip;
+      skip = 0;
+      ++next;
+    }
+    skip += left;
+  }
+  return true;
+}
+
+namespace {
+
+std::uint64_t TotalSize(std::span<const std::span<const std::uint8_t>> pieces) {
+  return std::accumulate(
+      pieces.begin(), pieces.end(), std::uint64_t{0},
+      [](std::uint64_t n, std::span<const std::uint8_t> p) { return n + p.size(); });
+}
+
+}  // namespace
+
 bool OutTempFile::Create(const std::string& dir, ConvertError& error) {
   dir_ = dir;
   fd_ = OpenUnnamed(DirectoryOf(dir), O_RDWR, 0600);
@@ -156,6 +202,16 @@ bool OutTempFile::Append(std::span<const std::uint8_t> bytes, ConvertError& erro
     return false;
   }
   length_ += bytes.size();
+  return true;
+}
+
+bool OutTempFile::Append(std::span<const std::span<const std::uint8_t>> pieces,
+                         ConvertError& error) {
+  if (!OutWritePiecesAt(fd_, length_, pieces)) {
+    error = ConvertWriteError(ConvertCause::kTempNotWritable, dir_, errno);
+    return false;
+  }
+  length_ += TotalSize(pieces);
   return true;
 }
 
@@ -241,6 +297,12 @@ bool OutFile::Fail(ConvertError& error) {
 bool OutFile::Append(std::span<const std::uint8_t> bytes, ConvertError& error) {
   if (!OutWriteAt(fd_, length_, bytes.data(), bytes.size())) return Fail(error);
   length_ += bytes.size();
+  return true;
+}
+
+bool OutFile::Append(std::span<const std::span<const std::uint8_t>> pieces, ConvertError& error) {
+  if (!OutWritePiecesAt(fd_, length_, pieces)) return Fail(error);
+  length_ += TotalSize(pieces);
   return true;
 }
 

@@ -20,6 +20,11 @@ bool OutDestinationWritable(const std::string& destination, ConvertError& error)
 // Writes all n bytes at pos; false with errno set otherwise.
 bool OutWriteAt(int fd, std::uint64_t pos, const void* data, std::size_t n);
 
+// Writes the pieces one after the other from pos, a few hundred to a call; false with errno
+// set otherwise.
+bool OutWritePiecesAt(int fd, std::uint64_t pos,
+                      std::span<const std::span<const std::uint8_t>> pieces);
+
 // A level's temporary file: private, and without a name from the moment it is open, so that it
 // goes with its descriptor however the process ends.
 class OutTempFile {
@@ -32,8 +37,9 @@ class OutTempFile {
   // A new file in dir, the temporary directory the user chose (a prefix of the names, ending
   // with its separator), which failures name.
   bool Create(const std::string& dir, ConvertError& error);
-  // Appends bytes at the file's end.
+  // Appends bytes, or pieces one after the other, at the file's end.
   bool Append(std::span<const std::uint8_t> bytes, ConvertError& error);
+  bool Append(std::span<const std::span<const std::uint8_t>> pieces, ConvertError& error);
   void Close();
   int fd() const { return fd_; }
   std::uint64_t length() const { return length_; }
@@ -57,6 +63,7 @@ class OutFile {
   bool Create(const std::string& destination, ConvertError& error);
   std::uint64_t length() const { return length_; }
   bool Append(std::span<const std::uint8_t> bytes, ConvertError& error);
+  bool Append(std::span<const std::span<const std::uint8_t>> pieces, ConvertError& error);
   bool Patch32(std::uint32_t pos, std::uint32_t value, ConvertError& error);
   // Flushes the finished file (to the disk first when it replaces one) and renames it over the
   // destination; on failure the temporary file goes and the destination stays as it was.

@@ -55,6 +55,11 @@ void TilePool::Help() {
 }
 
 void TilePool::Run(int n, const std::function<void(int)>& fn) {
+  Start(n, fn);
+  Finish();
+}
+
+void TilePool::Start(int n, const std::function<void(int)>& fn) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     fn_ = &fn;
@@ -63,7 +68,10 @@ void TilePool::Run(int n, const std::function<void(int)>& fn) {
     finished_ = 0;
     ++round_;
   }
-  if (!helpers_.empty() && n > 1) wake_.notify_all();
+  if (!helpers_.empty() && n > 0) wake_.notify_all();
+}
+
+void TilePool::Finish() {
   Share();
   std::unique_lock<std::mutex> hold(lock_);
   done_.wait(hold, [&] { return finished_ == n_; });

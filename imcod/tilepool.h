@@ -1,7 +1,8 @@
 // A few threads that run one function over the indices 0 to n - 1, the calling thread taking
 // its share, so the tiles of a band are compressed side by side. Owns its threads from
-// construction to destruction; Run returns when every index is done. The function must not
-// throw. Never touches files.
+// construction to destruction; Run returns when every index is done, and Start lets the caller
+// do work of its own while the helpers begin, until Finish. The function must not throw.
+// Never touches files.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +22,10 @@ class TilePool {
 
   int threads() const { return static_cast<int>(helpers_.size()) + 1; }
   void Run(int n, const std::function<void(int)>& fn);
+  // Wakes the helpers on the indices and returns at once; fn must live until Finish, which
+  // takes the caller's share and returns when every index is done. One round at a time.
+  void Start(int n, const std::function<void(int)>& fn);
+  void Finish();
 
  private:
   void Help();

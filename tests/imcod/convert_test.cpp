@@ -167,6 +167,14 @@ TEST_F(Convert, LzwThreeSampleTilesUseThePredictor) {
   CheckTilesWithOwnReader(s, 2);
 }
 
+TEST_F(Convert, ABandWiderThanOneWriteTakesIsWrittenWholeAndInOrder) {
+  // 258 tiles across: the band's tiles go to the file in more than one gathered write.
+  const Source s{33000, 3, 1};
+  WriteFile(work / "src.tif", StripImage(s.width, s.height, 1, Pattern(s.width, s.height, 1), 3));
+  ASSERT_EQ(ConvertImage(Job(true)), 0);
+  CheckTilesWithOwnReader(s, 2);
+}
+
 TEST_F(Convert, GreySourceWithoutColourMapGetsAGreyRamp) {
   Builder t;
   const std::uint32_t at = t.Block(Pattern(70, 5, 1));
@@ -259,9 +267,10 @@ TEST_F(Convert, ReportsProgressAndKeepsItsTemporaryFilesWithoutNames) {
   for (int r = 1; r <= 100; ++r) EXPECT_EQ(dialog.positions[r - 1], r);
   EXPECT_EQ(std::vector<int>(dialog.positions.begin() + 100, dialog.positions.end()),
             (std::vector<int>{0, 1, 2, 3}));
-  // One file per level, open in the temporary directory but already without a name there, and
-  // the destination's twin without one beside it: a killed run leaves nothing.
-  EXPECT_EQ(open, 4);
+  // One file per level after the first (whose tiles go straight to the destination), open in
+  // the temporary directory but already without a name there, and the destination's twin
+  // without one beside it: a killed run leaves nothing.
+  EXPECT_EQ(open, 3);
   EXPECT_TRUE(during.empty()) << during.front();
   EXPECT_EQ(beside, std::vector<std::string>{"src.tif"});
   EXPECT_TRUE(temp.Entries().empty());

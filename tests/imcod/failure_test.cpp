@@ -169,7 +169,8 @@ TEST_F(Failure, SourcesOfOtherFormsAreRefused) {
 }
 
 TEST_F(Failure, UnwritablePlacesAreNamedWithTheSystemsReason) {
-  WriteFile(work / "src.tif", StripImage(100, 100, 3, Pattern(100, 100, 3), 10));
+  // Two levels: the second waits in the temporary directory.
+  WriteFile(work / "src.tif", StripImage(200, 100, 3, Pattern(200, 100, 3), 10));
   ConvertJob job = Job(true);
   job.source = work / "none.tif";
   ExpectFailure(job, ConvertCause::kUnreadableSource, work / "none.tif", ENOENT);

@@ -177,7 +177,8 @@ TEST_F(ImGuiConvert, ANewStartRightAfterACancelRunsToTheEnd) {
 
 TEST_F(ImGuiConvert, AFailedConversionShowsStringOneAndItsCauseInAnErrorBoxTitledNvImCod) {
   const std::string source = work / "in.tif";
-  WriteFile(source, StripImage(100, 100, 1, Pattern(100, 100, 1), 100));
+  // Two levels: the second waits in the temporary directory.
+  WriteFile(source, StripImage(200, 100, 1, Pattern(200, 100, 1), 100));
   struct Case {
     const char* what;
     std::string source;

@@ -300,6 +300,33 @@ TEST(Lzw, EncodeRefusesAnOutputBelowTheBound) {
   EXPECT_EQ(LzwEncode(in, out), -1);
 }
 
+TEST(Lzw, APairEncodesEachInputAsAloneAndRefusesWhatOneCallWould) {
+  struct Case {
+    const char* what;
+    Bytes a, b;
+  };
+  const Bytes noise = Random(49152, 7);  // several table clears
+  const std::vector<Case> cases = {
+      {"empty", {}, {}},
+      {"one byte", {9}, {200}},
+      {"noise beside runs", noise, Bytes(noise.size(), 3)},
+      {"runs beside four values", Runs(), Random(Runs().size(), 8, 4)},
+      {"counting beside noise", Counting(30000), Random(30000, 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes outA(LzwEncodeBound(c.a.size())), outB(LzwEncodeBound(c.b.size()));
+    const auto [m, n] = LzwEncodePair(c.a, outA, c.b, outB);
+    ASSERT_GE(m, 0);
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(Bytes(outA.begin(), outA.begin() + m), Encode(c.a));
+    EXPECT_EQ(Bytes(outB.begin(), outB.begin() + n), Encode(c.b));
+  }
+  Bytes out(LzwEncodeBound(1000)), small(LzwEncodeBound(1000) - 1);
+  EXPECT_EQ(LzwEncodePair(Random(1000, 1), out, Random(999, 2), out), std::make_pair(-1, -1));
+  EXPECT_EQ(LzwEncodePair(Random(1000, 1), out, Random(1000, 2), small), std::make_pair(-1, -1));
+}
+
 TEST(Lzw, TableStampWrapsAroundWithoutStaleCodes) {
   // Every call clears the table at least once; 70000 calls pass the 16-bit stamp's wrap.
   for (unsigned i = 0; i < 70000; ++i) {
