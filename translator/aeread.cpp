@@ -93,10 +93,12 @@ std::string RecordKey(FedRecord& record, int kind) {
 void Written(int topo, const std::string& id) { state.written.emplace(topo, id); }
 
 // Reports a record the reader could not read ("AE" 350), a line of no record (716), or an
-// input cut before FIN (351).
+// input cut before FIN (351), or empty (740).
 void ReportUnread(int status) {
   const FedReadError& error = FedLastError();
-  if (status == kFedUnfinished)
+  if (status == kFedUnfinished && error.line == 0)
+    AeLogError(740, {state.file});
+  else if (status == kFedUnfinished)
     AeLogError(351, {state.file, std::to_string(error.line)});
   else if (status == kFedStrayLine)
     AeLogError(716, {state.file, std::to_string(error.line), error.reason, error.text});

@@ -327,6 +327,7 @@ std::vector<Case> Cases() {
         Ae(358, {"1"})},
        "SELECT COUNT(*) AS n FROM BORNE",
        "n,\n\"1\"\n"},
+      {"empty .ASC file", "", "", 255, 2, {Ae(740, {"e2e.ASC"}), Ae(358, {"1"})}, "", ""},
       {"UTF-8 byte order mark",
        "\xEF\xBB\xBF*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n",
        "",
