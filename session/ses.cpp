@@ -127,16 +127,19 @@ void CloseLog(int& fd, bool checked) {
   if (close(closing) != 0 && checked) SesRaise(kSesDiskError);
 }
 
-// Standard error becomes the library log; the stream stays the process's own.
+// Standard error becomes the library log; the stream stays the process's own. On a failure,
+// errno says why.
 bool OpenLibraryLog(const std::string& name) {
   int fd = CreateLog(name);
   if (fd < 0) return false;
   std::fflush(stderr);
   g.savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   if (dup2(fd, STDERR_FILENO) < 0) {
+    const int error = errno;
     if (g.savedStderr >= 0) close(g.savedStderr);
     g.savedStderr = -1;
     close(fd);
+    errno = error;
     return false;
   }
   g.libraryLog = fd;
@@ -374,7 +377,7 @@ int SesStart(int argc, char** argv, const char* version) {
   const std::string errorName = a.exchangeCode + "_echange.err";
   int errorLog = CreateLog(errorName);
   if (errorLog < 0) {
-    SesLogError("IN", 1, {errorName});
+    SesLogError("IN", 12, {errorName, std::strerror(errno)});
     CloseCatalogue();
     CloseLog(g.errorLog, true);
     FailedStart();
@@ -388,7 +391,7 @@ int SesStart(int argc, char** argv, const char* version) {
   const std::string resultName = a.exchangeCode + "_echange.res";
   g.resultLog = CreateLog(resultName);
   if (g.resultLog < 0) {
-    SesLogError("IN", 2, {resultName});
+    SesLogError("IN", 11, {resultName, std::strerror(errno)});
     CloseCatalogue();
     CloseLog(g.errorLog, true);
     FailedStart();
@@ -398,7 +401,7 @@ int SesStart(int argc, char** argv, const char* version) {
 
   const std::string libraryName = a.exchangeCode + "_echange.err.mtfl";
   if (!OpenLibraryLog(libraryName)) {
-    SesLogError("IN", 3, {libraryName});
+    SesLogError("IN", 10, {libraryName, std::strerror(errno)});
     CloseCatalogue();
     CloseLog(g.resultLog, true);
     CloseLog(g.errorLog, true);
