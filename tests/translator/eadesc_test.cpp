@@ -293,8 +293,8 @@ TEST_F(EaDesc, SchemaThatContradictsTheModelIsRefused) {
     std::string expected;
   };
   const Case cases[] = {
-      {"LIN", "PARCELLE", Message("ER", 400, {"PARCELLE", "PARCELLE"})},
-      {"ARE", "AUTRE", Message("ER", 402, {"VOISIN", "VOISIN"})},
+      {"LIN", "PARCELLE", Message("ER", 388, {"LOT001SC.SCD", "PARCELLE", "OBJ", "PARCELLE"})},
+      {"ARE", "AUTRE", Message("ER", 388, {"LOT001SC.SCD", "VOISIN", "ASS", "VOISIN"})},
   };
   eatest::FillModel();
   ParEquivCo other = ParTheModel().equivCos.front();
