@@ -81,7 +81,8 @@ int ReadArc(const std::string& reference, GeomArc& arc, bool surface) {
   int read = EaTempFindBlock(metafile, "PAR", EaKeyField(reference, 4), &block);
   if (read == 1) return kNotInLot;
   if (read == kSesReported) return read;
-  if (read != 0) return surface ? Report(-501, {file}) : Report(-505, {file, reference, "PAR"});
+  if (read != 0)
+    return surface ? EaReportReadFailure(file) : Report(-505, {file, reference, "PAR"});
   int collected = EaBlockArc(&block, reference, arc);
   if (MtflBlockDestroy(&block) != 1)
     return surface ? Report(-506, {file}) : Report(-503, {file, reference, "PAR"});
