@@ -43,8 +43,7 @@ int EaReader::Release(EaBlock* b) {
 int EaReader::Rewind() {
   blocksRead_ = 0;
   if (MtflRewind(handle_) == 1) return 0;
-  SesReportError(-506, {name_});
-  return kSesReported;
+  return EaReportReadFailure(name_);
 }
 
 int EaReader::Close(int result) {

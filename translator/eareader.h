@@ -40,7 +40,7 @@ class EaReader {
   // or -9999 after a read (-501) or release (-503) failure.
   template <typename Visit>
   int ForEach(Visit visit);
-  // Back to the first block: a failure is reported with the code 506.
+  // Back to the first block: a failure is reported as a read failure.
   int Rewind();
   // Closes the metafile: result when it closed, else -9999 after -504 [name].
   int Close(int result);
