@@ -42,8 +42,29 @@ struct MtflState {
   unsigned long live = 0;
   std::string failedFile;  // the first metafile whose write or close failed
   int failedErrno = 0;
+  bool stopped = false;  // a read failed since the last creation: readStop says where
+  MtflReadStop readStop;
 };
 MtflState state;
+
+// Notes where reading the slot's file stopped on a failure; returns 0 for the caller's result.
+int NoteReadStop(MtflSlot& slot, int openError = 0) {
+  state.stopped = true;
+  MtflReadStop& stop = state.readStop;
+  stop = MtflReadStop{};
+  stop.file = slot.name;
+  if (slot.file.fd < 0) {
+    stop.error = openError;
+    return 0;
+  }
+  stop.error = slot.file.readError;
+  const off_t at = MtflFileTell(&slot.file);
+  stop.line = MtflFileLineAt(&slot.file, at > 0 ? at - 1 : 0);
+  stop.atEnd = slot.file.next == slot.file.buffer.size() && !MtflFileFill(&slot.file);
+  if (MtflRecordIs(&slot.current, "BOM") && std::strcmp(slot.current.value, slot.name) != 0)
+    stop.bomName.assign(slot.current.value, slot.current.length);
+  return 0;
+}
 
 // Keeps the first write failure with the system's reason, for MtflWriteFailure.
 void NoteWriteFailure(MtflSlot& slot) {
@@ -129,8 +150,9 @@ Head ReadHead(MtflSlot& slot, bool opening) {
 
 int OpenRead(MtflSlot& slot) {
   if (!MtflFileOpenRead(&slot.file, slot.name)) {
+    const int error = errno;
     MtflError(9, slot.name);
-    return 0;
+    return NoteReadStop(slot, error);
   }
   slot.mode = MtflModeRead;
   switch (ReadHead(slot, true)) {
@@ -144,6 +166,7 @@ int OpenRead(MtflSlot& slot) {
     case Head::NoCse: MtflError(14, slot.name); break;
     case Head::ThirdUnreadable: MtflError(15, slot.name); break;
   }
+  NoteReadStop(slot);
   CloseFile(slot);
   slot.charset = 0;
   return 0;
@@ -301,6 +324,7 @@ int ReadFields(MtflSlot& slot, MtflBlock* block, const char* type) {
 }  // namespace
 
 MtflHandle MtflCreate(const char* fileName) {
+  state.stopped = false;
   if (state.live == 0 && MtflHeaderRank() == 0) {
     FeivInit();
     unsigned header = FeivCreateHeader("MTFL_IO");
@@ -389,7 +413,9 @@ int MtflRewind(MtflHandle rank) {
     return 0;
   }
   MtflFileSeek(&slot->file, 0);
-  switch (ReadHead(*slot, false)) {
+  const Head head = ReadHead(*slot, false);
+  if (head != Head::Read) NoteReadStop(*slot);
+  switch (head) {
     case Head::Read: return 1;
     case Head::BomUnreadable:
     case Head::NoBom:
@@ -511,6 +537,7 @@ MtflSlot* StartOfBlock(MtflHandle rank, int* type, std::string* typeText) {
     if (!NextRecord(*slot)) {
       MtflError(94, slot->name);
       MtflError(63, slot->name);
+      NoteReadStop(*slot);
       return nullptr;
     }
   } while (!MtflRecordIs(&slot->current, "RTY"));
@@ -518,6 +545,7 @@ MtflSlot* StartOfBlock(MtflHandle rank, int* type, std::string* typeText) {
   *type = EdiBlockTypeByName(slot->current.value);
   if (*type == 0) {
     MtflError(64, slot->name, typeText->c_str());
+    NoteReadStop(*slot);
     return nullptr;
   }
   return slot;
@@ -542,7 +570,10 @@ int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
     MtflError(67, typeText.c_str(), slot->name);
   else
     ok = ReadFields(*slot, block, typeText.c_str());
-  if (!ok) MtflBlockDestroy(block);
+  if (!ok) {
+    NoteReadStop(*slot);
+    MtflBlockDestroy(block);
+  }
   return ok;
 }
 
@@ -553,18 +584,18 @@ int MtflSkimBlock(MtflHandle rank, int* type, std::string* id, long* position) {
   *position = slot->position;
   if (!NextRecord(*slot)) {
     MtflError(66, slot->name, typeText.c_str());
-    return 0;
+    return NoteReadStop(*slot);
   }
   if (!MtflRecordIs(&slot->current, "RID")) {
     MtflError(67, typeText.c_str(), slot->name);
-    return 0;
+    return NoteReadStop(*slot);
   }
   id->assign(slot->current.value, slot->current.length);
   bool continued = true;
   while (true) {
     if (!NextRecord(*slot)) {
       MtflError(70, typeText.c_str(), slot->name);
-      return 0;
+      return NoteReadStop(*slot);
     }
     if (MtflRecordIs(&slot->current, "RTY") || MtflRecordIs(&slot->current, "EOM")) {
       slot->held = HeldRecord;
@@ -596,6 +627,12 @@ int MtflSeekBlock(MtflHandle rank, long offset) {
 }
 
 void MtflShowErrors() { FeivSetDisplay(MtflHeaderRank(), 0); }
+
+int MtflLastReadStop(MtflReadStop* stop) {
+  if (!state.stopped) return 0;
+  *stop = state.readStop;
+  return 1;
+}
 
 int MtflWriteFailure(std::string* fileName, int* error) {
   if (state.failedErrno == 0) return 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -59,8 +60,27 @@ int MtflFileFill(MtflFile* file) {
   do {
     n = pread(file->fd, file->buffer.data(), kReadPiece, file->offset);
   } while (n < 0 && errno == EINTR);
+  if (n < 0) file->readError = errno;
   file->buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return n > 0 ? 1 : 0;
+}
+
+long MtflFileLineAt(const MtflFile* file, off_t offset) {
+  std::string piece(kReadPiece, '\0');
+  long line = 1;
+  off_t at = 0;
+  while (at < offset) {
+    const std::size_t wanted = offset - at < static_cast<off_t>(kReadPiece)
+                                   ? static_cast<std::size_t>(offset - at)
+                                   : kReadPiece;
+    ssize_t n = pread(file->fd, piece.data(), wanted, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return 0;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) line += piece[static_cast<std::size_t>(i)] == '\n';
+    at += n;
+  }
+  return line;
 }
 
 void MtflFileSeek(MtflFile* file, off_t offset) {

@@ -16,6 +16,7 @@ struct MtflFile {
   off_t offset = 0;      // of the first byte of the buffer (reading) or of the next write
   std::string buffer;    // bytes to write, or bytes read ahead
   std::size_t next = 0;  // reading: index of the next byte in the buffer
+  int readError = 0;     // the system's error number of a read that failed, else 0
 };
 
 // 1 when the file opened (reading, or writing into a new empty file), else 0 with errno set.
@@ -42,6 +43,10 @@ inline int MtflFileGet(MtflFile* file) {
 inline off_t MtflFileTell(const MtflFile* file) {
   return file->offset + static_cast<off_t>(file->next);
 }
+
+// The line (from 1) that holds the byte at offset, counted by reading the file again from its
+// start: for a diagnostic only. 0 when the file cannot be read back.
+long MtflFileLineAt(const MtflFile* file, off_t offset);
 
 // Reading goes on at the offset; the bytes read ahead are kept when it falls among them.
 void MtflFileSeek(MtflFile* file, off_t offset);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <bitset>
 #include <cstdio>
 #include <initializer_list>
@@ -57,6 +58,8 @@ struct Writer {
   bool writing = false;  // mode "E"
   Record record;
   long ended = 0;
+  std::string failedPath;  // the file the last open could not create, and the system's reason
+  int failedErrno = 0;
 } writer;
 
 void Clear() { writer.record = Record{}; }
@@ -225,13 +228,15 @@ bool Write(std::FILE* file, const std::string& text) {
          std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
-// Creates a file that must not exist yet.
+// Creates a file that must not exist yet; a failure is kept for FedOpenOutputFailure.
 std::FILE* CreateNew(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) ::close(fd);
-  return file;
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  if (file != nullptr) return file;
+  writer.failedPath = path;
+  writer.failedErrno = errno;
+  if (fd >= 0) ::close(fd);
+  return nullptr;
 }
 
 }  // namespace
@@ -254,6 +259,8 @@ int FedOpenOutput(const char* base, const char* mode) {
     return 0;
   }
   if (m != "E") return -1;
+  writer.failedPath.clear();
+  writer.failedErrno = 0;
   writer.asc = CreateNew(ascPath);
   if (writer.asc == nullptr) return -1;
   writer.writing = true;
@@ -271,6 +278,13 @@ int FedOpenOutput(const char* base, const char* mode) {
     return -1;
   }
   return 0;
+}
+
+int FedOpenOutputFailure(std::string* path, int* error) {
+  if (writer.failedErrno == 0) return 0;
+  *path = writer.failedPath;
+  *error = writer.failedErrno;
+  return 1;
 }
 
 int FedCloseOutput() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Codes of the record being built, from the type name given to FedBeginRecord.
@@ -29,6 +30,9 @@ enum FedRecordCode : int {
 // "<base>.RLT"; when the second cannot be created the first is removed. Mode "L" opens both
 // for reading. 0, or -1 for another mode or a file that cannot be created or opened.
 int FedOpenOutput(const char* base, const char* mode);
+// 1 when the last FedOpenOutput in mode "E" could not create one of its files: that file and the
+// system's error number (EEXIST when it was there already); else 0.
+int FedOpenOutputFailure(std::string* path, int* error);
 
 // Ends both files with "FIN" and closes them, both even when the first fails. 0 or -1.
 int FedCloseOutput();

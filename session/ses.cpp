@@ -36,7 +36,12 @@ constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM",
 struct SesState {
   int errorLog = -1;
   int resultLog = -1;
-  bool libraryLog = false;
+  // The library's messages go to standard error, pointed at the library log for the run; the
+  // process's own standard error is kept aside and given back at the end, so that whatever is
+  // written after the run (by a later session of the process, or at exit) still has somewhere
+  // to go.
+  int libraryLog = -1;
+  int savedStderr = -1;
   int catalogue = -1;
   std::time_t start = 0;
   std::time_t end = 0;
@@ -122,11 +127,39 @@ void CloseLog(int& fd, bool checked) {
   if (close(closing) != 0 && checked) SesRaise(kSesDiskError);
 }
 
+// Standard error becomes the library log; the stream stays the process's own. On a failure,
+// errno says why.
+bool OpenLibraryLog(const std::string& name) {
+  int fd = CreateLog(name);
+  if (fd < 0) return false;
+  std::fflush(stderr);
+  g.savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (dup2(fd, STDERR_FILENO) < 0) {
+    const int error = errno;
+    if (g.savedStderr >= 0) close(g.savedStderr);
+    g.savedStderr = -1;
+    close(fd);
+    errno = error;
+    return false;
+  }
+  g.libraryLog = fd;
+  return true;
+}
+
+// Gives standard error back; the last close of the log says whether all it held was written.
 bool CloseLibraryLog() {
-  if (!g.libraryLog) return true;
-  g.libraryLog = false;
-  bool failed = std::ferror(stderr) != 0;
-  if (std::fclose(stderr) != 0) failed = true;
+  if (g.libraryLog < 0) return true;
+  bool failed = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
+  if (g.savedStderr >= 0) {
+    dup2(g.savedStderr, STDERR_FILENO);
+    close(g.savedStderr);
+    g.savedStderr = -1;
+  } else {
+    close(STDERR_FILENO);
+  }
+  std::clearerr(stderr);
+  if (close(g.libraryLog) != 0) failed = true;
+  g.libraryLog = -1;
   return !failed;
 }
 
@@ -301,6 +334,7 @@ int RefuseStartWithEveryLog() {
 int SesStart(int argc, char** argv, const char* version) {
   SesInstallSignals();
   g.start = std::time(nullptr);
+  g.ending = false;
 
   // Without TAVO_ADM the translator has always read its catalogue from the working directory.
   const std::string path = AdmFile(kCatalogueName, AdmFallback::kWorkingDirectory);
@@ -343,7 +377,7 @@ int SesStart(int argc, char** argv, const char* version) {
   const std::string errorName = a.exchangeCode + "_echange.err";
   int errorLog = CreateLog(errorName);
   if (errorLog < 0) {
-    SesLogError("IN", 1, {errorName});
+    SesLogError("IN", 12, {errorName, std::strerror(errno)});
     CloseCatalogue();
     CloseLog(g.errorLog, true);
     FailedStart();
@@ -357,7 +391,7 @@ int SesStart(int argc, char** argv, const char* version) {
   const std::string resultName = a.exchangeCode + "_echange.res";
   g.resultLog = CreateLog(resultName);
   if (g.resultLog < 0) {
-    SesLogError("IN", 2, {resultName});
+    SesLogError("IN", 11, {resultName, std::strerror(errno)});
     CloseCatalogue();
     CloseLog(g.errorLog, true);
     FailedStart();
@@ -366,15 +400,14 @@ int SesStart(int argc, char** argv, const char* version) {
   SesWatchLogs(g.errorLog, g.resultLog);
 
   const std::string libraryName = a.exchangeCode + "_echange.err.mtfl";
-  if (std::freopen(libraryName.c_str(), "w", stderr) == nullptr) {
-    SesLogError("IN", 3, {libraryName});
+  if (!OpenLibraryLog(libraryName)) {
+    SesLogError("IN", 10, {libraryName, std::strerror(errno)});
     CloseCatalogue();
     CloseLog(g.resultLog, true);
     CloseLog(g.errorLog, true);
     FailedStart();
     return -1;
   }
-  g.libraryLog = true;
 
   if (!SesStartFileList()) {
     SesLogError("IN", 9, {SesFileListName(), std::strerror(errno)});

@@ -259,6 +259,21 @@ int AeNonGraphicComposition(const AeObjectRecord& object) {
   return WritePointComposition(object);
 }
 
+namespace {
+
+// A part of an object refused (a value or label, the orientation, the dates): told and counted,
+// the object kept without it; true instead when a write failed, which is the one message and
+// stops the run.
+bool PartRefused(int number, const std::string& id) {
+  if (AeWriteFailed()) return true;
+  AeLogError(number, {id});
+  AeLogError(1000);
+  AePassedOver();
+  return false;
+}
+
+}  // namespace
+
 int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, EdiQalSubset* qal) {
   AeElement feature;
   if (!EdiCreateElement(object.id.c_str(), EdiElementFEA, feature.get())) return AeFail(492);
@@ -274,16 +289,14 @@ int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, E
     if (at < record.reprs.size() &&
         record.reprs[at].nbc != static_cast<int32_t>(record.reprs[at].text.size())) {
       const FedRepr& repr = record.reprs[at];
-      AeLogError(725, {SesArgs().fedBase + ".ASC", std::to_string(record.line), object.number,
-                       repr.label, repr.text, std::to_string(repr.text.size()),
-                       std::to_string(repr.nbc)});
+      AeLogError(
+          725, {SesArgs().fedBase + ".ASC", std::to_string(record.line), object.number, repr.label,
+                repr.text, std::to_string(repr.text.size()), std::to_string(repr.nbc)});
     }
     if (AeGraphicValue(record, kind, i, *object.equiv, feature.get()) != 0 ||
         AeTextLabel(record, kind, i, object.compo->kind, *object.equiv, labels, feature.get()) !=
             0) {
-      AeLogError(662, {object.id});
-      AeLogError(1000);
-      AePassedOver();
+      if (PartRefused(662, object.id)) return -1;
     }
   }
   const std::string& orientation = ParTheModel().general.oriSymb;
@@ -291,14 +304,10 @@ int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, E
       AeFindEquivData(orientation, *object.equiv) == nullptr &&
       ParBsearchName(orientation, object.objet->attributes) != nullptr &&
       AeSymbolOrientation(record, kind, object, feature.get()) != 0) {
-    AeLogError(663, {object.id});
-    AeLogError(1000);
-    AePassedOver();
+    if (PartRefused(663, object.id)) return -1;
   }
   if (AeUpdateQuality(record, kind, object, feature.get(), qal) != 0) {
-    AeLogError(664, {object.id});
-    AeLogError(1000);
-    AePassedOver();
+    if (PartRefused(664, object.id)) return -1;
   }
   if (!EdiAssignElementToVec(feature.get(), object.subset)) return AeFail(617);
   ++object.compo->mark;

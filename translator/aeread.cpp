@@ -6,6 +6,8 @@
 #include "translator/aeread.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <new>
@@ -71,13 +73,16 @@ int NbSeTopo() { return ParTheModel().general.nbSeTopo; }
 std::string TopFileName(int i) { return SesArgs().fedBase + std::to_string(i) + ".TOP"; }
 
 // Logs a failed record: its code and a separator to the error log, its code, "AE" 800 and a
-// separator to the result log. The record is counted as passed over; an object record is named
-// by its FED key.
-void RecordFailed(int code, const std::string& key = {}, const FedRecord* record = nullptr) {
+// separator to the result log. The record is counted as passed over and named by its line; an
+// object record also by its FED key.
+void RecordFailed(int code, const FedRecord& record, const std::string& key = {}) {
   if (AeWriteFailed()) return;  // the run stops: the write failure is the one message
   AeLogError(code);
-  if (!key.empty()) AeLogError(352, {key});
-  if (record != nullptr) AeLogError(729, {state.file, std::to_string(record->line)});
+  const std::string line = std::to_string(record.line);
+  if (!key.empty())
+    AeLogError(741, {state.file, line, key});
+  else
+    AeLogError(729, {state.file, line});
   AeLogResult(code);
   AeLogResult(800);
   AeLogError(1000);
@@ -93,10 +98,12 @@ std::string RecordKey(FedRecord& record, int kind) {
 void Written(int topo, const std::string& id) { state.written.emplace(topo, id); }
 
 // Reports a record the reader could not read ("AE" 350), a line of no record (716), or an
-// input cut before FIN (351).
+// input cut before FIN (351), or empty (740).
 void ReportUnread(int status) {
   const FedReadError& error = FedLastError();
-  if (status == kFedUnfinished)
+  if (status == kFedUnfinished && error.line == 0)
+    AeLogError(740, {state.file});
+  else if (status == kFedUnfinished)
     AeLogError(351, {state.file, std::to_string(error.line)});
   else if (status == kFedStrayLine)
     AeLogError(716, {state.file, std::to_string(error.line), error.reason, error.text});
@@ -106,9 +113,11 @@ void ReportUnread(int status) {
 }
 
 // Opens a FED file; what precedes its first record is read at once and may be unreadable too.
+// A file that does not open is named with the system's reason.
 int OpenFed(const std::string& name) {
   state.file = name;
   const int status = FedOpenInput(name.c_str());
+  if (status < 0) AeLogError(353, {name, std::strerror(errno)});
   if (status >= 0 && FedInputHadByteOrderMark()) AeLogError(717, {name});
   if (status > 0) ReportUnread(kFedBadRecord);
   return status < 0 ? -1 : 0;
@@ -215,9 +224,8 @@ std::vector<TopLink> ResolveLinks(std::map<int32_t, std::vector<int32_t>>& faceA
     const bool targetKnown = face ? link.target == 0 || top.faces.count(link.target) != 0
                                   : top.nodes.count(link.target) != 0;
     if (top.arcs.count(link.arc) == 0 || !targetKnown) {
-      const std::string missing = top.arcs.count(link.arc) == 0
-                                      ? arc
-                                      : AeJoin({kind.target, AeNumber(link.target)});
+      const std::string missing =
+          top.arcs.count(link.arc) == 0 ? arc : AeJoin({kind.target, AeNumber(link.target)});
       AeLogError(720, {state.file, line, kind.record, missing});
       AePassedOver();
       continue;
@@ -310,7 +318,7 @@ constexpr TopHandler kTopHandlers[] = {
 int TopRecord(FedRecord& record, int kind, int topo) {
   for (const TopHandler& handler : kTopHandlers)
     if (handler.kind == kind && handler.handle(record, kind, topo) != 0)
-      RecordFailed(handler.code, {}, &record);
+      RecordFailed(handler.code, record);
   return 0;
 }
 
@@ -332,12 +340,12 @@ int AscRecord(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* 
   if (rc == 0 && !AllBlank(schema)) return 0;
   if (kind == kFedLineObject) {
     if (AeDrawingObject(record, kind, spatial, qal) != 0)
-      RecordFailed(331, RecordKey(record, kind));
+      RecordFailed(331, record, RecordKey(record, kind));
   } else if (kind == kFedNonGraphic) {
     if (AeNonGraphicObject(record, kind, spatial, qal) != 0)
-      RecordFailed(333, RecordKey(record, kind));
+      RecordFailed(333, record, RecordKey(record, kind));
   } else if (AeSymbolObject(record, kind, spatial, qal) != 0) {
-    RecordFailed(332, RecordKey(record, kind));
+    RecordFailed(332, record, RecordKey(record, kind));
   }
   return 0;
 }
@@ -352,7 +360,7 @@ int RltRecord(FedRecord& record, int kind, EdiVecSubset* spatial) {
     return 0;
   }
   if (AeRelation(record, kind, spatial) != 0)
-    RecordFailed(kind == kFedFilsPere ? 337 : 338, {}, &record);
+    RecordFailed(kind == kFedFilsPere ? 337 : 338, record);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "objbase/db.h"
 #include "session/session.h"
 #include "translator/eafile.h"
+#include "translator/eareader.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"
 #include "translator/eatemp.h"
@@ -306,10 +307,7 @@ int TryPlacement(int placement, const std::string& attributeKey, std::string& x,
     reference.replace(at, 5, ";ECR;");
   std::string file;
   MtflHandle metafile = 0;
-  if (EaTempFile(reference, file, metafile) != 0) {
-    SesReportError(-500, {file});
-    return kSesReported;
-  }
+  if (EaTempFile(reference, file, metafile) != 0) return EaReportOpenFailure(file);
   MtflBlock block{};
   int read = EaTempReadBlock(metafile, "FEA", EaKeyField(reference, 4), &block);
   if (read == kSesReported) return read;
@@ -357,7 +355,7 @@ int TryPlacement(int placement, const std::string& attributeKey, std::string& x,
         MtflBlock nodeBlock{};
         FedPoint point;
         if (EaTempFile(nodeName, nodeFile, nodeFileHandle) != 0) {
-          fail(-500, {nodeFile});
+          result = EaReportOpenFailure(nodeFile);
         } else if (int r =
                        EaTempReadBlock(nodeFileHandle, "PNO", EaKeyField(nodeName, 4), &nodeBlock);
                    r != 0) {

@@ -13,6 +13,7 @@
 #include "objbase/db.h"
 #include "session/session.h"
 #include "translator/eaattr.h"
+#include "translator/eareader.h"
 #include "translator/eastate.h"
 #include "translator/eatemp.h"
 #include "translator/eawork.h"
@@ -75,12 +76,13 @@ int LeaveOut(const Object& o, int code, const std::vector<std::string>& texts) {
 int ReadArc(const std::string& reference, GeomArc& arc, bool surface) {
   std::string file;
   MtflHandle metafile = 0;
-  if (EaTempFile(reference, file, metafile) != 0) return Report(-500, {file});
+  if (EaTempFile(reference, file, metafile) != 0) return EaReportOpenFailure(file);
   MtflBlock block{};
   int read = EaTempFindBlock(metafile, "PAR", EaKeyField(reference, 4), &block);
   if (read == 1) return kNotInLot;
   if (read == kSesReported) return read;
-  if (read != 0) return surface ? Report(-501, {file}) : Report(-505, {file, reference, "PAR"});
+  if (read != 0)
+    return surface ? EaReportReadFailure(file) : Report(-505, {file, reference, "PAR"});
   int collected = EaBlockArc(&block, reference, arc);
   if (MtflBlockDestroy(&block) != 1)
     return surface ? Report(-506, {file}) : Report(-503, {file, reference, "PAR"});
@@ -90,7 +92,7 @@ int ReadArc(const std::string& reference, GeomArc& arc, bool surface) {
 int ReadNode(const std::string& reference, Collected& out) {
   std::string file;
   MtflHandle metafile = 0;
-  if (EaTempFile(reference, file, metafile) != 0) return Report(-500, {file});
+  if (EaTempFile(reference, file, metafile) != 0) return EaReportOpenFailure(file);
   MtflBlock block{};
   int read = EaTempReadBlock(metafile, "PNO", EaKeyField(reference, 4), &block);
   if (read == kSesReported) return read;

@@ -2,11 +2,13 @@
 #include "translator/eareader.h"
 
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "edigeo/edigeo.h"
 #include "session/session.h"
 #include "translator/eafile.h"
+#include "translator/eastate.h"
 
 EaBlock::~EaBlock() {
   if (block.type != 0) MtflBlockDestroy(&block);
@@ -21,8 +23,7 @@ EaReader::~EaReader() {
 int EaReader::Open() {
   if (EaFileOpen(name_, kEaOpenRead, &handle_, &charset_) == 0) return 0;
   handle_ = 0;
-  SesReportError(-500, {name_});
-  return kSesReported;
+  return EaReportOpenFailure(name_);
 }
 
 int EaReader::Next(EaBlock* b) {
@@ -30,8 +31,7 @@ int EaReader::Next(EaBlock* b) {
     b->number = ++blocksRead_;
     return 0;
   }
-  SesReportError(-501, {name_});
-  return kSesReported;
+  return EaReportReadFailure(name_);
 }
 
 int EaReader::Release(EaBlock* b) {
@@ -43,8 +43,7 @@ int EaReader::Release(EaBlock* b) {
 int EaReader::Rewind() {
   blocksRead_ = 0;
   if (MtflRewind(handle_) == 1) return 0;
-  SesReportError(-506, {name_});
-  return kSesReported;
+  return EaReportReadFailure(name_);
 }
 
 int EaReader::Close(int result) {
@@ -75,6 +74,53 @@ int EaReader::Number(const EaBlock& b, unsigned long i, long* value) {
   *value = EaDecimal(text);
   return 0;
 }
+
+namespace {
+
+// Who gave the run the name of a metafile it reads: the command line for the exchange's THF, the
+// THF for the lot's files; empty for the run's own temporary files.
+std::string NamerOf(const std::string& name) {
+  const SessionArgs& a = SesArgs();
+  const std::string thf = "EDIGEO" + a.exchangeCode + ".THF";
+  if (name == thf) return "-e " + a.exchangeDir + a.exchangeCode;
+  const EaState& s = EaTheState();
+  for (const EaLotFile& file : s.lotFiles)
+    if (file.fileName == name) return thf;
+  for (const EaVecFile& file : s.vecFiles)
+    if (file.fileName == name) return thf;
+  return "";
+}
+
+int ReportStop(const std::string& name, int fallback) {
+  MtflReadStop stop;
+  if (MtflLastReadStop(&stop) == 0 || stop.file != name) {
+    SesReportError(fallback, {name});
+    return kSesReported;
+  }
+  const std::string namer = NamerOf(name);
+  const std::string line = std::to_string(stop.line);
+  const std::string reason = std::strerror(stop.error);
+  if (stop.line == 0 && stop.error == 0)
+    SesReportError(fallback, {name});
+  else if (stop.line == 0 && namer.empty())
+    SesReportError(-381, {name, reason});
+  else if (stop.line == 0)
+    SesReportError(-380, {name, namer, reason});
+  else if (!stop.bomName.empty() && !namer.empty())
+    SesReportError(-382, {name, namer, line, stop.bomName});
+  else if (stop.error != 0)
+    SesReportError(-385, {name, line, reason});
+  else if (stop.atEnd)
+    SesReportError(-384, {name, line});
+  else
+    SesReportError(-383, {name, line, SesArgs().exchangeCode + "_echange.err.mtfl"});
+  return kSesReported;
+}
+
+}  // namespace
+
+int EaReportOpenFailure(const std::string& name) { return ReportStop(name, -500); }
+int EaReportReadFailure(const std::string& name) { return ReportStop(name, -501); }
 
 long EaDecimal(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -1,6 +1,7 @@
 // One metafile read block by block by a reading stage of the EDIGeO to FED direction, with the
-// failures of opening, reading, releasing and closing reported as "ER" 500, 501, 503 and 504 and
-// its fields fetched with "ER" 505. Used by translator/eadesc.cpp and translator/eascd.cpp only.
+// failures of opening and reading reported with the file, its line and the reason (below),
+// those of releasing and closing as "ER" 503 and 504, and its fields fetched with "ER" 505. Used by
+// translator/eadesc.cpp and translator/eascd.cpp only.
 #pragma once
 
 #include <new>
@@ -39,7 +40,7 @@ class EaReader {
   // or -9999 after a read (-501) or release (-503) failure.
   template <typename Visit>
   int ForEach(Visit visit);
-  // Back to the first block: a failure is reported with the code 506.
+  // Back to the first block: a failure is reported as a read failure.
   int Rewind();
   // Closes the metafile: result when it closed, else -9999 after -504 [name].
   int Close(int result);
@@ -61,6 +62,14 @@ class EaReader {
   int charset_ = 0;
   unsigned long blocksRead_ = 0;
 };
+
+// The failure to open (EaReportOpenFailure) or to read a block of (EaReportReadFailure) the
+// metafile name, reported with what the metafile layer says of it: the system's reason, the
+// file that names it (the THF for the lot's files, the command line for the THF), the line where
+// reading stopped, a BOM naming another file, an end before EOM ("ER" 380 to 385); "ER" 500 or
+// 501 when the layer said nothing of it. Both return kSesReported.
+int EaReportOpenFailure(const std::string& name);
+int EaReportReadFailure(const std::string& name);
 
 // Leading decimal number of a text, 0 when it begins with none.
 long EaDecimal(std::string_view text);

@@ -10,6 +10,7 @@
 #include "session/session.h"
 #include "translator/eaattr.h"
 #include "translator/eafile.h"
+#include "translator/eareader.h"
 #include "translator/easplit.h"
 #include "translator/eastate.h"
 #include "translator/eawrite.h"
@@ -217,7 +218,7 @@ int EaWriteRelations() {
     std::string file = EaTempFileName(vec.fileName, ".LNK");
     MtflHandle metafile = 0;
     int charset = 0;
-    if (EaFileOpen(file, kEaOpenRead, &metafile, &charset) != 0) return Report(-500, {file});
+    if (EaFileOpen(file, kEaOpenRead, &metafile, &charset) != 0) return EaReportOpenFailure(file);
     int result = 0;
     while (result == 0 && MtflAtEnd(metafile) == 0) {
       MtflBlock block{};
@@ -225,7 +226,7 @@ int EaWriteRelations() {
       std::string id;
       unsigned long fields = 0;
       if (EaNextBlock(metafile, &block, &type, &id, &fields) != 0) {
-        result = Report(-501, {file});
+        result = EaReportReadFailure(file);
         break;
       }
       result = WriteBlock(file, block, id, written);

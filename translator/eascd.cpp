@@ -120,8 +120,9 @@ class ScdReader {
     SesReportError(code, {file_.name(), b.id, std::string(b.TypeName())});
     return kSesReported;
   }
-  int Refuse(int code, const EaBlock& b, const std::string& name) {
-    SesReportError(code, {b.id, name});
+  // A block of the lot that does not match the model's definition of the same name.
+  int Refuse(const EaBlock& b, const std::string& name) {
+    SesReportError(-388, {file_.name(), b.id, std::string(b.TypeName()), name});
     return kSesReported;
   }
   // The member count of an ASS or REL block (field 4), at least 2, else -600.
@@ -155,8 +156,7 @@ int ScdReader::Obj(const EaBlock& b) {
   if (objet == nullptr) return 0;
   if (int r = file_.Field(b, 2, &kind); r != 0) return r;
   const EaDicEntry* d = EaDicFind(dip);
-  if (d == nullptr || d->code != objet->code || kind != objet->kind)
-    return Refuse(-400, b, objet->name);
+  if (d == nullptr || d->code != objet->code || kind != objet->kind) return Refuse(b, objet->name);
   AddScd(key, dip, objet->code, objet->kind);
   return 0;
 }
@@ -174,7 +174,7 @@ int ScdReader::Att(const EaBlock& b) {
   const EaDicEntry* d = EaDicFind(dip);
   if (d == nullptr || d->code != attri->ident || attri->format.empty() ||
       d->format != attri->format[0])
-    return Refuse(-401, b, attri->name);
+    return Refuse(b, attri->name);
   AddScd(key, dip, attri->ident, "");
   return 0;
 }
@@ -188,13 +188,13 @@ int ScdReader::CheckMembers(const EaBlock& b, const std::vector<ParMember>& memb
     long number = 0;
     if (int r = file_.Field(b, 3 + 2 * i, &member); r != 0) return r;
     if (int r = file_.Number(b, 4 + 2 * i, &number); r != 0) return r;
-    if (static_cast<std::size_t>(i) > members.size()) return Refuse(-402, b, name);
+    if (static_cast<std::size_t>(i) > members.size()) return Refuse(b, name);
     const ParMember& expected = members[i - 1];
     const EaScdEntry* e = EaScdFind(member);
     const ParObjet* objet = ModelNames::Find(names_.objects, expected.name);
     if (e == nullptr || EaKeyField(member, 3) != "OBJ" || objet == nullptr ||
         e->modelId != objet->code || number != EaDecimal(expected.number))
-      return Refuse(-402, b, name);
+      return Refuse(b, name);
   }
   return 0;
 }
@@ -204,7 +204,7 @@ int ScdReader::Ass(const EaBlock& b) {
   if (int r = file_.Field(b, 1, &dip); r != 0) return r;
   const std::string key = Key(b);
   if (const ParRelse* relse = ModelNames::Find(names_.relses, b.id); relse != nullptr) {
-    if (EaDicFind(dip) == nullptr) return Refuse(-402, b, relse->name);
+    if (EaDicFind(dip) == nullptr) return Refuse(b, relse->name);
     if (int r = CheckMembers(b, relse->members, relse->name); r != 0) return r;
     AddScd(key, dip, relse->ident, "");
   }

@@ -319,7 +319,7 @@ int CreateTemp(Split& s, Temp temp, int charset) {
 int ReadBlocks(Split& s) {
   while (MtflAtEnd(s.file) == 0) {
     if (EaNextBlock(s.file, &s.block, &s.type, &s.id, &s.fieldCount) != 0)
-      return Report(-501, {s.vec.fileName});
+      return EaReportReadFailure(s.vec.fileName);
     s.holding = true;
     ++g.counts.blocksRead;
     if (int r = SplitBlock(s); r != 0) return r;
@@ -344,7 +344,7 @@ int SplitFile(const EaVecFile& vec) {
   int charset = 0;
   if (EaFileOpen(vec.fileName, kEaOpenRead, &s.file, &charset) != 0) {
     s.file = 0;
-    return Report(-500, {vec.fileName});
+    return EaReportOpenFailure(vec.fileName);
   }
   int result = 0;
   try {

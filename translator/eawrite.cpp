@@ -2,10 +2,13 @@
 // numbers and the header of object records, and the complex objects.
 #include "translator/eawrite.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -186,7 +189,13 @@ int EaWriteComplexObjects() {
 int EaWriteFed() {
   EaTempClear();
   const std::string& base = SesArgs().fedBase;
-  if (FedOpenOutput(base.c_str(), "E") != 0) return Report(-700, {base});
+  if (FedOpenOutput(base.c_str(), "E") != 0) {
+    std::string path;
+    int error = 0;
+    if (FedOpenOutputFailure(&path, &error) == 0) return Report(-700, {base});
+    if (error == EEXIST) return Report(-386, {path});
+    return Report(-387, {path, std::strerror(error)});
+  }
   // Until the stage is over, the files are the run's to remove: a stage that stops early or a
   // fatal signal leaves no FED file that looks complete.
   const std::string files[] = {base + ".ASC", base + ".RLT"};

@@ -2,6 +2,7 @@
 // the numbered diagnostic), and moving back to a block already read.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,70 @@ TEST_F(MetafileRead, RefusedInputGivesNumberedDiagnosticAndFailure) {
     EXPECT_NE(errors.find(c.detail), std::string::npos) << errors;
     EXPECT_EQ(MtflDestroy(rank), 1) << "the metafile is left closed";
   }
+}
+
+// A failed open or read says where it stopped, for the caller's message: the line of the last
+// byte read (the same with LF and CR LF line ends), whether the file ended there, the name a BOM
+// gave in place of the file's own, and the system's reason when the file did not open.
+TEST_F(MetafileRead, AFailedReadSaysWhereItStopped) {
+  struct Stop {
+    const char* what;
+    std::string bytes;
+    Stage stage;
+    long line;
+    bool atEnd;
+    const char* bomName;
+  };
+  // Head takes lines 1 and 2, ObjHead 3 to 6: a block's first record is on line 7.
+  const std::vector<Stop> cases = {
+      {"nature", InBlock("TXTXT03:abc\r\n"), Stage::Block, 7, false, ""},
+      {"delimiter after a good record", InBlock("TXTST01:a\r\nTXTST03;abc\r\n"), Stage::Block, 8,
+       false, ""},
+      {"value cut by end of file", Head + ObjHead + "TXTST10:abc", Stage::Block, 7, true, ""},
+      {"no EOM", Head + ObjHead + "TXTST03:abc\r\n", Stage::Block, 7, true, ""},
+      {"unknown block type", Head + "\r\nRTYSA03:XYZ\r\nRIDSA02:O1\r\n" + Eom, Stage::Block, 4,
+       false, ""},
+      {"RID missing", Head + "\r\nRTYSA03:OBJ\r\nTXTST01:a\r\n" + Eom, Stage::Block, 5, false, ""},
+      {"BOM other than the file name", "BOMT 08:OTHR.GEN\r\nCSET 03:IRV\r\n" + Eom, Stage::Open, 1,
+       false, "OTHR.GEN"},
+      {"empty file", "", Stage::Open, 1, true, ""},
+      {"nothing after CSE", Head, Stage::Open, 2, true, ""},
+  };
+  for (const Stop& c : cases) {
+    for (bool lfOnly : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (lfOnly ? ", LF only" : ""));
+      std::string bytes = c.bytes;
+      for (std::size_t at; lfOnly && (at = bytes.find("\r\n")) != std::string::npos;)
+        bytes.erase(at, 1);
+      WriteBytes("CASE.GEN", bytes);
+      MtflHandle rank = MtflCreate("CASE.GEN");
+      ASSERT_NE(rank, 0u);
+      MtflReadStop stop;
+      EXPECT_EQ(MtflLastReadStop(&stop), 0);
+      CaptureErrors([&] {
+        if (MtflOpen(rank, MtflModeRead) == 1) {
+          MtflBlock block{};
+          EXPECT_EQ(MtflReadBlock(rank, &block), 0);
+          MtflClose(rank);
+        }
+      });
+      ASSERT_EQ(MtflLastReadStop(&stop), 1);
+      EXPECT_EQ(stop.file, "CASE.GEN");
+      EXPECT_EQ(stop.error, 0);
+      EXPECT_EQ(stop.line, c.line);
+      EXPECT_EQ(stop.atEnd, c.atEnd);
+      EXPECT_EQ(stop.bomName, c.bomName);
+      EXPECT_EQ(MtflDestroy(rank), 1);
+    }
+  }
+  MtflHandle rank = MtflCreate("ABSENT.GEN");
+  CaptureErrors([&] { EXPECT_EQ(MtflOpen(rank, MtflModeRead), 0); });
+  MtflReadStop stop;
+  ASSERT_EQ(MtflLastReadStop(&stop), 1);
+  EXPECT_EQ(stop.file, "ABSENT.GEN");
+  EXPECT_EQ(stop.error, ENOENT);
+  EXPECT_EQ(stop.line, 0);
+  EXPECT_EQ(MtflDestroy(rank), 1);
 }
 
 TEST_F(MetafileRead, ToleratedInputReadsAsWritten) {

@@ -138,6 +138,24 @@ TEST_F(SesSession, OutputFilesGoUnlessKept) {
   }
 }
 
+// One process may hold several sessions in turn (the tests do): each gives standard error back at
+// its end, and each writes its own end report.
+TEST_F(SesSession, EachSessionOfAProcessLogsTheLibraryAndGivesStandardErrorBack) {
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::fprintf(stderr, "library %d\n", round);
+    SesEnd(0);
+    EXPECT_EQ(Lines("E1_echange.err.mtfl"),
+              std::vector<std::string>{"library " + std::to_string(round)});
+    // The start report's 11 lines, then the end report's 5.
+    EXPECT_EQ(Lines("E1_echange.res").size(), 16u);
+    testing::internal::CaptureStderr();
+    std::fprintf(stderr, "after the run");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after the run");
+    ASSERT_EQ(SesStart(static_cast<int>(argv_.size()), const_cast<char**>(argv_.data()), "V1"), 0);
+  }
+}
+
 int releases = 0;
 void Release() { ++releases; }
 
@@ -170,7 +188,11 @@ class SesDate : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC", 1);
     tzset();
-    dir_ = fs::temp_directory_path() / ("ses_locale_" + std::to_string(getpid()));
+    // A folder of each test's own: the C library remembers a locale it failed to find under a
+    // LOCPATH for the rest of the process.
+    dir_ =
+        fs::temp_directory_path() / ("ses_locale_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {

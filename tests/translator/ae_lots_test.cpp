@@ -5,6 +5,8 @@
 // its file system. The parameter file is the end-to-end one (tests/data/translator/e2e): ZONE
 // surfaces (SURFACE), ROUTE lines (TRONCON), ENS non-graphic points (POINT_E), FMULT 100.
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -128,8 +130,8 @@ struct Case {
   std::vector<std::string> errors;  // error-log lines of the run, after the start report
   std::string sql;                  // OGR SQL on the exchange, and the CSV it gives
   std::string csv;
-  std::string rlt = "FIN\n";        // the .RLT file
-  std::string top{};                // the topology file, when not Topology(links)
+  std::string rlt = "FIN\n";  // the .RLT file
+  std::string top{};          // the topology file, when not Topology(links)
 };
 
 std::string Ae(int number, const std::vector<std::string>& params = {}) {
@@ -165,7 +167,10 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(350, {"e2e.ASC", "2", "section 2 num\xE9rot\xE9" "e 3"}), Ae(358, {"1"})},
+       {Ae(350, {"e2e.ASC", "2",
+                 "section 2 num\xE9rot\xE9"
+                 "e 3"}),
+        Ae(358, {"1"})},
        validAreas,
        "area,valid\n100,\"1\"\n"},
       {"FACGAUCH naming a face that does not exist",
@@ -174,7 +179,8 @@ std::vector<Case> Cases() {
        255,
        2,
        {Ae(720, {"e2e1.TOP", "20", "FACGAUCH", "Face_99"}), Ae(722, {"e2e1.TOP", "Face_5"}),
-        Ae(356, {"Objet_10", "Face_5"}), Ae(331), Ae(352, {"10"}), kRule, Ae(358, {"3"})},
+        Ae(356, {"Objet_10", "Face_5"}), Ae(331), Ae(741, {"e2e.ASC", "2", "10"}), kRule,
+        Ae(358, {"3"})},
        validAreas,
        "area,valid\n100,\"1\"\n",
        "FIN\n",
@@ -188,7 +194,8 @@ std::vector<Case> Cases() {
         Ae(720, {"e2e1.TOP", "19", "NOEUDFIN", "Arc_7"}),
         Ae(720, {"e2e1.TOP", "20", "FACGAUCH", "Arc_7"}),
         Ae(720, {"e2e1.TOP", "21", "FACDROIT", "Arc_7"}), Ae(722, {"e2e1.TOP", "Face_5"}),
-        Ae(356, {"Objet_10", "Face_5"}), Ae(331), Ae(352, {"10"}), kRule, Ae(358, {"7"})},
+        Ae(356, {"Objet_10", "Face_5"}), Ae(331), Ae(741, {"e2e.ASC", "2", "10"}), kRule,
+        Ae(358, {"7"})},
        validAreas,
        "area,valid\n100,\"1\"\n",
        "FIN\n",
@@ -229,7 +236,8 @@ std::vector<Case> Cases() {
        255,
        2,
        {Ae(724, {"e2e1.TOP", "22", "Arc_8"}), Ae(723, {"e2e1.TOP", "Face_6"}),
-        Ae(356, {"Objet_12", "Face_6"}), Ae(331), Ae(352, {"12"}), kRule, Ae(358, {"2"})},
+        Ae(356, {"Objet_12", "Face_6"}), Ae(331), Ae(741, {"e2e.ASC", "9", "12"}), kRule,
+        Ae(358, {"2"})},
        validAreas,
        "area,valid\n100,\"1\"\n",
        "FIN\n",
@@ -249,7 +257,7 @@ std::vector<Case> Cases() {
        255,
        2,
        {Ae(722, {"e2e1.TOP", "Face_5"}), Ae(356, {"Objet_10", "Face_5"}), Ae(331),
-        Ae(352, {"10"}), kRule, Ae(358, {"2"})},
+        Ae(741, {"e2e.ASC", "2", "10"}), kRule, Ae(358, {"2"})},
        validAreas,
        "area,valid\n100,\"1\"\n",
        "FIN\n",
@@ -300,9 +308,8 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(625),
-        Ae(726, {"e2e.ASC", "2", "13", "Trois", "CODE_ATT"}),
-        Ae(662, {"Objet_13"}), kRule, Ae(358, {"1"})},
+       {Ae(625), Ae(726, {"e2e.ASC", "2", "13", "Trois", "CODE_ATT"}), Ae(662, {"Objet_13"}), kRule,
+        Ae(358, {"1"})},
        "SELECT COUNT(*) AS n FROM POINT_E",
        "n,\n\"1\"\n"},
       {"record past 100 representations",
@@ -323,6 +330,7 @@ std::vector<Case> Cases() {
         Ae(358, {"1"})},
        "SELECT COUNT(*) AS n FROM BORNE",
        "n,\n\"1\"\n"},
+      {"empty .ASC file", "", "", 255, 2, {Ae(740, {"e2e.ASC"}), Ae(358, {"1"})}, "", ""},
       {"UTF-8 byte order mark",
        "\xEF\xBB\xBF*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n",
        "",
@@ -336,8 +344,8 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(350, {"e2e.ASC", "16", "caract\xE8res illisibles \xAB 15-06-20 \xBB"}), Ae(351, {"e2e.ASC", "16"}),
-        Ae(358, {"2"})},
+       {Ae(350, {"e2e.ASC", "16", "caract\xE8res illisibles \xAB 15-06-20 \xBB"}),
+        Ae(351, {"e2e.ASC", "16"}), Ae(358, {"2"})},
        areas,
        "area,\n100\n100\n"},
       {"garbled point line",
@@ -349,7 +357,8 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(350, {"e2e.ASC", "9", "erreur de syntaxe pr\xE8s de \xAB 12ab34, \xBB"}), Ae(358, {"1"})},
+       {Ae(350, {"e2e.ASC", "9", "erreur de syntaxe pr\xE8s de \xAB 12ab34, \xBB"}),
+        Ae(358, {"1"})},
        areas,
        "area,\n100\n100\n"},
       {"unreadable header line",
@@ -428,8 +437,8 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(355, {"Objet_10"}), Ae(458, {"Objet_10"}), Ae(331), Ae(352, {"10"}), kRule,
-        Ae(358, {"1"})},
+       {Ae(355, {"Objet_10"}), Ae(458, {"Objet_10"}), Ae(331), Ae(741, {"e2e.ASC", "2", "10"}),
+        kRule, Ae(358, {"1"})},
        areas,
        "area,\n100\n"},
       {"line listed by REPRESPA",
@@ -446,7 +455,8 @@ std::vector<Case> Cases() {
        ";REPRESPA,11,50;\n",
        255,
        2,
-       {Ae(356, {"Objet_11", "Arc_50"}), Ae(331), Ae(352, {"11"}), kRule, Ae(358, {"1"})},
+       {Ae(356, {"Objet_11", "Arc_50"}), Ae(331), Ae(741, {"e2e.ASC", "2", "11"}), kRule,
+        Ae(358, {"1"})},
        areas,
        "area,\n100\n"},
   };
@@ -592,6 +602,45 @@ TEST_F(AeLots, RunEndedBySigintLeavesOnlyItsLogs) {
   kill(pid, SIGINT);
   EXPECT_EQ(Wait(pid), 255);
   EXPECT_EQ(Left(dir_), kLogsOnly);
+}
+
+// A record past its limit is skipped to the next record without keeping what it holds, so the
+// run's memory does not grow with the record's length: one object followed by 100,000, then by
+// 1,600,000 representation lines (1.3 MB, then 21 MB of them). Kept tokens cost about 130 bytes
+// a line, 200 MB more for the longer lot; the bound is the longer lot's own size, which memory
+// that keeps even a byte of each line would pass. The child's peak is its own (wait4); its
+// sanitizer quarantine is kept small so that memory freed is not counted as held.
+TEST_F(AeLots, ARefusedRecordCostsNoMemoryForItsLength) {
+  const auto peakKiB = [this](long lines) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Lot(dir_, "", "");
+    {
+      // Written as it goes: the child starts as a copy of this process, and its peak counts
+      // what this process holds when it forks.
+      std::ofstream asc(dir_ / "e2e.ASC", std::ios::binary | std::ios::trunc);
+      asc << "*****\n" << Object("5 ", 13, "ENS", "");
+      for (long i = 0; i < lines; ++i) asc << "2NAT,NG2,AB;\n";
+      asc << Zone(12, Section(1, Square(2000, 0, 1000))) << "FIN\n";
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=4:detect_leaks=0";
+    const pid_t pid = Start(NVT_EDIGEO, kArgs, {{"ASAN_OPTIONS", options}});
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    const std::vector<std::string> errors = Log("E2_echange.err");
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        Ae(350, {"e2e.ASC", "2", "plus de 100 repr\xE9sentations"})),
+              errors.end());
+    return usage.ru_maxrss;
+  };
+  const long shortLot = peakKiB(100000);
+  const long longLot = peakKiB(1600000);
+  const long longLotKiB = 1600000L * 13 / 1024;
+  EXPECT_LT(longLot - shortLot, longLotKiB) << shortLot << " KiB, then " << longLot << " KiB";
 }
 
 // A file system that fills up: one message naming the file and the system's reason, then the

@@ -159,11 +159,11 @@ TEST_F(AeFeature, RecordOfAnotherComponentKindFails) {
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.errors, Lines({{456, {"Objet_40", "SYM"}},
                                {331},
-                               {352, {"40"}},
+                               {741, {"FED.ASC", "2", "40"}},
                                {1000},
                                {456, {"Objet_41", "EDL"}},
                                {333},
-                               {352, {"41"}},
+                               {741, {"FED.ASC", "6", "41"}},
                                {1000}}));
 }
 
@@ -221,7 +221,8 @@ TEST_F(AeFeature, SymbolOfANonPointObjectTypeFails) {
       aeread::ReadStage,
       [] { AeFindEquivCo("BORNE")->objet = ParFindObjet("TRONCON", ParTheModel().objets); });
   EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.errors, Lines({{464}, {458, {"Objet_24"}}, {332}, {352, {"24"}}, {1000}}));
+  EXPECT_EQ(run.errors,
+            Lines({{464}, {458, {"Objet_24"}}, {332}, {741, {"FED.ASC", "2", "24"}}, {1000}}));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/translator/aeread_run.h"
@@ -92,7 +94,7 @@ TEST_F(AeRead, FailedRecordsAreReportedAndReadingGoesOn) {
   EXPECT_EQ(run.errors, Lines({{355, {"Objet_30"}},
                                {458, {"Objet_30"}},
                                {331},
-                               {352, {"30"}},
+                               {741, {"FED.ASC", "45", "30"}},
                                {1000},
                                {643},
                                {338},
@@ -153,11 +155,9 @@ TEST_F(AeRead, RelationsTheModelCannotDecideAreReported) {
   EXPECT_EQ(run.result, -1);
   const std::vector<std::string> ambiguous = Lines({{200, {"GROUPE", "2", "ROUTE"}}});
   EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), ambiguous[0]), 2);
-  EXPECT_TRUE(HasRun(run.errors, Lines({{642},
-                                        {644, {"Objet_23", "Objet_22"}},
-                                        {338},
-                                        {729, {"FED.RLT", "3"}},
-                                        {1000}})));
+  EXPECT_TRUE(HasRun(
+      run.errors,
+      Lines({{642}, {644, {"Objet_23", "Objet_22"}}, {338}, {729, {"FED.RLT", "3"}}, {1000}})));
   const std::vector<std::string> ids = Ids(Elements(run, "LOT0010S.VEC"));
   for (const char* id : {"Comp_C_ILOT_Objet_26_Objet_23", "Comp_C_ILOT_Objet_26_Objet_31"})
     EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0) << id;
@@ -190,12 +190,22 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
          std::filesystem::remove("FED2.TOP");
          return AeReadFed(&AeState().spatial, &AeState().qal);
        },
-       {{316}}},
-      {"no .ASC file", [] { std::filesystem::remove("FED.ASC"); }, AeTranslate, {{329}, {205}}},
+       {{353, {"FED2.TOP", std::strerror(ENOENT)}}, {316}}},
+      {"no .ASC file",
+       [] { std::filesystem::remove("FED.ASC"); },
+       AeTranslate,
+       {{353, {"FED.ASC", std::strerror(ENOENT)}}, {329}, {205}}},
       {"no .RLT file",
        [] { std::filesystem::remove("FED.RLT"); },
        AeTranslate,
-       {{355, {"Objet_30"}}, {458, {"Objet_30"}}, {331}, {352, {"30"}}, {1000}, {336}, {205}}},
+       {{355, {"Objet_30"}},
+        {458, {"Objet_30"}},
+        {331},
+        {741, {"FED.ASC", "45", "30"}},
+        {1000},
+        {353, {"FED.RLT", std::strerror(ENOENT)}},
+        {336},
+        {205}}},
       {"more topology sets than subsets",
        {},
        [] {

@@ -2,6 +2,9 @@
 // and the model check fails without one.
 #include "translator/ea.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "tests/translator/ea_testing.h"
 
 namespace {
@@ -10,8 +13,9 @@ class EaDriver : public eatest::Session {};
 
 TEST_F(EaDriver, UnreadableThfStopsBeforeAnyOtherStage) {
   EXPECT_EQ(EaTranslate(), kSesReported);
-  EXPECT_EQ(Errors(),
-            (std::vector<std::string>{Message("ER", 500, {"EDIGEOE1.THF"}), Message("EA", 2)}));
+  EXPECT_EQ(Errors(), (std::vector<std::string>{
+                          Message("ER", 380, {"EDIGEOE1.THF", "-e E1", std::strerror(ENOENT)}),
+                          Message("EA", 2)}));
   EXPECT_EQ(Results(), std::vector<std::string>{Message("EA", 2)});
 }
 
@@ -37,7 +41,9 @@ TEST_F(EaDriver, DictionaryFailureGivesItsStageMessage) {
   eatest::WriteGen();
   EXPECT_EQ(EaTranslate(), kSesReported);
   EXPECT_EQ(Errors(),
-            (std::vector<std::string>{Message("ER", 500, {"LOT001DC.DIC"}), Message("EA", 4)}));
+            (std::vector<std::string>{
+                Message("ER", 380, {"LOT001DC.DIC", "EDIGEOE1.THF", std::strerror(ENOENT)}),
+                Message("EA", 4)}));
   EXPECT_EQ(Results(), (std::vector<std::string>{Message("EA", 1), Message("EA", 4)}));
 }
 

@@ -1,6 +1,9 @@
 // Whole runs on a generated lot: FED to EDIGeO to FED gives back every surface, label, stone and
 // relation; and the runs of an exchange with faults that concern single objects, labels or
 // blocks go through, say what they left out, and end as the user must be told.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -189,6 +192,105 @@ TEST_F(EaLot, RunLevelCases) {
       EXPECT_EQ(v.badRecords, 0);
       c.check(v);
     }
+  }
+}
+
+// The line number (from 1) of the first line of the file that reads `line` (its CR LF aside),
+// changed to `replacement`; 0 when no line reads so.
+int ReplaceLine(const fs::path& file, const std::string& line, const std::string& replacement) {
+  std::string bytes = nvt::Bytes(file);
+  std::size_t start = 0;
+  for (int number = 1; start < bytes.size(); ++number) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) break;
+    if (bytes.compare(start, end - start, line) == 0) {
+      bytes.replace(start, end - start, replacement);
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+      return number;
+    }
+    start = end + 2;
+  }
+  return 0;
+}
+
+// An exchange file that cannot be opened or read is named with the file that names it, the line
+// where reading stopped and the reason, in one line; the run stops and writes no FED file.
+TEST_F(EaLot, AnUnreadableFileIsNamedWithItsLineAndReason) {
+  MakeExchange();
+  const std::string mtfl = "E1_echange.err.mtfl";
+  struct ReadCase {
+    const char* name;
+    // Damages the exchange in dir and gives the line the error log must hold.
+    std::function<std::string(const fs::path& dir)> damage;
+  };
+  const std::vector<ReadCase> cases = {
+      {"a lot file the THF names is missing",
+       [](const fs::path& dir) {
+         fs::remove(dir / "LOT001SE.DIC");
+         return nvt::Message("ER", 380, {"LOT001SE.DIC", "EDIGEOE1.THF", std::strerror(ENOENT)});
+       }},
+      {"a lot file that cannot be read",
+       [](const fs::path& dir) {
+         fs::remove(dir / "LOT001SE.DIC");
+         fs::create_directory(dir / "LOT001SE.DIC");
+         return nvt::Message("ER", 385, {"LOT001SE.DIC", "1", std::strerror(EISDIR)});
+       }},
+      {"a VEC file whose BOM names another file",
+       [](const fs::path& dir) {
+         const int line =
+             ReplaceLine(dir / "LOT0010S.VEC", "BOMT 12:LOT0010S.VEC", "BOMT 12:LOT0019S.VEC");
+         return nvt::Message(
+             "ER", 382, {"LOT0010S.VEC", "EDIGEOE1.THF", std::to_string(line), "LOT0019S.VEC"});
+       }},
+      {"a record of the THF of an unknown nature",
+       [&mtfl](const fs::path& dir) {
+         const int line = ReplaceLine(dir / "EDIGEOE1.THF", "RTYSA03:GTL", "RTYXA03:GTL");
+         return line == 0 ? ""
+                          : nvt::Message("ER", 383, {"EDIGEOE1.THF", std::to_string(line), mtfl});
+       }},
+      {"a record in the middle of a VEC file without its colon",
+       [&mtfl](const fs::path& dir) {
+         const int line = ReplaceLine(dir / "LOT0010S.VEC", "RIDSA07:Noeud_3", "RIDSA07 Noeud_3");
+         return line == 0 ? ""
+                          : nvt::Message("ER", 383, {"LOT0010S.VEC", std::to_string(line), mtfl});
+       }},
+      {"a VEC file cut in the middle of a record",
+       [](const fs::path& dir) {
+         const fs::path vec = dir / "LOT0010S.VEC";
+         std::string bytes = nvt::Bytes(vec);
+         bytes.resize(bytes.size() / 2);
+         std::ofstream(vec, std::ios::binary | std::ios::trunc) << bytes;
+         const long lines = std::count(bytes.begin(), bytes.end(), '\n');
+         return nvt::Message("ER", 384, {"LOT0010S.VEC", std::to_string(lines + 1)});
+       }},
+      {"an empty schema file",
+       [](const fs::path& dir) {
+         std::ofstream(dir / "LOT001SE.SCD", std::ios::trunc);
+         return nvt::Message("ER", 384, {"LOT001SE.SCD", "1"});
+       }},
+      {"a FED file of the output already there",
+       [](const fs::path& dir) {
+         nvt::Touch(dir / "back.RLT");
+         return nvt::Message("ER", 386, {"back.RLT"});
+       }},
+  };
+  const fs::path exchange = dir_ / "exchange";
+  fs::create_directory(exchange);
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.is_regular_file()) fs::copy_file(e.path(), exchange / e.path().filename());
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "LOT001SE.DIC");
+    for (const auto& e : fs::directory_iterator(exchange))
+      fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+    fs::remove(dir_ / "back.RLT");
+    const std::string line = c.damage(dir_);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(Back("lot", "back"), 255);
+    EXPECT_TRUE(Logged("E1_echange.err", line)) << line << "\n"
+                                                << ::testing::PrintToString(Log("E1_echange.err"));
+    EXPECT_TRUE(Logged("E1_echange.res", nvt::Message("RE", 2)));
+    EXPECT_FALSE(fs::exists(dir_ / "back.ASC"));
   }
 }
 

@@ -3,7 +3,9 @@
 // model maps, and the check of the model against the schema.
 #include "translator/eadesc.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "tests/translator/ea_testing.h"
 #include "translator/eascd.h"
@@ -51,7 +53,8 @@ TEST_F(EaDesc, ThfGivesDateLotFilesAndVecList) {
 
 TEST_F(EaDesc, ThfThatDoesNotOpenIsReported) {
   EXPECT_EQ(EaReadThf(), kSesReported);
-  EXPECT_EQ(Errors(), std::vector<std::string>{Message("ER", 500, {"EDIGEOE1.THF"})});
+  EXPECT_EQ(Errors(), std::vector<std::string>{
+                          Message("ER", 380, {"EDIGEOE1.THF", "-e E1", std::strerror(ENOENT)})});
 }
 
 TEST_F(EaDesc, ThfWithoutTheLotReportsEveryMissingFile) {
@@ -290,8 +293,8 @@ TEST_F(EaDesc, SchemaThatContradictsTheModelIsRefused) {
     std::string expected;
   };
   const Case cases[] = {
-      {"LIN", "PARCELLE", Message("ER", 400, {"PARCELLE", "PARCELLE"})},
-      {"ARE", "AUTRE", Message("ER", 402, {"VOISIN", "VOISIN"})},
+      {"LIN", "PARCELLE", Message("ER", 388, {"LOT001SC.SCD", "PARCELLE", "OBJ", "PARCELLE"})},
+      {"ARE", "AUTRE", Message("ER", 388, {"LOT001SC.SCD", "VOISIN", "ASS", "VOISIN"})},
   };
   eatest::FillModel();
   ParEquivCo other = ParTheModel().equivCos.front();

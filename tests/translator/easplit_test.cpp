@@ -395,7 +395,9 @@ TEST(EaSplitVec, FailuresAreReportedOnceAndFailTheStage) {
     bool foreignLnk = false;
   };
   const Case cases[] = {
-      {"missing VEC file", [] {}, {Message("ER", 500, {"LOT001S1.VEC"})}},
+      {"missing VEC file",
+       [] {},
+       {Message("ER", 380, {"LOT001S1.VEC", "EDIGEOXX.THF", std::strerror(ENOENT)})}},
       {"temporary file already there",
        [] {
          WriteMetafile("LOT001S1.VEC", LotBlocks());

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "eawrite_fixture.h"
 #include "session/session.h"
@@ -75,11 +78,21 @@ TEST_F(EaWrite, LineOfKindSchIsChainedRingsJoinedByConnectors) {
             "FIN\n");
 }
 
-TEST_F(EaWrite, ExistingAscFileIsNeverOverwritten) {
-  std::ofstream("base.ASC") << "kept\n";
-  EXPECT_EQ(EaWriteFed(), kSesReported);
-  EXPECT_EQ(Errors(), std::vector<std::string>{Line("ER", 700, {"base"})});
-  EXPECT_EQ(Lines("base.ASC"), std::vector<std::string>{"kept"});
+// Either file of the pair already there: refused, said to exist, and left as it was.
+TEST_F(EaWrite, ExistingFedFileIsNeverOverwritten) {
+  for (const char* name : {"base.ASC", "base.RLT"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(name) << "kept\n";
+    const std::size_t before = Errors().size();
+    EXPECT_EQ(EaWriteFed(), kSesReported);
+    const std::vector<std::string> errors = Errors();
+    EXPECT_EQ(std::vector<std::string>(errors.begin() + static_cast<long>(before), errors.end()),
+              std::vector<std::string>{Line("ER", 386, {name})});
+    EXPECT_EQ(Lines(name), std::vector<std::string>{"kept"});
+    EXPECT_FALSE(
+        std::filesystem::exists(std::string(name) == "base.ASC" ? "base.RLT" : "base.ASC"));
+    std::remove(name);
+  }
 }
 
 struct KindCase {

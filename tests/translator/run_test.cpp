@@ -150,21 +150,30 @@ TEST_F(Run, EmptyAdminDirectoryMeansTheWorkingDirectory) {
   EXPECT_EQ(Log("E1_echange.res")[0], Message("TX", 1));
 }
 
-TEST_F(Run, LogThatCannotBeCreatedStopsTheStart) {
-  nvt::fs::create_directory(dir_ / "E1_echange.res");
-  EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs), 255);
-  EXPECT_EQ(Console(), nvt::FailedStartConsole());
-  EXPECT_EQ(Log("E1_echange.err"), std::vector<std::string>{Message("IN", 2, {"E1_echange.res"})});
-  EXPECT_TRUE(Log("init_echange.err").empty());
-}
-
-TEST_F(Run, LibraryLogThatCannotBeOpenedStopsTheStart) {
-  nvt::fs::create_directory(dir_ / "E1_echange.err.mtfl");
-  EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs), 255);
-  EXPECT_EQ(Console(), nvt::FailedStartConsole());
-  EXPECT_EQ(Log("E1_echange.err"),
-            std::vector<std::string>{Message("IN", 3, {"E1_echange.err.mtfl"})});
-  EXPECT_TRUE(Log("E1_echange.res").empty());
+// A log that cannot be created stops the start; the log opened before it names it with the
+// system's reason.
+TEST_F(Run, LogThatCannotBeCreatedStopsTheStartWithTheReason) {
+  const struct {
+    const char* blocked;
+    const char* log;  // the log that names it
+    const char* set;
+    int number;
+  } cases[] = {
+      {"E1_echange.err", "init_echange.err", "IN", 12},
+      {"E1_echange.res", "E1_echange.err", "IN", 11},
+      {"E1_echange.err.mtfl", "E1_echange.err", "IN", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    for (const char* name : {"init_echange.err", "E1_echange.err", "E1_echange.res"})
+      nvt::fs::remove(dir_ / name);
+    nvt::fs::create_directory(dir_ / c.blocked);
+    EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs), 255);
+    EXPECT_EQ(Console(), nvt::FailedStartConsole());
+    EXPECT_EQ(Log(c.log), std::vector<std::string>{
+                              Message(c.set, c.number, {c.blocked, std::strerror(EISDIR)})});
+    nvt::fs::remove(dir_ / c.blocked);
+  }
 }
 
 // No log can hold the reason: standard error gets it, with the system's, in the terminal's charset.
