@@ -330,6 +330,13 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
     nb = kernel.swap ? SwapInt32(words[1]) : words[1];
     if (nb < 0 || nb > BaseMaxUserWords) return 1;
     BaseSetSwapMode(kernel.swap);
+    // A base that a later engine made is refused before anything of it changes.
+    NamesFormat format = NamesFormat::Damaged;
+    if (NamesPeekFormat(name + ".NOM", format) != 0) return 1;
+    if (format == NamesFormat::UnknownHash) {
+      table.lastOpen = BaseOpenCondition::UnknownFormat;
+      return 1;
+    }
     // The operations the journal holds reach the files before anything is read.
     const std::array<int, 6> lengths = RecordLengths(nb + DirFixedWords);
     if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name), lengths,
@@ -381,7 +388,9 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
 // Why an open or a create that failed did: the lock of another open, the system (the error it
 // gave is recorded), or an existing base that cannot be trusted.
 void Refusal() {
-  if (table.lastOpen == BaseOpenCondition::InUse) return;
+  if (table.lastOpen == BaseOpenCondition::InUse ||
+      table.lastOpen == BaseOpenCondition::UnknownFormat)
+    return;
   if (DaLastError().number != 0)
     table.lastOpen = BaseOpenCondition::Failed;
   else if (kernel.existing)
