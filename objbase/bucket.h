@@ -127,6 +127,8 @@ int NamesSyncHeaders();
 // Text of a name record: 4 x words characters, blank-filled to 80.
 int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text);
 int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer);
+// True when the owner's text at pointer is the name, compared where its page is held.
+bool NamesTextIs(std::int32_t pointer, std::int32_t owner, std::string_view trimmed);
 int NamesFreeText(std::int32_t pointer, std::int32_t owner);
 
 // The filter of the names given to the index of this NAME.NOM unit since it was created: it
