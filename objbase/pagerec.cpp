@@ -455,6 +455,9 @@ int PageFileView(int context, std::int32_t start, std::int32_t id,
   if (start < 3 || id < 1 || PageFileSelect(context) != 0) return 1;
   const std::byte* page = PageHeldForRead(start);
   if (page == nullptr) return 1;
+  // The walk reads each entry's length before it knows where the next one is: with the page
+  // asked for at once, it waits for memory once rather than at every step.
+  for (std::size_t at = 0; at < 4 * PageWords; at += 64) __builtin_prefetch(page + at);
   const int pos = WalkFind(page, id);
   if (pos == 0 || WordOf(page, pos + 1) != id) return 1;
   words = std::span(page + 4 * (pos + 1), 4 * static_cast<std::size_t>(WordOf(page, pos) - 2));
