@@ -8,7 +8,8 @@
 // unbind, so that it is flushed and read in the session that filled it. SQLite gets one INSERT
 // with every column per object, prepared statements, indexes, a page cache as large as the
 // memory the kernel may hold, and reads all in one transaction, as the kernel reads without
-// any. Each side runs in a process of its own.
+// any. Each side runs in a process of its own. After the runs of each size, the spread of the
+// find ratios, and of the bounded base's finds over the work base's when both modes ran.
 // Usage: bench_objbase_kernel [work|kept|bounded ...] [N ...] (default work and kept, sizes
 // 10000 100000 1000000); run in a scratch dir.
 #include "objbase/base.h"
@@ -362,6 +363,14 @@ void Print(int n, Mode mode, int run, const Times& k, const Times& s) {
   std::fflush(stdout);
 }
 
+// "what min / median / max" of the ratios of three or more runs.
+void PrintSpread(const std::string& what, std::vector<double> ratios) {
+  if (ratios.empty()) return;
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("%-44s %6.2f / %6.2f / %6.2f\n", what.c_str(), ratios.front(),
+              ratios[ratios.size() / 2], ratios.back());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -386,12 +395,26 @@ int main(int argc, char** argv) {
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
-    for (int run = 1; run <= 3; ++run)
+    // Find ratios by mode (kernel / SQLite), and each run's bounded find over its unbounded one.
+    std::vector<std::vector<double>> finds(3);
+    std::vector<double> boundedOverWork;
+    for (int run = 1; run <= 3; ++run) {
+      double workFind = 0, boundedFind = 0;
       for (Mode mode : modes) {
         Times k = InChild([&] { return RunKernel(n, order, mode); });
         Times s = InChild([&] { return RunSqlite(n, order, mode); });
         Print(n, mode, run, k, s);
+        finds[static_cast<std::size_t>(mode)].push_back(s.find > 0 ? k.find / s.find : 0.0);
+        if (mode == Mode::Work) workFind = k.find;
+        if (mode == Mode::Bounded) boundedFind = k.find;
       }
+      if (workFind > 0 && boundedFind > 0) boundedOverWork.push_back(boundedFind / workFind);
+    }
+    std::printf("N = %d, find ratios over the runs (min / median / max):\n", n);
+    for (Mode mode : modes)
+      PrintSpread(std::string("  kernel / SQLite, ") + ModeName(mode) + " base",
+                  finds[static_cast<std::size_t>(mode)]);
+    PrintSpread("  kernel bounded / kernel unbounded", boundedOverWork);
   }
   return 0;
 }

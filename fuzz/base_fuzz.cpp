@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "objbase/db.h"
+#include "tests/objbase/journal_craft.h"
 
 namespace {
 
@@ -65,45 +65,18 @@ void BuildPristine() {
   RemoveBase("S");
 }
 
-// The journal's operations as its writer lays them out: a header (magic, entry count, number,
-// bytes, sum), then entries of a header (file, length, offset) and their bytes; the sum covers
-// everything after the operation's header.
-std::uint32_t Sum(const std::string& data) {
-  std::uint64_t h = 14695981039346656037ull ^ data.size();
-  std::size_t i = 0;
-  for (; i + 8 <= data.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, data.data() + i, 8);
-    h = (h ^ w) * 1099511628211ull;
-  }
-  for (; i < data.size(); ++i)
-    h = (h ^ static_cast<std::uint64_t>(static_cast<unsigned char>(data[i]))) * 1099511628211ull;
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
-
+// The operations of a journal, gathered entry by entry.
 struct Journal {
   std::string bytes;
-  std::string op;  // the entries of the operation being gathered
-  std::uint32_t count = 0;
+  std::vector<journalcraft::Entry> entries;  // of the operation being gathered
   std::uint64_t seq = 77;
 
   void End() {
-    struct {
-      std::uint32_t magic, count;
-      std::uint64_t seq, bytes;
-      std::uint32_t sum, unused;
-    } h{0x334A564E, count, seq++, op.size(), Sum(op), 0};
-    bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
-    bytes += op;
-    op.clear();
-    count = 0;
+    bytes += journalcraft::Operation(seq++, entries);
+    entries.clear();
   }
   void Add(std::uint32_t file, std::int64_t offset, const std::uint8_t* data, std::size_t n) {
-    const std::uint32_t head[2] = {file, static_cast<std::uint32_t>(n)};
-    op.append(reinterpret_cast<const char*>(head), sizeof head);
-    op.append(reinterpret_cast<const char*>(&offset), sizeof offset);
-    op.append(reinterpret_cast<const char*>(data), n);
-    ++count;
+    entries.push_back({file, offset, std::string(reinterpret_cast<const char*>(data), n)});
   }
 };
 
@@ -146,7 +119,7 @@ void WriteBase(const std::uint8_t* data, std::size_t size) {
     std::copy(data + at, data + at + length, f.begin() + static_cast<std::ptrdiff_t>(offset));
     at += length;
   }
-  if (journal.count > 0) journal.End();
+  if (!journal.entries.empty()) journal.End();
   RemoveBase("B");
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::ofstream out(std::string("B") + kSuffixes[i], std::ios::binary);

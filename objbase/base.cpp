@@ -119,11 +119,13 @@ int StartJournal(const std::string& name) {
 // costs a read and a write; a twelfth on the pages of its three page files, a thirty-second on
 // the held records of its three record files (the bounded name index keeps its own, and
 // NAME.DIR alone uses its third), a twenty-fourth on NAME.DIR's blocks and a forty-eighth on
-// class links; a bound of a few pages takes a little more.
+// class links; a bound of a few pages takes a little more. The pages of the name texts also
+// take what the name index's places leave unused (ShareNameIndex).
 struct HeldShares {
   int pages = 0;                  // per page file; 0: as PageFileHoldPages says
   int records = BaseHeldRecords;  // per record file
   std::int32_t names = 0;         // NamesWork::keptBound
+  std::int64_t nameBytes = 0;     // the names' places take this at most
   std::int64_t nameFilter = 0;    // bytes; 0: none
   int blocks = DirKeptBlocks;
   std::int32_t links = 0;
@@ -137,7 +139,8 @@ HeldShares SharesOf(std::int64_t bytes, int nw) {
     return static_cast<int>(std::clamp(n, low, high));
   };
   shares.nameFilter = bytes / 16;
-  shares.names = within((bytes * 3 / 4 - shares.nameFilter) / NamesPlaceBytes, 64, INT32_MAX / 16);
+  shares.nameBytes = bytes * 3 / 4 - shares.nameFilter;
+  shares.names = within(shares.nameBytes / NamesPlaceBytes, 64, INT32_MAX / 16);
   shares.pages = within(bytes / 12 / 3 / (4096 + 100), 16, PageFileHeldPages);
   shares.records = within(bytes / 32 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
   shares.blocks = within(bytes / 24 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
@@ -156,6 +159,36 @@ int HoldRecords(const HeldShares& shares) {
     if (held > 0 && DaSetHeld(units[file], held) != 0) return 1;
   }
   return 0;
+}
+
+// A bounded name index takes places for its buckets and overflow records as it grows; until it
+// needs them, the bytes of its share hold pages of its texts, which a search reads for every
+// name it finds. Planned for twice the records the index has, and planned again once it has
+// them, so that the places and the pages together stay within the share.
+int ShareNameIndex() {
+  const std::int64_t bound = namesWork.keptBound;
+  kernel.bucketsPlanned =
+      std::min<std::int64_t>(2 * (std::int64_t{namesWork.bucketCount} + NamesFirstBucket), bound);
+  kernel.overflowPlanned =
+      std::min<std::int64_t>(2 * std::int64_t{namesWork.highWater}, NamesOverflowPlaces * bound);
+  const std::int64_t used =
+      kernel.bucketsPlanned * static_cast<std::int64_t>(sizeof(NameBucket) + 4) +
+      kernel.overflowPlanned * static_cast<std::int64_t>(sizeof(NameOverflow) + 4);
+  const std::int64_t spare = std::max<std::int64_t>(0, kernel.nameBytes - used);
+  const int pages = static_cast<int>(
+      std::min<std::int64_t>(kernel.pagesHeld + spare / (4096 + 100), PageFileHeldPages));
+  if (pages == kernel.textPagesHeld) return 0;
+  kernel.textPagesHeld = pages;
+  int nom = 0, deb = 0, zon = 0;
+  if (NamesFiles(kernel.namesContext, nom, deb, zon) != 0) return 1;
+  return DaSetHeld(PageFileUnit(zon), pages) != 0 ? 1 : 0;
+}
+
+bool NameIndexOutgrewItsPlan() {
+  return (namesWork.bucketCount + NamesFirstBucket >= kernel.bucketsPlanned &&
+          kernel.bucketsPlanned < namesWork.keptBound) ||
+         (namesWork.highWater >= kernel.overflowPlanned &&
+          kernel.overflowPlanned < NamesOverflowPlaces * namesWork.keptBound);
 }
 
 int FlushRecords() {
@@ -330,6 +363,13 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
     nb = kernel.swap ? SwapInt32(words[1]) : words[1];
     if (nb < 0 || nb > BaseMaxUserWords) return 1;
     BaseSetSwapMode(kernel.swap);
+    // A base that a later engine made is refused before anything of it changes.
+    NamesFormat format = NamesFormat::Damaged;
+    if (NamesPeekFormat(name + ".NOM", format) != 0) return 1;
+    if (format == NamesFormat::UnknownHash) {
+      table.lastOpen = BaseOpenCondition::UnknownFormat;
+      return 1;
+    }
     // The operations the journal holds reach the files before anything is read.
     const std::array<int, 6> lengths = RecordLengths(nb + DirFixedWords);
     if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name), lengths,
@@ -369,6 +409,11 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   BaseInitState();
   if (ClassTableInit() != 0) return 1;
   if ((kernel.kept ? StartJournal(name) : HoldRecords(shares)) != 0) return 1;
+  if (kernel.bounded) {
+    kernel.nameBytes = shares.nameBytes;
+    kernel.pagesHeld = kernel.textPagesHeld = shares.pages;
+    if (ShareNameIndex() != 0) return 1;
+  }
   if (restored == 0 && clean != 0) return 0;
   // Left unclean: the record files are repaired; the links the engine walks must hold.
   table.lastOpen = BaseOpenCondition::Repaired;
@@ -381,7 +426,9 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
 // Why an open or a create that failed did: the lock of another open, the system (the error it
 // gave is recorded), or an existing base that cannot be trusted.
 void Refusal() {
-  if (table.lastOpen == BaseOpenCondition::InUse) return;
+  if (table.lastOpen == BaseOpenCondition::InUse ||
+      table.lastOpen == BaseOpenCondition::UnknownFormat)
+    return;
   if (DaLastError().number != 0)
     table.lastOpen = BaseOpenCondition::Failed;
   else if (kernel.existing)
@@ -476,6 +523,7 @@ int BaseCreate(std::string_view name, const int& nb, int& base, BaseMode mode,
 BaseOpenCondition BaseLastOpen() { return table.lastOpen; }
 
 int BaseOperationEnd() {
+  if (kernelCurrent != 0 && kernel.bounded && NameIndexOutgrewItsPlan()) return ShareNameIndex();
   if (kernelCurrent == 0 || !kernel.kept) return 0;
   int result = DirFlushAll();
   int nom = 0, deb = 0, zon = 0;

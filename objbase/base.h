@@ -29,9 +29,10 @@ constexpr int BaseHeldRecords = 1 << 16;
 // What the last open or create found: a base closed cleanly, one left unclean that was
 // repaired and whose links were checked sound, or, when it failed: one whose files cannot be
 // trusted (a file missing or shorter than its header says, a journal entry no operation could
-// have written, broken links), a base open elsewhere (its lock held, or a create at work), or
+// have written, broken links), a base open elsewhere (its lock held, or a create at work), a
+// base whose name index is hashed in a way this engine does not know (made by a later one), or
 // a refusal of the system (DaLastError says which).
-enum class BaseOpenCondition { Clean, Repaired, Untrusted, InUse, Failed };
+enum class BaseOpenCondition { Clean, Repaired, Untrusted, InUse, Failed, UnknownFormat };
 
 // Fails unless all six files are absent, or are what a create that never finished left (its
 // mark, NAME.NEW, beside them): those are replaced. Each file is created exclusively; a kept

@@ -23,13 +23,6 @@ std::int32_t Address(std::int32_t h, std::int32_t splitPointer, int level) {
   return b >= splitPointer ? b : ModuleOf(h, level) + NamesFirstBucket;
 }
 
-bool TextMatches(const std::array<char, NamesLength>& text, std::string_view trimmed) {
-  if (std::memcmp(text.data(), trimmed.data(), trimmed.size()) != 0) return false;
-  for (std::size_t i = trimmed.size(); i < text.size(); ++i)
-    if (text[i] != ' ') return false;
-  return true;
-}
-
 bool CheckMatches(std::int32_t key, std::int32_t check) {
   std::int32_t stored = static_cast<std::int32_t>(static_cast<std::uint32_t>(key) >> 22);
   return stored == 0 || stored == check;
@@ -137,12 +130,11 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   std::int32_t check = NamesCheckSum(trimmed);
   NameBucket b;
   if (BucketRead(hit.bucket, b) != 0) return 1;
-  std::array<char, NamesLength> text;
   // An entry whose check value matches the name's is passed over unread when its known hash
   // value differs.
   auto matches = [&](std::int32_t key, std::int32_t owner, bool known, std::int32_t entryHash) {
     if (key == 0 || !CheckMatches(key, check) || (known && entryHash != hash)) return false;
-    return NamesReadText(key & NamesPointerMask, owner, text) == 0 && TextMatches(text, trimmed);
+    return NamesTextIs(key & NamesPointerMask, owner, trimmed);
   };
   for (int i = 0; i < NamesSlots; ++i) {
     std::int32_t h = 0;

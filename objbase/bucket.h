@@ -18,6 +18,13 @@ constexpr int NamesNomRecordBytes = 84;
 constexpr int NamesDebRecordBytes = 12;
 constexpr std::int32_t NamesPointerMask = (1 << 22) - 1;
 
+// How an index hashes its names, as its format record says (a word of its own, 0 in the indexes
+// made before the mixed hash). The additive hash sums the name's characters in groups of four,
+// so that names differing only in a running number crowd into a few buckets and long overflow
+// chains; every index made now mixes every character into every bit of the value. An index
+// keeps the hash it was made with for good: its buckets are placed by it.
+enum class NamesHashKind : std::int32_t { Additive = 0, Mixed = 1 };
+
 // Working values of one index; the current one lives in namesWork.
 struct NamesWork {
   int nomUnit = 0;  // 0: context free
@@ -36,6 +43,7 @@ struct NamesWork {
   // Bucket places of an index bounded in memory (each with NamesOverflowPlaces overflow
   // places); 0: every record met is kept.
   std::int32_t keptBound = 0;
+  NamesHashKind hashKind = NamesHashKind::Mixed;
 };
 
 // The header values in the order of the written snapshot.
@@ -88,6 +96,9 @@ struct NameHit {
 // The name without its trailing blanks.
 std::string_view NamesTrim(std::string_view name);
 std::int32_t NamesCheckSum(std::string_view trimmed);
+std::int32_t NamesAdditiveHash(std::string_view trimmed);
+std::int32_t NamesMixedHash(std::string_view trimmed);
+// The hash value of the name in the current index, by the index's own hash.
 std::int32_t NamesHashValue(std::string_view trimmed);
 std::int32_t NamesHash(std::string_view trimmed);
 void NamesLoadFactor();
@@ -116,6 +127,8 @@ int NamesSyncHeaders();
 // Text of a name record: 4 x words characters, blank-filled to 80.
 int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text);
 int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer);
+// True when the owner's text at pointer is the name, compared where its page is held.
+bool NamesTextIs(std::int32_t pointer, std::int32_t owner, std::string_view trimmed);
 int NamesFreeText(std::int32_t pointer, std::int32_t owner);
 
 // The filter of the names given to the index of this NAME.NOM unit since it was created: it

@@ -123,6 +123,13 @@ int Keep(UnitRecords& r, std::vector<T>& values, std::vector<std::int32_t>& know
          std::int32_t record, const T& value, bool changed) {
   const std::size_t i = PlaceOf(record, PlacesOf<T>());
   if (i >= values.size()) {
+    // A bounded index reserves its places at once: grown by doubling, they could take twice
+    // the memory they use, which the bound does not count. Memory is touched as they fill.
+    if (namesWork.keptBound > 0) {
+      const auto places = static_cast<std::size_t>(PlacesOf<T>() * namesWork.keptBound);
+      values.reserve(places);
+      known.reserve(places);
+    }
     values.resize(i + 1);
     known.resize(i + 1, 0);
   }

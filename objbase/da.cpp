@@ -280,6 +280,18 @@ int DaRead(int unit, std::int32_t record, std::span<std::byte> out) {
   return 0;
 }
 
+int DaHeldView(int unit, std::int32_t record, std::span<const std::byte>& view) {
+  view = {};
+  DaUnit* u = OpenUnit(unit);
+  if (u == nullptr || record < 1 || u->capacity == 0) return EINVAL;
+  if (record * u->recordLength > u->size) return DaEndOfFile;
+  DaCached* cached = nullptr;
+  if (int err = Hold(unit, *u, record, cached)) return err;
+  view = cached->bytes;
+  u->lastRecord = record;
+  return 0;
+}
+
 int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr || record < 1 || static_cast<std::int64_t>(data.size()) > u->recordLength)

@@ -36,6 +36,10 @@ bool DaAtEnd(int unit);
 // Holds up to records whole records of the unit in memory (0: every transfer goes to the file
 // at once), writing back what it held before. Only for a file that no other unit has open.
 int DaSetHeld(int unit, int records);
+// The bytes of a whole record where the unit holds it, read in first when it is not held yet,
+// without a copy: valid until the next call to the service. EINVAL for a unit that holds no
+// records, DaEndOfFile for a record past the end.
+int DaHeldView(int unit, std::int32_t record, std::span<const std::byte>& view);
 // Writes the held records that changed; the file then holds everything written so far.
 int DaFlush(int unit);
 // Whole records the file holds; 0 for a unit not open.

@@ -56,6 +56,7 @@ DbStatus Opened(int engine) {
     case BaseOpenCondition::Untrusted: return DbUntrustedBase;
     case BaseOpenCondition::InUse: return DbBaseInUse;
     case BaseOpenCondition::Failed: return DbSystemFailure;
+    case BaseOpenCondition::UnknownFormat: return DbUnknownFormat;
     default: return 3;
   }
 }

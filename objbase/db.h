@@ -20,6 +20,9 @@ constexpr DbStatus DbBaseInUse = 16;
 // Opening or creating a base failed for a reason of the system (no space, no permission, an
 // I/O error), not because of what the base holds: DbLastError says which, and on which file.
 constexpr DbStatus DbSystemFailure = 17;
+// Opening a base made by a later engine, whose name index finds names by a hash this one does
+// not know: the base may well be sound, and nothing of it is touched.
+constexpr DbStatus DbUnknownFormat = 18;
 
 void DbInit();
 // A base left unclean (the process ended while it was open) is repaired and checked: 0 and

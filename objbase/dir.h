@@ -96,6 +96,12 @@ struct KernelState {
   std::int32_t linksBound = 0;
   // Created within a memory bound: the record file service holds few of NAME.DIR's records.
   bool bounded = false;
+  // The bound's share of the name index's places (bytes), the pages held of each page file by
+  // their own share, and what the index's places were last planned for (base.cpp).
+  std::int64_t nameBytes = 0;
+  int pagesHeld = 0;
+  std::int64_t bucketsPlanned = 0, overflowPlanned = 0;
+  int textPagesHeld = 0;
 };
 
 struct DirSlot {

@@ -1,11 +1,13 @@
-// The name index's keys and headers: the trimmed name, its check sum and hash value, and the
-// two header records of NAME.NOM and NAME.NOM.DEB (written only when they changed).
+// The name index's keys and headers: the trimmed name, its check sum and hash value (by the
+// hash its index was made with), and the two header records of NAME.NOM and NAME.NOM.DEB
+// (written only when they changed).
 #include "objbase/bucket.h"
 
 #include "objbase/conv.h"
 #include "objbase/da.h"
 #include "objbase/daword.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::string_view NamesTrim(std::string_view name) {
@@ -22,7 +24,7 @@ std::int32_t NamesCheckSum(std::string_view trimmed) {
   return static_cast<std::int32_t>(s % 1023 + 1);
 }
 
-std::int32_t NamesHashValue(std::string_view trimmed) {
+std::int32_t NamesAdditiveHash(std::string_view trimmed) {
   std::uint32_t a = 0;
   std::size_t end = trimmed.size();
   while (end > 0) {
@@ -36,6 +38,42 @@ std::int32_t NamesHashValue(std::string_view trimmed) {
   std::int32_t r = s - 16384 * q;
   q = q % 16384;
   return 2 * q * r + (r * r) / 16384 + ((q * q) % 16384) * 16384;
+}
+
+namespace {
+
+std::uint64_t RotateLeft(std::uint64_t v, int bits) { return v << bits | v >> (64 - bits); }
+
+// Up to eight characters as one word, the first in the lowest byte whatever the machine's
+// order, so that an index hashes alike wherever it is opened.
+std::uint64_t Chunk(const char* at, std::size_t n) {
+  std::uint64_t v = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    v |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+  return v;
+}
+
+}  // namespace
+
+std::int32_t NamesMixedHash(std::string_view trimmed) {
+  std::uint64_t h = 0x6a09e667f3bcc909u ^ (trimmed.size() * 0x9e3779b97f4a7c15u);
+  for (std::size_t at = 0; at < trimmed.size(); at += 8) {
+    std::uint64_t k = Chunk(trimmed.data() + at, std::min<std::size_t>(8, trimmed.size() - at));
+    k *= 0x87c37b91114253d5u;
+    k = RotateLeft(k, 31) * 0x4cf5ad432745937fu;
+    h = RotateLeft(h ^ k, 27) * 5 + 0x52dce729u;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdu;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53u;
+  h ^= h >> 33;
+  return static_cast<std::int32_t>(h >> 33);
+}
+
+std::int32_t NamesHashValue(std::string_view trimmed) {
+  return namesWork.hashKind == NamesHashKind::Mixed ? NamesMixedHash(trimmed)
+                                                   : NamesAdditiveHash(trimmed);
 }
 
 void NamesLoadFactor() {

@@ -53,16 +53,33 @@ std::int16_t GetI2(const std::byte* at) {
   return w;
 }
 
-// Record 3 of NAME.NOM: the table's geometry; an index with another one is refused.
-std::array<std::byte, 16> FormatRecord() {
-  std::array<std::byte, 16> f;
+// Record 3 of NAME.NOM: the table's geometry, then the hash the index was made with; an index
+// with another geometry is refused. The indexes made before the hash was recorded have zeros
+// where it is, which is the additive hash's number.
+constexpr std::size_t kGeometryBytes = 16;
+using FormatBytes = std::array<std::byte, kGeometryBytes + 4>;
+
+FormatBytes FormatRecord(NamesHashKind kind) {
+  FormatBytes f;
   DaPutWord(&f[0], 20);
   PutI2(&f[4], 10);
   PutI2(&f[6], 80);
   PutI2(&f[8], 4);
   DaPutWord(&f[10], 1024);
   PutI2(&f[14], 40);
+  DaPutWord(&f[kGeometryBytes], static_cast<std::int32_t>(kind));
   return f;
+}
+
+NamesFormat FormatOf(const FormatBytes& f, NamesHashKind& kind) {
+  const FormatBytes known = FormatRecord(NamesHashKind::Additive);
+  if (!std::equal(f.begin(), f.begin() + kGeometryBytes, known.begin())) return NamesFormat::Damaged;
+  const std::int32_t hash = DaGetWord(&f[kGeometryBytes]);
+  if (hash != static_cast<std::int32_t>(NamesHashKind::Additive) &&
+      hash != static_cast<std::int32_t>(NamesHashKind::Mixed))
+    return NamesFormat::UnknownHash;
+  kind = static_cast<NamesHashKind>(hash);
+  return NamesFormat::Known;
 }
 
 // The header's level, split pointer and bucket count agree with each other as linear hashing
@@ -149,7 +166,7 @@ int CreateFiles(const std::string& nom) {
   std::array<std::byte, 4> r2;
   DaPutWord(&r2[0], 20);
   if (NamesWriteHeaders() != 0 || DaWrite(namesWork.nomUnit, 2, r2) != 0 ||
-      DaWrite(namesWork.nomUnit, 3, FormatRecord()) != 0)
+      DaWrite(namesWork.nomUnit, 3, FormatRecord(namesWork.hashKind)) != 0)
     return 1;
   const NameBucket empty;
   for (std::int32_t b = NamesFirstBucket; b < NamesFirstBucket + NamesBaseBuckets; ++b)
@@ -163,9 +180,9 @@ int OpenFiles(const std::string& nom) {
       PageFileOpen(nom + ".ZON", namesWork.zonContext, true) != 0)
     return 1;
   std::array<std::byte, 14> h;
-  std::array<std::byte, 16> f;
+  FormatBytes f;
   if (DaRead(namesWork.nomUnit, 1, h) != 0 || DaRead(namesWork.nomUnit, 3, f) != 0) return 1;
-  if (f != FormatRecord()) return 1;
+  if (FormatOf(f, namesWork.hashKind) != NamesFormat::Known) return 1;
   namesWork.bucketCount = DaGetWord(&h[0]);
   namesWork.primary = DaGetWord(&h[4]);
   namesWork.level = GetI2(&h[8]);
@@ -183,6 +200,22 @@ int OpenFiles(const std::string& nom) {
 void NamesInit() {
   names = NamesState{};
   namesWork = NamesWork{};
+}
+
+int NamesPeekFormat(std::string_view fileName, NamesFormat& format) {
+  format = NamesFormat::Damaged;
+  int unit = 0;
+  FreeUnit(unit);
+  if (unit == 0 || DaOpen(unit, NamesTrim(fileName), NamesNomRecordBytes, DaOpenStatus::Old) != 0)
+    return 1;
+  FormatBytes f;
+  const int read = DaRead(unit, 3, f);
+  const int closed = DaClose(unit, false);
+  if (read == DaEndOfFile) return closed != 0 ? 1 : 0;
+  if (read != 0 || closed != 0) return 1;
+  NamesHashKind kind{};
+  format = FormatOf(f, kind);
+  return 0;
 }
 
 int NamesOpen(std::string_view fileName, int& context) {

@@ -12,6 +12,12 @@ constexpr int NamesMaxContexts = 5;
 void NamesInit();
 // fileName: NAME followed by ".NOM"; the three files must exist (NamesCreate makes them).
 int NamesOpen(std::string_view fileName, int& context);
+// What the format record of an index says, read from its NAME.NOM alone (in the current
+// base's byte order): an index this engine reads, one hashed in a way it does not know (made
+// by a later engine), or no index at all (a damaged or short file). 1 when the file cannot be
+// opened or read.
+enum class NamesFormat { Known, UnknownHash, Damaged };
+int NamesPeekFormat(std::string_view fileName, NamesFormat& format);
 // Creates a new index; fails when any of its three files exists.
 int NamesCreate(std::string_view fileName, int& context);
 int NamesClose(const int& context);

@@ -6,8 +6,10 @@
 #include "objbase/daword.h"
 #include "objbase/pagerec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, NamesLength>& text) {
   if (pointer < 3 || owner < 3) return 1;
@@ -29,15 +31,16 @@ int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, Nam
   return 0;
 }
 
-int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer) {
-  pointer = 0;
-  if (trimmed.empty() || trimmed.size() > NamesLength) return 1;
+namespace {
+
+// The words of a record holding the name: the name and its blanks to a multiple of four.
+std::int32_t Pack(std::string_view trimmed, std::array<std::int32_t, NamesMaxTextWords>& packed) {
   std::array<char, NamesLength> text;
   text.fill(' ');
   std::memcpy(text.data(), trimmed.data(), trimmed.size());
   auto words = static_cast<std::int32_t>((trimmed.size() + 3) / 4);
   auto n = static_cast<std::int16_t>(4 * words);
-  std::array<std::int32_t, NamesMaxTextWords> packed{};
+  packed.fill(0);
   if (BaseSwapMode()) {
     TextToWords(packed.data(), text.data(), n);
   } else {
@@ -45,7 +48,33 @@ int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& p
     TextToWords2(units.data(), text.data(), n);
     std::memcpy(packed.data(), units.data(), 4 * static_cast<std::size_t>(words));
   }
+  return words;
+}
+
+}  // namespace
+
+int NamesStoreText(std::string_view trimmed, std::int32_t owner, std::int32_t& pointer) {
+  pointer = 0;
+  if (trimmed.empty() || trimmed.size() > NamesLength) return 1;
+  std::array<std::int32_t, NamesMaxTextWords> packed;
+  const std::int32_t words = Pack(trimmed, packed);
   return PageFileCreateRecord(namesWork.zonContext, owner, words, packed.data(), pointer);
+}
+
+bool NamesTextIs(std::int32_t pointer, std::int32_t owner, std::string_view trimmed) {
+  if (pointer < 3 || owner < 3 || trimmed.size() > NamesLength) return false;
+  std::array<std::int32_t, NamesMaxTextWords> packed;
+  const std::int32_t words = Pack(trimmed, packed);
+  std::span<const std::byte> stored;
+  // A text is one fragment, as every name record is made.
+  if (PageFileView(namesWork.zonContext, pointer, owner, stored) != 0) return false;
+  const std::size_t bytes = 4 * static_cast<std::size_t>(words);
+  if (stored.size() < bytes || std::memcmp(stored.data(), packed.data(), bytes) != 0) return false;
+  // Blank words after the name's, as far as a text is read, hold the same name.
+  const std::size_t end = std::min(stored.size(), std::size_t{4} * NamesMaxTextWords);
+  for (std::size_t i = bytes; i < end; ++i)
+    if (stored[i] != std::byte{' '}) return false;
+  return true;
 }
 
 int NamesFreeText(std::int32_t pointer, std::int32_t owner) {

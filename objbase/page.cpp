@@ -169,6 +169,19 @@ int PageLoadForRead(std::int32_t page) {
   return 0;
 }
 
+const std::byte* PageHeldForRead(std::int32_t page) {
+  PageContext& x = PageCurrent();
+  if (page >= 3 && page == x.dataPage) return reinterpret_cast<const std::byte*>(x.b.words.data());
+  if (page >= 3 && page == x.readPage) return reinterpret_cast<const std::byte*>(x.c.words.data());
+  std::span<const std::byte> held;
+  // The service's copy is in the file's byte order: the other one goes through C.
+  if (page >= 3 && page != PageMapOf(page) && !BaseSwapMode() &&
+      DaHeldView(x.unit, page, held) == 0 && held.size() == 4 * PageWords)
+    return held.data();
+  if (PageLoadForRead(page) != 0) return nullptr;
+  return reinterpret_cast<const std::byte*>(x.c.words.data());
+}
+
 int PageNewMapPage() {
   PageContext& x = PageCurrent();
   std::fill(x.a.words.begin(), x.a.words.end(), PageWords);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -117,6 +118,10 @@ int PageFlushMap();
 int PageSaveBuffers();
 int PageLoadForWrite(std::int32_t page);
 int PageLoadForRead(std::int32_t page);
+// The data page's words in memory order where they are held (B, C, or the record file
+// service's copy), read into C only when none shows them: no copy of a held page. Valid until
+// the next page transfer; null when the page cannot be read.
+const std::byte* PageHeldForRead(std::int32_t page);
 int PageNewMapPage();
 int PageStartDataPage(bool& found);
 // Chooses a page with room for size words, never one that a growing tail owns.

@@ -25,22 +25,33 @@ void Copy(std::int32_t* to, const std::int32_t* from, std::int64_t n) {
   std::memcpy(to, from, static_cast<std::size_t>(n) * sizeof(std::int32_t));
 }
 
+// Word i (1-based) of a page given as its bytes in memory order.
+std::int32_t WordOf(const std::byte* page, int i) {
+  std::int32_t w;
+  std::memcpy(&w, page + 4 * (i - 1), 4);
+  return w;
+}
+
 // Position of the entry of the id in a data page, or 0. Zero words between entries are
 // stepped over; an entry that cannot be one ends the walk.
-int WalkFind(PageBuffer& page, std::int32_t id) {
+int WalkFind(const std::byte* page, std::int32_t id) {
   int pos = 1;
   while (pos <= PageWords) {
-    std::int32_t length = page(pos);
+    std::int32_t length = WordOf(page, pos);
     if (length == 0) {
       ++pos;
       continue;
     }
     if (length < 3 || pos + static_cast<std::int64_t>(length) - 1 > PageWords) return 0;
-    std::int32_t tag = page(pos + 1);
+    std::int32_t tag = WordOf(page, pos + 1);
     if (tag == id || tag == -id) return pos;
     pos += length;
   }
   return 0;
+}
+
+int WalkFind(const PageBuffer& page, std::int32_t id) {
+  return WalkFind(reinterpret_cast<const std::byte*>(page.words.data()), id);
 }
 
 // Fills the cursor's view of the fragment at pos; false for a fragment without payload.
@@ -435,6 +446,21 @@ int PageFileReadAt(int context, std::int32_t hint, std::int32_t id, std::int32_t
     Copy(words + read, x.c.at(x.readPos + x.read.header), n);
     read += static_cast<std::int32_t>(n);
   }
+  return 0;
+}
+
+int PageFileView(int context, std::int32_t start, std::int32_t id,
+                 std::span<const std::byte>& words) {
+  words = {};
+  if (start < 3 || id < 1 || PageFileSelect(context) != 0) return 1;
+  const std::byte* page = PageHeldForRead(start);
+  if (page == nullptr) return 1;
+  // The walk reads each entry's length before it knows where the next one is: with the page
+  // asked for at once, it waits for memory once rather than at every step.
+  for (std::size_t at = 0; at < 4 * PageWords; at += 64) __builtin_prefetch(page + at);
+  const int pos = WalkFind(page, id);
+  if (pos == 0 || WordOf(page, pos + 1) != id) return 1;
+  words = std::span(page + 4 * (pos + 1), 4 * static_cast<std::size_t>(WordOf(page, pos) - 2));
   return 0;
 }
 

@@ -30,8 +30,10 @@ constexpr int kTempBaseWords = 10;
 // the lot, and the kernel's own file cache serves what falls outside. This much holds the whole
 // name index of a 100,000-parcel exchange, into which a load inserts at random.
 constexpr int kTempBaseHeldMiB = 56;
-constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM",
-                                               ".NOM.DEB", ".NOM.ZON", ".REL"};
+// The base's six files and the mark that its create leaves until it is done, which a run killed
+// inside the create leaves behind with them.
+constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM", ".NOM.DEB",
+                                               ".NOM.ZON", ".REL",     ".NEW"};
 
 struct SesState {
   int errorLog = -1;

@@ -196,6 +196,124 @@ TEST_F(BaseTest, BaseOfTheOtherByteOrderReopensAndReadsBackInFull) {
   }
 }
 
+// The fixture's names (tests/data/objbase/README.md): object i + 3 named after i, every
+// seventh name removed.
+std::string AdditiveName(int i) {
+  return i % 50 == 0 ? "caf\xE9 " + std::to_string(i) + " na\xEFve"
+                     : "EXT01;FEA;Objet_" + std::to_string(i);
+}
+
+constexpr long kHashWordAt = 2 * 84 + 16;  // in NAME.NOM: record 3, past the table's geometry
+
+std::int32_t HashWord(const std::string& nom) {
+  const auto bytes = ReadFile(nom);
+  std::int32_t word = -1;
+  if (bytes.size() >= kHashWordAt + 4) std::memcpy(&word, &bytes[kHashWordAt], 4);
+  return word;
+}
+
+TEST_F(BaseTest, ABaseMadeWithTheAdditiveHashFindsEveryNameAndKeepsItsHash) {
+  for (const char* suffix : {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"})
+    std::filesystem::copy_file(std::string(NORVA_TEST_DATA "/objbase/additive/OLDHASH") + suffix,
+                               std::string("OLDHASH") + suffix);
+  ASSERT_EQ(HashWord("OLDHASH.NOM"), 0);
+  auto findAll = [](int count) {
+    for (int i = 0; i < count; ++i) {
+      int found = -1;
+      ASSERT_EQ(DbFindByName(AdditiveName(i).c_str(), &found), 0) << i;
+      EXPECT_EQ(found, i < 400 && i % 7 == 0 ? 0 : i + 3) << AdditiveName(i);
+    }
+  };
+  int option = 0, nb = 0, base = 0;
+  ASSERT_EQ(DbOpenBase("OLDHASH", &option, &nb, &base), 0);
+  EXPECT_EQ(DbBaseRepaired(), 0);
+  ASSERT_NO_FATAL_FAILURE(findAll(400));
+  // Growing it splits buckets by the hash it was made with; removing shrinks it again.
+  for (int i = 400; i < 3000; ++i) {
+    int object = 0, given = 0;
+    ASSERT_EQ(DbNewObject(&object), 0);
+    ASSERT_EQ(object, i + 3);
+    ASSERT_EQ(DbSetName(object, AdditiveName(i).c_str(), &given), 0);
+    ASSERT_EQ(given, 1);
+  }
+  ASSERT_NO_FATAL_FAILURE(findAll(3000));
+  ASSERT_EQ(DbCloseBase(), 0);
+  EXPECT_EQ(HashWord("OLDHASH.NOM"), 0);
+  ASSERT_EQ(DbOpenBase("OLDHASH", &option, &nb, &base), 0);
+  ASSERT_NO_FATAL_FAILURE(findAll(3000));
+  for (int i = 1000; i < 3000; ++i) ASSERT_EQ(DbUnsetName(i + 3), 0);
+  ASSERT_NO_FATAL_FAILURE(findAll(1000));
+  ASSERT_EQ(DbCloseBase(), 0);
+  ASSERT_EQ(DbOpenBase("OLDHASH", &option, &nb, &base), 0);
+  ASSERT_NO_FATAL_FAILURE(findAll(1000));
+  for (int i = 1000; i < 3000; ++i) {
+    int found = -1;
+    ASSERT_EQ(DbFindByName(AdditiveName(i).c_str(), &found), 0);
+    EXPECT_EQ(found, 0);
+  }
+}
+
+TEST_F(BaseTest, ANewBaseNamesItsHashAndOneOfAnUnknownHashIsRefusedUntouched) {
+  Create(2);
+  for (int i = 0; i < 500; ++i) {
+    int given = 0;
+    ASSERT_EQ(DbSetName(New(), AdditiveName(i).c_str(), &given), 0);
+  }
+  ASSERT_EQ(DbCloseBase(), 0);
+  EXPECT_EQ(HashWord("B.NOM"), 1);
+  // As a later engine with another hash would leave it, closed or not.
+  for (const bool unclean : {false, true}) {
+    if (unclean) {
+      int option = 0, nb = 0, base = 0;
+      ASSERT_EQ(DbOpenBase("B", &option, &nb, &base), 0);
+      int given = 0;
+      ASSERT_EQ(DbSetName(New(), "Last", &given), 0);
+      ASSERT_EQ(DbFlush(), 0);
+      // Left open, as a killed process leaves it: the next open must not replay the journal.
+      BaseSetSwapMode(false);
+      DbInit();
+    }
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      files.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
+    for (auto& [name, bytes] : files)
+      if (name == "B.NOM") {
+        bytes[kHashWordAt] = 2;
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+      }
+    int option = 0, nb = 0, base = -1;
+    EXPECT_EQ(DbOpenBase("B", &option, &nb, &base), DbUnknownFormat) << unclean;
+    EXPECT_EQ(base, 0);
+    std::size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      ++seen;
+      const std::string name = entry.path().filename().string();
+      const auto it = std::find_if(files.begin(), files.end(),
+                                   [&](const auto& f) { return f.first == name; });
+      ASSERT_NE(it, files.end()) << name;
+      EXPECT_TRUE(ReadFile(name) == it->second) << name << " " << unclean;
+    }
+    EXPECT_EQ(seen, files.size());
+    std::fstream nom("B.NOM", std::ios::binary | std::ios::in | std::ios::out);
+    nom.seekp(kHashWordAt);
+    nom.put(1);
+    nom.close();
+    ASSERT_EQ(DbOpenBase("B", &option, &nb, &base), 0);
+    EXPECT_EQ(DbBaseRepaired(), unclean ? 1 : 0);
+    for (int i = 0; i < 500; ++i) {
+      int found = 0;
+      ASSERT_EQ(DbFindByName(AdditiveName(i).c_str(), &found), 0);
+      EXPECT_EQ(found, i + 3);
+    }
+    int last = 0;
+    ASSERT_EQ(DbFindByName("Last", &last), 0);
+    EXPECT_EQ(last, unclean ? 503 : 0);
+    ASSERT_EQ(DbCloseBase(), 0);
+  }
+}
+
 TEST_F(BaseTest, NativeBaseReadsBackAfterReopen) {
   Create(10);
   ASSERT_NO_FATAL_FAILURE(Fill(10));

@@ -50,6 +50,8 @@ class NamesTest : public KernelTest {
 };
 
 TEST_F(NamesTest, HashAndCheckValuesOfTheFileFormat) {
+  // The indexes made before the mixed hash keep the additive one.
+  namesWork.hashKind = NamesHashKind::Additive;
   struct Case {
     const char* name;
     std::int32_t check;
@@ -73,16 +75,29 @@ TEST_F(NamesTest, HashAndCheckValuesOfTheFileFormat) {
   EXPECT_EQ(NamesHash("ABCDE"), 11);
   namesWork.level = 0;
   namesWork.splitPointer = 4;
+  // The mixed hash, which new indexes are made with, is as much a part of the format.
+  namesWork.hashKind = NamesHashKind::Mixed;
+  // Values checked against a second implementation (Python, from the same definition).
+  const std::pair<std::string, std::int32_t> mixed[] = {{"", 1630363022},
+                                                        {"A", 1326655279},
+                                                        {"ABCDEFGH", 1590920179},
+                                                        {"EXT01;FEA;Objet_0", 1109236897},
+                                                        {"caf\xE9", 1615800652},
+                                                        {std::string(80, 'x'), 257361480}};
+  for (const auto& [name, value] : mixed) EXPECT_EQ(NamesHashValue(name), value) << name;
+  EXPECT_EQ(NamesHash("A"), 1326655279 % 20 + 4);
 }
 
 TEST_F(NamesTest, BytesAbove127CountAsUnsignedCodes) {
   EXPECT_EQ(NamesCheckSum("\xE9"), 234);
   EXPECT_EQ(NamesCheckSum("a\xFF"), (255 + 2 * 97) % 1023 + 1);
   // One group: c1 + 128 c2 with c1 the last character.
+  namesWork.hashKind = NamesHashKind::Additive;
   const std::int32_t a = 0xE9 + 128 * 0x61;
   std::int32_t q = a / 16384, r = a - 16384 * q;
   q %= 16384;
   EXPECT_EQ(NamesHashValue("a\xE9"), 2 * q * r + (r * r) / 16384 + ((q * q) % 16384) * 16384);
+  namesWork.hashKind = NamesHashKind::Mixed;
   const std::vector<std::string> names = {"\xE9t\xE9", "caf\xE9", "\xFF\xFE\xFD\xFC\x80",
                                           "na\xEFve"};
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(Add(names[i], 3 + i), 1);

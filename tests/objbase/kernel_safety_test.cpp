@@ -3,6 +3,7 @@
 // of NAME.DIR, and a disk that is full or refuses a write.
 #include "objbase/check.h"
 #include "objbase/da.h"
+#include "tests/objbase/journal_craft.h"
 #include "tests/objbase/kernel_fixture.h"
 
 #include <fcntl.h>
@@ -294,42 +295,8 @@ TEST_F(SafetyTest, ACreateLeavesABaseMissingAFileAlone) {
   EXPECT_EQ(Changed(Files(), left), "");
 }
 
-// The journal's layout, as its writer lays it out: an operation header, then entries of a
-// header and their bytes; the sum covers everything after the operation's header.
-struct Entry {
-  std::uint32_t file;
-  std::int64_t offset;
-  std::string bytes;
-};
-
-std::uint32_t Sum(const std::string& data) {
-  std::uint64_t h = 14695981039346656037ull ^ data.size();
-  std::size_t i = 0;
-  for (; i + 8 <= data.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, data.data() + i, 8);
-    h = (h ^ w) * 1099511628211ull;
-  }
-  for (; i < data.size(); ++i)
-    h = (h ^ static_cast<std::uint64_t>(static_cast<unsigned char>(data[i]))) * 1099511628211ull;
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
-
-std::string Operation(std::uint64_t seq, const std::vector<Entry>& entries) {
-  std::string body;
-  for (const Entry& e : entries) {
-    const std::uint32_t head[2] = {e.file, static_cast<std::uint32_t>(e.bytes.size())};
-    body.append(reinterpret_cast<const char*>(head), sizeof head);
-    body.append(reinterpret_cast<const char*>(&e.offset), sizeof e.offset);
-    body += e.bytes;
-  }
-  struct {
-    std::uint32_t magic, count;
-    std::uint64_t seq, bytes;
-    std::uint32_t sum, unused;
-  } h{0x334A564E, static_cast<std::uint32_t>(entries.size()), seq, body.size(), Sum(body), 0};
-  return std::string(reinterpret_cast<const char*>(&h), sizeof h) + body;
-}
+using journalcraft::Entry;
+using journalcraft::Operation;
 
 std::string Word(std::int32_t w) { return std::string(reinterpret_cast<const char*>(&w), 4); }
 

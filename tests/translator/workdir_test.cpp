@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -96,9 +97,19 @@ TEST_F(WorkDir, KilledRunLeavesTemporariesThatTheNextRunRemoves) {
 
   kill(first, SIGKILL);
   EXPECT_EQ(Wait(first), 1000 + SIGKILL);
-  const std::set<std::string> left = Temporaries();
+  std::set<std::string> left = Temporaries();
   EXPECT_TRUE(left.count("LOT0010S.PAR") == 1 && left.count(".nvt_edigeo.run") == 1);
   EXPECT_GE(left.size(), 8u);  // the work base's files, the metafiles, the list
+  // A kill inside the work base's create leaves its mark as well, which the create removes
+  // when it is done: made here, where the kill came later.
+  const auto base = std::find_if(left.begin(), left.end(), [&](const std::string& name) {
+    return name.rfind(".nv_", 0) == 0 && left.count(name + ".DIR") == 1;
+  });
+  ASSERT_NE(base, left.end());
+  const std::string mark = *base + ".NEW";
+  ASSERT_EQ(left.count(mark), 0u);
+  std::ofstream(dir_ / mark).close();
+  left.insert(mark);
 
   // The rerun removes what the killed run left, says so, and succeeds.
   ASSERT_EQ(Run(NVT_EDIGEO, kEa), 0);
