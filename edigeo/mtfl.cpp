@@ -3,7 +3,8 @@
 // A metafile whose writing failed is closed without its EOM record, so that a truncated file
 // never reads as complete. Each call that writes hands its bytes to the kernel before it
 // returns (the head at opening, a whole block, the EOM record at closing): a block is the unit
-// a reader can use, so a crash never leaves one half in a buffer.
+// a reader can use, so a crash never leaves one half in a buffer. A scratch metafile that the
+// run reads back once it is closed may gather its blocks into larger writes (MtflBatchWrites).
 #include "edigeo/mtfl.h"
 
 #include <cerrno>
@@ -33,6 +34,7 @@ struct MtflSlot {
   int readState = ReadClosed;
   int held = HeldClosed;
   bool writeFailed = false;  // a record could not be written: no EOM at close
+  bool batched = false;      // blocks handed to the kernel a batch at a time (MtflBatchWrites)
   long position = 0;         // of the current record
   MtflRecord current{};
 };
@@ -73,6 +75,7 @@ void TearDown() {
 void CloseFile(MtflSlot& slot) {
   MtflFileClose(&slot.file);
   slot.mode = MtflModeClosed;
+  slot.batched = false;
   slot.readState = ReadClosed;
   slot.held = HeldClosed;
   slot.position = 0;
@@ -105,6 +108,30 @@ int WriteControl(MtflSlot& slot, const char* name, const char* value) {
   if (MtflFileFlush(&slot.file, &written)) return 1;
   NoteWriteFailure(slot);
   MtflError(93, name, slot.name);
+  return 0;
+}
+
+// What a batched metafile gathers before it hands the bytes to the kernel.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// The name of the record that a write of the first `written` of `bytes` cut: each record
+// begins a line, after the empty line that may follow an RID record.
+std::string CutRecordName(const std::string& bytes, std::size_t written) {
+  std::size_t start = written == 0 ? 0 : bytes.rfind('\n', written - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n')) ++start;
+  return bytes.substr(start, 3);
+}
+
+// The blocks a batched metafile gathered, handed to the kernel; a write that fails names the
+// record it cut.
+int FlushBatch(MtflSlot& slot) {
+  if (slot.file.buffer.empty()) return 1;
+  const std::string pending = slot.file.buffer;
+  std::size_t written = 0;
+  if (MtflFileFlush(&slot.file, &written)) return 1;
+  NoteWriteFailure(slot);
+  MtflError(93, CutRecordName(pending, written).c_str(), slot.name);
   return 0;
 }
 
@@ -362,7 +389,7 @@ int MtflClose(MtflHandle rank) {
   }
   int ok = 1;
   if (slot->mode == MtflModeWrite) {
-    if (slot->writeFailed || !WriteControl(*slot, "EOM", "")) {
+    if (slot->writeFailed || !FlushBatch(*slot) || !WriteControl(*slot, "EOM", "")) {
       MtflError(26, slot->name);
       ok = 0;
     }
@@ -459,6 +486,13 @@ int MtflCharset(MtflHandle rank, int* charset) {
   return 1;
 }
 
+int MtflBatchWrites(MtflHandle rank) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr || slot->mode != MtflModeWrite) return 0;
+  slot->batched = true;
+  return 1;
+}
+
 int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   MtflSlot* slot = MtflGetSlot(rank);
   if (slot == nullptr) {
@@ -476,6 +510,9 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   if (!FormatBlock(*slot, block, &slot->file.buffer, nullptr)) {
     slot->file.buffer.clear();
     return 0;
+  }
+  if (slot->batched) {
+    return slot->file.buffer.size() < kBatchBytes ? 1 : FlushBatch(*slot);
   }
   // The whole block in one write.
   std::size_t written = 0;

@@ -313,6 +313,8 @@ int CreateTemp(Split& s, Temp temp, int charset) {
   SesAddTempFile(name);
   if (close(fd) != 0) return Report(-507, {name});
   if (EaFileOpen(name, kEaOpenWrite, &s.temps[temp], &charset) != 0) return Report(-507, {name});
+  // Read only once the split is over: its blocks need not reach the kernel one by one.
+  MtflBatchWrites(s.temps[temp]);
   return 0;
 }
 
