@@ -35,6 +35,7 @@ struct MtflSlot {
   int held = HeldClosed;
   bool writeFailed = false;  // a record could not be written: no EOM at close
   bool batched = false;      // blocks handed to the kernel a batch at a time (MtflBatchWrites)
+  long lastWritten = 0;      // position of the last block written, 0 for none
   long position = 0;         // of the current record
   MtflRecord current{};
 };
@@ -76,6 +77,7 @@ void CloseFile(MtflSlot& slot) {
   MtflFileClose(&slot.file);
   slot.mode = MtflModeClosed;
   slot.batched = false;
+  slot.lastWritten = 0;
   slot.readState = ReadClosed;
   slot.held = HeldClosed;
   slot.position = 0;
@@ -493,6 +495,14 @@ int MtflBatchWrites(MtflHandle rank) {
   return 1;
 }
 
+int MtflWrittenPosition(MtflHandle rank, long* position) {
+  *position = 0;
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr || slot->mode != MtflModeWrite || slot->lastWritten == 0) return 0;
+  *position = slot->lastWritten;
+  return 1;
+}
+
 int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   MtflSlot* slot = MtflGetSlot(rank);
   if (slot == nullptr) {
@@ -507,10 +517,14 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
     MtflError(42, QuoteId(block).c_str(), slot->name);
     return 0;
   }
+  // The block's bytes begin with the line end before its RTY record; its position is the
+  // offset just after that R, as a reader gives it.
+  const long start = static_cast<long>(slot->file.offset) + static_cast<long>(slot->file.buffer.size());
   if (!FormatBlock(*slot, block, &slot->file.buffer, nullptr)) {
     slot->file.buffer.clear();
     return 0;
   }
+  slot->lastWritten = start + 3;
   if (slot->batched) {
     return slot->file.buffer.size() < kBatchBytes ? 1 : FlushBatch(*slot);
   }

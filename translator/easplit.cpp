@@ -25,6 +25,7 @@
 #include "translator/eafile.h"
 #include "translator/eareader.h"
 #include "translator/eastate.h"
+#include "translator/eatemp.h"
 #include "translator/eawork.h"
 
 namespace {
@@ -171,8 +172,11 @@ int CheckLinkCount(const Split& s) {
 }
 
 int Write(Split& s, Temp temp) {
-  if (MtflWriteBlock(s.temps[temp], &s.block) != 1)
+  long position = 0;
+  if (MtflWriteBlock(s.temps[temp], &s.block) != 1 ||
+      MtflWrittenPosition(s.temps[temp], &position) != 1)
     return Report(-508, {s.tempNames[temp], s.id, s.TypeName()});
+  EaTempNoteWritten(s.tempNames[temp], s.TypeName(), s.id, position);
   ++g.counts.blocksWritten;
   if (temp == TempPar || temp == TempPno) ++g.counts.numbered;
   return 0;
@@ -432,6 +436,7 @@ int EaSplitVec() {
     g.releaseRegistered = true;
   }
   g.counts = {};
+  EaTempForgetWritten();
   g.textAttrs.clear();
   g.unmapped.clear();
   g.placementsLeftOut.clear();

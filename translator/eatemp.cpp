@@ -1,8 +1,10 @@
 // Read-back of the temporary metafiles. Each open file has an index of its blocks in memory:
 // in one 64-bit word, the high bits of a hash of the block's type and identifier above the
 // block's position minus 1, what the metafile layer needs to seek back to it; 8 bytes a block,
-// sorted once the file is indexed. A block found through the index is checked against the type
-// and identifier asked for, so a hash shared by two blocks costs a read, never a wrong block.
+// sorted once the file is indexed. The index is made from the split's notes of the blocks it
+// wrote, or, for a file without them, by reading the file through. A block found through the
+// index is checked against the type and identifier asked for, so a hash shared by two blocks
+// costs a read, never a wrong block.
 #include "translator/eatemp.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +41,13 @@ struct Slot {
 struct {
   std::vector<Slot> slots;
   bool noted[4] = {false, false, false, false};
+  // The index of each file that the split wrote, made as it wrote the blocks: the file is then
+  // not read through again when it is opened. Taken by the slot that opens it.
+  struct Notes {
+    BlockIndex index;
+    bool whole = true;  // false once a position could not be noted: the file is read through
+  };
+  std::unordered_map<std::string, Notes> written;
 } g;
 
 std::string LocatorName(MtflHandle metafile, std::string_view type, std::string_view id) {
@@ -186,13 +196,32 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
   int charset = 0;
   if (EaFileOpen(file, kEaOpenRead, &opened, &charset) != 0) return -1;
   BlockIndex index;
-  if (!IndexBlocks(opened, index)) {
+  auto given = g.written.find(file);
+  if (given != g.written.end() && given->second.whole) {
+    index = std::move(given->second.index);
+    g.written.erase(given);
+    std::sort(index.begin(), index.end());
+    index.shrink_to_fit();
+  } else if (!IndexBlocks(opened, index)) {
     EaFileClose(opened);
     return -1;
   }
   g.slots.push_back({file, opened, std::move(index)});
   metafile = opened;
   return 0;
+}
+
+void EaTempForgetWritten() { g.written = {}; }
+
+void EaTempNoteWritten(const std::string& file, std::string_view type, std::string_view id,
+                       long position) {
+  auto& notes = g.written[file];
+  if (!notes.whole) return;
+  if (position < 1 || static_cast<uint64_t>(position - 1) > kPositionMask) {
+    notes = {{}, false};
+    return;
+  }
+  notes.index.push_back(BlockHash(type, id) | static_cast<uint64_t>(position - 1));
 }
 
 int EaTempFindBlock(MtflHandle metafile, std::string_view type, std::string_view id,
