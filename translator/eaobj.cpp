@@ -137,9 +137,9 @@ int ReadNode(const std::string& reference, Collected& out) {
   return 0;
 }
 
-// The names of the faces that an arc bounds: kind 1 on its left, kind 2 on its right. Every
-// face is named, not only the one being read, so that an arc between two faces of one object
-// is known to lie inside it.
+// The names of the faces that an arc bounds: an "RPO" link's on its right, an "LPO" link's on
+// its left. Every face is named, not only the one being read, so that an arc between two faces
+// of one object is known to lie inside it.
 int ArcFaces(int arc, GeomArc& out, std::unordered_map<int, std::string>& names) {
   std::vector<int> related, kinds;
   std::string arcName = out.name;
@@ -148,7 +148,7 @@ int ArcFaces(int arc, GeomArc& out, std::unordered_map<int, std::string>& names)
     if (kinds[i] != EaLinkRightFace && kinds[i] != EaLinkLeftFace) continue;
     auto [at, fresh] = names.try_emplace(related[i]);
     if (fresh && !Name(related[i], at->second)) return kSesReported;
-    std::string& side = kinds[i] == EaLinkRightFace ? out.leftFace : out.rightFace;
+    std::string& side = kinds[i] == EaLinkRightFace ? out.rightFace : out.leftFace;
     if (side.empty()) side = at->second;
   }
   return 0;
