@@ -19,7 +19,13 @@ bool IsValidName(const char* name) {
          name[3] == '\0';
 }
 
-bool IsFormatLetter(int c) { return c != '\0' && std::strchr("ACDEINPRT", c) != nullptr; }
+bool IsFormatLetter(int c) {
+  switch (c) {
+    case 'A': case 'C': case 'D': case 'E': case 'I': case 'N': case 'P': case 'R': case 'T':
+      return true;
+    default: return false;
+  }
+}
 
 // One logical byte of the file: CR LF reads as LF, every other byte as itself, EOF at the end.
 inline int GetByte(MtflFile* file) {
@@ -45,7 +51,10 @@ int CheckRecord(const MtflRecord& r, const char* fileName) {
   };
   // Data records, the most of a file, are told apart by their nature and format; only names
   // that may be control records' go through the comparisons below.
-  if (r.nature != 'T' && r.format != ' ' && std::strchr("BCTNE", r.name[0]) == nullptr) return 1;
+  const char first = r.name[0];
+  if (r.nature != 'T' && r.format != ' ' && first != 'B' && first != 'C' && first != 'T' &&
+      first != 'N' && first != 'E')
+    return 1;
   if (MtflRecordIs(&r, "BOM"))
     return dump(87, control && r.length > 0 && MtflCheckBomValue(r.value));
   if (MtflRecordIs(&r, "CSE"))
