@@ -127,23 +127,28 @@ bool ShiftValue(double value, int decimals, int shift, int32_t& out, bool& lost)
   auto [end, ec] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (ec != std::errc()) return false;
-  std::string text(buffer, end);
-  bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.erase(0, 1);
-  std::size_t point = text.find('.');
-  std::string whole = point == std::string::npos ? text : text.substr(0, point);
-  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-  if (static_cast<int>(fraction.size()) < shift) fraction.append(shift - fraction.size(), '0');
-  whole += fraction.substr(0, static_cast<std::size_t>(shift));
-  fraction.erase(0, static_cast<std::size_t>(shift));
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = point == std::string_view::npos ? text : text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  // The digits before the point, then the first `shift` after it (zeros past its end).
   long long magnitude = 0;
-  for (char c : whole) {
+  auto take = [&magnitude](char c) {
     magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > 2147483648LL) return false;
-  }
+    return magnitude <= 2147483648LL;
+  };
+  for (const char c : whole)
+    if (!take(c)) return false;
+  const auto moved = static_cast<std::size_t>(shift);
+  for (std::size_t i = 0; i < moved; ++i)
+    if (!take(i < fraction.size() ? fraction[i] : '0')) return false;
   if (!negative && magnitude > 2147483647LL) return false;
   out = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  if (fraction.find_first_not_of('0') != std::string::npos) lost = true;
+  if (fraction.size() > moved && fraction.find_first_not_of('0', moved) != std::string_view::npos)
+    lost = true;
   return true;
 }
 
