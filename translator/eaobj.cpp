@@ -65,7 +65,7 @@ struct Object {
 // The arcs of the faces read last, by arc object, as read from their block (no face names):
 // adjacent faces share their sides, so most arcs are asked for twice, and the second time is
 // most often within a few rows of faces. At most kRecentArcs are kept, the oldest dropped.
-constexpr std::size_t kRecentArcs = 16384;
+constexpr std::size_t kRecentArcs = 4096;
 
 class RecentArcs {
  public:

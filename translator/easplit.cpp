@@ -37,15 +37,15 @@ constexpr const char* kTempExtensions[kTempCount] = {".PAR", ".PNO", ".LNK", ".E
 constexpr int kUnsplitStructure = 4;
 
 // The arcs of the lot, so that a node's link to an arc the lot never defines is found: a 64-bit
-// hash of each arc's reference in an open-addressed set at most half full (at most 16 bytes an
-// arc), and the links whose arc is not defined yet when they are read, checked once every block
+// hash of each arc's reference in an open-addressed set at most three quarters full (11 to 21
+// bytes an arc), and the links whose arc is not defined yet when they are read, checked once every block
 // is read. Two references of one hash would let a missing arc pass as defined: about one chance
 // in 10^8 on a lot of 10^6 arcs.
 class LotArcs {
  public:
   void Clear() { *this = LotArcs{}; }
   void Define(const std::string& vecReference, const std::string& id) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
     if (Place(slots_, Hash(vecReference + ";PAR;" + id))) ++count_;
   }
   // A link names an arc: most often one defined already, else checked at the end.
@@ -538,6 +538,7 @@ int EaSplitVec() {
   EaEndEntries();
   const int result = CheckPlaceholders();
   g.arcs.Clear();
+  EaTempTrimWritten();
   const int counts[] = {g.counts.blocksRead, g.counts.blocksWritten, g.counts.objectsEntered,
                         g.counts.semanticLinks};
   for (int i = 0; i < 4; ++i) SesLogResult("TX", 12 + i, {std::to_string(counts[i])});

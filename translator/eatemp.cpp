@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -44,7 +45,7 @@ struct {
   // The index of each file that the split wrote, made as it wrote the blocks: the file is then
   // not read through again when it is opened. Taken by the slot that opens it.
   struct Notes {
-    BlockIndex index;
+    std::deque<uint64_t> index;  // grows by pieces, never copied whole as it grows
     bool whole = true;  // false once a position could not be noted: the file is read through
   };
   std::unordered_map<std::string, Notes> written;
@@ -203,7 +204,7 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
   BlockIndex index;
   auto given = g.written.find(file);
   if (given != g.written.end() && given->second.whole) {
-    index = std::move(given->second.index);
+    index.assign(given->second.index.begin(), given->second.index.end());
     g.written.erase(given);
     std::sort(index.begin(), index.end());
     index.shrink_to_fit();
@@ -217,6 +218,10 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
 }
 
 void EaTempForgetWritten() { g.written = {}; }
+
+void EaTempTrimWritten() {
+  for (auto& [file, notes] : g.written) notes.index.shrink_to_fit();
+}
 
 void EaTempNoteWritten(const std::string& file, std::string_view type, std::string_view id,
                        long position) {

@@ -37,6 +37,8 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
 // (a file without notes, or with a position the index cannot hold, is read through).
 // EaTempForgetWritten drops every note; a split starts with it.
 void EaTempForgetWritten();
+// Gives back the room the notes grew into: the split calls it once it wrote its last block.
+void EaTempTrimWritten();
 void EaTempNoteWritten(const std::string& file, std::string_view type, std::string_view id,
                        long position);
 
