@@ -12,7 +12,7 @@
 // repetition's two runs, and the ratio of the medians), and checks each lot's round trip
 // FED -> EDIGeO -> FED under the comparison of tests/translator/fedlot_view.h.
 // Exit status 1 when a run fails or a round trip differs, 2 when a figure is past its bound:
-// EA at most 1.0 and AE at most 0.5 times GDAL from 20,000 parcels up, at 100,000 parcels AE
+// EA and AE each at most 0.5 times GDAL from 20,000 parcels up, at 100,000 parcels AE
 // under 32 MB and EA under 100 MB, time growing at most 5.5 times from 20,000 to 100,000.
 //
 // Then EA on the largest real sheet of ../shared/data/edigeo-sheets (or the folder named by
@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kEaBound = 1.0;
+constexpr double kEaBound = 0.5;
 constexpr double kAeBound = 0.5;
 constexpr int kRatioFrom = 20000;  // smaller lots are dominated by start-up costs
 constexpr int kMemoryAt = 100000;
@@ -339,7 +339,7 @@ int main(int argc, char** argv) {
                   bounded ? (aeRatio <= kAeBound ? ", within 0.5" : ", PAST 0.5") : "");
       std::printf("EA/CSV  %.2f (CPU %.2f)%s\n", eaRatio,
                   Median(ea.cpuSeconds) / Median(lot.csv.cpuSeconds),
-                  bounded ? (eaRatio <= kEaBound ? ", within 1.0" : ", PAST 1.0") : "");
+                  bounded ? (eaRatio <= kEaBound ? ", within 0.5" : ", PAST 0.5") : "");
       PrintRatioSpread("AE/GPKG", ae.seconds, lot.gpkg.seconds, ae.cpuSeconds, lot.gpkg.cpuSeconds);
       PrintRatioSpread("EA/CSV", ea.seconds, lot.csv.seconds, ea.cpuSeconds, lot.csv.cpuSeconds);
       if (bounded) within = within && aeRatio <= kAeBound && eaRatio <= kEaBound;

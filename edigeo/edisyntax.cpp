@@ -203,9 +203,14 @@ int EdiCharsetIsValid(int number) {
 }
 
 int EdiBlockTypeByName(const char* name) {
-  if (name == nullptr) return 0;
-  for (std::size_t i = 0; i < BlockTypeNames.size(); ++i)
-    if (std::strcmp(BlockTypeNames[i], name) == 0) return static_cast<int>(i) + 1;
+  // Every name has three letters, and this runs once for each block read: three bytes compared.
+  if (name == nullptr || name[0] == '\0' || name[1] == '\0' || name[2] == '\0' || name[3] != '\0')
+    return 0;
+  for (std::size_t i = 0; i < BlockTypeNames.size(); ++i) {
+    const char* known = BlockTypeNames[i];
+    if (known[0] == name[0] && known[1] == name[1] && known[2] == name[2])
+      return static_cast<int>(i) + 1;
+  }
   return 0;
 }
 

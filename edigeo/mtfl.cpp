@@ -3,7 +3,8 @@
 // A metafile whose writing failed is closed without its EOM record, so that a truncated file
 // never reads as complete. Each call that writes hands its bytes to the kernel before it
 // returns (the head at opening, a whole block, the EOM record at closing): a block is the unit
-// a reader can use, so a crash never leaves one half in a buffer.
+// a reader can use, so a crash never leaves one half in a buffer. A scratch metafile that the
+// run reads back once it is closed may gather its blocks into larger writes (MtflBatchWrites).
 #include "edigeo/mtfl.h"
 
 #include <cerrno>
@@ -33,6 +34,8 @@ struct MtflSlot {
   int readState = ReadClosed;
   int held = HeldClosed;
   bool writeFailed = false;  // a record could not be written: no EOM at close
+  bool batched = false;      // blocks handed to the kernel a batch at a time (MtflBatchWrites)
+  long lastWritten = 0;      // position of the last block written, 0 for none
   long position = 0;         // of the current record
   MtflRecord current{};
 };
@@ -60,7 +63,7 @@ int NoteReadStop(MtflSlot& slot, int openError = 0) {
   stop.error = slot.file.readError;
   const off_t at = MtflFileTell(&slot.file);
   stop.line = MtflFileLineAt(&slot.file, at > 0 ? at - 1 : 0);
-  stop.atEnd = slot.file.next == slot.file.buffer.size() && !MtflFileFill(&slot.file);
+  stop.atEnd = slot.file.next == slot.file.filled && !MtflFileFill(&slot.file);
   if (MtflRecordIs(&slot.current, "BOM") && std::strcmp(slot.current.value, slot.name) != 0)
     stop.bomName.assign(slot.current.value, slot.current.length);
   return 0;
@@ -94,6 +97,8 @@ void TearDown() {
 void CloseFile(MtflSlot& slot) {
   MtflFileClose(&slot.file);
   slot.mode = MtflModeClosed;
+  slot.batched = false;
+  slot.lastWritten = 0;
   slot.readState = ReadClosed;
   slot.held = HeldClosed;
   slot.position = 0;
@@ -126,6 +131,30 @@ int WriteControl(MtflSlot& slot, const char* name, const char* value) {
   if (MtflFileFlush(&slot.file, &written)) return 1;
   NoteWriteFailure(slot);
   MtflError(93, name, slot.name);
+  return 0;
+}
+
+// What a batched metafile gathers before it hands the bytes to the kernel.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// The name of the record that a write of the first `written` of `bytes` cut: each record
+// begins a line, after the empty line that may follow an RID record.
+std::string CutRecordName(const std::string& bytes, std::size_t written) {
+  std::size_t start = written == 0 ? 0 : bytes.rfind('\n', written - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  while (start < bytes.size() && (bytes[start] == '\r' || bytes[start] == '\n')) ++start;
+  return bytes.substr(start, 3);
+}
+
+// The blocks a batched metafile gathered, handed to the kernel; a write that fails names the
+// record it cut.
+int FlushBatch(MtflSlot& slot) {
+  if (slot.file.buffer.empty()) return 1;
+  const std::string pending = slot.file.buffer;
+  std::size_t written = 0;
+  if (MtflFileFlush(&slot.file, &written)) return 1;
+  NoteWriteFailure(slot);
+  MtflError(93, CutRecordName(pending, written).c_str(), slot.name);
   return 0;
 }
 
@@ -386,7 +415,7 @@ int MtflClose(MtflHandle rank) {
   }
   int ok = 1;
   if (slot->mode == MtflModeWrite) {
-    if (slot->writeFailed || !WriteControl(*slot, "EOM", "")) {
+    if (slot->writeFailed || !FlushBatch(*slot) || !WriteControl(*slot, "EOM", "")) {
       MtflError(26, slot->name);
       ok = 0;
     }
@@ -485,6 +514,21 @@ int MtflCharset(MtflHandle rank, int* charset) {
   return 1;
 }
 
+int MtflBatchWrites(MtflHandle rank) {
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr || slot->mode != MtflModeWrite) return 0;
+  slot->batched = true;
+  return 1;
+}
+
+int MtflWrittenPosition(MtflHandle rank, long* position) {
+  *position = 0;
+  MtflSlot* slot = MtflGetSlot(rank);
+  if (slot == nullptr || slot->mode != MtflModeWrite || slot->lastWritten == 0) return 0;
+  *position = slot->lastWritten;
+  return 1;
+}
+
 int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   MtflSlot* slot = MtflGetSlot(rank);
   if (slot == nullptr) {
@@ -499,9 +543,16 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
     MtflError(42, QuoteId(block).c_str(), slot->name);
     return 0;
   }
+  // The block's bytes begin with the line end before its RTY record; its position is the
+  // offset just after that R, as a reader gives it.
+  const long start = static_cast<long>(slot->file.offset) + static_cast<long>(slot->file.buffer.size());
   if (!FormatBlock(*slot, block, &slot->file.buffer, nullptr)) {
     slot->file.buffer.clear();
     return 0;
+  }
+  slot->lastWritten = start + 3;
+  if (slot->batched) {
+    return slot->file.buffer.size() < kBatchBytes ? 1 : FlushBatch(*slot);
   }
   // The whole block in one write.
   std::size_t written = 0;

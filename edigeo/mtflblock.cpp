@@ -23,6 +23,14 @@ std::string Quote(const MtflField* field) {
   return field->value == nullptr ? std::string() : MtflQuote(field->value, field->length);
 }
 
+bool IsFormatLetter(char c) {
+  switch (c) {
+    case 'A': case 'C': case 'D': case 'E': case 'I': case 'N': case 'P': case 'R': case 'T':
+      return true;
+    default: return false;
+  }
+}
+
 int CheckByFormat(char format, const char* value, std::size_t length) {
   switch (format) {
     case 'A': return EdiCheckA(value, length);
@@ -267,7 +275,7 @@ int MtflFieldSetFormat(char format, MtflField* field) {
     MtflError(140, format, field->name, field->format);
     return 0;
   }
-  if (format == '\0' || std::strchr("ACDEINPRT", format) == nullptr) {
+  if (!IsFormatLetter(format)) {
     MtflError(141, format, field->name);
     return 0;
   }

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr std::size_t kReadPiece = 64 * 1024;
+// After a seek away from the bytes held, as when blocks are read back in another order than the
+// file's, a block is most often a few hundred bytes: a short read, which later fills lengthen.
+constexpr std::size_t kSoughtPiece = 8 * 1024;
 
 }  // namespace
 
@@ -55,13 +58,16 @@ int MtflFileFlush(MtflFile* file, std::size_t* written) {
 int MtflFileFill(MtflFile* file) {
   file->offset += static_cast<off_t>(file->next);
   file->next = 0;
-  file->buffer.resize(kReadPiece);
+  // Sized once: a fill only overwrites the bytes it reads.
+  if (file->ahead.size() < kReadPiece) file->ahead.resize(kReadPiece);
+  const std::size_t piece = file->sought ? kSoughtPiece : kReadPiece;
+  file->sought = false;
   ssize_t n;
   do {
-    n = pread(file->fd, file->buffer.data(), kReadPiece, file->offset);
+    n = pread(file->fd, file->ahead.data(), piece, file->offset);
   } while (n < 0 && errno == EINTR);
   if (n < 0) file->readError = errno;
-  file->buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  file->filled = n > 0 ? static_cast<std::size_t>(n) : 0;
   return n > 0 ? 1 : 0;
 }
 
@@ -84,11 +90,12 @@ long MtflFileLineAt(const MtflFile* file, off_t offset) {
 }
 
 void MtflFileSeek(MtflFile* file, off_t offset) {
-  if (offset >= file->offset && offset <= file->offset + static_cast<off_t>(file->buffer.size())) {
+  if (offset >= file->offset && offset <= file->offset + static_cast<off_t>(file->filled)) {
     file->next = static_cast<std::size_t>(offset - file->offset);
     return;
   }
   file->offset = offset;
-  file->buffer.clear();
+  file->filled = 0;
   file->next = 0;
+  file->sought = true;
 }

@@ -13,10 +13,13 @@
 
 struct MtflFile {
   int fd = -1;
-  off_t offset = 0;      // of the first byte of the buffer (reading) or of the next write
-  std::string buffer;    // bytes to write, or bytes read ahead
-  std::size_t next = 0;  // reading: index of the next byte in the buffer
-  int readError = 0;     // the system's error number of a read that failed, else 0
+  off_t offset = 0;        // of the first byte read ahead (reading) or of the next write
+  std::string buffer;      // writing: bytes to write
+  std::string ahead;       // reading: its first `filled` bytes are those read ahead
+  std::size_t filled = 0;  // reading: bytes of `ahead` that hold the file's
+  std::size_t next = 0;    // reading: index of the next byte in `ahead`
+  bool sought = false;     // reading: the next fill follows a seek away from the bytes held
+  int readError = 0;       // the system's error number of a read that failed, else 0
 };
 
 // 1 when the file opened (reading, or writing into a new empty file), else 0 with errno set.
@@ -35,8 +38,8 @@ int MtflFileFill(MtflFile* file);
 
 // The next byte, or EOF at the end of the file.
 inline int MtflFileGet(MtflFile* file) {
-  if (file->next == file->buffer.size() && !MtflFileFill(file)) return EOF;
-  return static_cast<unsigned char>(file->buffer[file->next++]);
+  if (file->next == file->filled && !MtflFileFill(file)) return EOF;
+  return static_cast<unsigned char>(file->ahead[file->next++]);
 }
 
 // Offset of the next byte to read.

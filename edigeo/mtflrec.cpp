@@ -19,7 +19,13 @@ bool IsValidName(const char* name) {
          name[3] == '\0';
 }
 
-bool IsFormatLetter(int c) { return c != '\0' && std::strchr("ACDEINPRT", c) != nullptr; }
+bool IsFormatLetter(int c) {
+  switch (c) {
+    case 'A': case 'C': case 'D': case 'E': case 'I': case 'N': case 'P': case 'R': case 'T':
+      return true;
+    default: return false;
+  }
+}
 
 // One logical byte of the file: CR LF reads as LF, every other byte as itself, EOF at the end.
 inline int GetByte(MtflFile* file) {
@@ -34,6 +40,7 @@ inline int GetByte(MtflFile* file) {
 
 char Printable(int c) { return c == EOF ? '?' : static_cast<char>(c); }
 
+
 // The check by name of a record just read (control records and data records).
 int CheckRecord(const MtflRecord& r, const char* fileName) {
   bool control = r.nature == 'T' && r.format == ' ';
@@ -42,6 +49,12 @@ int CheckRecord(const MtflRecord& r, const char* fileName) {
     if (!ok) MtflError(number, fileName, r.nature, r.format, r.length, quoted().c_str());
     return ok ? 1 : 0;
   };
+  // Data records, the most of a file, are told apart by their nature and format; only names
+  // that may be control records' go through the comparisons below.
+  const char first = r.name[0];
+  if (r.nature != 'T' && r.format != ' ' && first != 'B' && first != 'C' && first != 'T' &&
+      first != 'N' && first != 'E')
+    return 1;
   if (MtflRecordIs(&r, "BOM"))
     return dump(87, control && r.length > 0 && MtflCheckBomValue(r.value));
   if (MtflRecordIs(&r, "CSE"))
@@ -73,6 +86,56 @@ void AppendRecord(const char (&name)[4], char nature, char format, const char* v
   out->append(lineBefore ? head : head + 2, lineBefore ? sizeof head : sizeof head - 2);
   out->append(value, length);
   out->append("\r\n\r\n", emptyLineAfter ? 4 : 2);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The head of a record after its first letter (two name letters, nature, format, length, ':')
+// taken at once when its seven bytes are whole in the buffer, hold no CR and are all valid:
+// the record then has its name, nature, format and length, and the value comes next. Otherwise
+// nothing is taken and the reader goes byte by byte, saying what is wrong where it is.
+bool TakeHead(MtflFile* file, char first, MtflRecord* record) {
+  if (file->filled - file->next < 7) return false;
+  const char* at = file->ahead.data() + file->next;
+  const char name[4] = {first, at[0], at[1], '\0'};
+  const char nature = at[2], format = at[3], high = at[4], low = at[5];
+  if (!IsValidName(name) || (nature != 'C' && nature != 'S' && nature != 'T') ||
+      (format != ' ' && !IsFormatLetter(format)) || (high != ' ' && !IsDigit(high)) ||
+      !IsDigit(low) || at[6] != ':')
+    return false;
+  const unsigned length =
+      (high == ' ' ? 0u : static_cast<unsigned>(high - '0') * 10u) + static_cast<unsigned>(low - '0');
+  if (length > MtflMaxValueLength) return false;
+  std::memcpy(record->name, name, 4);
+  record->nature = nature;
+  record->format = format;
+  record->length = static_cast<unsigned short>(length);
+  file->next += 7;
+  return true;
+}
+
+// The value of the record whose head was read (its length set), then the record's check. The
+// value is taken where it stands in the buffer when it is whole there and holds no CR (which
+// GetByte would join with a following LF); otherwise byte by byte.
+int TakeValue(MtflFile* file, const char* fileName, MtflRecord* record) {
+  const std::size_t length = record->length;
+  const char* ahead = file->ahead.data() + file->next;
+  if (file->filled - file->next >= length && std::memchr(ahead, '\r', length) == nullptr) {
+    MtflRecordSetValue(length, ahead, record);
+    file->next += length;
+  } else {
+    char value[MtflMaxValueLength + 1];
+    for (std::size_t i = 0; i < length; ++i) {
+      int v = GetByte(file);
+      if (v == EOF) {
+        MtflError(81, fileName);
+        return 0;
+      }
+      value[i] = static_cast<char>(v);
+    }
+    MtflRecordSetValue(length, value, record);
+  }
+  return CheckRecord(*record, fileName);
 }
 
 }  // namespace
@@ -158,6 +221,7 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
     return 0;
   }
   *position = static_cast<long>(MtflFileTell(file));
+  if (TakeHead(file, static_cast<char>(c), record)) return TakeValue(file, fileName, record);
 
   char name[4] = {static_cast<char>(c), '\0', '\0', '\0'};
   for (int i = 1; i < 3; ++i) {
@@ -200,27 +264,10 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
     MtflError(86, name, fileName, Printable(delimiter));
     return 0;
   }
-  // The value is taken where it stands in the buffer when it is whole there and holds no CR
-  // (which GetByte would join with a following LF); otherwise byte by byte.
-  const char* ahead = file->buffer.data() + file->next;
-  if (file->buffer.size() - file->next >= length && std::memchr(ahead, '\r', length) == nullptr) {
-    MtflRecordSetValue(length, ahead, record);
-    file->next += length;
-  } else {
-    char value[MtflMaxValueLength + 1];
-    for (unsigned i = 0; i < length; ++i) {
-      int v = GetByte(file);
-      if (v == EOF) {
-        MtflError(81, fileName);
-        return 0;
-      }
-      value[i] = static_cast<char>(v);
-    }
-    MtflRecordSetValue(length, value, record);
-  }
   MtflRecordSetNature(static_cast<char>(nature), record);
   MtflRecordSetFormat(static_cast<char>(format), record);
-  return CheckRecord(*record, fileName);
+  record->length = static_cast<unsigned short>(length);
+  return TakeValue(file, fileName, record);
 }
 
 void MtflFormatRecord(const MtflRecord* record, std::string* out) {

@@ -15,8 +15,34 @@ struct alignas(std::max_align_t) PileNode {
 
 namespace {
 
+// Nodes freed by the piles of one thread, kept for the next nodes of the same element size: the
+// fields of a metafile's blocks go through piles by the million, one block after another. At
+// most kSpareMax are kept, and they are freed with the thread.
+constexpr int kSpareMax = 4096;
+
+struct SpareNodes {
+  PileNode* head = nullptr;  // linked through `next`
+  uint32_t size = 0;         // the element size of every node kept
+  int count = 0;
+  ~SpareNodes() {
+    while (head != nullptr) {
+      PileNode* next = head->next;
+      ::operator delete(head);
+      head = next;
+    }
+  }
+};
+thread_local SpareNodes spare;
+
 PileNode* PileNewNode(PileNode* neighbour, const void* element, bool after, uint32_t size) {
-  void* block = ::operator new(sizeof(PileNode) + size, std::nothrow);
+  void* block = nullptr;
+  if (spare.head != nullptr && spare.size == size) {
+    block = spare.head;
+    spare.head = spare.head->next;
+    --spare.count;
+  } else {
+    block = ::operator new(sizeof(PileNode) + size, std::nothrow);
+  }
   if (block == nullptr) return nullptr;
   auto* node = static_cast<PileNode*>(block);
   node->next = nullptr;
@@ -39,7 +65,16 @@ PileNode* PileNewNode(PileNode* neighbour, const void* element, bool after, uint
   return node;
 }
 
-void PileFreeNode(PileNode* node) { ::operator delete(node); }
+void PileFreeNode(PileNode* node, uint32_t size) {
+  if (spare.count == 0) spare.size = size;
+  if (spare.count >= kSpareMax || spare.size != size) {
+    ::operator delete(node);
+    return;
+  }
+  node->next = spare.head;
+  spare.head = node;
+  ++spare.count;
+}
 
 // Copies the element out; when the node has a neighbour on the given side, frees the node and
 // returns that neighbour. Without one, the node stays allocated for the caller to free.
@@ -51,7 +86,7 @@ PileNode* PileUnlinkNode(PileNode* node, void* element, bool towardsPrevious, ui
     neighbour->next = nullptr;
   else
     neighbour->previous = nullptr;
-  PileFreeNode(node);
+  PileFreeNode(node, size);
   return neighbour;
 }
 
@@ -116,7 +151,7 @@ int PilePopFront(Pile* pile, void* element) {
   PileNode* head = pile->head;
   PileNode* next = PileUnlinkNode(head, element, false, pile->elementSize);
   if (next == nullptr) {
-    PileFreeNode(head);
+    PileFreeNode(head, pile->elementSize);
     PileReset(pile);
     return 0;
   }
@@ -136,7 +171,7 @@ int PilePopBack(Pile* pile, void* element) {
   PileNode* tail = pile->tail;
   PileNode* previous = PileUnlinkNode(tail, element, true, pile->elementSize);
   if (previous == nullptr) {
-    PileFreeNode(tail);
+    PileFreeNode(tail, pile->elementSize);
     PileReset(pile);
     return 0;
   }
@@ -171,7 +206,7 @@ void PileClear(Pile* pile) {
   PileNode* node = pile->tail;
   while (node != nullptr) {
     PileNode* previous = node->previous;
-    PileFreeNode(node);
+    PileFreeNode(node, pile->elementSize);
     node = previous;
   }
   PileReset(pile);

@@ -1,6 +1,7 @@
 // Pile: the EDIGeO library's one generic container, a doubly linked list of elements of one
 // fixed size, copied in and out by value and addressed by a 1-based rank.
-// A Pile owns its nodes (node and element in one heap block), never what an element points to.
+// A Pile owns its nodes (node and element in one heap block), never what an element points to;
+// nodes freed are kept, a few thousand a thread, for the next piles of the same element size.
 // It remembers the last node visited (the cursor), so walking ranks in order costs one step.
 // It prints nothing: out-of-range ranks and allocation failures show only in the results.
 #pragma once

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <bitset>
+#include <charconv>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -77,6 +78,25 @@ void Append(std::string& out, const char* format, auto... values) {
   out.resize(old + static_cast<size_t>(n));
 }
 
+// "%12d" without the C library's reading of a format: points are most of a lot's lines.
+void AppendWide(std::string& out, int value) {
+  char digits[16];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (length < 12) out.append(12 - length, ' ');
+  out.append(digits, length);
+}
+
+// A line of numbers each "%12d" and followed by ",", the last line of a section ending in ";".
+void AppendPointLine(std::string& out, std::initializer_list<int> values, bool last) {
+  std::size_t k = 0;
+  for (const int value : values) {
+    AppendWide(out, value);
+    out.push_back(++k == values.size() && last ? ';' : ',');
+  }
+  out.push_back('\n');
+}
+
 // The reader takes the two years of a pair with the same number of digits, two or four.
 bool YearsAlike(const Record& r) { return (r.created.year >= 1000) == (r.modified.year >= 1000); }
 
@@ -97,13 +117,13 @@ void AppendSections(std::string& out, const Record& r) {
       const FedPoint& p = r.points[next++];
       const bool last = i + 1 == s.pointCount;
       if (s.is3D && last) {
-        Append(out, "%12d,%12d,%12d,%12d,%12d;\n", p.x, p.y, p.z, s.type, s.flag);
+        AppendPointLine(out, {p.x, p.y, p.z, s.type, s.flag}, true);
       } else if (last) {
-        Append(out, "%12d,%12d,%12d,%12d;\n", p.x, p.y, s.type, s.flag);
+        AppendPointLine(out, {p.x, p.y, s.type, s.flag}, true);
       } else if (s.is3D) {
-        Append(out, "%12d,%12d,%12d,\n", p.x, p.y, p.z);
+        AppendPointLine(out, {p.x, p.y, p.z}, false);
       } else {
-        Append(out, "%12d,%12d,\n", p.x, p.y);
+        AppendPointLine(out, {p.x, p.y}, false);
       }
     }
   }

@@ -4,6 +4,7 @@
 // against what FED can carry before the first is numbered or written, so that an object that
 // cannot be written is left out whole: no record of it, no number that a relation could name.
 #include <algorithm>
+#include <deque>
 #include <iterator>
 #include <span>
 #include <string>
@@ -62,6 +63,39 @@ struct Object {
   bool is3D = false;
 };
 
+// The arcs of the faces read last, by arc object, as read from their block (no face names):
+// adjacent faces share their sides, so most arcs are asked for twice, and the second time is
+// most often within a few rows of faces. At most kRecentArcs are kept, the oldest dropped.
+constexpr std::size_t kRecentArcs = 4096;
+
+class RecentArcs {
+ public:
+  const GeomArc* Find(int arc) const {
+    auto found = arcs_.find(arc);
+    return found == arcs_.end() ? nullptr : &found->second;
+  }
+  void Keep(int arc, const GeomArc& read) {
+    if (!arcs_.try_emplace(arc, read).second) return;
+    order_.push_back(arc);
+    if (order_.size() > kRecentArcs) {
+      arcs_.erase(order_.front());
+      order_.pop_front();
+    }
+  }
+  void Clear() {
+    arcs_ = {};
+    order_ = {};
+  }
+
+ private:
+  std::unordered_map<int, GeomArc> arcs_;
+  std::deque<int> order_;
+};
+
+struct {
+  RecentArcs recentArcs;
+} g;
+
 // The reason first, then the object: nothing of it is written and the stage goes on.
 int LeaveOut(const Object& o, int code, const std::vector<std::string>& texts) {
   std::vector<SesText> reason(texts.begin(), texts.end());
@@ -105,9 +139,9 @@ int ReadNode(const std::string& reference, Collected& out) {
   return 0;
 }
 
-// The names of the faces that an arc bounds: kind 1 on its left, kind 2 on its right. Every
-// face is named, not only the one being read, so that an arc between two faces of one object
-// is known to lie inside it.
+// The names of the faces that an arc bounds: an "RPO" link's on its right, an "LPO" link's on
+// its left. Every face is named, not only the one being read, so that an arc between two faces
+// of one object is known to lie inside it.
 int ArcFaces(int arc, GeomArc& out, std::unordered_map<int, std::string>& names) {
   std::vector<int> related, kinds;
   std::string arcName = out.name;
@@ -116,7 +150,7 @@ int ArcFaces(int arc, GeomArc& out, std::unordered_map<int, std::string>& names)
     if (kinds[i] != EaLinkRightFace && kinds[i] != EaLinkLeftFace) continue;
     auto [at, fresh] = names.try_emplace(related[i]);
     if (fresh && !Name(related[i], at->second)) return kSesReported;
-    std::string& side = kinds[i] == EaLinkRightFace ? out.leftFace : out.rightFace;
+    std::string& side = kinds[i] == EaLinkRightFace ? out.rightFace : out.leftFace;
     if (side.empty()) side = at->second;
   }
   return 0;
@@ -130,13 +164,18 @@ int ReadFace(int face, const std::string& faceName, Collected& out,
   GeomFace collected{faceName, {}};
   for (std::size_t i = 0; i < related.size(); ++i) {
     if (kinds[i] != EaLinkRightFace && kinds[i] != EaLinkLeftFace) continue;
-    std::string arcName;
-    if (!Name(related[i], arcName)) return kSesReported;
     GeomArc arc;
-    if (int result = ReadArc(arcName, arc, true); result != 0) {
-      // An arc named by a link and never defined: no ring can be made without it.
-      if (result == kNotInLot) dangling = arcName, result = kLeftOut;
-      return result;
+    if (const GeomArc* kept = g.recentArcs.Find(related[i])) {
+      arc = *kept;
+    } else {
+      std::string arcName;
+      if (!Name(related[i], arcName)) return kSesReported;
+      if (int result = ReadArc(arcName, arc, true); result != 0) {
+        // An arc named by a link and never defined: no ring can be made without it.
+        if (result == kNotInLot) dangling = arcName, result = kLeftOut;
+        return result;
+      }
+      g.recentArcs.Keep(related[i], arc);
     }
     if (int result = ArcFaces(related[i], arc, names); result != 0) return result;
     collected.arcs.push_back(std::move(arc));
@@ -486,7 +525,10 @@ int EaFindEquivCo(int object, const std::string& name, ParEquivCo*& item) {
   return 0;
 }
 
-int EaWriteObjects() {
+namespace {
+
+// EaWriteObjects with the recent arcs in hand.
+int EaWriteEachObject() {
   int written = 0;
   for (int index = 1;; ++index) {
     Object o;
@@ -518,4 +560,13 @@ int EaWriteObjects() {
     SesLogError("NT", 8, {std::to_string(count), typeAndAttribute.second, typeAndAttribute.first});
   SesLogResult("TX", 16, {std::to_string(written)});
   return 0;
+}
+
+}  // namespace
+
+int EaWriteObjects() {
+  g.recentArcs.Clear();
+  const int result = EaWriteEachObject();
+  g.recentArcs.Clear();
+  return result;
 }

@@ -237,6 +237,10 @@ int ScdReader::Rel(const EaBlock& b) {
     AddScd(key, "", b.id, kind);
     return 0;
   }
+  if (kind == "IND" || kind == "FND") {
+    s_.nodeLinkKeys.insert(key);
+    return 0;
+  }
   if (kind != "IDB" && kind != "IDR") return 0;
   std::string first;
   if (int r = file_.Field(b, 5, &first); r != 0) return r;
@@ -297,6 +301,7 @@ int EaReadScd() {
   EaState& s = EaTheState();
   s.scd.clear();
   s.scdObjectTypes.clear();
+  s.nodeLinkKeys.clear();
   s.textObjects.clear();
   s.textLinks.clear();
   return EaReadFile(s.lotFiles[EaSubsetScd].fileName, ReadPasses);

@@ -25,6 +25,7 @@
 #include "translator/eafile.h"
 #include "translator/eareader.h"
 #include "translator/eastate.h"
+#include "translator/eatemp.h"
 #include "translator/eawork.h"
 
 namespace {
@@ -35,8 +36,67 @@ constexpr const char* kTempExtensions[kTempCount] = {".PAR", ".PNO", ".LNK", ".E
 // The structure code of VEC files that are not translated.
 constexpr int kUnsplitStructure = 4;
 
+// The arcs of the lot, so that a node's link to an arc the lot never defines is found: a 64-bit
+// hash of each arc's reference in an open-addressed set at most three quarters full (11 to 21
+// bytes an arc), and the links whose arc is not defined yet when they are read, checked once every block
+// is read. Two references of one hash would let a missing arc pass as defined: about one chance
+// in 10^8 on a lot of 10^6 arcs.
+class LotArcs {
+ public:
+  void Clear() { *this = LotArcs{}; }
+  void Define(const std::string& vecReference, const std::string& id) {
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+    if (Place(slots_, Hash(vecReference + ";PAR;" + id))) ++count_;
+  }
+  // A link names an arc: most often one defined already, else checked at the end.
+  void Cite(std::string arc, std::string link) {
+    if (!Contains(Hash(arc))) cited_.emplace_back(std::move(arc), std::move(link));
+  }
+  // The (arc, link) pairs whose arc the lot does not define, in the order cited.
+  std::vector<std::pair<std::string, std::string>> Missing() {
+    std::vector<std::pair<std::string, std::string>> missing;
+    for (auto& cited : cited_)
+      if (!Contains(Hash(cited.first))) missing.push_back(std::move(cited));
+    cited_.clear();
+    return missing;
+  }
+
+ private:
+  static uint64_t Hash(std::string_view reference) {
+    const uint64_t hash = std::hash<std::string_view>{}(reference);
+    return hash == 0 ? 1 : hash;  // 0 marks a free slot
+  }
+  bool Contains(uint64_t hash) const {
+    if (slots_.empty()) return false;
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == hash) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+  static bool Place(std::vector<uint64_t>& slots, uint64_t hash) {
+    for (std::size_t i = hash & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+      if (slots[i] == hash) return false;
+      if (slots[i] == 0) {
+        slots[i] = hash;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<uint64_t> old(slots_.empty() ? 1024 : 2 * slots_.size(), 0);
+    old.swap(slots_);
+    for (uint64_t hash : old)
+      if (hash != 0) Place(slots_, hash);
+  }
+
+  std::vector<uint64_t> slots_;
+  std::size_t count_ = 0;
+  std::vector<std::pair<std::string, std::string>> cited_;
+};
+
 struct SplitState {
   EaSplitCounts counts;
+  LotArcs arcs;
   std::vector<std::string> textAttrs;  // EaTextAttrTable
   // Objects of the lot whose type the model does not map: reference to type name. Their labels
   // are left out, not taken for objects that were never defined.
@@ -48,6 +108,7 @@ struct SplitState {
 } g;
 
 void ReleaseTextAttrs() {
+  g.arcs.Clear();
   g.textAttrs = {};
   g.unmapped = {};
   g.placementsLeftOut = {};
@@ -171,8 +232,11 @@ int CheckLinkCount(const Split& s) {
 }
 
 int Write(Split& s, Temp temp) {
-  if (MtflWriteBlock(s.temps[temp], &s.block) != 1)
+  long position = 0;
+  if (MtflWriteBlock(s.temps[temp], &s.block) != 1 ||
+      MtflWrittenPosition(s.temps[temp], &position) != 1)
     return Report(-508, {s.tempNames[temp], s.id, s.TypeName()});
+  EaTempNoteWritten(s.tempNames[temp], s.TypeName(), s.id, position);
   ++g.counts.blocksWritten;
   if (temp == TempPar || temp == TempPno) ++g.counts.numbered;
   return 0;
@@ -295,14 +359,43 @@ void Unknown(Split& s, const std::string& key) {
   g.unmapped.insert_or_assign(object, std::string(EaKeyField(key, 4)));
 }
 
+// A link between an arc and its nodes is not translated; the arc it names is checked once the
+// whole lot is read.
+int NodeLink(const Split& s) {
+  for (unsigned long i = 3; Named(s, i, "FTP") || Named(s, i, "SNS"); ++i) {
+    if (!Named(s, i, "FTP")) continue;
+    std::string reference;
+    if (int r = Field(s, i, reference); r != 0) return r;
+    if (EaKeyField(reference, 3) == "PAR")
+      g.arcs.Cite(std::move(reference), s.vec.reference + ";LNK;" + s.id);
+  }
+  return 0;
+}
+
 int SplitBlock(Split& s) {
   std::string key;
   if (int r = Field(s, 1, key); r != 0) return r;
+  if (s.type == EdiBlockPAR) g.arcs.Define(s.vec.reference, s.id);
   if (const EaScdEntry* entry = EaScdFind(key)) return ModelBlock(s, *entry);
   if (EaTextObjectFind(key)) return TextBlock(s, true);
   if (const EaTextLink* link = EaTextLinkFind(key)) return TextRelation(s, *link);
+  if (s.type == EdiBlockLNK && EaTheState().nodeLinkKeys.contains(key)) return NodeLink(s);
   Unknown(s, key);
   return 0;
+}
+
+// Arcs named by a node's link that the lot does not define: only the link depends on them; it
+// is left out, reported with the arc, and counted.
+void CheckNodeArcs(std::string_view lot) {
+  for (const auto& [arc, link] : g.arcs.Missing()) {
+    if (EaKeyField(arc, 1) != lot) {
+      SesReportError(-371, {arc});
+      ++EaTheState().foreignBlocks;
+    } else {
+      SesReportError(-375, {link, arc});
+      ++EaTheState().omittedRelations;
+    }
+  }
 }
 
 int CreateTemp(Split& s, Temp temp, int charset) {
@@ -313,6 +406,8 @@ int CreateTemp(Split& s, Temp temp, int charset) {
   SesAddTempFile(name);
   if (close(fd) != 0) return Report(-507, {name});
   if (EaFileOpen(name, kEaOpenWrite, &s.temps[temp], &charset) != 0) return Report(-507, {name});
+  // Read only once the split is over: its blocks need not reach the kernel one by one.
+  MtflBatchWrites(s.temps[temp]);
   return 0;
 }
 
@@ -379,6 +474,7 @@ int CheckPlaceholders() {
   const auto& vecFiles = EaTheState().vecFiles;
   const std::string_view lot =
       vecFiles.empty() ? std::string_view{} : EaKeyField(vecFiles.front().reference, 1);
+  CheckNodeArcs(lot);
   for (int index = 1;; ++index) {
     int object = 0;
     if (DbClassNthObject(EaClassPlaceholder, index, &object) != 0) return Report(-815);
@@ -430,6 +526,8 @@ int EaSplitVec() {
     g.releaseRegistered = true;
   }
   g.counts = {};
+  g.arcs.Clear();
+  EaTempForgetWritten();
   g.textAttrs.clear();
   g.unmapped.clear();
   g.placementsLeftOut.clear();
@@ -439,6 +537,8 @@ int EaSplitVec() {
   }
   EaEndEntries();
   const int result = CheckPlaceholders();
+  g.arcs.Clear();
+  EaTempTrimWritten();
   const int counts[] = {g.counts.blocksRead, g.counts.blocksWritten, g.counts.objectsEntered,
                         g.counts.semanticLinks};
   for (int i = 0; i < 4; ++i) SesLogResult("TX", 12 + i, {std::to_string(counts[i])});

@@ -121,7 +121,8 @@ struct EaState {
   EaSpecialKeys keys;
   // What the run left out and reported: the run then ends as a failure, with all else written.
   int omittedObjects = 0;    // objects that FED cannot carry
-  int omittedRelations = 0;  // relations naming an object that was not written
+  int omittedRelations = 0;  // relations naming an object that was not written, or an arc
+                             // missing from the lot
   int foreignBlocks = 0;     // blocks of the VEC files that name another lot
   // Values, with their labels, of attributes the parameter file does not map for the object's
   // type: left out with a notice per object type and attribute, the run going on.
@@ -130,6 +131,9 @@ struct EaState {
   // those are reported once, by the split, and left out.
   std::set<std::string> scdObjectTypes;
   std::set<std::string> objectsOfNoType;
+  // The SCD keys of the links between an arc and its nodes ("IND", "FND"): not translated, but
+  // an arc they name that the lot does not define is reported.
+  std::set<std::string> nodeLinkKeys;
 };
 
 // The run's state. The first call registers its release with the session.

@@ -1,15 +1,19 @@
 // Read-back of the temporary metafiles. Each open file has an index of its blocks in memory:
 // in one 64-bit word, the high bits of a hash of the block's type and identifier above the
 // block's position minus 1, what the metafile layer needs to seek back to it; 8 bytes a block,
-// sorted once the file is indexed. A block found through the index is checked against the type
-// and identifier asked for, so a hash shared by two blocks costs a read, never a wrong block.
+// sorted once the file is indexed. The index is made from the split's notes of the blocks it
+// wrote, or, for a file without them, by reading the file through. A block found through the
+// index is checked against the type and identifier asked for, so a hash shared by two blocks
+// costs a read, never a wrong block.
 #include "translator/eatemp.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +42,13 @@ struct Slot {
 struct {
   std::vector<Slot> slots;
   bool noted[4] = {false, false, false, false};
+  // The index of each file that the split wrote, made as it wrote the blocks: the file is then
+  // not read through again when it is opened. Taken by the slot that opens it.
+  struct Notes {
+    std::deque<uint64_t> index;  // grows by pieces, never copied whole as it grows
+    bool whole = true;  // false once a position could not be noted: the file is read through
+  };
+  std::unordered_map<std::string, Notes> written;
 } g;
 
 std::string LocatorName(MtflHandle metafile, std::string_view type, std::string_view id) {
@@ -117,23 +128,28 @@ bool ShiftValue(double value, int decimals, int shift, int32_t& out, bool& lost)
   auto [end, ec] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (ec != std::errc()) return false;
-  std::string text(buffer, end);
-  bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.erase(0, 1);
-  std::size_t point = text.find('.');
-  std::string whole = point == std::string::npos ? text : text.substr(0, point);
-  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-  if (static_cast<int>(fraction.size()) < shift) fraction.append(shift - fraction.size(), '0');
-  whole += fraction.substr(0, static_cast<std::size_t>(shift));
-  fraction.erase(0, static_cast<std::size_t>(shift));
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = point == std::string_view::npos ? text : text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  // The digits before the point, then the first `shift` after it (zeros past its end).
   long long magnitude = 0;
-  for (char c : whole) {
+  auto take = [&magnitude](char c) {
     magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > 2147483648LL) return false;
-  }
+    return magnitude <= 2147483648LL;
+  };
+  for (const char c : whole)
+    if (!take(c)) return false;
+  const auto moved = static_cast<std::size_t>(shift);
+  for (std::size_t i = 0; i < moved; ++i)
+    if (!take(i < fraction.size() ? fraction[i] : '0')) return false;
   if (!negative && magnitude > 2147483647LL) return false;
   out = static_cast<int32_t>(negative ? -magnitude : magnitude);
-  if (fraction.find_first_not_of('0') != std::string::npos) lost = true;
+  if (fraction.size() > moved && fraction.find_first_not_of('0', moved) != std::string_view::npos)
+    lost = true;
   return true;
 }
 
@@ -186,13 +202,36 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
   int charset = 0;
   if (EaFileOpen(file, kEaOpenRead, &opened, &charset) != 0) return -1;
   BlockIndex index;
-  if (!IndexBlocks(opened, index)) {
+  auto given = g.written.find(file);
+  if (given != g.written.end() && given->second.whole) {
+    index.assign(given->second.index.begin(), given->second.index.end());
+    g.written.erase(given);
+    std::sort(index.begin(), index.end());
+    index.shrink_to_fit();
+  } else if (!IndexBlocks(opened, index)) {
     EaFileClose(opened);
     return -1;
   }
   g.slots.push_back({file, opened, std::move(index)});
   metafile = opened;
   return 0;
+}
+
+void EaTempForgetWritten() { g.written = {}; }
+
+void EaTempTrimWritten() {
+  for (auto& [file, notes] : g.written) notes.index.shrink_to_fit();
+}
+
+void EaTempNoteWritten(const std::string& file, std::string_view type, std::string_view id,
+                       long position) {
+  auto& notes = g.written[file];
+  if (!notes.whole) return;
+  if (position < 1 || static_cast<uint64_t>(position - 1) > kPositionMask) {
+    notes = {{}, false};
+    return;
+  }
+  notes.index.push_back(BlockHash(type, id) | static_cast<uint64_t>(position - 1));
 }
 
 int EaTempFindBlock(MtflHandle metafile, std::string_view type, std::string_view id,

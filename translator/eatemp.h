@@ -32,6 +32,16 @@ int EaTempCloseAll();
 // when no VEC file matches): the caller reports -500 [file].
 int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafile);
 
+// The split notes each block it writes to a temporary metafile (its type, identifier and
+// position), so that EaTempFile indexes the file from these notes instead of reading it through
+// (a file without notes, or with a position the index cannot hold, is read through).
+// EaTempForgetWritten drops every note; a split starts with it.
+void EaTempForgetWritten();
+// Gives back the room the notes grew into: the split calls it once it wrote its last block.
+void EaTempTrimWritten();
+void EaTempNoteWritten(const std::string& file, std::string_view type, std::string_view id,
+                       long position);
+
 // Reads the block of that type and identifier (a text placement kept in ".ECR" is of type
 // "FEA") into *block, which the caller destroys: 0; -9999 after "ER" 820 for a block the
 // file's index does not hold; -1 when the block cannot be read.

@@ -193,7 +193,8 @@ bool UnpackText(std::span<const int> words, std::size_t& at, std::string& text) 
 int EaAllRelations(int object, std::vector<int>& related, std::vector<int>& kinds) {
   related.clear();
   kinds.clear();
-  std::vector<int> page(kRelationPage), pageKinds(kRelationPage);
+  // On the stack and left unset: the output stage asks this for every object, arc and face.
+  std::array<int, kRelationPage> page, pageKinds;
   for (int first = 1;; first += kRelationPage) {
     int count = 0;
     if (DbRelatedList(object, first, kRelationPage, &count, page.data(), pageKinds.data()) != 0)

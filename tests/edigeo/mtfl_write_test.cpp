@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <vector>
 
 #include "edigeo/mtfl.h"
 #include "tests/edigeo/mtfl_testing.h"
@@ -350,4 +351,73 @@ TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
     EXPECT_NE(errors.find(MtflDiag(26)), std::string::npos) << errors;
     EXPECT_EQ(ReadBytes(name), before + bytes.substr(0, c.cut));
   }
+}
+
+// A batched metafile (a scratch file read back once closed) gathers its blocks: the file holds
+// only its head until the close, then every block, each at the position MtflWrittenPosition gave
+// when it was written.
+TEST(MetafileWriteBatched, BlocksReachTheFileAtCloseWhereTheirPositionsSay) {
+  EnterScratchDir();
+  MtflHandle rank = MtflCreate("BATCH.GEN");
+  ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+  long none = -1;
+  EXPECT_EQ(MtflBatchWrites(rank), 0);  // not open for writing
+  ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+  ASSERT_EQ(MtflBatchWrites(rank), 1);
+  EXPECT_EQ(MtflWrittenPosition(rank, &none), 0);
+  const std::string head = ReadBytes("BATCH.GEN");
+  std::vector<long> positions;
+  for (int n = 1; n <= 5; ++n) {
+    MtflBlock block = OneFieldBlock(19, ("OBJ_" + std::to_string(n)).c_str(),
+                                    MakeField("TXT", 'S', 'T', std::string(100 * n, 'x')));
+    EXPECT_EQ(MtflWriteBlock(rank, &block), 1);
+    MtflBlockDestroy(&block);
+    long position = 0;
+    EXPECT_EQ(MtflWrittenPosition(rank, &position), 1);
+    positions.push_back(position);
+  }
+  EXPECT_EQ(ReadBytes("BATCH.GEN"), head);
+  ASSERT_EQ(MtflClose(rank), 1);
+  ASSERT_EQ(MtflOpen(rank, MtflModeRead), 1);
+  for (int n = 1; n <= 5; ++n) {
+    MtflBlock read{};
+    ASSERT_EQ(MtflReadBlock(rank, &read), 1);
+    long position = 0;
+    MtflBlockPosition(&read, &position);
+    EXPECT_EQ(position, positions[static_cast<std::size_t>(n - 1)]) << "block " << n;
+    MtflBlockDestroy(&read);
+  }
+  EXPECT_EQ(MtflClose(rank), 1);
+  MtflDestroy(rank);
+}
+
+// A batch whose write is cut (a full file system) names the record the cut fell in, keeps the
+// bytes written before it, and the close fails without EOM.
+TEST(MetafileWriteBatched, ACutBatchNamesTheRecordItFellIn) {
+  EnterScratchDir();
+  MtflHandle rank = MtflCreate("CUTB.GEN");
+  ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+  ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+  ASSERT_EQ(MtflBatchWrites(rank), 1);
+  const std::string head = ReadBytes("CUTB.GEN");
+  const std::string small = "\r\nRTYSA03:OBJ\r\nRIDSA05:OBJ_1\r\n\r\nTXTST03:abc\r\n";
+  MtflBlock first = OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', "abc"));
+  EXPECT_EQ(MtflWriteBlock(rank, &first), 1);
+  MtflBlockDestroy(&first);
+  // Past the batch size: its write goes out at once, with the block gathered before it.
+  MtflBlock large = OneFieldBlock(19, "OBJ_2", MakeField("TXT", 'S', 'T', std::string(70000, 'y')));
+  const std::size_t cut = 5000;
+  std::string errors = WriteBlockAndCloseWithin(head.size() + small.size() + cut, rank, &large);
+  MtflBlockDestroy(&large);
+  MtflDestroy(rank);
+
+  EXPECT_NE(errors.find(MtflDiag(93) + "\n\nEcriture physique de l'enregistrement 'NEX' dans le "
+                                       "metafichier 'CUTB.GEN'"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(MtflDiag(26)), std::string::npos) << errors;
+  const std::string bytes = ReadBytes("CUTB.GEN");
+  EXPECT_EQ(bytes.size(), head.size() + small.size() + cut);
+  EXPECT_EQ(bytes.substr(0, head.size() + small.size()), head + small);
+  EXPECT_EQ(bytes.find("EOM"), std::string::npos);
 }

@@ -530,9 +530,10 @@ TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
 //   not carry;
 // - the label font and spacing the parameter file's TCAR gives;
 // - layers and attributes the parameter file does not map;
-// - values mapped as values (not placed labels) come back with a text placement at the object's
-//   reference point, which the FED representation holds: labels of attributes the sheet never
-//   places are not compared.
+// - values of data items without position ("NGR") mapped as labels ("TAG") come back, as AE
+//   makes them, each with one text placement at its object's anchor (the mean point of a
+//   surface's rings): the labels of attributes the sheet never places are counted, one for each
+//   such value and no more, not compared by place.
 TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
   if (!Prepare()) return;  // skipped or failed with the reason
   fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
@@ -607,9 +608,13 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
     // Labels: those the sheet places, at the same place and angle, with the same text.
     std::set<std::string> placed;
     std::vector<Label> sheetLabels, againLabels;
+    std::multiset<std::pair<std::string, std::string>> unplaced;  // object, attribute
     auto labels = [&](const std::string& folder, std::vector<Label>& out, bool fromSheet) {
       for (const auto& row : layer(folder, std::string(m.layer) + "_LABEL")) {
-        if (!fromSheet && !placed.contains(row.at("ATR"))) continue;
+        if (!fromSheet && !placed.contains(row.at("ATR"))) {
+          unplaced.emplace(row.at("OGR_OBJ_LNK"), row.at("ATR"));
+          continue;
+        }
         if (fromSheet) placed.insert(row.at("ATR"));
         const auto at = WktRings(row.at("WKT"));
         ASSERT_EQ(at.size(), 1u);
@@ -627,6 +632,14 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
     std::sort(sheetLabels.begin(), sheetLabels.end());
     std::sort(againLabels.begin(), againLabels.end());
     EXPECT_EQ(againLabels, sheetLabels);
+    // Every other label is the one of a value of an attribute the sheet does not place: one for
+    // each value the new exchange holds, and no more.
+    std::multiset<std::pair<std::string, std::string>> values;
+    for (const auto& row : again)
+      for (const std::string& column : columns)
+        if (!placed.contains(column) && row.contains(column) && !row.at(column).empty())
+          values.emplace(row.at("OBJECT_RID"), column);
+    EXPECT_EQ(unplaced, values);
   }
 }
 
@@ -736,6 +749,53 @@ TEST_P(RealSheetLink, LinkToAMissingArcNamesTheReference) {
   const Fed fed = ReadFed(dir_ / "OUT.ASC");
   EXPECT_EQ(fed.unreadable, 0);
   EXPECT_EQ(fed.records.at("PARCELLE"), 77);  // of the sheet's 78
+}
+
+// Sheet ZC with the link from an arc to its first node pointed at an arc missing from the lot,
+// or at an arc of another lot: the link is said with the arc, counted, and nothing else is left
+// out (nodes' links are not translated, no object depends on them).
+TEST_P(RealSheetLink, NodeLinkToAMissingArcIsSaidAndOnlyTheLinkLeftOut) {
+  struct Case {
+    const char* arc;
+    std::string message;
+    std::vector<std::string> counts;  // objects, relations, blocks of other lots
+  };
+  const Case cases[] = {
+      {"FTPCP27:EDZC01;SeTOP_1;PAR;Arc_9150",
+       nvt::Message("ER", 375, {"EDZC01;SeTOP_1;LNK;Compo_IND_Arc_150_Noeud_1",
+                                "EDZC01;SeTOP_1;PAR;Arc_9150"}),
+       {"0", "1", "0"}},
+      {"FTPCP26:EDZX01;SeTOP_1;PAR;Arc_150",
+       nvt::Message("ER", 371, {"EDZX01;SeTOP_1;PAR;Arc_150"}),
+       {"0", "0", "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arc);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    if (!Prepare()) return;  // skipped or failed with the reason
+    fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+    std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
+    const std::string link = "RIDSA25:Compo_IND_Arc_150_Noeud_1";
+    const std::string arc = "FTPCP26:EDZC01;SeTOP_1;PAR;Arc_150";
+    const std::size_t at = vec.find(arc, vec.find(link));
+    ASSERT_NE(vec.find(link), std::string::npos);
+    ASSERT_NE(at, std::string::npos);
+    vec.replace(at, arc.size(), c.arc);
+    std::ofstream(dir_ / "EDZC01T1.VEC", std::ios::binary) << vec;
+
+    EXPECT_EQ(
+        Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+        255);
+    const std::vector<std::string> errors = Log("E1_echange.err");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), c.message), 1)
+        << ::testing::PrintToString(errors);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), nvt::Message("EA", 17, c.counts)),
+              errors.end())
+        << ::testing::PrintToString(errors);
+    const Fed fed = ReadFed(dir_ / "OUT.ASC");
+    EXPECT_EQ(fed.unreadable, 0);
+    EXPECT_EQ(fed.records.at("PARCELLE"), 78);  // every parcel of the sheet
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetLink, ::testing::Values("ZC"),
