@@ -609,13 +609,19 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
     std::set<std::string> placed;
     std::vector<Label> sheetLabels, againLabels;
     std::multiset<std::pair<std::string, std::string>> unplaced;  // object, attribute
+    // GDAL names a label's attribute by its identifier ("TEX_id") and the column of its values
+    // by its code ("TEX").
+    auto attribute = [](const std::string& atr) {
+      return atr.ends_with("_id") ? atr.substr(0, atr.size() - 3) : atr;
+    };
     auto labels = [&](const std::string& folder, std::vector<Label>& out, bool fromSheet) {
       for (const auto& row : layer(folder, std::string(m.layer) + "_LABEL")) {
-        if (!fromSheet && !placed.contains(row.at("ATR"))) {
-          unplaced.emplace(row.at("OGR_OBJ_LNK"), row.at("ATR"));
+        const std::string atr = attribute(row.at("ATR"));
+        if (!fromSheet && !placed.contains(atr)) {
+          unplaced.emplace(row.at("OGR_OBJ_LNK"), atr);
           continue;
         }
-        if (fromSheet) placed.insert(row.at("ATR"));
+        if (fromSheet) placed.insert(atr);
         const auto at = WktRings(row.at("WKT"));
         ASSERT_EQ(at.size(), 1u);
         std::string text = Latin1(row.at("OGR_ATR_VAL"));
