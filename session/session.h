@@ -4,9 +4,6 @@
 // an EDIGeO file.
 #pragma once
 
-#include "session/fed.h"
-#include "session/fedread.h"
-#include "session/fedwrite.h"
 #include "session/par.h"
 #include "session/parbuild.h"
 #include "session/ses.h"
