@@ -11,7 +11,6 @@
 #include "cache/qcparams.h"
 #include "cache/qcres.h"
 #include "cache/qcstopsignal.h"
-#include "platform/display.h"
 #include "platform/platform.h"
 
 namespace {
