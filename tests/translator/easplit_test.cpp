@@ -81,9 +81,9 @@ bool AddField(const Field& f, MtflBlock* block) {
   MtflField field{};
   if (MtflFieldCreate(f.name, &field) != 1) return false;
   const char nature = f.format == 'P' || f.format == 'N' ? 'C' : 'S';
-  const bool ok = MtflFieldSetNature(nature, &field) == 1 &&
-                  MtflFieldSetFormat(f.format, &field) == 1 &&
-                  (f.value.empty() || MtflFieldSetValue(f.value.size(), f.value.c_str(), &field) == 1);
+  const bool ok =
+      MtflFieldSetNature(nature, &field) == 1 && MtflFieldSetFormat(f.format, &field) == 1 &&
+      (f.value.empty() || MtflFieldSetValue(f.value.size(), f.value.c_str(), &field) == 1);
   if (!ok || MtflBlockAddField(&field, block) != 1) {
     MtflFieldDestroy(&field);
     return false;
