@@ -1,8 +1,6 @@
-#include "zelrpc/daemon/hubheadless.h"
+#include "zelrpc/daemon/hub.h"
 
-#include "zelrpc/daemon/hubdaemon.h"
 #include "zelrpc/daemon/hublog.h"
-#include "zelrpc/daemon/hubsignals.h"
 #include "platform/platform.h"
 
 #include <cerrno>
