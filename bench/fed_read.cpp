@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "session/fedparse.h"
-#include "session/fedread.h"
-#include "session/fedwrite.h"
+#include "fed/fedparse.h"
+#include "fed/fed.h"
 
 namespace {
 

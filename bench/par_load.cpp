@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "session/ses.h"
 #include "session/session.h"
 #include "tests/session/par_scale.h"
 

@@ -6,14 +6,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <ostream>
 
 #include "cache/qcclient.h"
+#include "cache/qcfilelog.h"
 #include "cache/qclock.h"
+#include "cache/qclogbuf.h"
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
-#include "cache/qcparams.h"
 #include "cache/qcres.h"
+#include "cache/qcserver.h"
 #include "platform/platform.h"
 
 bool QCLoadLanguage(std::string& failure) {
@@ -26,65 +30,78 @@ bool QCLoadLanguage(std::string& failure) {
   return false;
 }
 
-QCCacheCore::QCCacheCore(QCLogStreamBuf::Sink sink)
-    : windowBuf_(std::move(sink)), windowLog_(&windowBuf_), fileLog_(&fileBuf_) {}
+struct QCCacheCore::Parts {
+  explicit Parts(Sink sink)
+      : windowBuf(std::move(sink)), windowLog(&windowBuf), fileLog(&fileBuf) {}
+  QCLogStreamBuf windowBuf;
+  std::ostream windowLog;
+  QCFileLog fileBuf;
+  std::ostream fileLog;
+  std::unique_ptr<QCServer> server;
+};
+
+QCCacheCore::QCCacheCore(Sink sink) : parts_(std::make_unique<Parts>(std::move(sink))) {}
 
 QCCacheCore::~QCCacheCore() { Stop(); }
 
 int QCCacheCore::StartServer() {
-  if (server_) return server_->Bound() == 1 && server_->State() == QCThread::kRunning ? 1 : 0;
+  if (parts_->server) return parts_->server->Bound() == 1 && parts_->server->State() == QCThread::kRunning ? 1 : 0;
   // No catalogue at all is allowed: its messages then show their default text.
   const std::string catalogue = AdmFile("TavoCache.mes", AdmFallback::kInstalledOnly);
   const std::string directory = QCFileLogDirectory();
-  const int failure = directory.empty() ? errno : fileBuf_.Open(directory);
-  QCMes::Init(catalogue.c_str(), "QC", &windowLog_, fileBuf_.IsOpen() ? &fileLog_ : nullptr);
+  const int failure = directory.empty() ? errno : parts_->fileBuf.Open(directory);
+  QCMes::Init(catalogue.c_str(), "QC", &parts_->windowLog, parts_->fileBuf.IsOpen() ? &parts_->fileLog : nullptr);
   if (failure != 0) {
     QCMes m(kQCMesError, kQCMesFileLog,
-            directory.empty() ? std::string(kQCFileLogName) : fileBuf_.Path(), failure,
+            directory.empty() ? std::string(kQCFileLogName) : parts_->fileBuf.Path(), failure,
             std::string(std::strerror(failure)));
     m.SetWhere("QCCacheCore", __LINE__);
     m.Log();
   }
-  server_ = std::make_unique<QCServer>(
+  parts_->server = std::make_unique<QCServer>(
       QCParams::GetService().c_str(),
       [](int socket, const QCListenPoint& self) -> QCSocket* { return new QCClient(socket, self); },
       QCSessionCapFor(QCParams::GetSessionCap()));
-  const int started = server_->Start(1);
-  return started == 1 && server_->Bound() == 1 ? 1 : 0;
+  const int started = parts_->server->Start(1);
+  return started == 1 && parts_->server->Bound() == 1 ? 1 : 0;
 }
 
 void QCCacheCore::ReopenFileLog() {
   int failure = 0;
   {
     std::lock_guard<std::mutex> hold(QCLock());
-    if (!fileBuf_.IsOpen() && fileBuf_.Path().empty()) return;
-    failure = fileBuf_.Reopen();
-    fileLog_.clear();
+    if (!parts_->fileBuf.IsOpen() && parts_->fileBuf.Path().empty()) return;
+    failure = parts_->fileBuf.Reopen();
+    parts_->fileLog.clear();
   }
   if (failure != 0) {
-    QCMes m(kQCMesError, kQCMesFileLog, fileBuf_.Path(), failure,
+    QCMes m(kQCMesError, kQCMesFileLog, parts_->fileBuf.Path(), failure,
             std::string(std::strerror(failure)));
     m.SetWhere("QCCacheCore", __LINE__);
     m.Log();
   }
 }
 
+QCServer* QCCacheCore::Server() { return parts_->server.get(); }
+
+const std::string& QCCacheCore::FileLogPath() const { return parts_->fileBuf.Path(); }
+
 std::string QCCacheCore::Title() const {
   return "TAVO-Norva Cache (service : " + QCParams::GetService() + ")";
 }
 
 void QCCacheCore::Stop() {
-  if (!server_) return;
-  const bool listened = server_->Bound() == 1;
+  if (!parts_->server) return;
+  const bool listened = parts_->server->Bound() == 1;
   QCMes::DisableLog();
-  server_.reset();
+  parts_->server.reset();
   // Every session has ended: the log has no other writer left.
   if (listened) {
-    windowLog_ << QCMes(kQCMesInformation, kQCMesStopped, QCParams::GetService()).Text();
-    windowLog_.flush();
+    parts_->windowLog << QCMes(kQCMesInformation, kQCMesStopped, QCParams::GetService()).Text();
+    parts_->windowLog.flush();
   }
   QCMes::Term();
-  fileBuf_.Close();
+  parts_->fileBuf.Close();
 }
 
 int QCSessionCapFor(int asked) {

@@ -17,7 +17,7 @@
 #include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
 #include "cache/qcnet.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 
 namespace {
 

@@ -8,10 +8,9 @@
 #include <ctime>
 
 #include "cache/qcapp.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 #include "cache/qcres.h"
 #include "cache/qcstopsignal.h"
-#include "platform/display.h"
 #include "platform/platform.h"
 
 namespace {

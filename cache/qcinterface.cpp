@@ -8,7 +8,7 @@
 #include "cache/qcmes.h"
 #include "cache/qcmessage.h"
 #include "cache/qcobject.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 #include "cache/qcrelaygate.h"
 
 namespace {

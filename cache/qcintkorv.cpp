@@ -9,7 +9,7 @@
 #include "cache/qcmes.h"
 #include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,9 +1,11 @@
 // Names of the cache server's TCP services: a service entry from the services database
 // ("/etc/services" unless a setting names another file), the IPv4 address of a host name, and
 // whether a service leads back to the cache's own listener. The database is read at each
-// look-up; nothing is cached and nothing is logged here.
+// look-up; nothing is cached and nothing is logged here. Which file it is, is set through
+// cache/cache.h.
 #pragma once
 
+#include "cache/cache.h"
 #include "platform/platform.h"
 
 #include <netinet/in.h>
@@ -12,8 +14,7 @@
 
 using QCServiceEntry = ServicesEntry;
 
-// The services database to read; set before any thread looks a name up.
-void QCServicesSetFile(const std::string& path);
+// The services database read.
 const std::string& QCServicesFile();
 
 // The entry whose official name or an alias is the name, for the protocol; false when none.

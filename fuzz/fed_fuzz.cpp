@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fed/fed.h"
 #include "session/session.h"
 
 namespace {

@@ -22,8 +22,8 @@ flags="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 
 # The libraries each target links, most dependent first.
 case "$target" in
-  par | fed) libraries=(session/norva_session edigeo/norva_edigeo objbase/norva_objbase
-    platform/norva_platform) ;;
+  par | fed) libraries=(session/norva_session fed/norva_fed edigeo/norva_edigeo
+    objbase/norva_objbase platform/norva_platform) ;;
   tiff) libraries=(imcod/norva_imcod) ;;
   base) libraries=(objbase/norva_objbase) ;;
   idl) libraries=(zelrpc/compiler/norva_zelrpc_compiler zelrpc/runtime/norva_zelrpc_runtime platform/norva_platform) ;;

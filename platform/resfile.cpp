@@ -1,4 +1,4 @@
-#include "platform/resfile.h"
+#include "platform/platform.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "platform/services.h"
+#include "platform/platform.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/usertext.h"
+#include "platform/platform.h"
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "edigeo/edigeo.h"
-#include "session/fed.h"
+#include "fed/fed.h"
 #include "session/parindex.h"
 
 namespace {

@@ -26,9 +26,6 @@ bool ParDirectionIsEa();
 int ParCompareKeys(std::string_view a1, std::string_view a2, std::string_view b1,
                    std::string_view b2);
 
-// Decimal value of a field; the absent marker is 0.
-long ParToInt(std::string_view text);
-
 int ParAddTcar(std::string_view number, std::string_view size1, std::string_view size2,
                std::string_view size3, std::string_view name, std::list<ParTcar>& list);
 int ParAddDonnee(std::string_view name, std::string_view kind, std::string_view first,

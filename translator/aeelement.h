@@ -7,6 +7,7 @@
 #include <string>
 
 #include "edigeo/edigeo.h"
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/aestate.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "edigeo/edigeo.h"
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/aeid.h"
 

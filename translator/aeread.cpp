@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/aeelement.h"
 #include "translator/aefeature.h"

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/aestate.h"
 

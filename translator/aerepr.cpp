@@ -5,6 +5,7 @@
 #include <charconv>
 #include <new>
 
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/aestate.h"
 

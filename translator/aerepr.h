@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edigeo/edigeo.h"
+#include "fed/fed.h"
 #include "session/session.h"
 
 // One text label of an object, collected while its feature is built.

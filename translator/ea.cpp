@@ -1,7 +1,7 @@
 // The EDIGeO to FED driver: seven stages in a fixed order, a progress message after each one
 // that succeeds, a stage message in both logs for the first one that fails. A run that went
 // through but left something out says how much, and does not count as a success.
-#include "translator/ea.h"
+#include "translator/translator.h"
 
 #include "session/session.h"
 #include "translator/ae.h"

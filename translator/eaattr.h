@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fed/fed.h"
 #include "session/session.h"
 
 // What an object's attribute values give one record, worked out once: the fields and

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "objbase/db.h"
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/eaattr.h"
 #include "translator/eareader.h"

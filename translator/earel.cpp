@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/eaattr.h"
 #include "translator/eafile.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "edigeo/edigeo.h"
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/easplit.h"

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "edigeo/edigeo.h"
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/geom.h"
 

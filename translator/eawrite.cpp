@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "objbase/db.h"
+#include "fed/fed.h"
 #include "session/session.h"
 #include "translator/eaattr.h"
 #include "translator/easplit.h"

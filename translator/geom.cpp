@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "fed/fed.h"
 #include "session/session.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fed/fed.h"
 #include "session/session.h"
 
 // One arc of a face boundary.

@@ -1,7 +1,16 @@
-// The two translation directions as nvt_edigeo runs them: FED to EDIGeO (AeTranslate) and
-// EDIGeO to FED (EaTranslate), each over the session's arguments and parameter model. Each
-// returns its status and never ends the session.
+// The two translation directions as nvt_edigeo runs them, each over the session's arguments and
+// parameter model. Neither ends the session.
 #pragma once
 
-#include "translator/ae.h"
-#include "translator/ea.h"
+// FED to EDIGeO: turns the FED lot named by the session's arguments into one EDIGeO exchange.
+// Returns 0 when the exchange was written, -1 when a stage failed (the stage has logged its
+// message).
+int AeTranslate();
+
+// EDIGeO to FED: turns the exchange's lot named by the session's arguments into the FED ".ASC"
+// and ".RLT" files. Returns 0 when every stage succeeded and nothing was left out; kEaIncomplete
+// when every stage ran but objects, relations or blocks were left out (each reported, the FED
+// files kept with all the rest); else the failing stage's negative status (the stage has reported
+// it, and no FED file is left).
+inline constexpr int kEaIncomplete = 1;
+int EaTranslate();

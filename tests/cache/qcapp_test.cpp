@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cache/qcapp.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 #include "cache/qcres.h"
 #include "cache/qcservices.h"
 #include "session_fixture.h"

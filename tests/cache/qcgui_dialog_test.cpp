@@ -17,7 +17,7 @@
 #include "cache/gui/qcaboutdlg.h"
 #include "cache/gui/qccachedlg.h"
 #include "cache/qcmes.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 #include "cache/qcres.h"
 #include "qcguitest.h"
 #include "platform/platform.h"

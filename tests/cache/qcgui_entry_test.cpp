@@ -10,7 +10,7 @@
 
 #include "cache/gui/qccacheapp.h"
 #include "cache/gui/qcguires.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 #include "cache/qcres.h"
 #include "qcguitest.h"
 

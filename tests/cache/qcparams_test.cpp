@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cache/qclogbuf.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // closed, and a request whose counts do not fit it is refused whole.
 #include <fstream>
 
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 #include "session_fixture.h"
 
 using namespace cachetest;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "cache/qcnet.h"
-#include "cache/qcparams.h"
+#include "cache/cache.h"
 #include "session_fixture.h"
 
 using namespace cachetest;

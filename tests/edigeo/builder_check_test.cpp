@@ -1,6 +1,7 @@
 // The builder's range checks, at the edges of what each accepts.
 #include <gtest/gtest.h>
 
+#include "edigeo/edicheck.h"
 #include "edigeo/edigeo.h"
 
 TEST(BuilderRangeChecks, NamesAreExactLengthCapitalsAndDigits) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "imcod/converr.h"
 #include "imcod/convert.h"
 #include "tests/imcod/convertfix.h"
 #include "tests/imcod/tiffmake.h"

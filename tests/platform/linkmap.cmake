@@ -9,7 +9,8 @@ set(qt Qt6Widgets Qt6Gui Qt6Core GLX OpenGL)
 set(runtime pthread dl m rt)
 
 set(programs nvt_edigeo tv_cache zelhubd zelrpcc NvImCod nv_upstream)
-set(allowed_nvt_edigeo norva_translator norva_session norva_edigeo norva_objbase norva_platform)
+set(allowed_nvt_edigeo norva_translator norva_session norva_fed norva_edigeo norva_objbase
+    norva_platform)
 set(allowed_tv_cache norva_cache_gui norva_cache norva_platform ${qt})
 set(allowed_zelhubd norva_zelrpc_daemon_gui norva_zelrpc_daemon norva_zelrpc_runtime
     norva_platform ${qt})

@@ -1,6 +1,6 @@
 // Language resource files: what a file must hold to be read, and that a refused file changes
 // nothing.
-#include "platform/resfile.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "session/fedread.h"
+#include "fed/fed.h"
 
 namespace fedtest {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "session/fedread.h"
+#include "fed/fed.h"
+#include "fed/fedvalues.h"
 #include "tests/session/fed_dump.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "session/fedwrite.h"
+#include "fed/fed.h"
 #include "tests/session/fed_dump.h"
 
 namespace fs = std::filesystem;

@@ -44,11 +44,11 @@ TEST_F(ShippedCatalogue, HoldsEveryListedMessageWithItsParameters) {
   for (const SesMessageSpec& m : SesMessageList()) {
     int set = SetOf(m.className);
     ASSERT_GT(set, 0) << m.className;
-    std::string unknown;
-    MsgUnknownText(unknown, " ", set, m.number);
-    std::string raw = MsgGetText(catalogue_, set, m.number, " ");
+    // A message the catalogue lacks reads as the default text given.
+    const std::string absent = "(absent)";
+    std::string raw = MsgGetText(catalogue_, set, m.number, absent.c_str());
     SCOPED_TRACE(std::string(m.className) + " " + std::to_string(m.number) + ": " + raw);
-    ASSERT_NE(raw, unknown);
+    ASSERT_NE(raw, absent);
     EXPECT_EQ(CountOf(raw, "$A$"), m.params);
     EXPECT_EQ(CountOf(raw, "$I$") + CountOf(raw, "$R$") + CountOf(raw, "$D$"), 0);
     std::vector<std::string> params;

@@ -1,6 +1,6 @@
 // The EDIGeO to FED driver: the first failing stage ends the direction with its stage message,
 // and the model check fails without one.
-#include "translator/ea.h"
+#include "translator/translator.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "edigeo/edigeo.h"
+#include "fed/fed.h"
 #include "session/session.h"
 #include "tests/edigeo/builder_testing.h"
 #include "tests/translator/nvt_run.h"

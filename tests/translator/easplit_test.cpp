@@ -14,9 +14,7 @@
 
 #include "ea_session_run.h"
 #include "ea_testing.h"
-#include "edigeo/edifield.h"
-#include "edigeo/edisyntax.h"
-#include "edigeo/mtfl.h"
+#include "edigeo/edigeo.h"
 #include "objbase/db.h"
 #include "translator/eadesc.h"
 #include "translator/eafile.h"
@@ -78,6 +76,21 @@ Block Link(const std::string& id, const std::string& scd, const std::vector<std:
   return b;
 }
 
+// The field as the metafile layer takes it, its value unchecked: the lot is the test's to shape.
+bool AddField(const Field& f, MtflBlock* block) {
+  MtflField field{};
+  if (MtflFieldCreate(f.name, &field) != 1) return false;
+  const char nature = f.format == 'P' || f.format == 'N' ? 'C' : 'S';
+  const bool ok =
+      MtflFieldSetNature(nature, &field) == 1 && MtflFieldSetFormat(f.format, &field) == 1 &&
+      (f.value.empty() || MtflFieldSetValue(f.value.size(), f.value.c_str(), &field) == 1);
+  if (!ok || MtflBlockAddField(&field, block) != 1) {
+    MtflFieldDestroy(&field);
+    return false;
+  }
+  return true;
+}
+
 bool WriteMetafile(const std::string& name, const std::vector<Block>& blocks) {
   MtflHandle file = 0;
   int charset = EdiCharset8859_1;
@@ -86,12 +99,7 @@ bool WriteMetafile(const std::string& name, const std::vector<Block>& blocks) {
   for (const Block& b : blocks) {
     MtflBlock block{};
     ok = ok && MtflBlockCreate(b.type, &block) == 1 && MtflBlockSetId(b.id.c_str(), &block) == 1;
-    for (const Field& f : b.fields) {
-      const char nature = f.format == 'P' || f.format == 'N' ? 'C' : 'S';
-      const char* value = f.value.c_str();
-      ok = ok && (f.value.empty() ? EdiAddEmptyField(f.name, f.format, &block)
-                                  : EdiAddField(f.name, nature, f.format, value, &block)) == 1;
-    }
+    for (const Field& f : b.fields) ok = ok && AddField(f, &block);
     ok = ok && MtflWriteBlock(file, &block) == 1;
     MtflBlockDestroy(&block);
   }

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "fed/fed.h"
 #include "session/session.h"
 
 namespace fedlot {

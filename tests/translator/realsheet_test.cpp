@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "session/fed.h"
+#include "fed/fed.h"
 #include "session/session.h"
 #include "tests/translator/nvt_run.h"
 

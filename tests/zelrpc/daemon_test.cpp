@@ -2,7 +2,9 @@
 // its own host name and port, and each serves its requests on its own dispatcher thread.
 // Every wait is bounded; every daemon a test starts is shut down by the test.
 #include "zelrpc/runtime/svcservices.h"
-#include "zelrpc/daemon/hubdaemon.h"
+#include "zelrpc/daemon/connectiond.h"
+#include "zelrpc/daemon/hub.h"
+#include "zelrpc/daemon/hubwire.h"
 #include "zelrpc/daemon/hubsettings.h"
 #include "zelrpc/runtime/svcdispatcher.h"
 #include "tests/zelrpc/hub_test_site.h"

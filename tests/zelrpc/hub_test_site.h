@@ -3,7 +3,10 @@
 // other socket can take it). Shared by the daemon tests and the window tests.
 #pragma once
 
-#include "zelrpc/daemon/hubdaemon.h"
+#include "zelrpc/daemon/connectiond.h"
+#include "zelrpc/daemon/hub.h"
+#include "zelrpc/daemon/hubhosts.h"
+#include "zelrpc/daemon/hubwire.h"
 
 #include <arpa/inet.h>
 #include <map>

@@ -4,7 +4,10 @@
 #pragma once
 
 #include "zelrpc/daemon/gui/hubwindow.h"
-#include "zelrpc/daemon/hubdaemon.h"
+#include "zelrpc/daemon/connectiond.h"
+#include "zelrpc/daemon/hub.h"
+#include "zelrpc/daemon/hubhosts.h"
+#include "zelrpc/daemon/hubwire.h"
 #include "tests/zelrpc/hub_test_site.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The daemon program's options, stored settings, the host and port a run settles on, the name
 // and address it goes by, and whether it can show a window.
-#include "zelrpc/daemon/hubheadless.h"
+#include "zelrpc/daemon/hub.h"
 #include "zelrpc/daemon/hubsettings.h"
 #include "tests/platform/fakedisplay.h"
 

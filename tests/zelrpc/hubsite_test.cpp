@@ -3,7 +3,11 @@
 // zelhubd programs run without a display, each with its own settings file, started, stopped by
 // signal and by "zelhubd -stop", and failing to start. Every wait is bounded; every program a test
 // starts is reaped by the test.
-#include "zelrpc/daemon/hubdaemon.h"
+#include "zelrpc/daemon/connectiond.h"
+#include "zelrpc/daemon/hub.h"
+#include "zelrpc/daemon/hubhosts.h"
+#include "zelrpc/daemon/hubsettings.h"
+#include "zelrpc/daemon/hubwire.h"
 #include "zelrpc/daemon/hublink.h"
 #include "tests/zelrpc/hub_test_site.h"
 

@@ -1,4 +1,7 @@
-#include "zelrpc/daemon/hubdaemon.h"
+#include "zelrpc/daemon/hub.h"
+
+#include "zelrpc/daemon/connectiond.h"
+#include "zelrpc/daemon/hubsettings.h"
 
 #include "zelrpc/daemon/hublog.h"
 

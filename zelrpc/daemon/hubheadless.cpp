@@ -1,9 +1,7 @@
-#include "zelrpc/daemon/hubheadless.h"
+#include "zelrpc/daemon/hub.h"
 
-#include "zelrpc/daemon/hubdaemon.h"
 #include "zelrpc/daemon/hublog.h"
-#include "zelrpc/daemon/hubsignals.h"
-#include "platform/display.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "zelrpc/daemon/hublog.h"
 
-#include "zelrpc/runtime/svclog.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 void HubLogDated(bool dated) { SvcLogDated(dated); }
 

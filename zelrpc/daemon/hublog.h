@@ -3,11 +3,11 @@
 // daemon runs without a window and its standard error is all a user or a service manager sees.
 // They go through the run time's log (svclog.h), so the daemon's lines and its runtime's share
 // the date and the holding back of repeats. errno is left as it was.
-// Process-wide; safe from any thread. Never opens a file.
+// Process-wide; safe from any thread. Never opens a file. HubLogDated is in zelrpc/daemon/hub.h.
 #pragma once
 
 #include <string>
 
-// From now on every message starts with the local date and time ("2026-12-16 17:50:01 ").
-void HubLogDated(bool dated);
+#include "zelrpc/daemon/hub.h"
+
 void HubLog(const std::string& text);

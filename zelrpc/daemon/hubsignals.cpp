@@ -1,4 +1,4 @@
-#include "zelrpc/daemon/hubsignals.h"
+#include "zelrpc/daemon/hub.h"
 
 #include "zelrpc/daemon/hublog.h"
 

@@ -1,5 +1,6 @@
 // The connection daemon's own tables: the registrations of the services of this host and the
-// processes it was asked to watch, with the name and filter matching of imports.
+// processes it was asked to watch, with the name and filter matching of imports. The entries and
+// the observer are in zelrpc/daemon/hub.h.
 // Owns its entries; tells an observer of every change with a copy of the entry concerned.
 // Knows nothing of sockets, peers or the wire: the daemon service calls it.
 #pragma once
@@ -11,42 +12,7 @@
 #include <string>
 #include <vector>
 
-// A text of the daemon protocol: none is distinct from the empty text.
-using HubText = std::optional<std::string>;
-
-struct ServiceEntry {
-  std::uint64_t id = 0;  // identity for observers, never reused within a daemon
-  std::string name;
-  HubText filter;
-  int port = 0;
-  int inUse = 0;
-  int pid = 0;
-
-  // Names equal; an entry without filter answers only a query without filter, a query without
-  // filter takes any entry, otherwise the filters are equal.
-  bool matchesName(const HubText& name, const HubText& filter) const;
-  bool matches(const HubText& name, const HubText& filter, int port) const;
-};
-
-// One host of a list reply.
-struct HostEntry {
-  std::vector<ServiceEntry> services;
-  std::string host;
-};
-
-enum class HubNotice { Added = 0, Removed = 1, InUse = 2, Released = 3 };
-
-// What the daemon tells its window. Every call runs on the thread that serves requests; the
-// entry passed is a copy the receiver may keep.
-class HubObserver {
- public:
-  virtual ~HubObserver() = default;
-  virtual void entryChanged(HubNotice, const ServiceEntry&) {}
-  virtual void peerAdded(std::uint64_t /*peerId*/, const std::string& /*host*/) {}
-  virtual void peerRemoved(std::uint64_t /*peerId*/) {}
-  // The daemon asks its program to end: 1 stopped by the site, 2 failed start or closed master.
-  virtual void endRequested(int /*code*/) {}
-};
+#include "zelrpc/daemon/hub.h"
 
 // True while a process of that identifier exists.
 bool HubProcessAlive(int pid);

@@ -8,6 +8,7 @@
 #include "zelrpc/runtime/list.h"
 #include "zelrpc/runtime/svcclient.h"
 #include "zelrpc/runtime/svcdispatcher.h"
+#include "zelrpc/runtime/svclog.h"
 #include "zelrpc/runtime/svcseq.h"
 #include "zelrpc/runtime/svcserver.h"
 #include "zelrpc/runtime/svcsocket.h"

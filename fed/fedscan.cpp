@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/fedparse.h"
+#include "fed/fedparse.h"
 #include "fed_parse.hpp"
 
 char* fedyytext = nullptr;

@@ -1,4 +1,4 @@
-#include "session/fedfields.h"
+#include "fed/fedfields.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "session/fedread.h"
+#include "fed/fed.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "session/fedparse.h"
+#include "fed/fedparse.h"
 
 namespace {
 

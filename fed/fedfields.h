@@ -1,13 +1,14 @@
 // FED writer internals: the keywords of record and representation fields, the records and
 // representation types that carry them, and the checks of their text values. Used by the
-// writer (fedwrite.cpp) only; callers use fedwrite.h.
+// writer (fedwrite.cpp) only; callers use fed/fed.h.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "session/fed.h"
-#include "session/fedwrite.h"
+#include "fed/fedvalues.h"
+#include "fed/fed.h"
+#include "fed/fedwrite.h"
 
 namespace fedfields {
 

@@ -7,7 +7,7 @@
 %define api.value.type {FedToken}
 
 %code requires {
-#include "session/fedparse.h"
+#include "fed/fedparse.h"
 }
 
 %code {

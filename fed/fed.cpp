@@ -1,7 +1,9 @@
-#include "session/fed.h"
+#include "fed/fedvalues.h"
 
 #include <array>
 #include <cstdint>
+
+#include "fed/fed.h"
 
 int FedReprTypeCode(std::string_view name) {
   static constexpr std::array<std::string_view, 9> kNames = {"TL", "CT",   "DS",   "SS",  "NG",

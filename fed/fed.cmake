@@ -7,5 +7,5 @@ bison_target(FedParser ${CMAKE_CURRENT_SOURCE_DIR}/fed.y ${FED_GENERATED_DIR}/fe
   DEFINES_FILE ${FED_GENERATED_DIR}/fed_parse.hpp
   COMPILE_FLAGS "-Wall -Werror")
 
-target_sources(norva_session PRIVATE ${BISON_FedParser_OUTPUTS})
-target_include_directories(norva_session PRIVATE ${FED_GENERATED_DIR})
+target_sources(norva_fed PRIVATE ${BISON_FedParser_OUTPUTS})
+target_include_directories(norva_fed PRIVATE ${FED_GENERATED_DIR})

@@ -1,14 +1,42 @@
-// FED reader: reads one FED file (".ASC", ".RLT" or "%s%d.TOP") record by record and hands each
-// record to its caller as a FedRecord of a FedRecordKind, read as text through FedGetField and
-// its sister accessors. Owns the input, the scanner and parser state and the record's tables.
-// Prints its diagnostics on the standard error stream; never ends the process, never writes a file.
+// The FED text format as its callers see it: the reader, which reads one FED file (".ASC", ".RLT"
+// or "%s%d.TOP") record by record and hands each record over as a FedRecord of a FedRecordKind,
+// read as text through FedGetField and its sister accessors; the writer, which creates the ".ASC"
+// and ".RLT" files of a FED base and writes them one record at a time; and the values both share
+// (points, record capacities, the bytes a text may hold).
+// The reader owns its input, the scanner and parser state and the record's tables; it prints its
+// diagnostics on the standard error stream. The writer owns one output pair and one current
+// record: the caller begins a record by its type name, sets its fields by keyword with text
+// values, adds sections of points and graphic representations, then writes it; every value is
+// checked when set, the mandatory fields when the record is written, and refusals are negative
+// results with nothing printed. Neither ends the process.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "session/fed.h"
+struct FedPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t z = 0;  // 0 for two-dimensional items
+};
+
+// Capacities of one record.
+inline constexpr int kFedMaxPoints = 8000;
+inline constexpr int kFedMaxSections = 100;
+
+// The text class: the bytes of a representation's text that the reader gives back as they were
+// written. Printable ASCII but the comma, the semicolon (which end the field) and "@", the blank,
+// and the 23 accented small letters of ISO 8859-1 that FED holds.
+bool FedIsTextByte(unsigned char c);
+
+// The byte of the text class nearest to c: c itself when it is in the class; "o" for the
+// ordinal and degree signs; a capital with an accent its plain capital, any other letter with a
+// mark its base letter; a blank for anything else (the comma and the semicolon among them).
+char FedNearestTextByte(unsigned char c);
+
+// Reading.
 
 enum FedRecordKind : int {
   kFedState = 1,       // "4 "
@@ -188,10 +216,47 @@ enum FedReprFieldCode : int {
 // representations, -5 unknown type, -1 field not carried by the type, -2 empty label or text.
 int FedGetReprField(const FedRecord& record, int kind, int i, int field, std::string& text);
 
-// Years 0 to 999 get 1900 added (0); a negative year or one from 1001 to 1899 gives -1 and
-// stays; any other year stays (0).
-int FedFixYear(int32_t& year);
+// Writing.
 
-// Refuses the record being parsed: writes "<message> ligne <record's line>" and
-// "texte <current token>" on the standard error stream, once per record.
-void FedSyntaxError(const char* message);
+// Mode "E" creates "<base>.ASC" (never over an existing file) with its "*****" line, then
+// "<base>.RLT"; when the second cannot be created the first is removed. Mode "L" opens both
+// for reading. 0, or -1 for another mode or a file that cannot be created or opened.
+int FedOpenOutput(const char* base, const char* mode);
+// 1 when the last FedOpenOutput in mode "E" could not create one of its files: that file and the
+// system's error number (EEXIST when it was there already); else 0.
+int FedOpenOutputFailure(std::string* path, int* error);
+
+// Ends both files with "FIN" and closes them, both even when the first fails. 0 or -1.
+int FedCloseOutput();
+
+// 0; -1 unknown type name (no record open); -2 a record is open (after the first one ended).
+int FedBeginRecord(std::string_view type);
+
+// 0; -1 keyword not on this record; -2 already set (or a 33rd state); -3 bad value; -4 no record.
+int FedSetField(std::string_view keyword, std::string_view value);
+
+// 0; -4 100 sections; -3 a section in progress holds points; -2 record not SYMB, SYMB3D or ED;
+// -1 bad 3D flag, type or flag.
+int FedBeginSection(int is3D, int type, int flag);
+
+// 0; -2 8000 points in the record; -1 x or y negative, or no section begun.
+int FedAddPoint(int32_t x, int32_t y, int32_t z);
+
+// 0; -1 the section in progress holds no point (or none was begun).
+int FedEndSection();
+
+// 0; -4 100 representations; -3 one in progress; -1 unknown type; -2 type not on this record.
+int FedBeginRepr(std::string_view type);
+
+// 0; -1 keyword not on this type (or no representation in progress); -2 already set; -3 bad value.
+int FedSetReprField(std::string_view keyword, std::string_view value);
+
+// 0; -1 a mandatory field is missing: the whole record is discarded.
+int FedEndRepr();
+
+// Writes the record and ends it: 0; -1 a mandatory field is missing (record discarded) or an ED
+// without section (record stays open); -2 no record open; -3 the file could not be written.
+int FedWriteRecord();
+
+// Discards the current record.
+void FedResetRecord();

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "session/fedread.h"
+#include "fed/fed.h"
+#include "fed/fedvalues.h"
 
 namespace {
 

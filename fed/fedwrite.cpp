@@ -1,4 +1,4 @@
-#include "session/fedwrite.h"
+#include "fed/fedwrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "session/fed.h"
-#include "session/fedfields.h"
+#include "fed/fed.h"
+#include "fed/fedfields.h"
+#include "fed/fedvalues.h"
 
 namespace {
 

@@ -1,0 +1,2 @@
+#include "session/ses.h"
+#include "session/session.h"

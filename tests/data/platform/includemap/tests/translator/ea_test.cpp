@@ -1,0 +1,2 @@
+#include "edigeo/mtfl.h"
+#include "translator/ae.h"
