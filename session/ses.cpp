@@ -197,10 +197,15 @@ void BothLogs(int number, const std::vector<std::string>& params = {}) {
 
 // Reserves a unique ".nv_" name in the working directory; the reservation file itself and the
 // base's files are registered as the run's temporary files.
-bool CreateTempBase() {
+// False with the base's name and the reason, for the start's refusal.
+bool CreateTempBase(std::string* failed, std::string* reason) {
   char name[] = ".nv_XXXXXX";
   int fd = mkstemp(name);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    *failed = name;
+    *reason = std::strerror(errno);
+    return false;
+  }
   close(fd);
   g.tempBase = name;
   SesAddTempFile(g.tempBase);
@@ -208,8 +213,14 @@ bool CreateTempBase() {
   DbInit();
   int words = kTempBaseWords;
   int base = 0;
-  if (DbCreateBoundedWorkBase(g.tempBase.c_str(), &words, &base, kTempBaseHeldMiB) != 0)
+  if (const DbStatus status =
+          DbCreateBoundedWorkBase(g.tempBase.c_str(), &words, &base, kTempBaseHeldMiB);
+      status != 0) {
+    *failed = g.tempBase;
+    // The file and the system's reason where the system refused, else the base's own status.
+    *reason = *DbLastError() != '\0' ? DbLastError() : "erreur " + std::to_string(status) + " de la base";
     return false;
+  }
   g.baseOpen = true;
   return true;
 }
@@ -416,8 +427,9 @@ int SesStart(int argc, char** argv, const char* version) {
     return RefuseStartWithEveryLog();
   }
 
-  if (a.direction == "EA" && !CreateTempBase()) {
-    SesLogError("IN", 4);
+  std::string failedBase, reason;
+  if (a.direction == "EA" && !CreateTempBase(&failedBase, &reason)) {
+    SesLogError("IN", 13, {failedBase, reason});
     SesDeleteTempFiles();
     g.tempBase.clear();
     return RefuseStartWithEveryLog();

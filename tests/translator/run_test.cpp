@@ -124,7 +124,13 @@ TEST_F(Run, EaRunWithoutWorkBaseFailsToStart) {
   nvt::Touch(dir_ / "EDIGEOE1.THF");
   EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kEaArgs, {{"NVT_STUB_DB", "fail"}}), 255);
   EXPECT_EQ(Console(), nvt::FailedStartConsole());
-  EXPECT_EQ(Log("E1_echange.err"), std::vector<std::string>{Message("IN", 4)});
+  // The base is named (its name is drawn at random) with the file and the system's reason.
+  const std::vector<std::string> log = Log("E1_echange.err");
+  ASSERT_EQ(log.size(), 1u);
+  const std::size_t at = log[0].find("<.nv_");
+  ASSERT_NE(at, std::string::npos) << log[0];
+  const std::string base = log[0].substr(at + 1, std::string(".nv_XXXXXX").size());
+  EXPECT_EQ(log[0], Message("IN", 13, {base, base + ".DIR: No space left on device"}));
   EXPECT_TRUE(Log("E1_echange.res").empty());
   EXPECT_TRUE(TempBaseFiles().empty());
 }

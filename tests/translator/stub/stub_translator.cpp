@@ -56,9 +56,14 @@ int EaTranslate() { return Translate(); }
 
 void DbInit() {}
 
+static std::string lastError;
+
 DbStatus DbCreateBoundedWorkBase(const char* name, int* nb, int* baseOut, int) {
   *baseOut = 0;
-  if (Env("NVT_STUB_DB") == "fail" || *nb != 10) return 3;
+  if (Env("NVT_STUB_DB") == "fail" || *nb != 10) {
+    lastError = std::string(name) + ".DIR: No space left on device";
+    return 3;
+  }
   for (const char* extension : {".DIR", ".DAT", ".NOM", ".NOM.DEB", ".NOM.ZON", ".REL"})
     std::ofstream(std::string(name) + extension) << "base\n";
   *baseOut = 1;
@@ -66,3 +71,5 @@ DbStatus DbCreateBoundedWorkBase(const char* name, int* nb, int* baseOut, int) {
 }
 
 DbStatus DbCloseBase() { return 0; }
+
+const char* DbLastError() { return lastError.c_str(); }
