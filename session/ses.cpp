@@ -27,9 +27,10 @@ constexpr const char* kInitLog = "init_echange.err";
 constexpr int kMaxParams = 10;
 constexpr int kTempBaseWords = 10;
 // What the temporary base may keep of its files in memory: the run's peak must not grow with
-// the lot, and the kernel's own file cache serves what falls outside. This much holds the whole
-// name index of a 100,000-parcel exchange, into which a load inserts at random.
-constexpr int kTempBaseHeldMiB = 56;
+// the lot, and the kernel's own file cache serves what falls outside. The base fills what it is
+// given (name texts take what the name index leaves), so this much keeps a run on a
+// 100,000-parcel topology under 100 MB, at about a quarter more time than a whole index in memory.
+constexpr int kTempBaseHeldMiB = 48;
 // The base's six files and the mark that its create leaves until it is done, which a run killed
 // inside the create leaves behind with them.
 constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM", ".NOM.DEB",
