@@ -91,6 +91,18 @@ class ZelCaller : public Caller {
   _exit(0);
 }
 
+// Binds the socket to a free loopback port and listens: the port, or 0.
+int ListenOnLoopback(int s) {
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0 && listen(s, 64) == 0)
+    return ntohs(at.sin_port);
+  return 0;
+}
+
 #if NORVA_BENCH_ONC
 }  // namespace
 
@@ -138,17 +150,10 @@ class OncCaller : public Caller {
 
 [[noreturn]] void OncServer(int portPipe) {
   int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof at;
-  int port = 0;
-  SVCXPRT* transport = nullptr;
-  if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0 && listen(s, 64) == 0 &&
-      (transport = svctcp_create(s, 0, 0)) != nullptr &&
-      svc_register(transport, ONC_BENCH, ONC_BENCH_V1, onc_bench_1, 0))
-    port = ntohs(at.sin_port);
+  int port = ListenOnLoopback(s);
+  SVCXPRT* transport = port == 0 ? nullptr : svctcp_create(s, 0, 0);
+  if (transport == nullptr || !svc_register(transport, ONC_BENCH, ONC_BENCH_V1, onc_bench_1, 0))
+    port = 0;
   if (write(portPipe, &port, sizeof port) != sizeof port) _exit(1);
   svc_run();  // ended by SIGTERM
   _exit(0);
@@ -221,14 +226,7 @@ class BareCaller : public Caller {
 // Serves the bare echo, one connection at a time, until SIGTERM.
 [[noreturn]] void BareServer(int portPipe) {
   int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof at;
-  int port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&at), &length) == 0 && listen(s, 64) == 0)
-    port = ntohs(at.sin_port);
+  const int port = ListenOnLoopback(s);
   if (write(portPipe, &port, sizeof port) != sizeof port) _exit(1);
   for (;;) {
     int c = accept(s, nullptr, nullptr);
