@@ -2,32 +2,20 @@
 // checks of the charsets (7-bit, 8-bit and JEC pairs).
 // Every routine is a pure check against built-in tables: 1 valid, 0 invalid (the parsing helpers
 // return the length they matched). Nothing is kept and nothing is printed.
+// The kinds of reference systems and the checks the translation parameters use are in
+// edigeo/edigeo.h.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+
+#include "edigeo/edigeo.h"
 
 // A known planimetric or altimetric system code; trailing blanks are dropped, 13 bytes at most.
 int EdiCheckCrsCode(const char* code);
 int EdiFindCrsCode(const char* code);
 
-// What a reference-system code stands for. The library's own check above takes any code marked
-// EdiCrsExchange wherever a system is asked for; the translation parameters ask for a kind.
-enum EdiCrsKind : unsigned {
-  EdiCrsExchange = 1u << 0,     // known to EdiFindCrsCode
-  EdiCrsGeodetic = 1u << 1,     // a datum, for cartesian coordinates
-  EdiCrsGeographic = 1u << 2,   // latitude and longitude, with or without height
-  EdiCrsProjected = 1u << 3,    // a map projection
-  EdiCrsProjected3d = 1u << 4,  // a map projection that may carry a height
-  EdiCrsAltimetric = 1u << 5,   // a levelling
-};
-
-// 1 when `code`, compared whole (no blank dropped), is in the table with every bit of `kinds`.
-int EdiIsCrsCode(std::string_view code, unsigned kinds);
-
 // Unit expressions: terms (prefix, unit symbol, optional exponent) joined by "." or "/",
 // followed by blanks only. An empty text is valid.
-int EdiCheckUnit(const char* text);
 int EdiParseUnitExpression(const char* text);
 
 // Each returns the length of what it reads at the start of text (at most length bytes), 0 if none.

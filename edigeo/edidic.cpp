@@ -14,6 +14,7 @@
 #include "edigeo/edimsg.h"
 #include "edigeo/edisubset.h"
 #include "edigeo/edisyntax.h"
+#include "edigeo/pile.h"
 
 // Views of the codes held by the descriptors of each pile: they live as long as the pile does.
 struct EdiDicCodes {

@@ -13,6 +13,7 @@
 #include "edigeo/edisubset.h"
 #include "edigeo/edisyntax.h"
 #include "edigeo/feiv.h"
+#include "edigeo/pile.h"
 
 namespace {
 

@@ -3,28 +3,14 @@
 // and format. It also holds the builder's reporting state (its FEIV header "XXX_EDI" and last
 // error number) that every builder call shares. Each routine returns 1, or 0 after a FATAL
 // "XXX_EDI" diagnostic; a field is appended only when built completely. It writes no file.
+// The typed values (EdiPoint, EdiReference, EdiText) are in edigeo/edigeo.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "edigeo/edigeo.h"
 #include "edigeo/mtfl.h"
-
-struct EdiPoint {
-  double x, y, z;  // z ignored in two dimensions
-};
-
-struct EdiReference {
-  char* lot;     // lot identifier
-  char* subset;  // subset identifier
-  int type;      // EdiBlockType 1..29
-  char* block;   // block identifier
-};
-
-struct EdiText {
-  char* text;   // may be absent
-  int charset;  // 0: the metafile's charset
-};
 
 // The builder's FEIV header rank (0 while no exchange exists) and the number of its last report.
 unsigned EdiHeaderRank();

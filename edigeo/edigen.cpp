@@ -1,6 +1,6 @@
 // GEN subset. Its coordinates take the dimension of the lot's GEO descriptor, which is why the
 // GEO subset must be in the lot before the GEN subset can be written.
-#include "edigeo/edigen.h"
+#include "edigeo/edigeo.h"
 
 #include <string>
 
@@ -9,6 +9,7 @@
 #include "edigeo/edimsg.h"
 #include "edigeo/edisubset.h"
 #include "edigeo/edisyntax.h"
+#include "edigeo/pile.h"
 
 namespace {
 

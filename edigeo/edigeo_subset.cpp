@@ -1,6 +1,6 @@
 // GEO subset. Values of the descriptor are only ever added, never changed, so each setter
 // refuses a value that is present already before it looks at the new one.
-#include "edigeo/edigeo_subset.h"
+#include "edigeo/edigeo.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 // QAL subset. Its metafile stays open from creation to insertion, so a QLI or QUP is on disk as
 // soon as it is assigned; a block that could not be written leaves the descriptor as it was,
 // for the caller to release or try again.
-#include "edigeo/ediqal.h"
+#include "edigeo/edigeo.h"
 
 #include <cstdio>
 #include <cstring>

@@ -10,6 +10,7 @@
 #include "edigeo/mtfl.h"
 #include "edigeo/mtflmsg.h"
 #include "edigeo/mtflrec.h"
+#include "edigeo/pile.h"
 
 namespace {
 

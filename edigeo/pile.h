@@ -4,21 +4,12 @@
 // nodes freed are kept, a few thousand a thread, for the next piles of the same element size.
 // It remembers the last node visited (the cursor), so walking ranks in order costs one step.
 // It prints nothing: out-of-range ranks and allocation failures show only in the results.
+// The Pile record and PileGet, which callers outside the library use, are in edigeo/edigeo.h.
 #pragma once
 
 #include <cstdint>
 
-struct PileNode;
-
-// Storage is given by the owner (usually embedded in a larger record); PileInit prepares it.
-struct Pile {
-  int32_t count;         // number of elements
-  uint32_t elementSize;  // bytes of every element
-  uint32_t cursorRank;   // rank of the cursor node, 0 = no cursor
-  PileNode* head;
-  PileNode* tail;
-  PileNode* cursor;
-};
+#include "edigeo/edigeo.h"
 
 // Sets up fresh storage (it frees nothing): count 0, no cursor, no nodes. Returns the pile.
 Pile* PileInit(Pile* pile, uint32_t elementSize);
@@ -29,10 +20,6 @@ int PilePush(Pile* pile, const void* element);
 // Copy the head (tail) element out and remove it. New count, -1 when the Pile was empty.
 int PilePopFront(Pile* pile, void* element);
 int PilePopBack(Pile* pile, void* element);
-
-// Copies the element of rank 1..count out and moves the cursor there: 1. For any other rank:
-// 0, the first byte of the output set to 0, cursor unchanged.
-int PileGet(Pile* pile, uint32_t rank, void* element);
 
 // Overwrites the element of rank 1..count and moves the cursor there: 1; else 0, nothing written.
 int PileSet(Pile* pile, uint32_t rank, const void* element);

@@ -1,4 +1,4 @@
-#include "platform/upstream/upserver.h"
+#include "platform/upstream/upstream.h"
 
 #include "platform/platform.h"
 

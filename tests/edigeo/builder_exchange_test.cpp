@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "edigeo/edifield.h"
 #include "edigeo/edigeo.h"
+#include "edigeo/edirecord.h"
+#include "edigeo/pile.h"
 #include "tests/edigeo/builder_testing.h"
 
 using namespace buildertest;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "edigeo/edifield.h"
 #include "edigeo/edigeo.h"
 #include "tests/edigeo/builder_testing.h"
 

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "edigeo/ediexchange.h"
+#include "edigeo/edifield.h"
 #include "edigeo/edigeo.h"
 #include "tests/edigeo/mtfl_testing.h"
 

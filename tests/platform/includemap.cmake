@@ -2,7 +2,8 @@
 # every quoted include of the source tree's folders below and fails, naming each file and header
 # at fault, when a file includes a header of a library's folder other than that library's entry
 # headers, unless the file is of the library itself or of its own tests, benchmarks or fuzz
-# targets (they may look inside).
+# targets (they may look inside). An entry header is the library's contract, not an umbrella: it
+# fails too when an entry header includes a header of its own library other than an entry header.
 #   cmake -DSOURCE=<tree> -P includemap.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -110,8 +111,33 @@ foreach(file IN LISTS files)
   endforeach()
 endforeach()
 
-if(faults)
-  message(FATAL_ERROR "files include more of a library than its entry header:\n${faults}")
+# An entry header declares what its callers use itself; the library's other headers include it.
+set(umbrellas "")
+foreach(library IN LISTS libraries)
+  foreach(entry IN LISTS entry_${library})
+    if(NOT EXISTS "${SOURCE}/${entry}")
+      continue()
+    endif()
+    file(STRINGS "${SOURCE}/${entry}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+      owner("${header}" inside)
+      if(inside STREQUAL library AND NOT header IN_LIST entry_${library})
+        string(APPEND umbrellas "  ${entry} includes ${header}, inside ${library}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults OR umbrellas)
+  set(report "")
+  if(faults)
+    string(APPEND report "files include more of a library than its entry header:\n${faults}")
+  endif()
+  if(umbrellas)
+    string(APPEND report "entry headers gather their library's other headers:\n${umbrellas}")
+  endif()
+  message(FATAL_ERROR "${report}")
 endif()
 list(LENGTH files count)
-message(STATUS "${count} files include of each library only its entry header")
+message(STATUS "${count} files include of each library only its entry header; no entry header is an umbrella")

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/upstream/upserver.h"
+#include "platform/upstream/upstream.h"
 
 struct UpRecord {
   std::mutex mutex;

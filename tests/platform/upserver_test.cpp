@@ -1,4 +1,4 @@
-#include "platform/upstream/upserver.h"
+#include "platform/upstream/upstream.h"
 #include "up_recording.h"
 #include "platform/upstream/upstore.h"
 #include "platform/upstream/upwire.h"

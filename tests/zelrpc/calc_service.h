@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "zelrpc/runtime/svcdispatcher.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 inline int Calc::add(int a, int b) {
   sum += a + b;

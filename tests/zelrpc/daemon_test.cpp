@@ -6,7 +6,7 @@
 #include "zelrpc/daemon/hub.h"
 #include "zelrpc/daemon/hubwire.h"
 #include "zelrpc/daemon/hubsettings.h"
-#include "zelrpc/runtime/svcdispatcher.h"
+#include "zelrpc/runtime/zelrpc.h"
 #include "tests/zelrpc/hub_test_site.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "zelrpc/daemon/gui/hubprogram.h"
 #include "zelrpc/daemon/gui/hubqsettings.h"
-#include "zelrpc/runtime/svcdispatcher.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zelrpc/runtime/list.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "zelrpc.h"
-#include "zelrpc/runtime/svcdispatcher.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "zelrpc.h"
-#include "zelrpc/runtime/svcdispatcher.h"
 #include "zelrpc/runtime/svcservices.h"
+#include "zelrpc/runtime/svcclient.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "zelrpc/runtime/svcseq.h"
+#include "zelrpc/runtime/zelrpc.h"
 #include "zelrpc/runtime/svcsocket.h"
 
 namespace {

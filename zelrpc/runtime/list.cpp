@@ -1,6 +1,6 @@
 // The List template's out-of-range notices, kept out of the header so every user prints the same
 // bytes: insert's text is capitalised, remove's and nodeAt's is not.
-#include "zelrpc/runtime/list.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // SvcDispatcher: the poll thread, admission of connections and the handling of ready sockets.
-#include "zelrpc/runtime/svcdispatcher.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <fcntl.h>
 #include <poll.h>

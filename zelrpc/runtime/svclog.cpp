@@ -1,5 +1,5 @@
 // SvcLog: dated, whole, rate-limited lines on standard error.
-#include "zelrpc/runtime/svclog.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <cctype>
 #include <cerrno>

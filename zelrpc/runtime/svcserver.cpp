@@ -1,6 +1,6 @@
 // SvcServer: listening, one client at a time, dispatch by procedure number, and the link to the
 // host's connection daemon for exported services.
-#include "zelrpc/runtime/svcserver.h"
+#include "zelrpc/runtime/zelrpc.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 
 #include "zelrpc/runtime/svcclient.h"
 #include "zelrpc/runtime/svcservices.h"
+#include "zelrpc/runtime/svcsocket.h"
 
 namespace {
 

@@ -21,8 +21,6 @@
 #include <memory>
 #include <mutex>
 
-#include "zelrpc/runtime/svclog.h"
-
 namespace {
 
 // The local host's address is looked up once: every socket of the process shares it.
