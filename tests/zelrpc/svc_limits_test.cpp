@@ -489,7 +489,8 @@ TEST_F(LongTexts, TextsFaultedInWhileTheyArriveKeepEveryByteOrAreLetGoMidWay) {
     ASSERT_NE(fd, -1);
     const size_t end = stop == 0 ? request.size() : stop;
     for (size_t sent = 0; sent < end;) {
-      ssize_t n = send(fd, request.data() + sent, std::min<size_t>(end - sent, 1 << 20), MSG_NOSIGNAL);
+      ssize_t n =
+          send(fd, request.data() + sent, std::min<size_t>(end - sent, 1 << 20), MSG_NOSIGNAL);
       ASSERT_GT(n, 0);
       sent += static_cast<size_t>(n);
       std::this_thread::sleep_for(2ms);

@@ -201,7 +201,8 @@ SvcPrefault::SvcPrefault(void* bytes, size_t size) {
   work_->from = reinterpret_cast<char*>(from);
   work_->chunks = (to - from) / kPrefaultChunk;
   try {
-    for (int i = 0; i < kPrefaultThreads; ++i) work_->threads.emplace_back([w = work_.get()] { w->run(); });
+    for (int i = 0; i < kPrefaultThreads; ++i)
+      work_->threads.emplace_back([w = work_.get()] { w->run(); });
   } catch (const std::system_error&) {
     // No thread to be had: the receive faults its pages in itself, as without this.
   }
