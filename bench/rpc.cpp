@@ -1,4 +1,4 @@
-// bench_rpc [repetitions]: Zelrpc calls against ONC RPC (rpcgen and libtirpc) on 127.0.0.1.
+// bench_rpc [repetitions [case]]: Zelrpc calls against ONC RPC (rpcgen and libtirpc) on 127.0.0.1.
 // Each side's server runs in a child process of its own; the callers run here, each on its own
 // connection and thread. Scenarios: the null call and a 1 KB echo with 1 and with 16 clients
 // (every client must be served: the slowest client's count is printed), and a 64 MB echo on a
@@ -9,6 +9,7 @@
 // The 64 MB echoes also run over bare sockets (a length, then the bytes, received into a fresh
 // array and sent back from it, each side allocating what it receives as the RPC sides must):
 // the floor this machine sets, mostly by what fresh memory costs it, under any RPC.
+// A case number (1 to 6, in the order printed) runs that case alone, to watch one side of it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -349,6 +350,20 @@ std::string LoadAverage() {
 
 int main(int argc, char** argv) {
   int repetitions = std::max(3, argc > 1 ? std::atoi(argv[1]) : 3);
+  const int only = argc > 2 ? std::atoi(argv[2]) : 0;
+  const Scenario scenarios[] = {
+      {"null call, 1 client", 0, 1, 0, false},
+      {"1 KB echo, 1 client", 1024, 1, 0, false},
+      {"null call, 16 clients", 0, 16, 0, false},
+      {"1 KB echo, 16 clients", 1024, 16, 0, false},
+      {"64 MB echo, new conn.", kBigSize, 1, 1, false},
+      {"64 MB echo, warm conn.", kBigSize, 1, 2, true},
+  };
+  constexpr size_t kScenarios = sizeof scenarios / sizeof scenarios[0];
+  if (only < 0 || only > static_cast<int>(kScenarios)) {
+    std::fprintf(stderr, "usage: bench_rpc [repetitions [case 1 to %zu]]\n", kScenarios);
+    return 2;
+  }
   sigset_t term;
   sigemptyset(&term);
   sigaddset(&term, SIGTERM);
@@ -369,15 +384,6 @@ int main(int argc, char** argv) {
     Stop(onc);
     return 1;
   }
-  const Scenario scenarios[] = {
-      {"null call, 1 client", 0, 1, 0, false},
-      {"1 KB echo, 1 client", 1024, 1, 0, false},
-      {"null call, 16 clients", 0, 16, 0, false},
-      {"1 KB echo, 16 clients", 1024, 16, 0, false},
-      {"64 MB echo, new conn.", kBigSize, 1, 1, false},
-      {"64 MB echo, warm conn.", kBigSize, 1, 2, true},
-  };
-  constexpr size_t kScenarios = sizeof scenarios / sizeof scenarios[0];
   std::printf("%d repetitions, %u cores, load average %s\n", repetitions,
               std::thread::hardware_concurrency(), LoadAverage().c_str());
   bool failed = false;
@@ -385,6 +391,7 @@ int main(int argc, char** argv) {
   std::vector<double> bareRates[kScenarios];
   for (int r = 0; r < repetitions; ++r) {
     for (size_t i = 0; i < kScenarios; ++i) {
+      if (only != 0 && i + 1 != static_cast<size_t>(only)) continue;
       const Scenario& s = scenarios[i];
       Rate ours, theirs;
       const bool big = s.payload == kBigSize;
@@ -432,6 +439,7 @@ int main(int argc, char** argv) {
   std::printf("\nmin/median/max over %d repetitions (load average now %s)\n", repetitions,
               LoadAverage().c_str());
   for (size_t i = 0; i < kScenarios; ++i) {
+    if (ourRates[i].empty()) continue;
     const char* unit = scenarios[i].payload == kBigSize ? "MB/s" : "calls/s";
     std::printf("%-24s zelrpc %s %s  onc %s  ratio %s\n", scenarios[i].name,
                 Spread(ourRates[i], "%.0f/%.0f/%.0f").c_str(), unit,

@@ -58,7 +58,8 @@ TEST(RpccEndToEnd, LongTextArgumentsReachTheHandlerWholeCallAfterCall) {
   proxy_SciCalc client;
   ASSERT_EQ(client.connect("127.0.0.1", server.port()), 0);
   client.setDeadline(10000);
-  for (size_t size : {size_t{256} << 10, size_t{3} << 20, size_t{300001}}) {
+  // 12 MB: both ends fault the arrays' pages in on other threads while they arrive.
+  for (size_t size : {size_t{256} << 10, size_t{3} << 20, size_t{300001}, size_t{12} << 20}) {
     std::string who(size, 'w');
     who[0] = 'A';
     who[size - 1] = 'Z';

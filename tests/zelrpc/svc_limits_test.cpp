@@ -471,6 +471,40 @@ TEST_F(LongTexts, AClientLeavingMidRequestIsLetGoWithItsTexts) {
   }
 }
 
+TEST_F(LongTexts, TextsFaultedInWhileTheyArriveKeepEveryByteOrAreLetGoMidWay) {
+  // From 8 MB on, other threads fault a text's pages in while the receive fills them: bytes that
+  // arrive slowly, in pieces, must all be kept, and a client that leaves mid-text is let go with
+  // its array (the threads done before it is freed).
+  const std::string text = Pattern(size_t{12} << 20, 'f');
+  std::vector<unsigned char> request;
+  PutInt(request, 0);
+  PutText(request, text);
+  std::vector<unsigned char> expected;
+  PutText(expected, text);
+  const size_t leaveAt[] = {0, 8 + (size_t{6} << 20), 8 + 100000};
+  int left = 0;
+  for (size_t stop : leaveAt) {
+    int fd = Connect(texts.localPort());
+    ASSERT_NE(fd, -1);
+    const size_t end = stop == 0 ? request.size() : stop;
+    for (size_t sent = 0; sent < end;) {
+      ssize_t n =
+          send(fd, request.data() + sent, std::min<size_t>(end - sent, 1 << 20), MSG_NOSIGNAL);
+      ASSERT_GT(n, 0);
+      sent += static_cast<size_t>(n);
+      std::this_thread::sleep_for(2ms);
+    }
+    if (stop == 0) {
+      std::vector<unsigned char> reply = ReceiveExactly(fd, expected.size());
+      EXPECT_TRUE(reply == expected) << reply.size() << " of " << expected.size() << " bytes";
+    } else {
+      std::this_thread::sleep_for(50ms);
+    }
+    close(fd);
+    EXPECT_TRUE(LetGo(++left)) << stop;
+  }
+}
+
 TEST_F(LongTexts, CountInTheMemoryBoundFromTheirAnnouncement) {
   // Four clients announce 2 MB texts: two fit a 5 MB bound and are served once their texts
   // arrive, the other two are refused at once.

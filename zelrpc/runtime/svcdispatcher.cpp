@@ -291,6 +291,7 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       ssize_t got = ::recv(socket, bulk.text.get() + bulk.filled, want, MSG_DONTWAIT);
       if (got > 0) {
         bulk.filled += static_cast<size_t>(got);
+        if (bulk.filled == bulk.size) bulk.prefault.reset();
         connection.lastByte = Clock::now();
         if (connection.whole() && !serveInput(socket, client)) return;
         if (static_cast<size_t>(got) < want) break;

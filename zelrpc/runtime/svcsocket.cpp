@@ -14,12 +14,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14 on: older systems refuse it, and nothing is lost
+#endif
 
 namespace {
 
@@ -34,6 +41,11 @@ constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 // own, so that nothing held is ever moved.
 constexpr size_t kJoinedPiece = 64 * 1024;
 constexpr int kPiecesPerSend = 64;
+// Arrays faulted in ahead of their receive: from this size on, by this many threads, a huge page
+// at a time.
+constexpr size_t kPrefaultFrom = size_t{8} << 20;
+constexpr int kPrefaultThreads = 2;
+constexpr size_t kPrefaultChunk = kHugePage;
 
 // The innermost live text keeper of this thread.
 thread_local SvcTextKeeper* innermostKeeper = nullptr;
@@ -157,6 +169,50 @@ void SvcAdviseBulk(void* bytes, size_t size) {
   uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(kHugePage - 1);
   // Only advice: where huge pages are not to be had the array works as it is.
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+struct SvcPrefault::Work {
+  char* from = nullptr;
+  size_t chunks = 0;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+
+  void run() {
+    for (;;) {
+      const size_t chunk = next.fetch_add(1);
+      if (chunk >= chunks || stop) return;
+      // Pages made present as if written, their bytes untouched; where that fails (a system
+      // without it, memory short) the receive faults the rest in itself.
+      if (madvise(from + chunk * kPrefaultChunk, kPrefaultChunk, MADV_POPULATE_WRITE) != 0) return;
+    }
+  }
+};
+
+SvcPrefault::SvcPrefault(void* bytes, size_t size) {
+  if (size < kPrefaultFrom) return;
+  // Whole chunks inside the array only: the advice must not reach memory beyond it.
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(kHugePage - 1);
+  if (to <= from) return;
+  work_ = std::make_unique<Work>();
+  work_->from = reinterpret_cast<char*>(from);
+  work_->chunks = (to - from) / kPrefaultChunk;
+  try {
+    for (int i = 0; i < kPrefaultThreads; ++i)
+      work_->threads.emplace_back([w = work_.get()] { w->run(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the receive faults its pages in itself, as without this.
+  }
+}
+
+SvcPrefault::~SvcPrefault() { finish(); }
+
+void SvcPrefault::finish() {
+  if (!work_) return;
+  work_->stop = true;
+  for (std::thread& thread : work_->threads) thread.join();
+  work_.reset();
 }
 
 std::string SvcHostPort(uint32_t address, int port) {
@@ -619,7 +675,9 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
   // The string limit bounds what a length the peer never backs with bytes can cost.
   std::unique_ptr<char[]> bytes(new char[size + 1]);
   SvcAdviseBulk(bytes.get(), size);
+  SvcPrefault prefault(bytes.get(), size);
   if (read(bytes.get(), size) != 0) return *this;
+  prefault.finish();
   bytes[size] = '\0';
   text = bytes.release();
   return *this;
@@ -651,6 +709,7 @@ bool SvcSocket::takeBulkText(char*& text, size_t size, SvcTextKeeper& keeper) {
   bulk.text.reset(new char[size + 1]);
   SvcAdviseBulk(bulk.text.get(), size);
   std::memcpy(bulk.text.get(), recvBuffer_.data() + readPos_, bulk.filled);
+  bulk.prefault = std::make_unique<SvcPrefault>(bulk.text.get() + bulk.filled, size - bulk.filled);
   bulk.text[size] = '\0';
   recvBuffer_.resize(readPos_);
   readEnd_ = readPos_;

@@ -241,6 +241,27 @@ void SvcLog(const std::string& text);
 // Smaller arrays are left alone; the advice never reaches outside the array.
 void SvcAdviseBulk(void* bytes, size_t size);
 
+// Faults in the pages of a large fresh array that a receive is about to fill, on threads of its
+// own, while the bytes arrive: a first bulk transfer otherwise waits for each fresh page in turn,
+// which costs it more than the copies, and faulting pages in spreads well over cores. The array's
+// bytes are never changed, so the receive may write them meanwhile. Its threads are joined by
+// finish() or on destruction, which must come before the array is freed. Small arrays, or a
+// system without the means, are left alone.
+class SvcPrefault {
+ public:
+  SvcPrefault() = default;
+  SvcPrefault(void* bytes, size_t size);
+  ~SvcPrefault();
+  SvcPrefault(const SvcPrefault&) = delete;
+  SvcPrefault& operator=(const SvcPrefault&) = delete;
+  // Stops faulting in and waits for the threads.
+  void finish();
+
+ private:
+  struct Work;
+  std::unique_ptr<Work> work_;
+};
+
 // Received bytes: growing such a buffer leaves the new bytes unset, as a receive fills them.
 template <class T>
 struct SvcRawAllocator : std::allocator<T> {
@@ -309,6 +330,9 @@ struct SvcBulkText {
   size_t filled = 0;
   std::unique_ptr<char[]> text;  // size + 1 bytes, the last one the terminator
   bool lent = false;             // to a stub's keeper, which frees it if the stub ends normally
+  // Faults in the text's pages while it is received; ended once it is whole, and always before
+  // the text is freed (destroyed first).
+  std::unique_ptr<SvcPrefault> prefault;
 };
 
 // Owns a text that a generated stub reads (a new[] copy, or none) and frees it when the stub ends,
