@@ -54,6 +54,7 @@ class AeSpool {
  public:
   static constexpr std::size_t kHeld = kAeSpoolBytes / sizeof(T);
   static constexpr std::size_t kBlock = kAeReadBytes / sizeof(T);
+  static_assert(kHeld > 0 && kBlock > 0);
 
   void Add(const T& record) {
     held_.push_back(record);
