@@ -100,4 +100,19 @@ TEST_F(AeSpill, SortedSequenceHoldsEveryRecordInOrder) {
   EXPECT_FALSE(AeScratchFailed());
 }
 
+// A scratch file that cannot be made (its folder is gone) is one failure, said once: the set
+// then answers nothing from what it could not keep, and every later call does nothing.
+TEST_F(AeSpill, AScratchFileThatCannotBeMadeFailsTheChecks) {
+  fs::remove_all(dir_);
+  AeSpool<std::uint64_t> spool;
+  for (std::uint64_t i = 0; i < AeSpool<std::uint64_t>::kHeld + 1; ++i) spool.Add(i);
+  EXPECT_TRUE(AeScratchFailed());
+  std::uint64_t first = 1;
+  EXPECT_FALSE(spool.ReadAt(0, 1, &first));
+  EXPECT_FALSE(AeSpool<std::uint64_t>::Reader(spool).Next(first));
+  AeScratchReset();
+  EXPECT_FALSE(AeScratchFailed());
+  fs::create_directories(dir_);
+}
+
 }  // namespace
