@@ -47,9 +47,10 @@ TEST_F(AeSpill, KeySetAnswersAsASetWhateverItsKeysSpreadOver) {
     std::mt19937_64 random(7);
     AeKeySet set;
     std::set<std::uint64_t> expected;
-    // Enough scattered keys for many runs and several merges of them.
-    for (int i = 0; i < 300000; ++i) {
-      const std::uint64_t key = c.step != 0 ? std::uint64_t(i / 2) * c.step : random() % 2000000000;
+    // Enough scattered keys for more runs than are kept apart; every eighth key comes twice.
+    for (int i = 0; i < 176000; ++i) {
+      const std::uint64_t key =
+          c.step != 0 ? std::uint64_t(i - (i % 8 == 7)) * c.step : random() % 2000000000;
       EXPECT_EQ(set.Insert(key), expected.insert(key).second) << key;
       // Every so often, a key looked for that may or may not be there.
       if (i % 97 == 0) {
