@@ -169,7 +169,7 @@ def main(argv):
     parser.add_argument("-b", "--build", default=os.path.join(ROOT, "build-asan"))
     parser.add_argument("-k", "--keep", default="ae_mutate_violations")
     args = parser.parse_args(argv)
-    nvt = os.path.join(args.build, "translator", "nvt_edigeo")
+    nvt = os.path.abspath(os.path.join(args.build, "translator", "nvt_edigeo"))
     env = dict(os.environ, TAVO_ADM=os.path.join(ROOT, "adm"),
                ASAN_OPTIONS="detect_leaks=1:abort_on_error=1")
     rng = random.Random(args.seed)

@@ -191,8 +191,12 @@ int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSu
     object.subset = AeTopSubset(object.entry.subset);
     if (object.subset == nullptr) return AeFail(461, {object.id});
     if (ObjetKind(object) != "LIN" && ObjetKind(object) != "ARE") return AeFail(464);
-    for (const std::string& part : TopologyParts(object))
-      if (!AeTopWritten(object.entry.subset, part)) return AeFail(356, {object.id, part});
+    const bool line = ObjetKind(object) == "LIN";
+    for (int f = 0; f < object.entry.count; ++f) {
+      const int32_t part = object.entry.list[f];
+      if (!AeTopWritten(object.entry.subset, line, part))
+        return AeFail(356, {object.id, AeJoin({line ? "Arc" : "Face", AeNumber(part)})});
+    }
   } else {
     object.subset = spatial;
     if (AeObjectGeometry(record, kind, object) != 0) return AeFail(458, {object.id});

@@ -2,19 +2,19 @@
 // REPRESPA links outlive their record: the identifier table points into them until the run ends.
 // Every reference is resolved before it is written: the links of a topology file wait for its
 // end, when its nodes, arcs and faces are all known, and a face is written only when its arcs
-// close; relations wait for the object file, and name only objects it holds.
+// close; relations wait for the object file, and name only objects it holds. What these checks
+// remember is numbers and fixed records (translator/aespill.h): a topology file of any size is
+// checked in bounded memory, its links and arc ends sorted on scratch files past a bound.
 #include "translator/aeread.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
-#include <map>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <new>
-#include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -24,44 +24,108 @@
 #include "translator/aefeature.h"
 #include "translator/aeid.h"
 #include "translator/aerelation.h"
-#include "translator/geom.h"
+#include "translator/aespill.h"
 
 namespace {
 
-// An arc of the open topology file: its ends and up to three of its distinct points, enough to
-// tell whether a face of such arcs has three.
-struct TopArc {
-  FedPoint start, end;
-  std::vector<FedPoint> distinct;
+// An arc of the open topology file as the checks of its faces need it: its number, its ends and
+// up to three of its distinct points, enough to tell whether a face of such arcs has three.
+struct XY {
+  int32_t x = 0, y = 0;
+};
+struct ArcShape {
+  int32_t number = 0;
+  int32_t distinctCount = 0;
+  XY start, end;
+  XY distinct[3];
 };
 
 // A link of the open topology file, written once the file is read whole.
 struct TopLink {
-  int kind = 0;
+  int32_t kind = 0;
   int32_t arc = 0;
   int32_t target = 0;
   int32_t line = 0;
 };
 
-// What the open topology file declared.
+// An arc that a face link names, with the face.
+struct FaceArc {
+  int32_t face = 0;
+  int32_t arc = 0;
+};
+struct FaceArcShape {
+  int32_t face = 0;
+  ArcShape arc;
+};
+// An end of an arc that bounds a face.
+struct FaceEnd {
+  int32_t face = 0;
+  XY at;
+};
+// A face with arcs, and whether they hold three distinct points.
+struct FaceSpread {
+  int32_t face = 0;
+  int32_t enough = 0;
+};
+
+// What the open topology file declared, in memory up to a bound and past it on scratch files.
 struct TopFile {
-  std::unordered_map<int32_t, TopArc> arcs;  // arcs written
-  std::unordered_set<int32_t> zeroArcs;      // zero-length arcs, left out with a notice
-  std::unordered_set<int32_t> nodes;
-  std::map<int32_t, int32_t> faces;  // face number and its line, in number order
-  std::vector<TopLink> links;
+  AeSpool<ArcShape> arcs;  // arcs written, in the order read
+  AeKeySet zeroArcs;       // zero-length arcs, left out with a notice
+  AeKeySet nodes;
+  AeKeySet faces;
+  AeSpool<int32_t> faceOrder;  // the same faces, in the order read
+  AeSpool<TopLink> links;
+};
+
+// A REPRESPA link: its object, and where the link stands.
+struct Represented {
+  int32_t key = 0;
+  int32_t topo = 0;
+  int32_t line = 0;
+};
+
+// The face lists of the REPRESPA links read in this run, end to end in blocks that never move,
+// so that the identifier table can point into them.
+class FaceLists {
+ public:
+  int32_t* Make(std::size_t count) {
+    if (count > free_) {
+      const std::size_t size = std::max(count, kBlock);
+      blocks_.push_back(std::make_unique<int32_t[]>(size));
+      next_ = blocks_.back().get();
+      free_ = size;
+    }
+    int32_t* made = next_;
+    next_ += count;
+    free_ -= count;
+    return made;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 16384;
+  std::vector<std::unique_ptr<int32_t[]>> blocks_;
+  int32_t* next_ = nullptr;
+  std::size_t free_ = 0;
 };
 
 struct ReadState {
-  std::deque<std::vector<int32_t>> faceLists;     // one per REPRESPA link read in this run
-  std::set<std::pair<int, std::string>> written;  // (topology set, node, arc or face id)
-  std::string file;                               // the FED file being read
-  TopFile top;
-  std::unordered_set<int32_t> objects;  // keys of the object records of the .ASC file
-  // The object of every REPRESPA link, where the link stands, in the order read.
-  std::vector<std::pair<int32_t, std::pair<std::string, int32_t>>> represented;
+  FaceLists faceLists;
+  // Arcs and faces written, keyed by TopoKey: what the objects of the .ASC file may name.
+  AeKeySet writtenArcs, writtenFaces;
+  std::string file;  // the FED file being read
+  std::unique_ptr<TopFile> top;
+  AeKeySet objects;  // keys of the object records of the .ASC file
+  AeSpool<Represented> represented;  // in the order read
 };
 ReadState state;
+
+// A number of topology file topo as one key.
+uint64_t TopoKey(int topo, int32_t n) {
+  return uint64_t{static_cast<uint32_t>(topo)} << 32 | static_cast<uint32_t>(n);
+}
+
+uint64_t NumberKey(int32_t n) { return static_cast<uint32_t>(n); }
 
 constexpr int kIdTableSize = 32000;
 
@@ -95,8 +159,6 @@ std::string RecordKey(FedRecord& record, int kind) {
   std::string key;
   return FedGetField(record, kind, kFedFieldNumber, key) == 0 ? key : "?";
 }
-
-void Written(int topo, const std::string& id) { state.written.emplace(topo, id); }
 
 // Reports a record the reader could not read ("AE" 350), a line of no record (716), or an
 // input cut before FIN (351), or empty (740).
@@ -132,15 +194,15 @@ void Duplicate(const FedRecord& record, const std::string& id) {
   AePassedOver();
 }
 
-// A face element "Face" and number text, written into topology subset topo.
-int WriteFace(const std::string& number, int topo) {
-  const std::string id = AeJoin({"Face", number});
+// A face element "Face" and its number, written into topology subset topo.
+int WriteFace(int32_t number, int topo) {
+  const std::string id = AeJoin({"Face", AeNumber(number)});
   AeElement face;
   if (!EdiCreateElement(id.c_str(), EdiElementPFE, face.get())) return AeFail(402, {id});
   if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveFace, face.get()))
     return AeFail(403, {id});
   if (!EdiAssignElementToVec(face.get(), AeTopSubset(topo))) return AeFail(404, {id});
-  Written(topo, id);
+  state.writtenFaces.Insert(TopoKey(topo, number));
   return 0;
 }
 
@@ -163,11 +225,13 @@ constexpr LinkKind kLinkKinds[] = {
     {kFedFacDroit, "FACDROIT", "RPO", "FAC_DRTE", "Face", EdiBlockPFE, 443, 445},
 };
 
-const LinkKind& KindOf(int recordKind) {
-  for (const LinkKind& link : kLinkKinds)
-    if (link.recordKind == recordKind) return link;
-  return kLinkKinds[0];
+std::size_t KindIndex(int recordKind) {
+  for (std::size_t i = 0; i < std::size(kLinkKinds); ++i)
+    if (kLinkKinds[i].recordKind == recordKind) return i;
+  return 0;
 }
+
+const LinkKind& KindOf(int recordKind) { return kLinkKinds[KindIndex(recordKind)]; }
 
 // Keeps a link from arc a (field 20) to node or face b (field 21) for the end of the file.
 int KeepLink(FedRecord& record, int kind) {
@@ -178,7 +242,7 @@ int KeepLink(FedRecord& record, int kind) {
   if (AeFieldInt(record, kind, kFedFieldFirst, kept.arc) != 0) return AeFail(link.arcMessage);
   if (AeFieldInt(record, kind, kFedFieldSecond, kept.target) != 0)
     return AeFail(link.targetMessage, {AeJoin({"Arc", AeNumber(kept.arc)})});
-  state.top.links.push_back(kept);
+  state.top->links.Add(kept);
   return 0;
 }
 
@@ -205,82 +269,169 @@ int WriteLink(const TopLink& kept, int topo) {
 }
 
 // A link naming nothing, or a second link of its kind for its arc, is reported and passed over;
-// the links of an arc left out for its zero length go with it. The face links kept are added to
-// faceArcs.
-std::vector<TopLink> ResolveLinks(std::map<int32_t, std::vector<int32_t>>& faceArcs) {
-  TopFile& top = state.top;
-  std::vector<TopLink> kept;
-  std::set<std::pair<int, int32_t>> seen;
-  for (const TopLink& link : top.links) {
-    const LinkKind& kind = KindOf(link.kind);
-    const std::string arc = AeJoin({"Arc", AeNumber(link.arc)});
+// the links of an arc left out for its zero length go with it. The links kept go to kept, in
+// the order read, and those to a face (but the universe face) also to faceArcs.
+void ResolveLinks(int topo, AeSpool<TopLink>& kept, AeSpool<FaceArc>& faceArcs) {
+  TopFile& top = *state.top;
+  AeKeySet seen;  // the kind's index and the arc
+  AeSpool<TopLink>::Reader reader(top.links);
+  TopLink link;
+  while (reader.Next(link)) {
+    const std::size_t index = KindIndex(link.kind);
+    const LinkKind& kind = kLinkKinds[index];
+    if (top.zeroArcs.Contains(NumberKey(link.arc))) continue;
     const std::string line = std::to_string(link.line);
-    if (top.zeroArcs.count(link.arc) != 0) continue;
-    if (!seen.emplace(link.kind, link.arc).second) {
-      AeLogError(721, {state.file, line, kind.record, arc});
+    if (!seen.Insert(uint64_t{index} << 32 | NumberKey(link.arc))) {
+      AeLogError(721, {state.file, line, kind.record, AeJoin({"Arc", AeNumber(link.arc)})});
       AePassedOver();
       continue;
     }
     const bool face = kind.targetType == EdiBlockPFE;
-    const bool targetKnown = face ? link.target == 0 || top.faces.count(link.target) != 0
-                                  : top.nodes.count(link.target) != 0;
-    if (top.arcs.count(link.arc) == 0 || !targetKnown) {
-      const std::string missing =
-          top.arcs.count(link.arc) == 0 ? arc : AeJoin({kind.target, AeNumber(link.target)});
+    const bool arcKnown = state.writtenArcs.Contains(TopoKey(topo, link.arc));
+    const bool targetKnown = face ? link.target == 0 || top.faces.Contains(NumberKey(link.target))
+                                  : top.nodes.Contains(NumberKey(link.target));
+    if (!arcKnown || !targetKnown) {
+      const std::string missing = !arcKnown ? AeJoin({"Arc", AeNumber(link.arc)})
+                                            : AeJoin({kind.target, AeNumber(link.target)});
       AeLogError(720, {state.file, line, kind.record, missing});
       AePassedOver();
       continue;
     }
-    kept.push_back(link);
-    if (face && link.target != 0) faceArcs[link.target].push_back(link.arc);
+    kept.Add(link);
+    if (face && link.target != 0) faceArcs.Add({link.target, link.arc});
   }
-  return kept;
 }
 
-// A face bounds something only when it has three distinct points and its arcs close; an arc
-// with the face on both sides bounds nothing of it.
-int FaceDefect(const std::vector<int32_t>& arcs) {
-  std::unordered_map<int32_t, int> sides;
-  for (int32_t arc : arcs) ++sides[arc];
-  std::vector<GeomArc> ring;
-  std::set<std::pair<int32_t, int32_t>> points;
-  for (const auto& [number, count] : sides) {
-    if (count > 1) continue;
-    const TopArc& arc = state.top.arcs.at(number);
-    for (const FedPoint& p : arc.distinct) points.emplace(p.x, p.y);
-    GeomArc& g = ring.emplace_back();
-    g.name = AeNumber(number);
-    g.start = arc.start;
-    g.end = arc.end;
+bool SameXY(const XY& a, const XY& b) { return a.x == b.x && a.y == b.y; }
+
+bool XYBefore(const XY& a, const XY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+
+// Each face's arcs with their shapes, by face then arc: face links joined to the arcs by number.
+std::unique_ptr<AeSpool<FaceArcShape>> FaceShapes(AeSpool<FaceArc>& faceArcs) {
+  AeSpool<FaceArcShape> joined;
+  {
+    const auto byArc =
+        AeSorted(faceArcs, [](const FaceArc& a, const FaceArc& b) { return a.arc < b.arc; });
+    const auto arcs = AeSorted(
+        state.top->arcs, [](const ArcShape& a, const ArcShape& b) { return a.number < b.number; });
+    AeSpool<FaceArc>::Reader links(*byArc);
+    AeSpool<ArcShape>::Reader shapes(*arcs);
+    FaceArc link;
+    ArcShape arc;
+    bool more = shapes.Next(arc);
+    // Every arc a kept link names was written, so it is found.
+    while (links.Next(link)) {
+      while (more && arc.number < link.arc) more = shapes.Next(arc);
+      if (more && arc.number == link.arc) joined.Add({link.face, arc});
+    }
   }
-  if (points.size() < 3) return 723;
-  std::vector<GeomRingItem> items;
-  int open = 0;
-  GeomChainArcs(ring, items, &open);
-  return open > 0 ? 722 : 0;
+  return AeSorted(joined, [](const FaceArcShape& a, const FaceArcShape& b) {
+    return a.face < b.face || (a.face == b.face && a.arc.number < b.arc.number);
+  });
+}
+
+// Whether each face with arcs has three distinct points (spread, by face), and the faces whose
+// arcs do not close (open, by face). An arc with the face on both sides bounds nothing of it.
+// Arcs close into rings exactly when each of their ends is met an even number of times (a
+// closed arc meets its own twice): a walk along them can then stop only where it began.
+void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread,
+                AeSpool<int32_t>& open) {
+  AeSpool<FaceEnd> ends;
+  {
+    const auto shapes = FaceShapes(faceArcs);
+    AeSpool<FaceArcShape>::Reader reader(*shapes);
+    FaceArcShape at;
+    bool more = reader.Next(at);
+    while (more) {
+      const int32_t face = at.face;
+      XY points[3];
+      int pointCount = 0;
+      while (more && at.face == face) {
+        const ArcShape arc = at.arc;
+        int sides = 0;
+        while (more && at.face == face && at.arc.number == arc.number) {
+          ++sides;
+          more = reader.Next(at);
+        }
+        if (sides > 1) continue;
+        for (int i = 0; i < arc.distinctCount && pointCount < 3; ++i)
+          if (std::none_of(points, points + pointCount,
+                           [&](const XY& p) { return SameXY(p, arc.distinct[i]); }))
+            points[pointCount++] = arc.distinct[i];
+        ends.Add({face, arc.start});
+        ends.Add({face, arc.end});
+      }
+      spread.Add({face, pointCount >= 3 ? 1 : 0});
+    }
+  }
+  const auto sorted = AeSorted(ends, [](const FaceEnd& a, const FaceEnd& b) {
+    return a.face < b.face || (a.face == b.face && XYBefore(a.at, b.at));
+  });
+  AeSpool<FaceEnd>::Reader reader(*sorted);
+  FaceEnd at;
+  bool more = reader.Next(at);
+  bool any = false;
+  int32_t lastOpen = 0;
+  while (more) {
+    const FaceEnd first = at;
+    int met = 0;
+    while (more && at.face == first.face && SameXY(at.at, first.at)) {
+      ++met;
+      more = reader.Next(at);
+    }
+    if (met % 2 != 0 && !(any && lastOpen == first.face)) {
+      open.Add(first.face);
+      any = true;
+      lastOpen = first.face;
+    }
+  }
 }
 
 // The end of a topology file: its faces and links, each written once what it names is known.
 int FinishTopFile(int topo) {
-  std::map<int32_t, std::vector<int32_t>> faceArcs;
-  const std::vector<TopLink> links = ResolveLinks(faceArcs);
-  std::set<int32_t> refused;
-  for (const auto& [face, line] : state.top.faces) {
-    const auto found = faceArcs.find(face);
-    const int defect = FaceDefect(found == faceArcs.end() ? std::vector<int32_t>{} : found->second);
-    if (defect != 0) {
-      AeLogError(defect, {state.file, AeJoin({"Face", AeNumber(face)})});
-      AePassedOver();
-      refused.insert(face);
-      continue;
-    }
-    if (WriteFace(AeNumber(face), topo) != 0) return -1;
+  AeSpool<TopLink> kept;
+  AeSpool<FaceSpread> spread;
+  AeSpool<int32_t> open;
+  {
+    AeSpool<FaceArc> faceArcs;
+    ResolveLinks(topo, kept, faceArcs);
+    state.top->links = {};
+    FaceChecks(faceArcs, spread, open);
   }
-  for (const TopLink& link : links) {
-    if (KindOf(link.kind).targetType == EdiBlockPFE && refused.count(link.target) != 0) continue;
+  if (AeScratchFailed()) return -1;
+  AeKeySet refused;
+  {
+    const auto faces = AeSorted(state.top->faceOrder, std::less<int32_t>());
+    AeSpool<int32_t>::Reader faceReader(*faces);
+    AeSpool<FaceSpread>::Reader spreadReader(spread);
+    AeSpool<int32_t>::Reader openReader(open);
+    FaceSpread spreadAt;
+    int32_t openAt = 0;
+    bool spreadMore = spreadReader.Next(spreadAt);
+    bool openMore = openReader.Next(openAt);
+    int32_t face = 0;
+    while (faceReader.Next(face)) {
+      while (spreadMore && spreadAt.face < face) spreadMore = spreadReader.Next(spreadAt);
+      while (openMore && openAt < face) openMore = openReader.Next(openAt);
+      const bool enough = spreadMore && spreadAt.face == face && spreadAt.enough != 0;
+      const int defect = !enough ? 723 : openMore && openAt == face ? 722 : 0;
+      if (defect != 0) {
+        AeLogError(defect, {state.file, AeJoin({"Face", AeNumber(face)})});
+        AePassedOver();
+        refused.Insert(NumberKey(face));
+        continue;
+      }
+      if (WriteFace(face, topo) != 0) return -1;
+    }
+  }
+  AeSpool<TopLink>::Reader reader(kept);
+  TopLink link;
+  while (reader.Next(link)) {
+    if (KindOf(link.kind).targetType == EdiBlockPFE && refused.Contains(NumberKey(link.target)))
+      continue;
     if (WriteLink(link, topo) != 0) return -1;
   }
-  return 0;
+  return AeScratchFailed() ? -1 : 0;
 }
 
 // Reads every record of the open FED file and hands it to `handle`; records the reader reports
@@ -331,7 +482,7 @@ bool AllBlank(const std::string& text) {
 // schema name.
 int AscRecord(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSubset* qal) {
   if (kind < kFedLineObject || kind > kFedNonGraphic) return 0;
-  if (!state.objects.insert(record.number).second) {
+  if (!state.objects.Insert(NumberKey(record.number))) {
     Duplicate(record, AeJoin({"Objet", AeNumber(record.number)}));
     return 0;
   }
@@ -355,7 +506,7 @@ int RltRecord(FedRecord& record, int kind, EdiVecSubset* spatial) {
   if (kind < kFedFilsPere || kind > kFedRelNonDef) return 0;
   // A relation to an object that the lot does not hold would vanish without a word.
   for (const int32_t key : {record.first, record.second}) {
-    if (state.objects.count(key) != 0) continue;
+    if (state.objects.Contains(NumberKey(key))) continue;
     AeLogError(718, {state.file, LineOf(record), AeNumber(key)});
     AePassedOver();
     return 0;
@@ -376,13 +527,13 @@ int ReadTopFile(int i) {
     FedCloseInput();
     return AeFail(318);
   }
-  state.top = TopFile{};
+  state.top = std::make_unique<TopFile>();
   if (ReadRecords([&](FedRecord& record, int kind) { return TopRecord(record, kind, i); }) != 0 ||
-      FinishTopFile(i) != 0) {
+      AeScratchFailed() || FinishTopFile(i) != 0) {
     FedCloseInput();
     return -1;
   }
-  state.top = TopFile{};
+  state.top.reset();
   if (AeCloseTopFile(i) != 0) return AeFail(327);
   return 0;
 }
@@ -398,12 +549,14 @@ int ReadAscFile(EdiVecSubset* spatial, EdiQalSubset* qal) {
   }
   if (FedCloseInput() != 0) return AeFail(334);
   // A REPRESPA link to an object the lot does not hold gives its faces to nothing.
-  for (const auto& [key, where] : state.represented) {
-    if (state.objects.count(key) != 0) continue;
-    AeLogError(728, {where.first, std::to_string(where.second), AeNumber(key)});
+  AeSpool<Represented>::Reader reader(state.represented);
+  Represented link;
+  while (reader.Next(link)) {
+    if (state.objects.Contains(NumberKey(link.key))) continue;
+    AeLogError(728, {TopFileName(link.topo), std::to_string(link.line), AeNumber(link.key)});
     AePassedOver();
   }
-  return 0;
+  return AeScratchFailed() ? -1 : 0;
 }
 
 int ReadRltFile(EdiVecSubset* spatial) {
@@ -430,29 +583,30 @@ int AeCloseTopFile(int i) {
   return FedCloseInput() == 0 ? 0 : -1;
 }
 
-bool AeTopWritten(int topo, const std::string& id) { return state.written.count({topo, id}) != 0; }
+bool AeTopWritten(int topo, bool arc, int32_t number) {
+  return (arc ? state.writtenArcs : state.writtenFaces).Contains(TopoKey(topo, number));
+}
 
 int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
-  state.faceLists.clear();
-  state.written.clear();
-  state.objects.clear();
-  state.represented.clear();
+  state = ReadState{};
+  AeScratchReset();
   if (AeIdTableCreate(kIdTableSize) != 1) return AeFail(315);
   for (int i = 1; i <= NbSeTopo(); ++i)
     if (ReadTopFile(i) != 0) return -1;
   if (ReadAscFile(spatial, qal) != 0) return -1;
   if (ReadRltFile(spatial) != 0) return -1;
   AeIdTableDestroy();
+  state = ReadState{};
   return 0;
 }
 
-int AeUniverseFace(int topo) { return WriteFace("0", topo); }
+int AeUniverseFace(int topo) { return WriteFace(0, topo); }
 
 int AeTopNode(FedRecord& record, int kind, int topo) {
   int32_t n = 0;
   if (AeFieldInt(record, kind, kFedFieldNumber, n) != 0) return AeFail(405);
   const std::string id = AeJoin({"Noeud", AeNumber(n)});
-  if (!state.top.nodes.insert(n).second) {
+  if (!state.top->nodes.Insert(NumberKey(n))) {
     Duplicate(record, id);
     return 0;
   }
@@ -468,7 +622,6 @@ int AeTopNode(FedRecord& record, int kind, int topo) {
   const EdiPoint point = AeScaledPoint(x, y, z);
   if (!EdiAddElementPoint(&point, node.get())) return AeFail(410, {id});
   if (!EdiAssignElementToVec(node.get(), AeTopSubset(topo))) return AeFail(411, {id});
-  Written(topo, id);
   return 0;
 }
 
@@ -476,7 +629,7 @@ int AeTopArc(FedRecord& record, int kind, int topo) {
   int32_t n = 0;
   if (AeFieldInt(record, kind, kFedFieldNumber, n) != 0) return AeFail(414);
   const std::string id = AeJoin({"Arc", AeNumber(n)});
-  if (state.top.arcs.count(n) != 0 || state.top.zeroArcs.count(n) != 0) {
+  if (state.writtenArcs.Contains(TopoKey(topo, n)) || state.top->zeroArcs.Contains(NumberKey(n))) {
     Duplicate(record, id);
     return 0;
   }
@@ -493,28 +646,30 @@ int AeTopArc(FedRecord& record, int kind, int topo) {
     return AeFail(500);
   }
   if (FedGetPoints(record, kind, 1, count, points.data()) != 0) return AeFail(421, {id});
-  TopArc shape;
+  ArcShape shape;
+  shape.number = n;
   for (const FedPoint& p : points) {
-    if (shape.distinct.size() < 3 &&
-        std::none_of(shape.distinct.begin(), shape.distinct.end(),
-                     [&](const FedPoint& q) { return GeomSameXY(p, q) != 0; }))
-      shape.distinct.push_back(p);
+    const XY xy{p.x, p.y};
+    if (shape.distinctCount < 3 &&
+        std::none_of(shape.distinct, shape.distinct + shape.distinctCount,
+                     [&](const XY& q) { return SameXY(xy, q); }))
+      shape.distinct[shape.distinctCount++] = xy;
   }
-  if (shape.distinct.size() < 2) {
+  if (shape.distinctCount < 2) {
     // An arc of no length bounds nothing: left out, with the links that name it.
     AeLogError(724, {state.file, LineOf(record), id});
-    state.top.zeroArcs.insert(n);
+    state.top->zeroArcs.Insert(NumberKey(n));
     return 0;
   }
-  shape.start = points.front();
-  shape.end = points.back();
+  shape.start = {points.front().x, points.front().y};
+  shape.end = {points.back().x, points.back().y};
   for (const FedPoint& p : points) {
     const EdiPoint point = AeScaledPoint(p.x, p.y, p.z);
     if (!EdiAddElementPoint(&point, arc.get())) return AeFail(418, {id});
   }
   if (!EdiAssignElementToVec(arc.get(), AeTopSubset(topo))) return AeFail(419, {id});
-  Written(topo, id);
-  state.top.arcs.emplace(n, std::move(shape));
+  state.writtenArcs.Insert(TopoKey(topo, n));
+  state.top->arcs.Add(shape);
   return 0;
 }
 
@@ -523,8 +678,10 @@ int AeTopFace(FedRecord& record, int kind, int) {
   if (AeFieldInt(record, kind, kFedFieldNumber, n) != 0) return AeFail(422);
   // Face 0 is the universe face, there from the start.
   if (n == 0) return 0;
-  if (!state.top.faces.emplace(n, record.line).second)
+  if (!state.top->faces.Insert(NumberKey(n)))
     Duplicate(record, AeJoin({"Face", AeNumber(n)}));
+  else
+    state.top->faceOrder.Add(n);
   return 0;
 }
 
@@ -541,7 +698,7 @@ int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   if (AeFieldInt(record, kind, kFedFieldFirst, n) != 0) return AeFail(448);
   const std::string key = AeNumber(n);
   const std::string object = AeJoin({"Objet", key});
-  state.represented.push_back({n, {state.file, record.line}});
+  state.represented.Add({n, topo, record.line});
   int32_t count = 0;
   if (AeFieldInt(record, kind, kFedFieldListLength, count) != 0) return AeFail(450, {object});
   std::vector<int32_t> read(count > 0 ? static_cast<size_t>(count) : 0);
@@ -550,12 +707,13 @@ int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   AeIdEntry earlier;
   const bool known = AeIdTableGet(key.c_str(), &earlier) == 0;
   if (known && earlier.subset != topo) return AeFail(359, {object});
-  std::vector<int32_t>& faces = state.faceLists.emplace_back();
-  if (known) faces.assign(earlier.list, earlier.list + earlier.count);
-  faces.insert(faces.end(), read.begin(), read.end());
-  const int total = static_cast<int>(faces.size());
-  const int added = known ? AeIdTableSetList(key.c_str(), total, faces.data())
-                          : AeIdTableAdd(key.c_str(), topo, total, faces.data());
+  const std::size_t before = known ? static_cast<std::size_t>(earlier.count) : 0;
+  int32_t* faces = state.faceLists.Make(before + read.size());
+  if (known) std::copy_n(earlier.list, before, faces);
+  std::copy(read.begin(), read.end(), faces + before);
+  const int total = static_cast<int>(before + read.size());
+  const int added = known ? AeIdTableSetList(key.c_str(), total, faces)
+                          : AeIdTableAdd(key.c_str(), topo, total, faces);
   if (added != 0) return AeFail(452, {object});
   return 0;
 }

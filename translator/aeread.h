@@ -6,6 +6,7 @@
 // are translated by translator/aefeature.h, the relations by translator/aerelation.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "fed/fed.h"
@@ -29,8 +30,7 @@ int AeStartNodeLink(FedRecord& record, int kind, int topo);
 int AeEndNodeLink(FedRecord& record, int kind, int topo);
 int AeLeftFaceLink(FedRecord& record, int kind, int topo);
 int AeRightFaceLink(FedRecord& record, int kind, int topo);
-// True when node, arc or face `id` ("Noeud_3", "Arc_3", "Face_3") was written into topology
-// subset topo during this run.
-bool AeTopWritten(int topo, const std::string& id);
+// True when arc (else face) `number` was written into topology subset topo during this run.
+bool AeTopWritten(int topo, bool arc, int32_t number);
 // Enters the object of a REPRESPA link and its faces into the identifier table with subset topo.
 int AeTopRepresentation(FedRecord& record, int kind, int topo);

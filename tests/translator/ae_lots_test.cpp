@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -641,6 +642,75 @@ TEST_F(AeLots, ARefusedRecordCostsNoMemoryForItsLength) {
   const long longLot = peakKiB(1600000);
   const long longLotKiB = 1600000L * 13 / 1024;
   EXPECT_LT(longLot - shortLot, longLotKiB) << shortLot << " KiB, then " << longLot << " KiB";
+}
+
+// Writes a topology file of g by g square faces of 10 m: a node at every corner, an arc along
+// every side with the faces on its left and right, object 10 represented by the corner face 1.
+// The last face, in the opposite corner, is not told of its top side: its arcs do not close.
+void WriteGridTopology(const fs::path& file, int g) {
+  std::ofstream top(file, std::ios::binary | std::ios::trunc);
+  const auto node = [g](int i, int j) { return j * (g + 1) + i + 1; };
+  const auto face = [g](int i, int j) {
+    return i < 0 || j < 0 || i >= g || j >= g ? 0 : j * g + i + 1;
+  };
+  for (int j = 0; j <= g; ++j)
+    for (int i = 0; i <= g; ++i) top << TopNode(node(i, j), i * 1000, j * 1000);
+  // The arcs, then (once the faces are written) their links, in the same order.
+  for (const bool links : {false, true}) {
+    int arc = 0;
+    const auto side = [&](int i, int j, int di, int dj, int left, int right) {
+      ++arc;
+      if (!links)
+        top << TopArc(arc, {{i * 1000, j * 1000}, {(i + di) * 1000, (j + dj) * 1000}});
+      else
+        top << TopLink("NOEUDINI", arc, node(i, j)) << TopLink("NOEUDFIN", arc, node(i + di, j + dj))
+            << TopLink("FACGAUCH", arc, left) << TopLink("FACDROIT", arc, right);
+    };
+    for (int j = 0; j <= g; ++j)
+      for (int i = 0; i < g; ++i)
+        side(i, j, 1, 0, face(i, j), j == g && i == g - 1 ? 0 : face(i, j - 1));
+    for (int j = 0; j < g; ++j)
+      for (int i = 0; i <= g; ++i) side(i, j, 0, 1, face(i - 1, j), face(i, j));
+    if (!links)
+      for (int f = 1; f <= g * g; ++f) top << TopFace(f);
+  }
+  top << ";REPRESPA,10,1;\nFIN\n";
+}
+
+// The checks of a topology file's references remember numbers and fixed records, and past a
+// bound sort them on scratch files, so the run's memory does not grow with the file: grids of
+// 6,400, then 16,900 faces (4.4, then 11 MB), both past the bound. Keeping each arc, link and
+// element written in maps and sets cost 1.7 KB a face under the sanitizer (17 MB more for the
+// larger grid); the bound is 500 bytes a face of the difference. Either way the one face that
+// does not close is found, and no other.
+TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
+  const auto peakKiB = [this](int g) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    Lot(dir_, "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", "");
+    // Written as it goes: the child's peak counts what this process holds when it forks.
+    WriteGridTopology(dir_ / "e2e1.TOP", g);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=4:detect_leaks=0";
+    const pid_t pid = Start(NVT_EDIGEO, kArgs, {{"ASAN_OPTIONS", options}});
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
+    const std::vector<std::string> errors = Log("E2_echange.err");
+    std::vector<std::string> topology;
+    std::copy_if(errors.begin(), errors.end(), std::back_inserter(topology),
+                 [](const std::string& line) { return line.find("e2e1.TOP") != std::string::npos; });
+    EXPECT_EQ(topology,
+              std::vector<std::string>{Ae(722, {"e2e1.TOP", "Face_" + std::to_string(g * g)})});
+    return usage.ru_maxrss;
+  };
+  const long small = peakKiB(80);
+  const long large = peakKiB(130);
+  EXPECT_LT(large - small, (130L * 130 - 80 * 80) * 500 / 1024)
+      << small << " KiB, then " << large << " KiB";
 }
 
 // A file system that fills up: one message naming the file and the system's reason, then the
