@@ -15,8 +15,8 @@ namespace {
 // Records are kept by number, or, in an index bounded to keptBound places, in the place of
 // their number modulo the places; known holds the record kept in each place, 0 for none. A
 // bounded index keeps its records as the files hold them, without the hash values of their
-// entries: a third more of its buckets then stay in memory, and at a million names a find reads
-// a bucket from the file about one time in four rather than three in five; a split reads the
+// entries: near twice as many of its buckets then stay in memory, and at a million names a find
+// reads a bucket from the file about one time in four rather than three in five; a split reads the
 // texts of the entries whose bucket it parts instead, as it did for every bucket read back.
 struct UnitRecords {
   std::vector<NameBucket> buckets;
