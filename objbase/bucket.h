@@ -76,16 +76,31 @@ struct NameOverflow {
   bool hashKnown = false;
 };
 
-// Records as a bounded index keeps them in memory: what the files hold, no hash values.
+// A hash value reduced modulo the table size at NamesReducedLevels levels: it places an entry as
+// the whole value does in a table of that many levels or fewer (ten million buckets), and it
+// holds in three bytes. Hash values are never negative.
+constexpr int NamesReducedLevels = 19;
+constexpr std::int32_t NamesReducedHash(std::int32_t hash) {
+  return hash % (NamesBaseBuckets << NamesReducedLevels);
+}
+
+// Records as a bounded index keeps them in memory: what the files hold, and the reduced hash
+// values of the entries where known. A place then costs 30 % less than the whole record, so
+// that about 40 % more of a large index's buckets stay in memory, each of which saves a find a
+// read; and a split still places the entries it knows without reading their texts.
 struct NamesPackedBucket {
   std::array<std::int32_t, NamesSlots> key{};
   std::array<std::int32_t, NamesSlots> owner{};
   std::int32_t link = 0;
+  std::array<std::uint8_t, 3 * NamesSlots> hash{};
+  std::uint16_t hashKnown = 0;  // bit i: slot i
 };
 struct NamesPackedOverflow {
   std::int32_t key = 0;
   std::int32_t owner = 0;
   std::int32_t next = 0;
+  std::array<std::uint8_t, 3> hash{};
+  bool hashKnown = false;
 };
 
 // A bounded index keeps one overflow place for every NamesBucketsPerOverflowPlace bucket

@@ -14,10 +14,7 @@ namespace {
 
 // Records are kept by number, or, in an index bounded to keptBound places, in the place of
 // their number modulo the places; known holds the record kept in each place, 0 for none. A
-// bounded index keeps its records as the files hold them, without the hash values of their
-// entries: near twice as many of its buckets then stay in memory, and at a million names a find
-// reads a bucket from the file about one time in four rather than three in five; a split reads the
-// texts of the entries whose bucket it parts instead, as it did for every bucket read back.
+// bounded index keeps its records packed, with its entries' hash values reduced.
 struct UnitRecords {
   std::vector<NameBucket> buckets;
   std::vector<NameOverflow> overflow;
@@ -64,16 +61,51 @@ std::int64_t PlacesOf() {
   return IsBucket<T> ? namesWork.keptBound : NamesOverflowPlacesOf(namesWork.keptBound);
 }
 
-NamesPackedBucket Pack(const NameBucket& b) { return {b.key, b.owner, b.link}; }
-NamesPackedOverflow Pack(const NameOverflow& e) { return {e.key, e.owner, e.next}; }
+// A known hash value as packed: its reduced value in three bytes, or false for none.
+bool PackHash(std::int32_t hash, bool known, std::uint8_t* at) {
+  const std::int32_t reduced = known && hash >= 0 ? NamesReducedHash(hash) : 0;
+  for (int k = 0; k < 3; ++k) at[k] = static_cast<std::uint8_t>(reduced >> (8 * k));
+  return known && hash >= 0;
+}
+
+// The reduced value places an entry as its hash value does up to NamesReducedLevels levels of
+// the table only: past them it is not known.
+bool UnpackHash(const std::uint8_t* at, bool known, std::int32_t& hash) {
+  hash = at[0] | at[1] << 8 | at[2] << 16;
+  return known && namesWork.level <= NamesReducedLevels;
+}
+
+NamesPackedBucket Pack(const NameBucket& b) {
+  NamesPackedBucket p{b.key, b.owner, b.link, {}, 0};
+  for (int i = 0; i < NamesSlots; ++i) {
+    std::int32_t h = 0;
+    const bool known = b.SlotHash(i, h);
+    if (PackHash(h, known, &p.hash[static_cast<std::size_t>(3 * i)]))
+      p.hashKnown = static_cast<std::uint16_t>(p.hashKnown | 1u << i);
+  }
+  return p;
+}
+NamesPackedOverflow Pack(const NameOverflow& e) {
+  NamesPackedOverflow p{e.key, e.owner, e.next, {}, false};
+  p.hashKnown = PackHash(e.hash, e.hashKnown, p.hash.data());
+  return p;
+}
 NameBucket Unpack(const NamesPackedBucket& p) {
   NameBucket b;
-  b.key = p.key;
-  b.owner = p.owner;
+  for (int i = 0; i < NamesSlots; ++i) {
+    std::int32_t h = 0;
+    const bool known =
+        UnpackHash(&p.hash[static_cast<std::size_t>(3 * i)], (p.hashKnown >> i & 1u) != 0, h);
+    b.Set(i, p.key[static_cast<std::size_t>(i)], p.owner[static_cast<std::size_t>(i)], h, known);
+  }
   b.link = p.link;
   return b;
 }
-NameOverflow Unpack(const NamesPackedOverflow& p) { return {p.key, p.owner, p.next, 0, false}; }
+NameOverflow Unpack(const NamesPackedOverflow& p) {
+  NameOverflow e{p.key, p.owner, p.next, 0, false};
+  e.hashKnown = UnpackHash(p.hash.data(), p.hashKnown, e.hash);
+  return e;
+}
 
 template <typename T>
 std::size_t PlaceOf(std::int32_t record) {
