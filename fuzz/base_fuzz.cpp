@@ -7,6 +7,7 @@
 // by fuzz/run.sh.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -128,7 +129,8 @@ void WriteBase(const std::uint8_t* data, std::size_t size) {
   std::ofstream("B.JNL", std::ios::binary) << journal.bytes;
 }
 
-void Walk() {
+// nb: the user words of the open base, as many as DbGetAttrs writes.
+void Walk(int nb) {
   std::vector<int> objects;
   int direction = 0, object = 0;
   DbScan(&direction, &object);
@@ -137,7 +139,7 @@ void Walk() {
     objects.push_back(object);
     DbScan(&direction, &object);
   }
-  std::vector<int> words(4000), kinds(4000), attrs(10);
+  std::vector<int> words(4000), kinds(4000), attrs(static_cast<std::size_t>(std::max(nb, 1)));
   char name[81];
   for (int x : objects) {
     if (DbGetName(x, name) == 0 && name[0] != '\0') {
@@ -208,9 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DbInit();
   int option = size > 0 ? data[0] % 2 : 0, nb = 0, base = 0;
   if (DbOpenBase("B", &option, &nb, &base) == 0) {
-    Walk();
+    Walk(nb);
     Change();
-    Walk();
+    Walk(nb);
     DbCloseBase();
   }
   return 0;

@@ -133,6 +133,8 @@ case "$target" in
     # Journal entries: a word inside NAME.DIR, a page past NAME.DAT's end, bytes far past it.
     printf '\x0c\x60\x00\x00\x04\x09\x03\x00\x00' > "$corpus/journal_dir.bin"
     printf '\x10\x00\x10\x80\x08\x01\x02\x03\x04\x05\x06\x07\x08' > "$corpus/journal_far.bin"
+    # A patch whose base opens with more user words than the pristine one's ten.
+    printf '\x00\x00\x00\x00\x01\x03\x7e\x41\x00\x00\x00\x00\xff\x0f\x00\x01\x00\x00\x00\x00\x00\x00\x33\x00\x00\x00\x28\x00\x28\x1c\x00\x00\x13' > "$corpus/user_words.bin"
     ;;
 esac
 cd "$build"

@@ -170,10 +170,9 @@ int ShareNameIndex() {
   kernel.bucketsPlanned =
       std::min<std::int64_t>(2 * (std::int64_t{namesWork.bucketCount} + NamesFirstBucket), bound);
   kernel.overflowPlanned =
-      std::min<std::int64_t>(2 * std::int64_t{namesWork.highWater}, NamesOverflowPlaces * bound);
-  const std::int64_t used =
-      kernel.bucketsPlanned * static_cast<std::int64_t>(sizeof(NameBucket) + 4) +
-      kernel.overflowPlanned * static_cast<std::int64_t>(sizeof(NameOverflow) + 4);
+      std::min<std::int64_t>(2 * std::int64_t{namesWork.highWater}, NamesOverflowPlacesOf(bound));
+  const std::int64_t used = kernel.bucketsPlanned * NamesBucketPlaceBytes +
+                            kernel.overflowPlanned * NamesOverflowPlaceBytes;
   const std::int64_t spare = std::max<std::int64_t>(0, kernel.nameBytes - used);
   const int pages = static_cast<int>(
       std::min<std::int64_t>(kernel.pagesHeld + spare / (4096 + 100), PageFileHeldPages));
@@ -188,7 +187,7 @@ bool NameIndexOutgrewItsPlan() {
   return (namesWork.bucketCount + NamesFirstBucket >= kernel.bucketsPlanned &&
           kernel.bucketsPlanned < namesWork.keptBound) ||
          (namesWork.highWater >= kernel.overflowPlanned &&
-          kernel.overflowPlanned < NamesOverflowPlaces * namesWork.keptBound);
+          kernel.overflowPlanned < NamesOverflowPlacesOf(namesWork.keptBound));
 }
 
 int FlushRecords() {
@@ -402,7 +401,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   const std::string nom = name + ".NOM";
   if ((create ? NamesCreate(nom, kernel.namesContext) : NamesOpen(nom, kernel.namesContext)) != 0)
     return 1;
-  namesWork.keptBound = shares.names;
+  if (shares.names > 0 && BucketSetBound(shares.names) != 0) return 1;
   if (create && shares.nameFilter > 0) NamesFilterStart(namesWork.nomUnit, shares.nameFilter);
   if (PageFileOpen(name + ".DAT", kernel.datContext, !create) != 0) return 1;
   if (PageFileOpen(name + ".REL", kernel.relContext, !create) != 0) return 1;

@@ -131,9 +131,11 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   NameBucket b;
   if (BucketRead(hit.bucket, b) != 0) return 1;
   // An entry whose check value matches the name's is passed over unread when its known hash
-  // value differs.
+  // value differs (reduced, as a bounded index keeps it).
   auto matches = [&](std::int32_t key, std::int32_t owner, bool known, std::int32_t entryHash) {
-    if (key == 0 || !CheckMatches(key, check) || (known && entryHash != hash)) return false;
+    if (key == 0 || !CheckMatches(key, check) ||
+        (known && NamesReducedHash(entryHash) != NamesReducedHash(hash)))
+      return false;
     return NamesTextIs(key & NamesPointerMask, owner, trimmed);
   };
   for (int i = 0; i < NamesSlots; ++i) {

@@ -4,6 +4,7 @@
 // Works on the current index only (names.h selects it). Returns 0 or 1; never prints.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -40,8 +41,8 @@ struct NamesWork {
   std::int32_t highWater = 3;
   // The header values as last written, so that an unchanged header is not written again.
   std::array<std::int32_t, 7> written{};
-  // Bucket places of an index bounded in memory (each with NamesOverflowPlaces overflow
-  // places); 0: every record met is kept.
+  // Bucket places of an index bounded in memory (with NamesOverflowPlacesOf(keptBound)
+  // overflow places); 0: every record met is kept.
   std::int32_t keptBound = 0;
   NamesHashKind hashKind = NamesHashKind::Mixed;
 };
@@ -75,11 +76,45 @@ struct NameOverflow {
   bool hashKnown = false;
 };
 
-// A bounded index keeps this many overflow places for each bucket place; each place costs
-// about NamesPlaceBytes.
-constexpr std::int64_t NamesOverflowPlaces = 2;
+// A hash value reduced modulo the table size at NamesReducedLevels levels: it places an entry as
+// the whole value does in a table of that many levels or fewer (ten million buckets), and it
+// holds in three bytes. Hash values are never negative.
+constexpr int NamesReducedLevels = 19;
+constexpr std::int32_t NamesReducedHash(std::int32_t hash) {
+  return hash % (NamesBaseBuckets << NamesReducedLevels);
+}
+
+// Records as a bounded index keeps them in memory: what the files hold, and the reduced hash
+// values of the entries where known. A place then costs 30 % less than the whole record, so
+// that about 40 % more of a large index's buckets stay in memory, each of which saves a find a
+// read; and a split still places the entries it knows without reading their texts.
+struct NamesPackedBucket {
+  std::array<std::int32_t, NamesSlots> key{};
+  std::array<std::int32_t, NamesSlots> owner{};
+  std::int32_t link = 0;
+  std::array<std::uint8_t, 3 * NamesSlots> hash{};
+  std::uint16_t hashKnown = 0;  // bit i: slot i
+};
+struct NamesPackedOverflow {
+  std::int32_t key = 0;
+  std::int32_t owner = 0;
+  std::int32_t next = 0;
+  std::array<std::uint8_t, 3> hash{};
+  bool hashKnown = false;
+};
+
+// A bounded index keeps one overflow place for every NamesBucketsPerOverflowPlace bucket
+// places: a mixed hash leaves about one overflow record for every five buckets, and
+// every byte an unused overflow place would take costs a bucket place, whose lack costs a find
+// a read. Each bucket place with its share of the overflow places costs about NamesPlaceBytes.
+constexpr std::int64_t NamesBucketsPerOverflowPlace = 2;
+constexpr std::int64_t NamesOverflowPlacesOf(std::int64_t bucketPlaces) {
+  return std::max<std::int64_t>(1, bucketPlaces / NamesBucketsPerOverflowPlace);
+}
+constexpr std::int64_t NamesBucketPlaceBytes = sizeof(NamesPackedBucket) + 4;
+constexpr std::int64_t NamesOverflowPlaceBytes = sizeof(NamesPackedOverflow) + 4;
 constexpr std::int64_t NamesPlaceBytes =
-    sizeof(NameBucket) + 4 + NamesOverflowPlaces * (sizeof(NameOverflow) + 4);
+    NamesBucketPlaceBytes + NamesOverflowPlaceBytes / NamesBucketsPerOverflowPlace;
 
 // Where a search found a name: in a bucket slot (1-10) or in an overflow record.
 struct NameHit {
@@ -105,6 +140,9 @@ void NamesLoadFactor();
 
 // Forgets the records kept for a unit that is opened or closed.
 void BucketForget(int unit);
+// Bounds the records kept of the current index to places bucket places (0: every record met
+// is kept); the records kept so far are handed over first and kept no more.
+int BucketSetBound(std::int32_t places);
 int BucketRead(std::int32_t record, NameBucket& bucket);
 int BucketWrite(std::int32_t record, const NameBucket& bucket);
 int OverflowRead(std::int32_t record, NameOverflow& entry);

@@ -13,10 +13,13 @@
 namespace {
 
 // Records are kept by number, or, in an index bounded to keptBound places, in the place of
-// their number modulo the places; known holds the record kept in each place, 0 for none.
+// their number modulo the places; known holds the record kept in each place, 0 for none. A
+// bounded index keeps its records packed, with its entries' hash values reduced.
 struct UnitRecords {
   std::vector<NameBucket> buckets;
   std::vector<NameOverflow> overflow;
+  std::vector<NamesPackedBucket> packedBuckets;
+  std::vector<NamesPackedOverflow> packedOverflow;
   std::vector<std::int32_t> bucketKnown;
   std::vector<std::int32_t> overflowKnown;
   // Records changed here and not yet handed to the record file service, each once: an insertion
@@ -49,17 +52,69 @@ UnitRecords* Records(int unit) {
   return &bucketState.units[static_cast<std::size_t>(unit - DaFirstUnit)];
 }
 
-std::size_t PlaceOf(std::int32_t record, std::int64_t places = 1) {
-  return static_cast<std::size_t>(namesWork.keptBound > 0 ? record % (places * namesWork.keptBound)
-                                                          : record);
+template <typename T>
+constexpr bool IsBucket = std::is_same_v<T, NameBucket> || std::is_same_v<T, NamesPackedBucket>;
+
+// The places of a bounded index for records of type T.
+template <typename T>
+std::int64_t PlacesOf() {
+  return IsBucket<T> ? namesWork.keptBound : NamesOverflowPlacesOf(namesWork.keptBound);
+}
+
+// A known hash value as packed: its reduced value in three bytes, or false for none.
+bool PackHash(std::int32_t hash, bool known, std::uint8_t* at) {
+  const std::int32_t reduced = known && hash >= 0 ? NamesReducedHash(hash) : 0;
+  for (int k = 0; k < 3; ++k) at[k] = static_cast<std::uint8_t>(reduced >> (8 * k));
+  return known && hash >= 0;
+}
+
+// The reduced value places an entry as its hash value does up to NamesReducedLevels levels of
+// the table only: past them it is not known.
+bool UnpackHash(const std::uint8_t* at, bool known, std::int32_t& hash) {
+  hash = at[0] | at[1] << 8 | at[2] << 16;
+  return known && namesWork.level <= NamesReducedLevels;
+}
+
+NamesPackedBucket Pack(const NameBucket& b) {
+  NamesPackedBucket p{b.key, b.owner, b.link, {}, 0};
+  for (int i = 0; i < NamesSlots; ++i) {
+    std::int32_t h = 0;
+    const bool known = b.SlotHash(i, h);
+    if (PackHash(h, known, &p.hash[static_cast<std::size_t>(3 * i)]))
+      p.hashKnown = static_cast<std::uint16_t>(p.hashKnown | 1u << i);
+  }
+  return p;
+}
+NamesPackedOverflow Pack(const NameOverflow& e) {
+  NamesPackedOverflow p{e.key, e.owner, e.next, {}, false};
+  p.hashKnown = PackHash(e.hash, e.hashKnown, p.hash.data());
+  return p;
+}
+NameBucket Unpack(const NamesPackedBucket& p) {
+  NameBucket b;
+  for (int i = 0; i < NamesSlots; ++i) {
+    std::int32_t h = 0;
+    const bool known =
+        UnpackHash(&p.hash[static_cast<std::size_t>(3 * i)], (p.hashKnown >> i & 1u) != 0, h);
+    b.Set(i, p.key[static_cast<std::size_t>(i)], p.owner[static_cast<std::size_t>(i)], h, known);
+  }
+  b.link = p.link;
+  return b;
+}
+NameOverflow Unpack(const NamesPackedOverflow& p) {
+  NameOverflow e{p.key, p.owner, p.next, 0, false};
+  e.hashKnown = UnpackHash(p.hash.data(), p.hashKnown, e.hash);
+  return e;
 }
 
 template <typename T>
-constexpr std::int64_t PlacesOf() {
-  return std::is_same_v<T, NameBucket> ? 1 : NamesOverflowPlaces;
+std::size_t PlaceOf(std::int32_t record) {
+  return static_cast<std::size_t>(namesWork.keptBound > 0 ? record % PlacesOf<T>() : record);
 }
 
-void Put(std::byte* b, const NameBucket& bucket) {
+template <typename T>
+requires IsBucket<T>
+void Put(std::byte* b, const T& bucket) {
   for (int i = 0; i < NamesSlots; ++i) {
     DaPutWord(&b[8 * i], bucket.key[i]);
     DaPutWord(&b[8 * i + 4], bucket.owner[i]);
@@ -67,16 +122,21 @@ void Put(std::byte* b, const NameBucket& bucket) {
   DaPutWord(&b[80], bucket.link);
 }
 
-void Put(std::byte* b, const NameOverflow& e) {
+template <typename T>
+requires(!IsBucket<T>) void Put(std::byte* b, const T& e) {
   DaPutWord(b, e.key);
   DaPutWord(b + 4, e.owner);
   DaPutWord(b + 8, e.next);
 }
 
-constexpr std::size_t BytesOf(const NameBucket&) { return NamesNomRecordBytes; }
-constexpr std::size_t BytesOf(const NameOverflow&) { return NamesDebRecordBytes; }
-int UnitOf(const NameBucket&) { return namesWork.nomUnit; }
-int UnitOf(const NameOverflow&) { return namesWork.debUnit; }
+template <typename T>
+constexpr std::size_t BytesOf(const T&) {
+  return IsBucket<T> ? NamesNomRecordBytes : NamesDebRecordBytes;
+}
+template <typename T>
+int UnitOf(const T&) {
+  return IsBucket<T> ? namesWork.nomUnit : namesWork.debUnit;
+}
 
 template <typename T>
 int HandOver(std::int32_t record, const T& value) {
@@ -121,12 +181,12 @@ void MarkPending(UnitRecords& r, std::int32_t record) {
 template <typename T>
 int Keep(UnitRecords& r, std::vector<T>& values, std::vector<std::int32_t>& known,
          std::int32_t record, const T& value, bool changed) {
-  const std::size_t i = PlaceOf(record, PlacesOf<T>());
+  const std::size_t i = PlaceOf<T>(record);
   if (i >= values.size()) {
     // A bounded index reserves its places at once: grown by doubling, they could take twice
     // the memory they use, which the bound does not count. Memory is touched as they fill.
     if (namesWork.keptBound > 0) {
-      const auto places = static_cast<std::size_t>(PlacesOf<T>() * namesWork.keptBound);
+      const auto places = static_cast<std::size_t>(PlacesOf<T>());
       values.reserve(places);
       known.reserve(places);
     }
@@ -151,10 +211,49 @@ int Keep(UnitRecords& r, std::vector<T>& values, std::vector<std::int32_t>& know
 template <typename T>
 bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known, std::int32_t record,
           T& value) {
-  const std::size_t i = PlaceOf(record, PlacesOf<T>());
+  const std::size_t i = PlaceOf<T>(record);
   if (i >= values.size() || known[i] != record) return false;
   value = values[i];
   return true;
+}
+
+// A record's value where the index keeps it: packed in a bounded index, whole in another.
+template <typename T>
+int KeepValue(UnitRecords& r, std::int32_t record, const T& value, bool changed) {
+  constexpr bool bucket = IsBucket<T>;
+  std::vector<std::int32_t>& known = bucket ? r.bucketKnown : r.overflowKnown;
+  if (namesWork.keptBound > 0) {
+    if constexpr (bucket)
+      return Keep(r, r.packedBuckets, known, record, Pack(value), changed);
+    else
+      return Keep(r, r.packedOverflow, known, record, Pack(value), changed);
+  }
+  if constexpr (bucket)
+    return Keep(r, r.buckets, known, record, value, changed);
+  else
+    return Keep(r, r.overflow, known, record, value, changed);
+}
+
+template <typename T>
+bool KeptValue(const UnitRecords& r, std::int32_t record, T& value) {
+  constexpr bool bucket = IsBucket<T>;
+  const std::vector<std::int32_t>& known = bucket ? r.bucketKnown : r.overflowKnown;
+  if (namesWork.keptBound > 0) {
+    if constexpr (bucket) {
+      NamesPackedBucket p;
+      if (!Kept(r.packedBuckets, known, record, p)) return false;
+      value = Unpack(p);
+    } else {
+      NamesPackedOverflow p;
+      if (!Kept(r.packedOverflow, known, record, p)) return false;
+      value = Unpack(p);
+    }
+    return true;
+  }
+  if constexpr (bucket)
+    return Kept(r.buckets, known, record, value);
+  else
+    return Kept(r.overflow, known, record, value);
 }
 
 // Records read together when one is missing: a search in random order then costs one
@@ -201,10 +300,20 @@ void BucketForget(int unit) {
   NamesFilterForget(unit);
 }
 
+int BucketSetBound(std::int32_t places) {
+  UnitRecords* nom = Records(namesWork.nomUnit);
+  UnitRecords* deb = Records(namesWork.debUnit);
+  if (nom == nullptr || deb == nullptr || places < 0 || BucketWriteBack() != 0) return 1;
+  *nom = UnitRecords{};
+  *deb = UnitRecords{};
+  namesWork.keptBound = places;
+  return 0;
+}
+
 int BucketRead(std::int32_t record, NameBucket& bucket) {
   UnitRecords* kept = Records(namesWork.nomUnit);
   if (kept == nullptr || record < NamesFirstBucket) return 1;
-  if (Kept(kept->buckets, kept->bucketKnown, record, bucket)) return 0;
+  if (KeptValue(*kept, record, bucket)) return 0;
   std::vector<std::byte> bytes;
   std::int32_t first = 0, count = 0;
   if (ReadBlock(namesWork.nomUnit, record, BlockOf(kBucketBlock), NamesFirstBucket,
@@ -212,29 +321,29 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
     return 1;
   for (std::int32_t r = first; r < first + count; ++r) {
     NameBucket read;
-    if (Kept(kept->buckets, kept->bucketKnown, r, read)) continue;
+    if (KeptValue(*kept, r, read)) continue;
     const std::byte* b = &bytes[static_cast<std::size_t>(r - first) * NamesNomRecordBytes];
     for (int i = 0; i < NamesSlots; ++i) {
       read.key[i] = DaGetWord(&b[8 * i]);
       read.owner[i] = DaGetWord(&b[8 * i + 4]);
     }
     read.link = DaGetWord(&b[80]);
-    if (Keep(*kept, kept->buckets, kept->bucketKnown, r, read, false) != 0) return 1;
+    if (KeepValue(*kept, r, read, false) != 0) return 1;
   }
-  return Kept(kept->buckets, kept->bucketKnown, record, bucket) ? 0 : 1;
+  return KeptValue(*kept, record, bucket) ? 0 : 1;
 }
 
 int BucketWrite(std::int32_t record, const NameBucket& bucket) {
   UnitRecords* kept = Records(namesWork.nomUnit);
   if (kept == nullptr || record < NamesFirstBucket) return 1;
   if (UnitRecords* overflow = Records(namesWork.debUnit)) ++overflow->generation;
-  return Keep(*kept, kept->buckets, kept->bucketKnown, record, bucket, true);
+  return KeepValue(*kept, record, bucket, true);
 }
 
 int OverflowRead(std::int32_t record, NameOverflow& entry) {
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr || record < 3) return 1;
-  if (Kept(kept->overflow, kept->overflowKnown, record, entry)) return 0;
+  if (KeptValue(*kept, record, entry)) return 0;
   std::vector<std::byte> bytes;
   std::int32_t first = 0, count = 0;
   if (ReadBlock(namesWork.debUnit, record, BlockOf(kOverflowBlock), 3, NamesDebRecordBytes, bytes,
@@ -242,21 +351,21 @@ int OverflowRead(std::int32_t record, NameOverflow& entry) {
     return 1;
   for (std::int32_t r = first; r < first + count; ++r) {
     NameOverflow read;
-    if (Kept(kept->overflow, kept->overflowKnown, r, read)) continue;
+    if (KeptValue(*kept, r, read)) continue;
     const std::byte* b = &bytes[static_cast<std::size_t>(r - first) * NamesDebRecordBytes];
     read.key = DaGetWord(b);
     read.owner = DaGetWord(b + 4);
     read.next = DaGetWord(b + 8);
-    if (Keep(*kept, kept->overflow, kept->overflowKnown, r, read, false) != 0) return 1;
+    if (KeepValue(*kept, r, read, false) != 0) return 1;
   }
-  return Kept(kept->overflow, kept->overflowKnown, record, entry) ? 0 : 1;
+  return KeptValue(*kept, record, entry) ? 0 : 1;
 }
 
 int OverflowWrite(std::int32_t record, const NameOverflow& entry) {
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr || record < 3) return 1;
   ++kept->generation;
-  return Keep(*kept, kept->overflow, kept->overflowKnown, record, entry, true);
+  return KeepValue(*kept, record, entry, true);
 }
 
 int BucketChain(std::int32_t bucket, std::int32_t link, const std::vector<NameChainEntry>*& chain) {
@@ -289,8 +398,8 @@ int BucketWriteBack() {
   UnitRecords* deb = Records(namesWork.debUnit);
   if (nom == nullptr || deb == nullptr) return 1;
   if (namesWork.keptBound > 0) {
-    const int result = HandOverChanged(*nom, nom->buckets, nom->bucketKnown);
-    return HandOverChanged(*deb, deb->overflow, deb->overflowKnown) != 0 ? 1 : result;
+    const int result = HandOverChanged(*nom, nom->packedBuckets, nom->bucketKnown);
+    return HandOverChanged(*deb, deb->packedOverflow, deb->overflowKnown) != 0 ? 1 : result;
   }
   // In record order, so that the service's held records fill and leave in file order; a record
   // that cannot be handed over stays pending with the ones after it.

@@ -187,7 +187,8 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached, bool read 
     });
     u.evictAt = removed < u.capacity / 16 ? u.held.size() + u.capacity / 8 : 0;
   }
-  DaCached& added = u.held.Add(record, static_cast<std::size_t>(u.recordLength)).second;
+  // Filled below: a record read whole from the file is not zeroed first.
+  DaCached& added = u.held.Add(record, static_cast<std::size_t>(u.recordLength), false).second;
   std::vector<std::byte>& bytes = added.bytes;
   std::int64_t offset = (record - 1) * u.recordLength;
   std::size_t got = 0;
@@ -203,6 +204,7 @@ int Hold(int unit, DaUnit& u, std::int32_t record, DaCached*& cached, bool read 
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), std::byte{0});
   cached = &added;
   return 0;
 }

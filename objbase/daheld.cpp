@@ -31,7 +31,7 @@ DaHeldRecords::iterator DaHeldRecords::find(std::int32_t record) {
   }
 }
 
-DaHeldRecords::Entry& DaHeldRecords::Add(std::int32_t record, std::size_t length) {
+DaHeldRecords::Entry& DaHeldRecords::Add(std::int32_t record, std::size_t length, bool zeroed) {
   if (2 * (entries_.size() + 1) > index_.size())
     Reindex(std::max<std::size_t>(64, 2 * index_.size()));
   std::vector<std::byte> bytes;
@@ -39,7 +39,10 @@ DaHeldRecords::Entry& DaHeldRecords::Add(std::int32_t record, std::size_t length
     bytes = std::move(spare_.back());
     spare_.pop_back();
   }
-  bytes.assign(length, std::byte{0});
+  if (zeroed)
+    bytes.assign(length, std::byte{0});
+  else
+    bytes.resize(length);
   entries_.push_back(Entry{record, DaCached{std::move(bytes), false}});
   const std::size_t mask = index_.size() - 1;
   std::size_t i = Home(record);

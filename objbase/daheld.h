@@ -31,8 +31,9 @@ class DaHeldRecords {
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   iterator find(std::int32_t record);
-  // A record not held yet, its bytes zero-filled to length.
-  Entry& Add(std::int32_t record, std::size_t length);
+  // A record not held yet, its bytes zero-filled to length; unless zeroed is false, for a
+  // caller that writes every byte itself (they then hold what an earlier record left).
+  Entry& Add(std::int32_t record, std::size_t length, bool zeroed = true);
   // Removes the entries that pick chooses; their storage is kept for the next additions.
   template <class Pick>
   std::size_t EraseIf(Pick pick) {

@@ -28,9 +28,9 @@ constexpr int kMaxParams = 10;
 constexpr int kTempBaseWords = 10;
 // What the temporary base may keep of its files in memory: the run's peak must not grow with
 // the lot, and the kernel's own file cache serves what falls outside. The base fills what it is
-// given (name texts take what the name index leaves), so this much keeps a run on a
-// 100,000-parcel topology under 100 MB, at about a quarter more time than a whole index in memory.
-constexpr int kTempBaseHeldMiB = 48;
+// given (name texts take what the name index leaves, and the pages of texts it let go stay in
+// the process's heap), so this much keeps a run on a 100,000-parcel topology under 100 MB.
+constexpr int kTempBaseHeldMiB = 44;
 // The base's six files and the mark that its create leaves until it is done, which a run killed
 // inside the create leaves behind with them.
 constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM", ".NOM.DEB",
