@@ -85,37 +85,12 @@ struct Represented {
   int32_t line = 0;
 };
 
-// The face lists of the REPRESPA links read in this run, end to end in blocks that never move,
-// so that the identifier table can point into them.
-class FaceLists {
- public:
-  int32_t* Make(std::size_t count) {
-    if (count > free_) {
-      const std::size_t size = std::max(count, kBlock);
-      blocks_.push_back(std::make_unique<int32_t[]>(size));
-      next_ = blocks_.back().get();
-      free_ = size;
-    }
-    int32_t* made = next_;
-    next_ += count;
-    free_ -= count;
-    return made;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 16384;
-  std::vector<std::unique_ptr<int32_t[]>> blocks_;
-  int32_t* next_ = nullptr;
-  std::size_t free_ = 0;
-};
-
 struct ReadState {
-  FaceLists faceLists;
   // Arcs and faces written, keyed by TopoKey: what the objects of the .ASC file may name.
   AeKeySet writtenArcs, writtenFaces;
   std::string file;  // the FED file being read
   std::unique_ptr<TopFile> top;
-  AeKeySet objects;  // keys of the object records of the .ASC file
+  AeKeySet objects;                  // keys of the object records of the .ASC file
   AeSpool<Represented> represented;  // in the order read
 };
 ReadState state;
@@ -334,8 +309,7 @@ std::unique_ptr<AeSpool<FaceArcShape>> FaceShapes(AeSpool<FaceArc>& faceArcs) {
 // arcs do not close (open, by face). An arc with the face on both sides bounds nothing of it.
 // Arcs close into rings exactly when each of their ends is met an even number of times (a
 // closed arc meets its own twice): a walk along them can then stop only where it began.
-void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread,
-                AeSpool<int32_t>& open) {
+void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread, AeSpool<int32_t>& open) {
   AeSpool<FaceEnd> ends;
   {
     const auto shapes = FaceShapes(faceArcs);
@@ -707,13 +681,10 @@ int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   AeIdEntry earlier;
   const bool known = AeIdTableGet(key.c_str(), &earlier) == 0;
   if (known && earlier.subset != topo) return AeFail(359, {object});
-  const std::size_t before = known ? static_cast<std::size_t>(earlier.count) : 0;
-  int32_t* faces = state.faceLists.Make(before + read.size());
-  if (known) std::copy_n(earlier.list, before, faces);
-  std::copy(read.begin(), read.end(), faces + before);
-  const int total = static_cast<int>(before + read.size());
-  const int added = known ? AeIdTableSetList(key.c_str(), total, faces)
-                          : AeIdTableAdd(key.c_str(), topo, total, faces);
-  if (added != 0) return AeFail(452, {object});
+  if (known) read.insert(read.begin(), earlier.list, earlier.list + earlier.count);
+  const int total = static_cast<int>(read.size());
+  const int added = known ? AeIdTableSetList(key.c_str(), total, read.data())
+                          : AeIdTableAdd(key.c_str(), topo, total, read.data());
+  if (added != 0) return AeScratchFailed() ? -1 : AeFail(452, {object});
   return 0;
 }
