@@ -1,13 +1,18 @@
 // The FED identifier table: entries by object number, what each operation sets and keeps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "translator/aeid.h"
+#include "translator/aespill.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -245,6 +250,28 @@ TEST_P(AeIdTablePastBound, GivesWhatAMapGives) {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, AeIdTablePastBound,
                          ::testing::Values("0", "100000", static_cast<const char*>(nullptr)));
+
+// A scratch file that cannot be made (its folder is gone) fails the call that needed it and every
+// later one: the run stops on the failure, said once by the scratch file.
+TEST(AeIdTableScratch, AFileThatCannotBeMadeFailsTheTable) {
+  const fs::path dir = fs::temp_directory_path() / ("aeid_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir);
+  fs::remove_all(dir);
+  AeScratchReset();
+  setenv("NORVA_AE_ID_BOUND", "0", 1);
+  ASSERT_EQ(AeIdTableCreate(32000), 1);
+  EXPECT_EQ(AeIdTableAddDone("1", "X"), -1);
+  EXPECT_TRUE(AeScratchFailed());
+  AeIdEntry entry;
+  EXPECT_EQ(AeIdTableGet("1", &entry), -1);
+  EXPECT_EQ(AeIdTableSetCode("2", "Y", &entry), -1);
+  AeIdTableDestroy();
+  unsetenv("NORVA_AE_ID_BOUND");
+  AeScratchReset();
+  fs::current_path(saved);
+}
 
 TEST(AeIdTableLife, DestroyedTableFindsNothing) {
   ASSERT_EQ(AeIdTableCreate(10), 1);
