@@ -116,7 +116,8 @@ std::string TopFileName(int i) { return SesArgs().fedBase + std::to_string(i) + 
 // separator to the result log. The record is counted as passed over and named by its line; an
 // object record also by its FED key.
 void RecordFailed(int code, const FedRecord& record, const std::string& key = {}) {
-  if (AeWriteFailed()) return;  // the run stops: the write failure is the one message
+  // The run stops: the write or scratch failure is the one message.
+  if (AeWriteFailed() || AeScratchFailed()) return;
   AeLogError(code);
   const std::string line = std::to_string(record.line);
   if (!key.empty())
@@ -410,7 +411,8 @@ int FinishTopFile(int topo) {
 
 // Reads every record of the open FED file and hands it to `handle`; records the reader reports
 // as erroneous are reported and passed over. Returns -1 as soon as `handle` does (a stage
-// failure), when the input cannot be read or when a file of the exchange could not be written.
+// failure), when the input cannot be read or when a file of the exchange or a scratch file could
+// not be written.
 template <typename Handle>
 int ReadRecords(Handle handle) {
   FedRecord record;
@@ -423,7 +425,7 @@ int ReadRecords(Handle handle) {
       ReportUnread(status);
       continue;
     }
-    if (handle(record, kind) != 0 || AeWriteFailed()) return -1;
+    if (handle(record, kind) != 0 || AeWriteFailed() || AeScratchFailed()) return -1;
   }
 }
 
