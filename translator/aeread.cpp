@@ -68,6 +68,13 @@ struct FaceSpread {
   int32_t enough = 0;
 };
 
+// A face of an object's REPRESPA link, numbered in the order read.
+struct ObjectFace {
+  int32_t object = 0;
+  uint32_t order = 0;
+  int32_t face = 0;
+};
+
 // What the open topology file declared, in memory up to a bound and past it on scratch files.
 struct TopFile {
   AeSpool<ArcShape> arcs;  // arcs written, in the order read
@@ -76,6 +83,10 @@ struct TopFile {
   AeKeySet faces;
   AeSpool<int32_t> faceOrder;  // the same faces, in the order read
   AeSpool<TopLink> links;
+  // The faces of the REPRESPA links, given to the objects' entries once the file is read: an
+  // object's list grown link by link would be copied whole at each of its links.
+  AeSpool<ObjectFace> objectFaces;
+  uint32_t objectFacesRead = 0;
 };
 
 // A REPRESPA link: its object, and where the link stands.
@@ -363,6 +374,28 @@ void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread, AeSpool
 }
 
 // The end of a topology file: its faces and links, each written once what it names is known.
+// Each object of the file's REPRESPA links gets its faces, in the order its links gave them.
+int GiveObjectsTheirFaces() {
+  const auto byObject =
+      AeSorted(state.top->objectFaces, [](const ObjectFace& a, const ObjectFace& b) {
+        return a.object != b.object ? a.object < b.object : a.order < b.order;
+      });
+  state.top->objectFaces = {};
+  AeSpool<ObjectFace>::Reader reader(*byObject);
+  std::vector<int32_t> faces;
+  ObjectFace at;
+  bool more = reader.Next(at);
+  while (more) {
+    const int32_t object = at.object;
+    faces.clear();
+    for (; more && at.object == object; more = reader.Next(at)) faces.push_back(at.face);
+    const std::string key = AeNumber(object);
+    if (AeIdTableSetList(key.c_str(), static_cast<int>(faces.size()), faces.data()) != 0)
+      return AeScratchFailed() ? -1 : AeFail(452, {AeJoin({"Objet", key})});
+  }
+  return AeScratchFailed() ? -1 : 0;
+}
+
 int FinishTopFile(int topo) {
   AeSpool<TopLink> kept;
   AeSpool<FaceSpread> spread;
@@ -406,7 +439,7 @@ int FinishTopFile(int topo) {
       continue;
     if (WriteLink(link, topo) != 0) return -1;
   }
-  return AeScratchFailed() ? -1 : 0;
+  return AeScratchFailed() ? -1 : GiveObjectsTheirFaces();
 }
 
 // Reads every record of the open FED file and hands it to `handle`; records the reader reports
@@ -679,14 +712,13 @@ int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   if (AeFieldInt(record, kind, kFedFieldListLength, count) != 0) return AeFail(450, {object});
   std::vector<int32_t> read(count > 0 ? static_cast<size_t>(count) : 0);
   if (FedGetList(record, kind, count, read.data()) != 0) return AeFail(451, {object});
-  // A further link of the same object adds its list to the earlier ones.
+  // A further link of the same object adds its list to the earlier ones, at the file's end.
   AeIdEntry earlier;
   const bool known = AeIdTableGet(key.c_str(), &earlier) == 0;
   if (known && earlier.subset != topo) return AeFail(359, {object});
-  if (known) read.insert(read.begin(), earlier.list, earlier.list + earlier.count);
-  const int total = static_cast<int>(read.size());
-  const int added = known ? AeIdTableSetList(key.c_str(), total, read.data())
-                          : AeIdTableAdd(key.c_str(), topo, total, read.data());
-  if (added != 0) return AeScratchFailed() ? -1 : AeFail(452, {object});
+  if (!known && AeIdTableAdd(key.c_str(), topo, 0, nullptr) != 0)
+    return AeScratchFailed() ? -1 : AeFail(452, {object});
+  TopFile& top = *state.top;
+  for (const int32_t face : read) top.objectFaces.Add({n, top.objectFacesRead++, face});
   return 0;
 }

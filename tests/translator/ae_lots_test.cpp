@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -716,6 +717,40 @@ TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
   const long large = peakKiB(130);
   EXPECT_LT(large - small, (130L * 130 - 80 * 80) * 500 / 1024)
       << small << " KiB, then " << large << " KiB";
+}
+
+// Every REPRESPA link of a lot naming one object: the object's faces come together once, not
+// copied whole at each further link. The table is held in memory whole, where such copies would
+// show in the peak (4,000 links: about 31 MiB).
+TEST_F(AeLots, AnObjectOfManyRepresentationLinksCostsNoMoreThanItsFaces) {
+  const auto peakKiB = [this](bool oneObject) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    EXPECT_TRUE(fedlot::Generate(dir_, 4000, true));
+    if (oneObject) {
+      std::istringstream lines(nvt::Bytes(dir_ / "lot1.TOP"));
+      std::ofstream top(dir_ / "lot1.TOP", std::ios::binary | std::ios::trunc);
+      for (std::string line; std::getline(lines, line);)
+        top << (line.rfind(";REPRESPA,", 0) == 0
+                    ? ";REPRESPA,1," + line.substr(line.find(',', 10) + 1)
+                    : line)
+            << "\n";
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=4:detect_leaks=0";
+    const pid_t pid =
+        Start(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"},
+              {{"ASAN_OPTIONS", options}, {"NORVA_AE_ID_BOUND", "1000000000"}});
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return usage.ru_maxrss;
+  };
+  const long spread = peakKiB(false);
+  const long gathered = peakKiB(true);
+  EXPECT_LT(gathered - spread, 8 * 1024) << spread << " KiB, then " << gathered << " KiB";
 }
 
 // A file system that fills up: one message naming the file and the system's reason, then the
