@@ -16,6 +16,7 @@
 #include "translator/aeread.h"
 #include "translator/aerelation.h"
 #include "translator/aerepr.h"
+#include "translator/aespill.h"
 #include "translator/aestate.h"
 #include "translator/geom.h"
 
@@ -184,7 +185,7 @@ int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSu
   const int start = StartObject(record, kind, "EDS", "EDL", object);
   if (start <= 0) return start;
   if (AeIdTableSetCode(object.number.c_str(), object.compo->code.c_str(), &object.entry) != 0)
-    return AeFail(457, {object.id});
+    return AeScratchFailed() ? -1 : AeFail(457, {object.id});
   if (object.entry.subset != 0) {
     if (object.entry.subset < 1 || object.entry.subset > NbSeTopo())
       return AeFail(462, {object.id});
@@ -203,7 +204,8 @@ int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSu
   }
   if (AeObjectFeature(record, kind, object, qal) != 0) return AeFail(459, {object.id});
   if (AeObjectComposition(record, kind, object) != 0) return AeFail(460, {object.id});
-  if (AeIdTableMarkDone(object.number.c_str()) != 0) return AeFail(463, {object.id});
+  if (AeIdTableMarkDone(object.number.c_str()) != 0)
+    return AeScratchFailed() ? -1 : AeFail(463, {object.id});
   return 0;
 }
 
@@ -216,7 +218,7 @@ int AeSymbolObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSub
   if (AeObjectFeature(record, kind, object, qal) != 0) return AeFail(459, {object.id});
   if (AeSymbolComposition(object) != 0) return AeFail(460, {object.id});
   if (AeIdTableAddDone(object.number.c_str(), object.compo->code.c_str()) != 0)
-    return AeFail(457, {object.id});
+    return AeScratchFailed() ? -1 : AeFail(457, {object.id});
   return 0;
 }
 
@@ -229,7 +231,7 @@ int AeNonGraphicObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQa
   if (AeObjectFeature(record, kind, object, qal) != 0 || AeNonGraphicComposition(object) != 0)
     return AeFail(459, {object.id});
   if (AeIdTableAddDone(object.number.c_str(), object.compo->code.c_str()) != 0)
-    return AeFail(457, {object.id});
+    return AeScratchFailed() ? -1 : AeFail(457, {object.id});
   return 0;
 }
 

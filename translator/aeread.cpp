@@ -68,6 +68,13 @@ struct FaceSpread {
   int32_t enough = 0;
 };
 
+// A face of an object's REPRESPA link, numbered in the order read.
+struct ObjectFace {
+  int32_t object = 0;
+  uint32_t order = 0;
+  int32_t face = 0;
+};
+
 // What the open topology file declared, in memory up to a bound and past it on scratch files.
 struct TopFile {
   AeSpool<ArcShape> arcs;  // arcs written, in the order read
@@ -76,6 +83,10 @@ struct TopFile {
   AeKeySet faces;
   AeSpool<int32_t> faceOrder;  // the same faces, in the order read
   AeSpool<TopLink> links;
+  // The faces of the REPRESPA links, given to the objects' entries once the file is read: an
+  // object's list grown link by link would be copied whole at each of its links.
+  AeSpool<ObjectFace> objectFaces;
+  uint32_t objectFacesRead = 0;
 };
 
 // A REPRESPA link: its object, and where the link stands.
@@ -85,37 +96,12 @@ struct Represented {
   int32_t line = 0;
 };
 
-// The face lists of the REPRESPA links read in this run, end to end in blocks that never move,
-// so that the identifier table can point into them.
-class FaceLists {
- public:
-  int32_t* Make(std::size_t count) {
-    if (count > free_) {
-      const std::size_t size = std::max(count, kBlock);
-      blocks_.push_back(std::make_unique<int32_t[]>(size));
-      next_ = blocks_.back().get();
-      free_ = size;
-    }
-    int32_t* made = next_;
-    next_ += count;
-    free_ -= count;
-    return made;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 16384;
-  std::vector<std::unique_ptr<int32_t[]>> blocks_;
-  int32_t* next_ = nullptr;
-  std::size_t free_ = 0;
-};
-
 struct ReadState {
-  FaceLists faceLists;
   // Arcs and faces written, keyed by TopoKey: what the objects of the .ASC file may name.
   AeKeySet writtenArcs, writtenFaces;
   std::string file;  // the FED file being read
   std::unique_ptr<TopFile> top;
-  AeKeySet objects;  // keys of the object records of the .ASC file
+  AeKeySet objects;                  // keys of the object records of the .ASC file
   AeSpool<Represented> represented;  // in the order read
 };
 ReadState state;
@@ -141,7 +127,8 @@ std::string TopFileName(int i) { return SesArgs().fedBase + std::to_string(i) + 
 // separator to the result log. The record is counted as passed over and named by its line; an
 // object record also by its FED key.
 void RecordFailed(int code, const FedRecord& record, const std::string& key = {}) {
-  if (AeWriteFailed()) return;  // the run stops: the write failure is the one message
+  // The run stops: the write or scratch failure is the one message.
+  if (AeWriteFailed() || AeScratchFailed()) return;
   AeLogError(code);
   const std::string line = std::to_string(record.line);
   if (!key.empty())
@@ -334,8 +321,7 @@ std::unique_ptr<AeSpool<FaceArcShape>> FaceShapes(AeSpool<FaceArc>& faceArcs) {
 // arcs do not close (open, by face). An arc with the face on both sides bounds nothing of it.
 // Arcs close into rings exactly when each of their ends is met an even number of times (a
 // closed arc meets its own twice): a walk along them can then stop only where it began.
-void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread,
-                AeSpool<int32_t>& open) {
+void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread, AeSpool<int32_t>& open) {
   AeSpool<FaceEnd> ends;
   {
     const auto shapes = FaceShapes(faceArcs);
@@ -388,6 +374,28 @@ void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread,
 }
 
 // The end of a topology file: its faces and links, each written once what it names is known.
+// Each object of the file's REPRESPA links gets its faces, in the order its links gave them.
+int GiveObjectsTheirFaces() {
+  const auto byObject =
+      AeSorted(state.top->objectFaces, [](const ObjectFace& a, const ObjectFace& b) {
+        return a.object != b.object ? a.object < b.object : a.order < b.order;
+      });
+  state.top->objectFaces = {};
+  AeSpool<ObjectFace>::Reader reader(*byObject);
+  std::vector<int32_t> faces;
+  ObjectFace at;
+  bool more = reader.Next(at);
+  while (more) {
+    const int32_t object = at.object;
+    faces.clear();
+    for (; more && at.object == object; more = reader.Next(at)) faces.push_back(at.face);
+    const std::string key = AeNumber(object);
+    if (AeIdTableSetList(key.c_str(), static_cast<int>(faces.size()), faces.data()) != 0)
+      return AeScratchFailed() ? -1 : AeFail(452, {AeJoin({"Objet", key})});
+  }
+  return AeScratchFailed() ? -1 : 0;
+}
+
 int FinishTopFile(int topo) {
   AeSpool<TopLink> kept;
   AeSpool<FaceSpread> spread;
@@ -431,12 +439,13 @@ int FinishTopFile(int topo) {
       continue;
     if (WriteLink(link, topo) != 0) return -1;
   }
-  return AeScratchFailed() ? -1 : 0;
+  return AeScratchFailed() ? -1 : GiveObjectsTheirFaces();
 }
 
 // Reads every record of the open FED file and hands it to `handle`; records the reader reports
 // as erroneous are reported and passed over. Returns -1 as soon as `handle` does (a stage
-// failure), when the input cannot be read or when a file of the exchange could not be written.
+// failure), when the input cannot be read or when a file of the exchange or a scratch file could
+// not be written.
 template <typename Handle>
 int ReadRecords(Handle handle) {
   FedRecord record;
@@ -449,7 +458,7 @@ int ReadRecords(Handle handle) {
       ReportUnread(status);
       continue;
     }
-    if (handle(record, kind) != 0 || AeWriteFailed()) return -1;
+    if (handle(record, kind) != 0 || AeWriteFailed() || AeScratchFailed()) return -1;
   }
 }
 
@@ -703,17 +712,13 @@ int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   if (AeFieldInt(record, kind, kFedFieldListLength, count) != 0) return AeFail(450, {object});
   std::vector<int32_t> read(count > 0 ? static_cast<size_t>(count) : 0);
   if (FedGetList(record, kind, count, read.data()) != 0) return AeFail(451, {object});
-  // A further link of the same object adds its list to the earlier ones.
+  // A further link of the same object adds its list to the earlier ones, at the file's end.
   AeIdEntry earlier;
   const bool known = AeIdTableGet(key.c_str(), &earlier) == 0;
   if (known && earlier.subset != topo) return AeFail(359, {object});
-  const std::size_t before = known ? static_cast<std::size_t>(earlier.count) : 0;
-  int32_t* faces = state.faceLists.Make(before + read.size());
-  if (known) std::copy_n(earlier.list, before, faces);
-  std::copy(read.begin(), read.end(), faces + before);
-  const int total = static_cast<int>(before + read.size());
-  const int added = known ? AeIdTableSetList(key.c_str(), total, faces)
-                          : AeIdTableAdd(key.c_str(), topo, total, faces);
-  if (added != 0) return AeFail(452, {object});
+  if (!known && AeIdTableAdd(key.c_str(), topo, 0, nullptr) != 0)
+    return AeScratchFailed() ? -1 : AeFail(452, {object});
+  TopFile& top = *state.top;
+  for (const int32_t face : read) top.objectFaces.Add({n, top.objectFacesRead++, face});
   return 0;
 }

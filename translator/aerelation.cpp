@@ -7,6 +7,7 @@
 #include <string>
 
 #include "translator/aeelement.h"
+#include "translator/aespill.h"
 #include "translator/aestate.h"
 
 namespace {
@@ -33,7 +34,8 @@ Found ReadOperand(FedRecord& record, int kind, const Operand& operand, AeIdEntry
     return Found::Failed;
   }
   const std::string key = AeNumber(n);
-  if (AeIdTableGet(key.c_str(), &entry) != 0) return Found::PassOver;
+  if (AeIdTableGet(key.c_str(), &entry) != 0)
+    return AeScratchFailed() ? Found::Failed : Found::PassOver;
   objectId = AeJoin({"Objet", key});
   if (entry.done != '1') {
     AeLogError(operand.notDone, {objectId});

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -79,6 +80,29 @@ bool AeScratchFile::Append(const void* data, std::size_t size) {
   return true;
 }
 
+bool AeScratchFile::Write(std::uint64_t offset, const void* data, std::size_t size) {
+  if (g.failed || (fd_ < 0 && !Open())) return false;
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = pwrite(fd_, at, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Failed(name_, n < 0 ? errno : ENOSPC);
+    at += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  size_ = std::max(size_, offset);
+  return true;
+}
+
+bool AeScratchFile::Extend(std::uint64_t size) {
+  if (g.failed || (fd_ < 0 && !Open())) return false;
+  if (size <= size_) return true;
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return Failed(name_, errno);
+  size_ = size;
+  return true;
+}
+
 bool AeScratchFile::Read(std::uint64_t offset, void* data, std::size_t size) const {
   if (g.failed || fd_ < 0) return false;
   char* at = static_cast<char*>(data);
@@ -138,7 +162,8 @@ bool AeKeySet::Insert(std::uint64_t key) {
 bool AeKeySet::InRun(const Run& run, std::uint64_t key) const {
   const auto after = std::upper_bound(run.fences.begin(), run.fences.end(), key);
   if (after == run.fences.begin()) return false;
-  const std::uint64_t first = static_cast<std::uint64_t>(after - run.fences.begin() - 1) * kFenceKeys;
+  const std::uint64_t first =
+      static_cast<std::uint64_t>(after - run.fences.begin() - 1) * kFenceKeys;
   const std::size_t count =
       static_cast<std::size_t>(std::min<std::uint64_t>(kFenceKeys, run.keys.size() - first));
   std::uint64_t block[kFenceKeys];
@@ -157,7 +182,8 @@ void AeKeySet::SpillRecent() {
   runs_.push_back(std::move(run));
   if (runs_.size() > kMaxRuns) {
     std::vector<std::unique_ptr<AeSpool<std::uint64_t>>> parts;
-    for (auto& r : runs_) parts.push_back(std::make_unique<AeSpool<std::uint64_t>>(std::move(r->keys)));
+    for (auto& r : runs_)
+      parts.push_back(std::make_unique<AeSpool<std::uint64_t>>(std::move(r->keys)));
     runs_.clear();
     auto merged = std::make_unique<Run>();
     AeMerge(parts, std::less<std::uint64_t>(), merged->keys);

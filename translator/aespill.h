@@ -37,6 +37,10 @@ class AeScratchFile {
   ~AeScratchFile();
   bool Append(const void* data, std::size_t size);
   bool Read(std::uint64_t offset, void* data, std::size_t size) const;
+  // Writes over or past the end; a gap left before offset reads as zeros.
+  bool Write(std::uint64_t offset, const void* data, std::size_t size);
+  // Extends the file to size bytes of zeros.
+  bool Extend(std::uint64_t size);
   std::uint64_t size() const { return size_; }
 
  private:

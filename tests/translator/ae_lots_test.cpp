@@ -13,11 +13,15 @@
 #include <csignal>
 #include <cstring>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/translator/fedlot_view.h"
 #include "tests/translator/nvt_run.h"
 
 namespace {
@@ -663,8 +667,9 @@ void WriteGridTopology(const fs::path& file, int g) {
       if (!links)
         top << TopArc(arc, {{i * 1000, j * 1000}, {(i + di) * 1000, (j + dj) * 1000}});
       else
-        top << TopLink("NOEUDINI", arc, node(i, j)) << TopLink("NOEUDFIN", arc, node(i + di, j + dj))
-            << TopLink("FACGAUCH", arc, left) << TopLink("FACDROIT", arc, right);
+        top << TopLink("NOEUDINI", arc, node(i, j))
+            << TopLink("NOEUDFIN", arc, node(i + di, j + dj)) << TopLink("FACGAUCH", arc, left)
+            << TopLink("FACDROIT", arc, right);
     };
     for (int j = 0; j <= g; ++j)
       for (int i = 0; i < g; ++i)
@@ -701,8 +706,9 @@ TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
     EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
     const std::vector<std::string> errors = Log("E2_echange.err");
     std::vector<std::string> topology;
-    std::copy_if(errors.begin(), errors.end(), std::back_inserter(topology),
-                 [](const std::string& line) { return line.find("e2e1.TOP") != std::string::npos; });
+    std::copy_if(
+        errors.begin(), errors.end(), std::back_inserter(topology),
+        [](const std::string& line) { return line.find("e2e1.TOP") != std::string::npos; });
     EXPECT_EQ(topology,
               std::vector<std::string>{Ae(722, {"e2e1.TOP", "Face_" + std::to_string(g * g)})});
     return usage.ru_maxrss;
@@ -711,6 +717,40 @@ TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
   const long large = peakKiB(130);
   EXPECT_LT(large - small, (130L * 130 - 80 * 80) * 500 / 1024)
       << small << " KiB, then " << large << " KiB";
+}
+
+// Every REPRESPA link of a lot naming one object: the object's faces come together once, not
+// copied whole at each further link. The table is held in memory whole, where such copies would
+// show in the peak (4,000 links: about 31 MiB).
+TEST_F(AeLots, AnObjectOfManyRepresentationLinksCostsNoMoreThanItsFaces) {
+  const auto peakKiB = [this](bool oneObject) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    EXPECT_TRUE(fedlot::Generate(dir_, 4000, true));
+    if (oneObject) {
+      std::istringstream lines(nvt::Bytes(dir_ / "lot1.TOP"));
+      std::ofstream top(dir_ / "lot1.TOP", std::ios::binary | std::ios::trunc);
+      for (std::string line; std::getline(lines, line);)
+        top << (line.rfind(";REPRESPA,", 0) == 0
+                    ? ";REPRESPA,1," + line.substr(line.find(',', 10) + 1)
+                    : line)
+            << "\n";
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=4:detect_leaks=0";
+    const pid_t pid =
+        Start(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"},
+              {{"ASAN_OPTIONS", options}, {"NORVA_AE_ID_BOUND", "1000000000"}});
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return usage.ru_maxrss;
+  };
+  const long spread = peakKiB(false);
+  const long gathered = peakKiB(true);
+  EXPECT_LT(gathered - spread, 8 * 1024) << spread << " KiB, then " << gathered << " KiB";
 }
 
 // A file system that fills up: one message naming the file and the system's reason, then the
@@ -740,6 +780,51 @@ TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
   EXPECT_EQ(errors[12], Ae(205));
   EXPECT_EQ(errors[13], Message("RE", 2));
   for (const std::string& name : left) EXPECT_TRUE(kLogsOnly.count(name) != 0) << name;
+}
+
+// Past its memory bound the identifier table keeps its entries and face lists in a scratch file:
+// a lot gives the same exchange and logs (the run's times aside) with everything there (0), or
+// with the first entries in memory and those whose list no longer fits moved out (40000).
+TEST_F(AeLots, AnIdentifierTablePastItsBoundGivesTheSameExchange) {
+  const auto outputs = [this](bool topology, const char* bound) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    EXPECT_TRUE(fedlot::Generate(dir_, 300, topology));
+    nvt::Env env;
+    if (bound != nullptr) env.emplace_back("NORVA_AE_ID_BOUND", bound);
+    EXPECT_EQ(
+        Run(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"}, env),
+        0);
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("lot", 0) == 0) continue;
+      std::string text = nvt::Bytes(entry.path());
+      if (name.find("echange") != std::string::npos) {
+        std::string kept;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+          if (line.find(" de la traduction") == std::string::npos) kept += line + "\n";
+        text = kept;
+      }
+      files[name] = text;
+    }
+    return files;
+  };
+  for (const bool topology : {false, true}) {
+    const auto expected = outputs(topology, nullptr);
+    EXPECT_TRUE(expected.count("LOT001SE.GEO") != 0);
+    for (const char* bound : {"0", "40000"}) {
+      const auto files = outputs(topology, bound);
+      EXPECT_EQ(files.size(), expected.size()) << bound;
+      for (const auto& [name, text] : expected) {
+        const auto found = files.find(name);
+        // Compared whole, without a diff of files this long.
+        EXPECT_TRUE(found != files.end() && found->second == text)
+            << name << (topology ? ", topology" : ", plain") << ", bound " << bound;
+      }
+    }
+  }
 }
 
 }  // namespace
