@@ -39,5 +39,5 @@ norva_locales() {
 # zelrpcc generates and for the build of the programs alone, ONC RPC to measure our calls against,
 # man with its formatter to render the manual pages, and libvips with real photographs for the
 # image tool's benchmark.
-NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins clang rpcsvc-proto libtirpc-dev
+NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins clang rpcsvc-proto libtirpc-dev time
   man-db groff-base libvips-tools mate-backgrounds)

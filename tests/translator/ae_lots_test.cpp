@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
@@ -511,6 +512,28 @@ class AeLots : public nvt::Scratch {
     }
     return names;
   }
+  // Runs the program and returns its peak resident memory in KiB, with ASan's quarantine kept
+  // small so that the peak follows what the run holds; exitCode gets its exit status. Measured by
+  // time(1), whose own child it is: a child forked from this process would count this process's
+  // memory in its peak, and that grows with the tests run before.
+  long PeakKiB(const std::vector<std::string>& args, nvt::Env env, int* exitCode) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") +
+                                         ":quarantine_size_mb=4:detect_leaks=0");
+    const fs::path peak = dir_.parent_path() / "child.peak";
+    std::vector<std::string> timed = {"-f", "%M", "-o", peak.string(), NVT_EDIGEO};
+    timed.insert(timed.end(), args.begin(), args.end());
+    const pid_t pid = Start("/usr/bin/time", timed, env);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The last line: a run that fails has it said on a line before.
+    long kib = 0;
+    std::ifstream lines(peak);
+    for (std::string line; std::getline(lines, line);) kib = std::atol(line.c_str());
+    EXPECT_GT(kib, 0) << "no peak from time(1)";
+    return kib;
+  }
 };
 
 const std::set<std::string> kLogsOnly = {"E2_echange.err", "E2_echange.err.mtfl", "E2_echange.res",
@@ -628,19 +651,14 @@ TEST_F(AeLots, ARefusedRecordCostsNoMemoryForItsLength) {
       for (long i = 0; i < lines; ++i) asc << "2NAT,NG2,AB;\n";
       asc << Zone(12, Section(1, Square(2000, 0, 1000))) << "FIN\n";
     }
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options =
-        std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=4:detect_leaks=0";
-    const pid_t pid = Start(NVT_EDIGEO, kArgs, {{"ASAN_OPTIONS", options}});
     int status = 0;
-    rusage usage{};
-    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    const long peak = PeakKiB(kArgs, {}, &status);
+    EXPECT_EQ(status, 255);
     const std::vector<std::string> errors = Log("E2_echange.err");
     EXPECT_NE(std::find(errors.begin(), errors.end(),
                         Ae(350, {"e2e.ASC", "2", "plus de 100 repr\xE9sentations"})),
               errors.end());
-    return usage.ru_maxrss;
+    return peak;
   };
   const long shortLot = peakKiB(100000);
   const long longLot = peakKiB(1600000);
@@ -695,14 +713,9 @@ TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
     Lot(dir_, "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", "");
     // Written as it goes: the child's peak counts what this process holds when it forks.
     WriteGridTopology(dir_ / "e2e1.TOP", g);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options =
-        std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=4:detect_leaks=0";
-    const pid_t pid = Start(NVT_EDIGEO, kArgs, {{"ASAN_OPTIONS", options}});
     int status = 0;
-    rusage usage{};
-    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    const long peak = PeakKiB(kArgs, {}, &status);
+    EXPECT_EQ(status, 255);
     EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
     const std::vector<std::string> errors = Log("E2_echange.err");
     std::vector<std::string> topology;
@@ -711,7 +724,7 @@ TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
         [](const std::string& line) { return line.find("e2e1.TOP") != std::string::npos; });
     EXPECT_EQ(topology,
               std::vector<std::string>{Ae(722, {"e2e1.TOP", "Face_" + std::to_string(g * g)})});
-    return usage.ru_maxrss;
+    return peak;
   };
   const long small = peakKiB(80);
   const long large = peakKiB(130);
@@ -728,25 +741,22 @@ TEST_F(AeLots, AnObjectOfManyRepresentationLinksCostsNoMoreThanItsFaces) {
     fs::create_directories(dir_);
     EXPECT_TRUE(fedlot::Generate(dir_, 4000, true));
     if (oneObject) {
-      std::istringstream lines(nvt::Bytes(dir_ / "lot1.TOP"));
-      std::ofstream top(dir_ / "lot1.TOP", std::ios::binary | std::ios::trunc);
+      // Line by line: the child's peak counts what this process holds when it forks.
+      std::ifstream lines(dir_ / "lot1.TOP", std::ios::binary);
+      std::ofstream top(dir_ / "one.TOP", std::ios::binary);
       for (std::string line; std::getline(lines, line);)
         top << (line.rfind(";REPRESPA,", 0) == 0
                     ? ";REPRESPA,1," + line.substr(line.find(',', 10) + 1)
                     : line)
             << "\n";
+      top.close();
+      fs::rename(dir_ / "one.TOP", dir_ / "lot1.TOP");
     }
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options =
-        std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=4:detect_leaks=0";
-    const pid_t pid =
-        Start(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"},
-              {{"ASAN_OPTIONS", options}, {"NORVA_AE_ID_BOUND", "1000000000"}});
     int status = 0;
-    rusage usage{};
-    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    return usage.ru_maxrss;
+    const long peak = PeakKiB({"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"},
+                              {{"NORVA_AE_ID_BOUND", "1000000000"}}, &status);
+    EXPECT_EQ(status, 0);
+    return peak;
   };
   const long spread = peakKiB(false);
   const long gathered = peakKiB(true);
