@@ -361,24 +361,8 @@ std::size_t BoundFromEnvironment() {
   return *end == '\0' ? static_cast<std::size_t>(bytes) : kAeIdHeldBytes;
 }
 
-void Clear() {
-  g.open = false;
-  g.held = 0;
-  g.chunks.clear();
-  g.chunks.shrink_to_fit();
-  g.chunkCount = 0;
-  g.entryCount = 0;
-  g.entries.clear();
-  g.listBlocks.clear();
-  g.listBlocks.shrink_to_fit();
-  g.nextList = nullptr;
-  g.listFree = 0;
-  g.slots.reset();
-  g.lists.reset();
-  g.slotCount = 0;
-  g.slotsUsed = 0;
-  std::vector<int32_t>().swap(g.readList);
-}
+// Everything the table held is given back, the scratch files with it.
+void Clear() { g = AeIdState{}; }
 
 }  // namespace
 
