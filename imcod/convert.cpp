@@ -355,9 +355,10 @@ int Run(const ConvertJob& job, ConvertError& error) {
   TiffFile tiff;
   tiff.ReadHeader(source.fd());
   tiff.ReadIfds(source.fd());
-  const ConvertCause refused = SourceCheck(tiff, static_cast<std::uint64_t>(st.st_size));
+  std::string tag;
+  const ConvertCause refused = SourceCheck(tiff, static_cast<std::uint64_t>(st.st_size), &tag);
   if (refused != ConvertCause::kNone) {
-    error = {refused, job.source, 0};
+    error = {refused, job.source, 0, tag};
     return -1;
   }
   if (SameFile(job.source, job.destination)) {
