@@ -222,6 +222,9 @@ class Converter {
       if (!(l.direct ? l.direct->Append(run, error_) : l.file.Append(run, error_))) return -1;
       if (ConvertCancelled()) return -2;
     }
+    // Written tiles give their memory back: kept, each piece would hold the largest tile it
+    // ever held, and the two batches the largest flushes' worth.
+    for (std::size_t i = 0; i < b.used; ++i) std::vector<std::uint8_t>().swap(b.pieces[i].data);
     b.used = 0;
     return 0;
   }

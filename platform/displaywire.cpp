@@ -19,6 +19,8 @@ namespace {
 constexpr char kMitCookie[] = "MIT-MAGIC-COOKIE-1";
 // An X server's reason for an authentication request may be long: this much is told.
 constexpr std::size_t kReasonBytes = 1024;
+// An authority file holds a few entries per display the user reaches; this much is read at most.
+constexpr std::size_t kAuthorityBytes = std::size_t{1} << 20;
 // The largest message the Wayland wire carries.
 constexpr std::size_t kWaylandMessage = 4096;
 
@@ -127,7 +129,9 @@ XCookie XAuthorityCookie(std::uint16_t family, const std::string& address,
   if (path.empty()) return {};
   std::ifstream in(path, std::ios::binary);
   std::string entryAddress, entryNumber, name, data;
-  for (;;) {
+  // A file that never ends (a device) is read no further than any real one goes.
+  for (std::size_t read = 0; read < kAuthorityBytes;
+       read += 10 + entryAddress.size() + entryNumber.size() + name.size() + data.size()) {
     unsigned char head[2];
     if (!in.read(reinterpret_cast<char*>(head), 2)) break;
     const std::uint16_t entryFamily = static_cast<std::uint16_t>(head[0] << 8 | head[1]);

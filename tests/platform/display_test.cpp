@@ -364,6 +364,12 @@ TEST(Display, BringsTheCookieTheAuthorityFileHoldsForTheDisplay) {
       {"an entry cut short", right.substr(0, right.size() - 3), false},
       {"an empty file", "", false},
   };
+  // A device that never ends is read no further than a real file goes.
+  {
+    Environment environment;
+    environment.Only({{"DISPLAY", x.name()}, {"XAUTHORITY", "/dev/zero"}});
+    EXPECT_EQ(DisplayProbe().kind, DisplayKind::kNone);
+  }
   const TempDir dir;
   Environment environment;
   for (const auto& c : cases) {
