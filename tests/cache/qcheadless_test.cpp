@@ -190,12 +190,13 @@ TEST_F(Headless, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
     std::string display;
     std::string authority;
     bool needsX;
+    bool window;
   } cases[] = {
-      {"a stale display", fakedisplay::Stale(), "", false},
-      {"a socket nobody listens on", dead.name(), "", false},
+      {"a stale display", fakedisplay::Stale(), "", false, false},
+      {"a socket nobody listens on", dead.name(), "", false, false},
       {"an X server refusing it for want of its cookie", server.name(), (dir_ / "none").string(),
-       true},
-      {"an X server accepting it", server.name(), server.authority(), true},
+       true, false},
+      {"an X server accepting it", server.name(), server.authority(), true, true},
   };
   bool skipped = false;
   for (const auto& c : cases) {
@@ -211,8 +212,13 @@ TEST_F(Headless, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
     kill(child.pid, SIGTERM);
     const std::string err = ReadAll(child.err);
     EXPECT_EQ(WaitExit(child.pid), 0) << err;
-    EXPECT_NE(err.find("TAVO-Norva Cache (service : headless)"), std::string::npos) << err;
-    for (const std::string& line : Lines(err)) EXPECT_TRUE(std::regex_match(line, kDated)) << line;
+    // With a window its log is there; without, on standard error, dated.
+    EXPECT_EQ(err.find("TAVO-Norva Cache (service : headless)") == std::string::npos, c.window)
+        << err;
+    if (!c.window) {
+      for (const std::string& line : Lines(err))
+        EXPECT_TRUE(std::regex_match(line, kDated)) << line;
+    }
   }
   if (skipped) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
 }

@@ -47,16 +47,25 @@ inline std::string HostName() {
 
 class Server {
  public:
-  // Files go in dir, which must exist.
+  // Files go in dir, made when missing. Without its authority file the server would take every
+  // client: then it is not started.
   explicit Server(const std::filesystem::path& dir) : authority_(dir / "xvfb.auth") {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
     std::random_device random;
     for (int i = 0; i < 16; ++i) cookie_ += static_cast<char>(random() & 0xFF);
     // The entry is the one "xauth add" writes: this host's name as a local address; it is given
     // its number once the server has taken one.
     int number[2];
     if (pipe2(number, O_CLOEXEC) != 0) return;
-    std::ofstream(authority_, std::ios::binary)
-        << AuthorityRecord(65535, "", "", "MIT-MAGIC-COOKIE-1", cookie_);
+    std::ofstream wild(authority_, std::ios::binary);
+    wild << AuthorityRecord(65535, "", "", "MIT-MAGIC-COOKIE-1", cookie_);
+    wild.close();
+    if (!wild) {
+      close(number[0]);
+      close(number[1]);
+      return;
+    }
     pid_ = fork();
     if (pid_ == 0) {
       const std::string fd = std::to_string(number[1]);

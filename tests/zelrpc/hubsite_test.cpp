@@ -433,13 +433,14 @@ TEST_F(HubPrograms, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
     std::string display;
     std::string authority;
     bool needsX;
+    bool window;
   } cases[] = {
-      {"no display", "", "", false},
-      {"a stale display", fakedisplay::Stale(), "", false},
-      {"a socket nobody listens on", dead.name(), "", false},
+      {"no display", "", "", false, false},
+      {"a stale display", fakedisplay::Stale(), "", false, false},
+      {"a socket nobody listens on", dead.name(), "", false, false},
       {"an X server refusing it for want of its cookie", server.name(), (root / "none").string(),
-       true},
-      {"an X server accepting it", server.name(), server.authority(), true},
+       true, false},
+      {"an X server accepting it", server.name(), server.authority(), true, true},
   };
   bool skipped = false;
   for (const auto& c : cases) {
@@ -453,7 +454,14 @@ TEST_F(HubPrograms, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
     ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
     alpha.signal(SIGTERM);
     EXPECT_EQ(alpha.exitCode(), 0) << alpha.standardError();
-    undatedLines(alpha.standardError());
+    // Only without a window are its lines dated.
+    const std::string said = alpha.standardError();
+    if (c.window) {
+      EXPECT_TRUE(std::regex_search(said, std::regex("(^|\n)MasterConnectionD listening on")))
+          << said;
+    } else {
+      undatedLines(said);
+    }
   }
   if (skipped) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
 }
