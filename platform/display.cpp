@@ -36,12 +36,13 @@ struct Socket {
     if (fd >= 0) close(fd);
   }
   Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  // The connection, no longer closed here.
   int Release() {
     const int f = fd;
     fd = -1;
     return f;
   }
-  Socket& operator=(const Socket&) = delete;
   int fd;
 };
 
