@@ -5,8 +5,10 @@
 //   gdal_translate (tiled 128, LZW, differencing), then gdaladdo (nearest, LZW overviews, the
 //   same levels as ours): GDAL, two processes, whose times add up and whose peak is the larger
 // The pictures: a real photograph (a JPEG wallpaper of Debian's mate-backgrounds by default)
-// scaled up by vips to SIDE x SIDE RGB, the same photograph as a 2 SIDE x 2 SIDE grey, and a
-// smooth synthetic RGB picture with noise of a few values, all uncompressed stripped TIFFs.
+// scaled up by vips to SIDE x SIDE RGB, the same photograph as a 2 SIDE x 2 SIDE grey, the same
+// two of a detailed photograph (the 5640 x 3172 Elephants of mate-backgrounds by default, whose
+// fine texture leaves LZW short strings), and a smooth synthetic RGB picture with noise of a few
+// values, all uncompressed stripped TIFFs.
 // For each picture, RUNS interleaved rounds; each conversion runs in a process of its own,
 // timed by the wall clock and measured by its CPU time and peak resident memory (getrusage of
 // the child). Prints every run, then per picture and peer the median times and the minimum,
@@ -14,7 +16,8 @@
 // when a conversion fails or a peer is missing, 2 when a median ratio is above its goal (0.7 of
 // tiffcp's, 0.5 of vips' and GDAL's) or our peak above 32 MiB.
 //
-//   bench_imcod_tiles [RUNS [SIDE [PHOTO]]]    (from a scratch directory: files are written there)
+//   bench_imcod_tiles [RUNS [SIDE [PHOTO [DETAILED]]]]   (from a scratch directory: files are
+//                                                        written there)
 //   taskset -c 0,1 bench_imcod_tiles           (on 2 cores)
 
 #include <sched.h>
@@ -40,6 +43,8 @@ constexpr double kTiffcpGoal = 0.7;
 constexpr double kPyramidPeerGoal = 0.5;
 constexpr long kPeakGoalKb = 32 * 1024;
 constexpr const char* kPhoto = "/usr/share/backgrounds/mate/nature/Garden.jpg";
+constexpr const char* kDetailedPhoto =
+    "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
 
 void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
@@ -276,33 +281,44 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const int side = argc > 2 ? std::clamp(std::atoi(argv[2]), 65, 32767) : 8192;
   const std::string photo = argc > 3 ? argv[3] : kPhoto;
+  const std::string detailed = argc > 4 ? argv[4] : kDetailedPhoto;
   for (const char* tool : {"tiffcp", "vips", "gdal_translate", "gdaladdo"}) {
     if (!Installed(tool)) {
       std::fprintf(stderr, "%s is not installed (libtiff-tools, libvips-tools, gdal-bin)\n", tool);
       return 1;
     }
   }
-  if (!std::filesystem::exists(photo)) {
-    std::fprintf(stderr, "no photograph %s (mate-backgrounds)\n", photo.c_str());
-    return 1;
+  for (const std::string& p : {photo, detailed}) {
+    if (!std::filesystem::exists(p)) {
+      std::fprintf(stderr, "no photograph %s (mate-backgrounds)\n", p.c_str());
+      return 1;
+    }
   }
   const std::string s = std::to_string(side), d = std::to_string(2 * side);
-  const std::vector<Picture> pictures = {
-      {"photo " + s + " RGB", "bench_imcod_photo.tif", side},
-      {"photo " + d + " grey", "bench_imcod_grey.tif", 2 * side},
-      {"noisy " + s + " RGB", "bench_imcod_noisy.tif", side},
+  // The source of each picture: a photograph, grey or not, or the synthetic one.
+  const struct Made {
+    Picture picture;
+    const std::string* photo;
+    bool grey;
+  } pictures[] = {
+      {{"photo " + s + " RGB", "bench_imcod_photo.tif", side}, &photo, false},
+      {{"photo " + d + " grey", "bench_imcod_grey.tif", 2 * side}, &photo, true},
+      {{"detailed " + s + " RGB", "bench_imcod_detailed.tif", side}, &detailed, false},
+      {{"detailed " + d + " grey", "bench_imcod_dgrey.tif", 2 * side}, &detailed, true},
+      {{"noisy " + s + " RGB", "bench_imcod_noisy.tif", side}, nullptr, false},
   };
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
-  std::printf("%s; %d runs; %d processors of %ld; load average %.2f %.2f %.2f\n", photo.c_str(),
-              runs, Processors(), sysconf(_SC_NPROCESSORS_ONLN), load[0], load[1], load[2]);
+  std::printf("%s and %s; %d runs; %d processors of %ld; load average %.2f %.2f %.2f\n",
+              photo.c_str(), detailed.c_str(), runs, Processors(), sysconf(_SC_NPROCESSORS_ONLN),
+              load[0], load[1], load[2]);
   std::printf("%-22s %-7s %4s %9s %11s %10s %13s\n", "picture", "tool", "run", "seconds",
               "CPU seconds", "peak KB", "output bytes");
   bool within = true;
-  for (std::size_t p = 0; p < pictures.size(); ++p) {
-    const Picture& picture = pictures[p];
-    const bool made = p == 2 ? WriteSynthetic(picture.path, picture.side)
-                             : WritePhoto(photo, picture.path, picture.side, p == 1);
+  for (const Made& m : pictures) {
+    const Picture& picture = m.picture;
+    const bool made = m.photo == nullptr ? WriteSynthetic(picture.path, picture.side)
+                                         : WritePhoto(*m.photo, picture.path, picture.side, m.grey);
     if (!made) {
       std::fprintf(stderr, "cannot write %s\n", picture.path.c_str());
       return 1;

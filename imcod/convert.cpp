@@ -222,6 +222,9 @@ class Converter {
       if (!(l.direct ? l.direct->Append(run, error_) : l.file.Append(run, error_))) return -1;
       if (ConvertCancelled()) return -2;
     }
+    // Written tiles give their memory back: kept, each piece would hold the largest tile it
+    // ever held, and the two batches the largest flushes' worth.
+    for (std::size_t i = 0; i < b.used; ++i) std::vector<std::uint8_t>().swap(b.pieces[i].data);
     b.used = 0;
     return 0;
   }
@@ -355,9 +358,10 @@ int Run(const ConvertJob& job, ConvertError& error) {
   TiffFile tiff;
   tiff.ReadHeader(source.fd());
   tiff.ReadIfds(source.fd());
-  const ConvertCause refused = SourceCheck(tiff, static_cast<std::uint64_t>(st.st_size));
+  std::string tag;
+  const ConvertCause refused = SourceCheck(tiff, static_cast<std::uint64_t>(st.st_size), &tag);
   if (refused != ConvertCause::kNone) {
-    error = {refused, job.source, 0};
+    error = {refused, job.source, 0, tag};
     return -1;
   }
   if (SameFile(job.source, job.destination)) {

@@ -29,6 +29,7 @@ struct ConvertError {
   ConvertCause cause = ConvertCause::kNone;
   std::string file;     // the file or directory concerned
   int systemError = 0;  // errno, 0 when the system reported nothing
+  std::string tag{};    // a refused source's tag and its values ("SampleFormat 2"), when one is
 };
 
 // What the progress dialog is told; called on the converting thread, synchronously.

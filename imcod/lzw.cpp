@@ -7,21 +7,20 @@ namespace {
 
 constexpr int kMaxCodes = 4096;
 
-// The encoder keeps (prefix, byte) -> code in an open-addressed hash table twice the size of
-// a full code table, small enough to stay in the processor's near caches, where a direct
+// The encoder keeps (prefix, byte) -> code in an open-addressed hash table four times the size
+// of a full code table, small enough to stay in the processor's near caches, where a direct
 // 4096 by 256 table would miss them on almost every byte. A slot holds the 20-bit key above the
-// 12-bit code, and in its upper half the code's own share of the hash of its children, so that
-// a string that goes on is looked up without a multiplication waiting on the slot just read.
-// Codes start at 258, so a slot of 0 is empty. The table is never more than half full, so a
-// probe always ends at an empty slot.
-constexpr int kHashBits = 13;
+// 12-bit code. In a detailed picture most strings are new, and a new string probes until an
+// empty slot: a table never more than a quarter full ends those probes sooner than a half-full
+// one of twice as wide slots, in the same memory. Codes start at 258, so a slot of 0 is empty.
+constexpr int kHashBits = 14;
 constexpr std::uint32_t kHashMask = (1u << kHashBits) - 1;
 constexpr int kCodeBits = 12;
 constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
-static_assert((1u << kHashBits) >= 2u * kMaxCodes);
+static_assert((1u << kHashBits) >= 4u * kMaxCodes);
 
 struct Encoder {
-  std::uint64_t slot[1u << kHashBits];
+  std::uint32_t slot[1u << kHashBits];
 };
 
 // Codes are handed out in sequence and differenced pictures use few byte values, so the keys of
@@ -96,17 +95,15 @@ class EncodeStream {
   void Next(std::uint8_t b) {
     const std::uint32_t key = (prefix_ << 8) | b;
     std::uint32_t h = Hash(share_, b);
-    std::uint64_t v;
-    while ((v = e_.slot[h]) != 0 && (static_cast<std::uint32_t>(v) >> kCodeBits) != key)
-      h = (h + 1) & kHashMask;
+    std::uint32_t v;
+    while ((v = e_.slot[h]) != 0 && (v >> kCodeBits) != key) h = (h + 1) & kHashMask;
     if (v != 0) {
-      prefix_ = static_cast<std::uint32_t>(v) & kCodeMask;
-      share_ = static_cast<std::uint32_t>(v >> 32);
+      prefix_ = v & kCodeMask;
+      share_ = PrefixShare(prefix_);
       return;
     }
     const int code = ++last_;
-    e_.slot[h] = std::uint64_t{PrefixShare(static_cast<std::uint32_t>(code))} << 32 |
-                 key << kCodeBits | static_cast<std::uint32_t>(code);
+    e_.slot[h] = key << kCodeBits | static_cast<std::uint32_t>(code);
     w_.Put(static_cast<int>(prefix_), width_);
     if (code == threshold_) {
       if (width_ == 12) {

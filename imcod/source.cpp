@@ -1,11 +1,13 @@
 #include "imcod/source.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <span>
+#include <string>
 
 #include "imcod/pyramid.h"
 
@@ -30,9 +32,39 @@ bool PhotometricFits(int photometric, int spp) {
   return spp == 1 ? photometric == 0 || photometric == 1 || photometric == 3 : photometric == 2;
 }
 
+constexpr int kShortType = 3;
+
+std::string TypeName(int type) {
+  static const char* const kNames[] = {"BYTE",     "ASCII",     "SHORT",     "LONG",
+                                       "RATIONAL", "SBYTE",     "UNDEFINED", "SSHORT",
+                                       "SLONG",    "SRATIONAL", "FLOAT",     "DOUBLE"};
+  return type >= 1 && type <= 12 ? kNames[type - 1] : "type " + std::to_string(type);
+}
+
+std::string Joined(const std::vector<std::uint32_t>& values) {
+  std::string text;
+  for (std::uint32_t v : values) text += (text.empty() ? "" : ",") + std::to_string(v);
+  return text;
+}
+
+// Why an image with this SampleFormat or PlanarConfiguration entry (name) would be misread: a
+// type other than SHORT, no value, or a value outside allowed; empty when it is read right.
+std::string TagRefusal(const char* name, const TiffTagValues& tag,
+                       std::initializer_list<std::uint32_t> allowed) {
+  if (tag.type == 0) return "";
+  if (tag.type != kShortType) return std::string(name) + " of type " + TypeName(tag.type);
+  if (tag.values.empty()) return std::string(name) + " without a value";
+  // One value per sample, all alike: a reader gives one meaning to every sample.
+  for (std::uint32_t v : tag.values) {
+    if (v != tag.values[0] || std::find(allowed.begin(), allowed.end(), v) == allowed.end())
+      return std::string(name) + " " + Joined(tag.values);
+  }
+  return "";
+}
+
 }  // namespace
 
-ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize) {
+ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize, std::string* refusal) {
   if (tiff.version != 42) return ConvertCause::kUnsupportedSource;
   if (tiff.ifds.empty()) return ConvertCause::kUnreadableSource;
   const TiffIfd& ifd = tiff.ifds[0];
@@ -40,6 +72,19 @@ ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize) {
   if (ifd.width == 0 || ifd.height == 0) return ConvertCause::kUnreadableSource;
   if (ifd.width > PyramidMaxSide || ifd.height > PyramidMaxSide)
     return ConvertCause::kUnsupportedSource;
+  // Separate planes of one sample are the same bytes as contiguous ones.
+  std::string why = TagRefusal("SampleFormat", ifd.sampleFormatTag, {1});
+  if (why.empty())
+    why = TagRefusal("PlanarConfiguration", ifd.planarTag,
+                     spp == 1 ? std::initializer_list<std::uint32_t>{1, 2}
+                              : std::initializer_list<std::uint32_t>{1});
+  if (why.empty() && std::any_of(ifd.bitsPerSample.begin(), ifd.bitsPerSample.end(),
+                                 [](std::uint32_t b) { return b != 8; }))
+    why = "BitsPerSample " + Joined(ifd.bitsPerSample);
+  if (!why.empty()) {
+    if (refusal) *refusal = why;
+    return ConvertCause::kUnsupportedSource;
+  }
   if ((spp != 1 && spp != 3) || ifd.bitsPerPixel != 8 * spp ||
       (spp == 3 && ifd.planarConfig != 1) || (ifd.compression != 1 && ifd.compression != 5) ||
       (ifd.predictor != 1 && ifd.predictor != 2) || !PhotometricFits(ifd.photometric, spp)) {
@@ -82,6 +127,10 @@ std::vector<std::uint16_t> SourceColourMap(const TiffIfd& ifd) {
   const bool palette = ifd.photometric == 3 || ifd.photometric < 0;
   if (palette && !ifd.colourMap.empty()) {
     std::copy_n(ifd.colourMap.begin(), std::min(ifd.colourMap.size(), map.size()), map.begin());
+    // A map with no value above 255 was written in 8 bits, as libtiff takes it: written back in
+    // 16, it reads the same and without a warning.
+    if (std::all_of(map.begin(), map.end(), [](std::uint16_t v) { return v < 256; }))
+      for (std::uint16_t& v : map) v = static_cast<std::uint16_t>(v * 257);
     return map;
   }
   for (std::size_t i = 0; i < map.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "imcod/converr.h"
@@ -18,11 +19,16 @@
 // shorter than they must be; a palette image, or a one-sample image without photometric that
 // has a colour map, whose map is missing, past the end of the file, or not of exactly
 // 3 x 256 values).
-ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize);
+// A SampleFormat other than 1 (unsigned integers), a PlanarConfiguration other than 1 (or 2 for
+// one sample), either with values that differ from sample to sample or of a type other than
+// SHORT, and images whose BitsPerSample values are not all 8 are refused too, refusal (when
+// given) naming the tag and its values.
+ConvertCause SourceCheck(const TiffFile& tiff, std::uint64_t fileSize,
+                         std::string* refusal = nullptr);
 
-// The 768 colour-map values a one-sample image is shown with: its colour map for a palette
-// image (or one without photometric), a grey ramp for black-is-zero and the ramp inverted for
-// white-is-zero.
+// The 768 colour-map values a one-sample image is shown with, in 16 bits: its colour map for a
+// palette image (or one without photometric), scaled up when all its values are under 256, a
+// grey ramp for black-is-zero and the ramp inverted for white-is-zero.
 std::vector<std::uint16_t> SourceColourMap(const TiffIfd& ifd);
 
 // The image of a checked source, one band (a strip, or a row of tiles) at a time.

@@ -149,8 +149,13 @@ std::uint32_t TiffIfd::Read(int file, std::uint32_t offset, int swap) {
         const auto bits = ReadValues(file, fileSize, e, swap, TiffMaxBitsPerSample);
         bitsPerPixel = 0;
         for (std::uint32_t b : bits) bitsPerPixel += static_cast<int>(b);
+        bitsPerSample = bits;
         break;
       }
+      case 339:
+        sampleFormatTag = {e.type, e.count,
+                           ReadValues(file, fileSize, e, swap, TiffMaxBitsPerSample)};
+        break;
       case 259:
         compression = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1)));
         break;
@@ -162,7 +167,8 @@ std::uint32_t TiffIfd::Read(int file, std::uint32_t offset, int swap) {
         photometric = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1)));
         break;
       case 284:
-        planarConfig = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1)));
+        planarTag = {e.type, e.count, ReadValues(file, fileSize, e, swap, TiffMaxBitsPerSample)};
+        planarConfig = static_cast<int>(First(planarTag.values));
         break;
       case 317: predictor = static_cast<int>(First(ReadValues(file, fileSize, e, swap, 1))); break;
       case 322: tileWidth = First(ReadValues(file, fileSize, e, swap, 1)); break;

@@ -24,6 +24,14 @@ constexpr int TiffMaxIfds = 128;
 constexpr int TiffMaxBitsPerSample = 10;              // BitsPerSample values summed at most
 constexpr std::size_t TiffColourMapValues = 3 * 256;  // a whole map of 8-bit indexes
 
+// An entry kept as the file has it, for the tags whose form decides whether an image is read
+// right.
+struct TiffTagValues {
+  int type = 0;  // 0 when the directory has no such entry
+  std::uint32_t count = 0;
+  std::vector<std::uint32_t> values;  // BYTE, SHORT or LONG values; none for other types
+};
+
 // One image of a file.
 class TiffIfd {
  public:
@@ -46,7 +54,12 @@ class TiffIfd {
   int compression = 1;
   int predictor = 1;
   int planarConfig = 1;
-  int photometric = -1;  // -1 when absent
+  // SampleFormat (339) and PlanarConfiguration (284) as the entries hold them: the type (0 when
+  // absent), the count and the first TiffMaxBitsPerSample values.
+  TiffTagValues sampleFormatTag;
+  TiffTagValues planarTag;
+  std::vector<std::uint32_t> bitsPerSample;  // the first TiffMaxBitsPerSample values
+  int photometric = -1;                      // -1 when absent
   std::uint32_t rowsPerStrip = 0;
   std::uint32_t tileWidth = 0;
   std::uint32_t tileLength = 0;

@@ -42,11 +42,13 @@ std::string AdmDir();
 // library ends the process with an abort when its platform cannot open the display, so the
 // window programs ask first and open a window, run without one, or say why they cannot.
 // Follows the platforms the window library would try, in its order (QT_QPA_PLATFORM, else the
-// session's), and for a display server connects to its socket and closes it at once; never
-// speaks the server's protocol, never waits more than a few seconds, never prints.
+// session's), and for a display server does what that library does first: the X connection
+// set-up with the user's cookie for that display, or a Wayland client's first round trip, so a
+// server that refuses the client counts as no display. Then closes the connection; never waits
+// more than a few seconds for a server, never prints.
 
 enum class DisplayKind {
-  kNone,    // no display, or none that answers: a window cannot be opened
+  kNone,    // no display, or none that accepts the client: a window cannot be opened
   kHidden,  // a platform that draws nowhere (offscreen, minimal): windows work, unseen
   kScreen,  // a display server answered, or a platform that draws on a device of its own
 };

@@ -37,7 +37,8 @@ norva_locales() {
 # Only the tests and benchmarks need these: an EDIGeO reader we did not write, iconv's tables, Qt's
 # VNC platform, which shows zelhubd's window without a display, a second C++ compiler for the code
 # zelrpcc generates and for the build of the programs alone, ONC RPC to measure our calls against,
-# man with its formatter to render the manual pages, and libvips with real photographs for the
-# image tool's benchmark.
+# man with its formatter to render the manual pages, libvips with real photographs for the
+# image tool's benchmark, and a real X server with the tool that lists its windows, for the window
+# programs' display tests.
 NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins clang rpcsvc-proto libtirpc-dev time
-  man-db groff-base libvips-tools mate-backgrounds)
+  man-db groff-base libvips-tools mate-backgrounds xvfb x11-utils)

@@ -93,6 +93,8 @@ QString ImResFailureText(const ConvertError& error) {
     // Filled by hand: the text comes from a file and is never used as a printf format.
     const qsizetype at = line.indexOf(QLatin1String("%s"));
     if (at >= 0) line.replace(at, 2, file);
+    if (!error.tag.empty())
+      line += QLatin1String(" (") + QString::fromStdString(error.tag) + QLatin1Char(')');
     if (!reason.isEmpty()) line += QLatin1String(" (") + reason + QLatin1Char(')');
   }
   if (!line.isEmpty()) text += QLatin1Char('\n') + line;

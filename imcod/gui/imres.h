@@ -47,6 +47,6 @@ QString ImResFileText(int number, const char* fallback, const QString& file);
 // String 2 with the size in place of its "%d", or "Not enough memory".
 QString ImResMemoryText(std::uint64_t kilobytes);
 // String 1 (or "Error") and, on a line of its own, the cause: its string with the file's name
-// in place of its "%s" and the system's reason after it, or without a string the file's name
-// and the system's reason (an English text where the system gave none).
+// in place of its "%s", the refused tag and the system's reason after it, or without a string
+// the file's name and the system's reason (an English text where the system gave none).
 QString ImResFailureText(const ConvertError& error);

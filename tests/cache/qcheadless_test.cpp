@@ -24,6 +24,7 @@
 #include "cache/qcheadless.h"
 #include "tcp_pair.h"
 #include "tests/platform/fakedisplay.h"
+#include "tests/platform/xvfb.h"
 
 namespace {
 
@@ -50,10 +51,11 @@ class Headless : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // With a display given, Qt's platform is left to choose and that display named.
+  // With a display given, Qt's platform is left to choose and that display named, with the
+  // authority file given.
   Child Launch(const std::vector<std::string>& args,
                const std::string& adm = std::string(NORVA_SOURCE_DIR) + "/adm",
-               const std::string& display = "") {
+               const std::string& display = "", const std::string& authority = "") {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t pid = fork();
@@ -69,6 +71,10 @@ class Headless : public ::testing::Test {
         unsetenv("XDG_SESSION_TYPE");
         setenv("DISPLAY", display.c_str(), 1);
       }
+      if (authority.empty())
+        unsetenv("XAUTHORITY");
+      else
+        setenv("XAUTHORITY", authority.c_str(), 1);
       setenv("TAVO_ADM", adm.c_str(), 1);
       setenv("TMPDIR", dir_.c_str(), 1);
       setenv("NORVA_SERVICES_FILE", (dir_ / "services").c_str(), 1);
@@ -173,17 +179,48 @@ TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
   }
 }
 
-// An ended "ssh -X" leaves DISPLAY naming a display that is gone: the server runs as without one.
-TEST_F(Headless, AStaleDisplayRunsWithoutAWindow) {
-  Child child =
-      Launch({"/s", "headless"}, std::string(NORVA_SOURCE_DIR) + "/adm", fakedisplay::Stale());
-  ASSERT_GT(child.pid, 0);
-  EXPECT_TRUE(ListensSoon());
-  kill(child.pid, SIGTERM);
-  const std::string err = ReadAll(child.err);
-  EXPECT_EQ(WaitExit(child.pid), 0) << err;
-  EXPECT_NE(err.find("TAVO-Norva Cache (service : headless)"), std::string::npos) << err;
-  for (const std::string& line : Lines(err)) EXPECT_TRUE(std::regex_match(line, kDated)) << line;
+// A display that cannot be opened, as an ended "ssh -X" leaves or a desktop's X server refusing
+// a user without its cookie after "su": the server runs as without one, and stops cleanly; one
+// that accepts it gives it its window, and it stops as cleanly.
+TEST_F(Headless, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
+  const fakedisplay::DeadX dead;
+  const xvfb::Server server(dir_);
+  const struct {
+    const char* what;
+    std::string display;
+    std::string authority;
+    bool needsX;
+    bool window;
+  } cases[] = {
+      {"a stale display", fakedisplay::Stale(), "", false, false},
+      {"a socket nobody listens on", dead.name(), "", false, false},
+      {"an X server refusing it for want of its cookie", server.name(), (dir_ / "none").string(),
+       true, false},
+      {"an X server accepting it", server.name(), server.authority(), true, true},
+  };
+  bool skipped = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsX && !server.ok()) {
+      skipped = true;
+      continue;
+    }
+    Child child =
+        Launch({"/s", "headless"}, std::string(NORVA_SOURCE_DIR) + "/adm", c.display, c.authority);
+    ASSERT_GT(child.pid, 0);
+    EXPECT_TRUE(ListensSoon());
+    kill(child.pid, SIGTERM);
+    const std::string err = ReadAll(child.err);
+    EXPECT_EQ(WaitExit(child.pid), 0) << err;
+    // With a window its log is there; without, on standard error, dated.
+    EXPECT_EQ(err.find("TAVO-Norva Cache (service : headless)") == std::string::npos, c.window)
+        << err;
+    if (!c.window) {
+      for (const std::string& line : Lines(err))
+        EXPECT_TRUE(std::regex_match(line, kDated)) << line;
+    }
+  }
+  if (skipped) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
 }
 
 TEST_F(Headless, StartUpErrorsEndWithANonZeroStatus) {
@@ -214,6 +251,7 @@ TEST_F(Headless, StartUpErrorsEndWithANonZeroStatus) {
 
 TEST(WindowAvailable, NeedsADisplayThatAnswersOrAPlatformThatShowsWindows) {
   const fakedisplay::LiveX x;
+  const fakedisplay::LiveX locked("a cookie no authority file holds");
   const std::string stale = fakedisplay::Stale();
   const char* live = x.name().c_str();
   const struct {
@@ -231,6 +269,8 @@ TEST(WindowAvailable, NeedsADisplayThatAnswersOrAPlatformThatShowsWindows) {
       {"xcb", nullptr, nullptr, false},
       {"xcb", live, nullptr, true},
       {"xcb", stale.c_str(), nullptr, false},
+      {nullptr, locked.name().c_str(), nullptr, false},
+      {"xcb", locked.name().c_str(), nullptr, false},
       {"wayland", nullptr, nullptr, false},
       {"eglfs", nullptr, nullptr, true},
   };

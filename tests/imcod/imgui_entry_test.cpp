@@ -118,6 +118,9 @@ TEST(ImGuiLanguage, AFailureTextNamesItsCauseAndFile) {
       {{ConvertCause::kUnsupportedSource, "/a/b.tif", 0},
        "The source is not an image this tool converts (8-bit grey, palette or RGB TIFF, "
        "uncompressed or LZW): /a/b.tif"},
+      {{ConvertCause::kUnsupportedSource, "/a/b.tif", 0, "SampleFormat 2"},
+       "The source is not an image this tool converts (8-bit grey, palette or RGB TIFF, "
+       "uncompressed or LZW): /a/b.tif (SampleFormat 2)"},
       {{ConvertCause::kUnreadableSource, "/a/b.tif", ENOENT},
        "The source cannot be read or is damaged: /a/b.tif (No such file or directory)"},
       {{ConvertCause::kDestinationNotWritable, "/ro/out.tif", EACCES},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,19 +11,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/displaywire.h"
 #include "tests/platform/fakedisplay.h"
+#include "tests/platform/xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kVariables[] = {
-    "QT_QPA_PLATFORM", "DISPLAY",          "WAYLAND_DISPLAY",     "WAYLAND_SOCKET",
-    "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP"};
+const char* const kVariables[] = {"QT_QPA_PLATFORM",     "DISPLAY",
+                                  "WAYLAND_DISPLAY",     "WAYLAND_SOCKET",
+                                  "XDG_RUNTIME_DIR",     "XDG_SESSION_TYPE",
+                                  "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
+                                  "XAUTHORITY",          "HOME"};
 
 // The probe's environment, set for one case and put back as it was.
 class Environment {
@@ -49,10 +57,13 @@ class Environment {
   std::map<std::string, std::string> saved_;
 };
 
-// A Wayland compositor's socket in a directory of its own.
+// A Wayland compositor's socket in a directory of its own, wayland-7, answering a client's first
+// round trip as told: the done event of its sync, an error on the display object, a closed
+// connection, or nothing.
 class LiveWayland {
  public:
-  LiveWayland() {
+  enum Mode { kAnswer, kError, kClose, kSilent };
+  explicit LiveWayland(Mode mode = kAnswer) : mode_(mode) {
     std::string pattern = (fs::temp_directory_path() / "display_XXXXXX").string();
     dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
     fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -64,8 +75,15 @@ class LiveWayland {
       close(fd_);
       fd_ = -1;
     }
+    if (fd_ >= 0 && mode_ != kSilent && pipe(stop_) == 0)
+      server_ = std::thread([this] { Serve(); });
   }
   ~LiveWayland() {
+    if (server_.joinable()) {
+      close(stop_[1]);
+      server_.join();
+      close(stop_[0]);
+    }
     if (fd_ >= 0) close(fd_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -74,8 +92,82 @@ class LiveWayland {
   const std::string& dir() const { return dir_; }
 
  private:
+  void Serve() {
+    for (;;) {
+      pollfd p[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+      if (poll(p, 2, -1) < 0 || p[1].revents != 0) return;
+      const int client = accept(fd_, nullptr, nullptr);
+      if (client < 0) continue;
+      std::uint32_t sync[3] = {};
+      pollfd c{client, POLLIN, 0};
+      if (mode_ != kClose && poll(&c, 1, 5000) == 1 && read(client, sync, sizeof sync) == 12) {
+        std::vector<std::uint32_t> events;
+        if (mode_ == kAnswer) {
+          // An unrelated event first, as a compositor may send, then done and delete_id.
+          events = {1, (12u << 16) | 1, 9, sync[2], 12u << 16, 77, 1, (12u << 16) | 1, sync[2]};
+        } else {
+          const char text[] = "client not allowed here";
+          events = {1, 0, 1, 3, sizeof text};
+          std::vector<std::uint32_t> words((sizeof text + 3) / 4, 0);
+          std::memcpy(words.data(), text, sizeof text);
+          events.insert(events.end(), words.begin(), words.end());
+          events[1] = static_cast<std::uint32_t>(events.size() * 4) << 16;
+        }
+        [[maybe_unused]] const ssize_t n = write(client, events.data(), events.size() * 4);
+      }
+      close(client);
+    }
+  }
+
+  Mode mode_;
   std::string dir_;
   int fd_ = -1;
+  int stop_[2] = {-1, -1};
+  std::thread server_;
+};
+
+// An X display that takes connections and never answers them, as a server that hangs.
+class SilentX {
+ public:
+  SilentX() {
+    for (int n = fakedisplay::FreeNumber(7691); fd_ < 0; n = fakedisplay::FreeNumber(n + 1)) {
+      fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+      std::memcpy(a.sun_path + 1, path.data(), path.size());
+      const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+      if (bind(fd_, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(fd_, 16) != 0) {
+        close(fd_);
+        fd_ = -1;
+        continue;
+      }
+      name_ = ":" + std::to_string(n);
+    }
+  }
+  ~SilentX() { close(fd_); }
+  const std::string& name() const { return name_; }
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// A directory of the test's own, removed with what it holds.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "display_XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // A TCP port of this host that nobody listens on.
@@ -95,8 +187,14 @@ int ClosedPort() {
 
 TEST(Display, FollowsThePlatformsQtWouldTryAndTheServersThatAnswer) {
   const fakedisplay::LiveX x;
+  const fakedisplay::LiveX locked("a cookie the client does not have");
+  const fakedisplay::DeadX dead;
+  const SilentX silent;
   const LiveWayland wayland;
-  ASSERT_TRUE(wayland.ok());
+  const LiveWayland refusing(LiveWayland::kError), closing(LiveWayland::kClose),
+      hung(LiveWayland::kSilent);
+  ASSERT_TRUE(wayland.ok() && refusing.ok() && closing.ok() && hung.ok());
+  ASSERT_FALSE(dead.name().empty());
   const std::string stale = fakedisplay::Stale();
   // A TCP display on this host: port 6000 + n of 127.0.0.1, here one nobody listens on.
   const std::string staleTcp = "127.0.0.1:" + std::to_string(ClosedPort() - 6000);
@@ -116,6 +214,20 @@ TEST(Display, FollowsThePlatformsQtWouldTryAndTheServersThatAnswer) {
        {{"DISPLAY", stale}},
        K::kNone,
        "X display " + stale + " does not answer"},
+      {"X display refusing the client",
+       {{"DISPLAY", locked.name()}, {"XAUTHORITY", "/nonexistent"}},
+       K::kNone,
+       "X display " + locked.name() +
+           " refuses this program: Authorization required, but no authorization protocol "
+           "specified"},
+      {"X display whose socket nobody listens on",
+       {{"DISPLAY", dead.name()}},
+       K::kNone,
+       "X display " + dead.name() + " does not answer"},
+      {"X display that never answers",
+       {{"DISPLAY", silent.name()}},
+       K::kNone,
+       "X display " + silent.name() + " does not answer"},
       {"stale X display on TCP", {{"DISPLAY", staleTcp}}, K::kNone, staleTcp},
       {"stale X display, tcp/ protocol", {{"DISPLAY", "tcp/" + staleTcp}}, K::kNone, staleTcp},
       {"DISPLAY without a number", {{"DISPLAY", "localhost"}}, K::kNone, "localhost"},
@@ -148,6 +260,18 @@ TEST(Display, FollowsThePlatformsQtWouldTryAndTheServersThatAnswer) {
        {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", w}, {"WAYLAND_DISPLAY", "wayland-8"}},
        K::kNone,
        w + "/wayland-8 does not answer"},
+      {"wayland refusing the client",
+       {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", refusing.dir() + "/wayland-7"}},
+       K::kNone,
+       refusing.dir() + "/wayland-7 refuses this program: client not allowed here"},
+      {"wayland closing the connection",
+       {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", closing.dir() + "/wayland-7"}},
+       K::kNone,
+       closing.dir() + "/wayland-7 closed the connection"},
+      {"wayland that never answers",
+       {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", hung.dir() + "/wayland-7"}},
+       K::kNone,
+       hung.dir() + "/wayland-7 does not answer"},
       {"wayland-0 by default",
        {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", w}},
        K::kNone,
@@ -206,4 +330,81 @@ TEST(Display, FollowsThePlatformsQtWouldTryAndTheServersThatAnswer) {
       EXPECT_EQ(state.reason, "");
     }
   }
+}
+
+// The cookie a client brings is the first entry of the authority file for the display's number
+// and this host (or any host) of the one protocol it can answer; a server that wants another
+// refuses the client.
+TEST(Display, BringsTheCookieTheAuthorityFileHoldsForTheDisplay) {
+  const std::string cookie = "0123456789abcdef";
+  const fakedisplay::LiveX x(cookie);
+  const std::string number = x.name().substr(1);
+  const std::string host = xvfb::HostName();
+  const std::string mit = "MIT-MAGIC-COOKIE-1";
+  const auto record = xvfb::AuthorityRecord;
+  const std::string right = record(XFamilyLocal, host, number, mit, cookie);
+  const struct {
+    const char* what;
+    std::string file;  // the authority file's bytes
+    bool accepted;
+  } cases[] = {
+      {"this host, this display", right, true},
+      {"after entries for other displays and hosts",
+       record(XFamilyLocal, host, number + "0", mit, "wrong") +
+           record(XFamilyLocal, "another", number, mit, "wrong") + right,
+       true},
+      {"any host", record(XFamilyWild, "", number, mit, cookie), true},
+      {"any display", record(XFamilyLocal, host, "", mit, cookie), true},
+      {"a protocol the client cannot answer first",
+       record(XFamilyLocal, host, number, "XDM-AUTHORIZATION-1", "wrong") + right, true},
+      {"the first of two entries", right + record(XFamilyLocal, host, number, mit, "wrong"), true},
+      {"only another display", record(XFamilyLocal, host, number + "1", mit, cookie), false},
+      {"only an internet address", record(XFamilyInternet, "\x7F\0\0\1", number, mit, cookie),
+       false},
+      {"an entry cut short", right.substr(0, right.size() - 3), false},
+      {"an empty file", "", false},
+  };
+  // A device that never ends is read no further than a real file goes.
+  {
+    Environment environment;
+    environment.Only({{"DISPLAY", x.name()}, {"XAUTHORITY", "/dev/zero"}});
+    EXPECT_EQ(DisplayProbe().kind, DisplayKind::kNone);
+  }
+  const TempDir dir;
+  Environment environment;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.path() + "/authority";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+    environment.Only({{"DISPLAY", x.name()}, {"XAUTHORITY", path}});
+    const DisplayState state = DisplayProbe();
+    EXPECT_EQ(state.kind, c.accepted ? DisplayKind::kScreen : DisplayKind::kNone) << state.reason;
+    if (!c.accepted) {
+      EXPECT_NE(state.reason.find("refuses this program"), std::string::npos);
+    }
+  }
+  // Without XAUTHORITY the client library reads ~/.Xauthority.
+  std::ofstream(dir.path() + "/.Xauthority", std::ios::binary) << right;
+  environment.Only({{"DISPLAY", x.name()}, {"HOME", dir.path()}});
+  EXPECT_EQ(DisplayProbe().kind, DisplayKind::kScreen);
+  EXPECT_EQ(x.lastCookie(), cookie);
+}
+
+// A real X server started with an authority file: it refuses a client without the cookie, as
+// after "su" in a desktop session, and accepts one with it.
+TEST(Display, ARealXServerRefusesAClientWithoutItsCookie) {
+  const TempDir dir;
+  const xvfb::Server server(dir.path());
+  if (!server.ok()) GTEST_SKIP() << "Xvfb is not installed: no real X server to ask";
+  Environment environment;
+  environment.Only({{"DISPLAY", server.name()}, {"XAUTHORITY", dir.path() + "/none"}});
+  const DisplayState refused = DisplayProbe();
+  EXPECT_EQ(refused.kind, DisplayKind::kNone);
+  EXPECT_NE(refused.reason.find("the X display " + server.name() +
+                                " refuses this program: Authorization required"),
+            std::string::npos)
+      << refused.reason;
+  environment.Only({{"DISPLAY", server.name()}, {"XAUTHORITY", server.authority()}});
+  const DisplayState accepted = DisplayProbe();
+  EXPECT_EQ(accepted.kind, DisplayKind::kScreen) << accepted.reason;
 }

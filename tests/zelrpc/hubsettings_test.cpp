@@ -134,9 +134,11 @@ TEST(HubHeadless, WindowOnlyWithADisplayThatAnswersAndDrawingPlatform) {
     bool window;
   };
   const fakedisplay::LiveX x;
+  const fakedisplay::LiveX locked("a cookie no authority file holds");
   const std::string gone = fakedisplay::Stale();
   const char* live = x.name().c_str();
   const char* stale = gone.c_str();
+  const char* refusing = locked.name().c_str();
   // Outside a Wayland session Qt opens the X display: WAYLAND_DISPLAY alone gives no window.
   // clang-format off
   const Case cases[] = {
@@ -146,6 +148,7 @@ TEST(HubHeadless, WindowOnlyWithADisplayThatAnswersAndDrawingPlatform) {
       {live, nullptr, "offscreen", false}, {live, nullptr, "minimal", false},
       {live, nullptr, "offscreen:fontengine=freetype", false}, {live, nullptr, "xcb", true},
       {stale, nullptr, "xcb", false},
+      {refusing, nullptr, nullptr, false}, {refusing, nullptr, "xcb", false},
       {nullptr, nullptr, "xcb", false}, {nullptr, nullptr, "wayland", false},
       {nullptr, nullptr, "linuxfb", true}, {live, nullptr, "minimal;xcb", false},
   };

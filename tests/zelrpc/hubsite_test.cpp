@@ -34,6 +34,7 @@
 #include <thread>
 #include <unistd.h>
 #include "tests/platform/fakedisplay.h"
+#include "tests/platform/xvfb.h"
 
 extern char** environ;
 
@@ -275,8 +276,11 @@ class Program {
   // A platform given is Qt's for a window; none runs without one, and a display given is named
   // with Qt left to choose its platform.
   Program(const fs::path& home, const std::string& address, std::string platform = "",
-          std::string display = "")
-      : home_(home), platform_(std::move(platform)), display_(std::move(display)) {
+          std::string display = "", std::string authority = "")
+      : home_(home),
+        platform_(std::move(platform)),
+        display_(std::move(display)),
+        authority_(std::move(authority)) {
     fs::create_directories(home_ / "Tavo SA");
     if (!address.empty())
       std::ofstream(home_ / "Tavo SA" / "Quib.conf")
@@ -295,12 +299,13 @@ class Program {
       const std::string var = *e;
       const std::string name = var.substr(0, var.find('='));
       if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
-          name != "XDG_CONFIG_HOME")
+          name != "XDG_CONFIG_HOME" && name != "XAUTHORITY")
         env.push_back(var);
     }
     env.push_back("XDG_CONFIG_HOME=" + home_.string());
     if (!platform_.empty()) env.push_back("QT_QPA_PLATFORM=" + platform_);
     if (!display_.empty()) env.push_back("DISPLAY=" + display_);
+    if (!authority_.empty()) env.push_back("XAUTHORITY=" + authority_);
     std::vector<std::string> argv{NORVA_ZELHUBD};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> envp, argp;
@@ -345,6 +350,7 @@ class Program {
   fs::path home_;
   std::string platform_;
   std::string display_;
+  std::string authority_;
   pid_t pid_ = -1;
 };
 
@@ -416,14 +422,48 @@ TEST_F(HubPrograms, ThreeDaemonSiteWithoutDisplayJoinsImportsListsLeavesAndStops
   for (Program* program : {&alpha, &beta, &gamma}) undatedLines(program->standardError());
 }
 
-// An ended "ssh -X" leaves DISPLAY naming a display that is gone: the daemon runs as without one.
-TEST_F(HubPrograms, AStaleDisplayRunsWithoutAWindow) {
-  Program alpha(root / "alpha", Alpha, "", fakedisplay::Stale());
-  alpha.start({"-master", "-start", "-port", sitePort});
-  ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
-  alpha.signal(SIGTERM);
-  EXPECT_EQ(alpha.exitCode(), 0) << alpha.standardError();
-  undatedLines(alpha.standardError());
+// A display that cannot be opened, as an ended "ssh -X" leaves or a desktop's X server refusing
+// a user without its cookie after "su": the daemon runs as without one, and stops cleanly; one
+// that accepts it gives it its window, and it stops as cleanly.
+TEST_F(HubPrograms, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
+  const fakedisplay::DeadX dead;
+  const xvfb::Server server(root);
+  const struct {
+    const char* what;
+    std::string display;
+    std::string authority;
+    bool needsX;
+    bool window;
+  } cases[] = {
+      {"no display", "", "", false, false},
+      {"a stale display", fakedisplay::Stale(), "", false, false},
+      {"a socket nobody listens on", dead.name(), "", false, false},
+      {"an X server refusing it for want of its cookie", server.name(), (root / "none").string(),
+       true, false},
+      {"an X server accepting it", server.name(), server.authority(), true, true},
+  };
+  bool skipped = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsX && !server.ok()) {
+      skipped = true;
+      continue;
+    }
+    Program alpha(root / "alpha", Alpha, "", c.display, c.authority);
+    alpha.start({"-master", "-start", "-port", sitePort});
+    ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
+    alpha.signal(SIGTERM);
+    EXPECT_EQ(alpha.exitCode(), 0) << alpha.standardError();
+    // Only without a window are its lines dated.
+    const std::string said = alpha.standardError();
+    if (c.window) {
+      EXPECT_TRUE(std::regex_search(said, std::regex("(^|\n)MasterConnectionD listening on")))
+          << said;
+    } else {
+      undatedLines(said);
+    }
+  }
+  if (skipped) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
 }
 
 TEST_F(HubPrograms, SignalledMasterStopsItsSite) {
@@ -531,8 +571,9 @@ TEST_F(HubPrograms, ThreeHundredHeldConnectionsLeaveRoomForARequest) {
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said.front(), "MasterConnectionD listening on " + Alpha + ":" + sitePort);
   EXPECT_EQ(said.back(), "MasterConnectionD on " + Alpha + ":" + sitePort + " stopped");
-  EXPECT_NE(alpha.standardError().find("idle the longest while 256 connections from 127.0.0.1 held"),
-            std::string::npos);
+  EXPECT_NE(
+      alpha.standardError().find("idle the longest while 256 connections from 127.0.0.1 held"),
+      std::string::npos);
 }
 
 TEST_F(HubPrograms, SlaveSaysOnceThatItsKilledMasterDoesNotAnswer) {
@@ -543,9 +584,8 @@ TEST_F(HubPrograms, SlaveSaysOnceThatItsKilledMasterDoesNotAnswer) {
   ASSERT_TRUE(eventually([&] { return listAll(Alpha, port).size() == 2; })) << beta.standardError();
   alpha.signal(SIGKILL);
   alpha.exitCode();
-  const std::string line =
-      "==> ConnectionD : the master connection daemon on " + Alpha + ":" + sitePort +
-      " does not answer";
+  const std::string line = "==> ConnectionD : the master connection daemon on " + Alpha + ":" +
+                           sitePort + " does not answer";
   ASSERT_TRUE(eventually([&] { return beta.standardError().find(line) != std::string::npos; }))
       << beta.standardError();
   std::this_thread::sleep_for(std::chrono::seconds(5));  // two more tries, said no more
