@@ -853,9 +853,9 @@ long LostCommits(const std::string& base, const std::vector<CommitRecord>& commi
 }
 
 // The lines of the cache's log since the offset (which moves on): all of them, those of commits
-// and rollbacks, and those of misses.
+// and rollbacks, and those of misses (at most one a session).
 struct LogCount {
-  long lines = 0, closings = 0, misses = 0, sessions = 0;
+  long lines = 0, closings = 0, misses = 0;
 };
 LogCount CountLog(const std::string& path, std::uintmax_t& offset) {
   LogCount n;
@@ -868,7 +868,6 @@ LogCount CountLog(const std::string& path, std::uintmax_t& offset) {
         line.find(" : annulation termin") != std::string::npos)
       ++n.closings;
     if (line.find("inconnu du cache et du serveur amont.") != std::string::npos) ++n.misses;
-    if (line.find("Client connect") != std::string::npos) ++n.sessions;
   }
   std::error_code ec;
   offset = fs::file_size(path, ec);
@@ -916,10 +915,10 @@ int Mixed(const Options& o, Site& site) {
     const double per = requests > 0 ? 1000.0 / static_cast<double>(requests) : 0;
     std::printf(
         "  log: %ld lines for %ld requests (%.2f per 1,000), %.2f per 1,000 besides the %ld commit "
-        "and rollback lines; %ld miss lines for %ld logins\n",
+        "and rollback lines; %ld miss lines for %ld sessions\n",
         logged.lines, requests, static_cast<double>(logged.lines) * per,
         static_cast<double>(logged.lines - logged.closings) * per, logged.closings, logged.misses,
-        logged.sessions);
+        static_cast<long>(t.latencyUs[kLoginKind].size()) - t.errors[kLoginKind]);
     readErrorsOutside += t.byPhase[0] + t.byPhase[2];
     if (!t.firstWrong.empty()) {
       std::printf("  first error reply (-1 alone: none came):");

@@ -544,7 +544,9 @@ void UpSession::OnMarkWritten(UpRequest& r, UpWords&) {
 void UpSession::OnGetChangedIds(UpRequest& r, UpWords&) {
   const std::int32_t cursor = std::max(r[2], 0);
   const std::int32_t maximum = std::clamp(r[3], 0, (UpBufferWords - 4) / 2);
-  const std::vector<UpChange> changes = store_.PendingChanges(sid_, seen_, cursor, maximum + 1);
+  // A connection that never asked for its session number has seen nothing to be told of.
+  const std::vector<UpChange> changes =
+      sid_ != 0 ? store_.PendingChanges(sid_, seen_, cursor, maximum + 1) : std::vector<UpChange>{};
   const std::size_t n = std::min(changes.size(), static_cast<std::size_t>(maximum));
   const bool more = changes.size() > n;
   r.Answer(4 + 2 * n);

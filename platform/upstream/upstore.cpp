@@ -123,7 +123,7 @@ std::string PlainFileName(const std::string& path) {
 
 }  // namespace
 
-UpStore::UpStore(const std::string& path, UpOpen mode, int busyMs) : busyMs_(busyMs) {
+UpStore::UpStore(const std::string& path, UpOpen mode, int busyMs) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                     (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(PlainFileName(path).c_str(), &db_, flags, nullptr) != SQLITE_OK) {

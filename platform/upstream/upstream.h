@@ -176,7 +176,6 @@ class UpStore {
  private:
   void Exec(const char* sql);
   sqlite3* db_ = nullptr;
-  int busyMs_ = DefaultBusyMs;
 };
 
 // The server: a listening TCP socket on a given address and port (0 = any free port), an accept
