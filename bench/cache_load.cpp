@@ -11,6 +11,10 @@
 //              clients run: their wrong replies must be 0
 //   speedup    the same read through the cache and straight to the upstream, --clients each,
 //              interleaved, three rounds, at the delay of --delay-ms: requests/s and the ratio
+//   login      --sessions (200) logins one after another through the cache and straight to the
+//              upstream (each a login and the session number, then the close), interleaved,
+//              three rounds: each one's median time and the ratio; the wall-clock times of each
+//              round's logins through the cache are printed, to match with a trace of the upstream
 //   mixed      --clients (256) for --seconds (120), --rounds (3) times, over --objects (2000)
 //              objects of a base made in rollback-journal mode: reads with keys drawn from a
 //              skewed distribution (most of them cache misses at first), reads of ids that do
@@ -18,7 +22,10 @@
 //              rollback; with --fault kill the upstream is killed a third of the way in and
 //              restarted 2 s later, with --fault stall it is stopped for --stall (10) seconds
 //              (tv_cache runs with /w --wait, 30). Per kind: count, errors, latency percentiles;
-//              errors before, during and after the fault; min/median/max over the rounds.
+//              errors before, during and after the fault; min/median/max over the rounds. Each
+//              commit acknowledged is then looked for in the base (lost when the object holds
+//              neither its name nor that of a later change whose commit was not answered), and the
+//              lines the cache logged in the round are counted per 1,000 requests.
 // Options: --delay-ms D (0), --tv PATH, --up PATH, --adm DIR (defaults: this build's programs).
 // Run it from a scratch directory: the two servers' logs go to bench_cache_load.*.log there.
 #include "platform/upstream/upstream.h"
@@ -44,6 +51,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -583,14 +592,74 @@ int Speedup(const Options& o, Site& site) {
   return errors == 0 ? 0 : 1;
 }
 
+// The wall-clock time, to the microsecond, as strace -tt writes it.
+std::string WallClock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm t{};
+  localtime_r(&ts.tv_sec, &t);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%06ld", t.tm_hour, t.tm_min, t.tm_sec,
+                ts.tv_nsec / 1000);
+  return text;
+}
+
+// The milliseconds of each of n logins to the port, one after another: a login, the session
+// number, the close. A failed one counts in failed.
+std::vector<double> TimedLogins(int port, long n, long& failed) {
+  std::vector<double> ms;
+  for (long i = 0; i < n; ++i) {
+    const Clock::time_point t0 = Clock::now();
+    {
+      Conn conn(port);
+      const Words reply = conn.Login("benchup") ? conn.Call({82, 3, 0}) : Words{};
+      if (reply.size() != 3 || reply[0] != 4 || reply[2] == 0) ++failed;
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  return ms;
+}
+
+int Logins(const Options& o, Site& site) {
+  long failed = 0;
+  std::vector<double> ratios;
+  for (int round = 1; round <= 3; ++round) {
+    const std::string from = WallClock();
+    std::vector<double> viaCache = TimedLogins(site.cachePort, o.sessions, failed);
+    const std::string to = WallClock();
+    std::vector<double> direct = TimedLogins(site.UpstreamPort(), o.sessions, failed);
+    const double c = Percentile(viaCache, 0.5), d = Percentile(direct, 0.5);
+    ratios.push_back(c / d);
+    std::printf(
+        "login round %d: delay %d ms, %ld logins each: through the cache median %.2f ms (p90 %.2f, "
+        "max %.2f; from %s to %s), direct median %.2f ms (p90 %.2f, max %.2f), ratio %.2f\n",
+        round, o.delayMs, o.sessions, c, Percentile(viaCache, 0.9), Percentile(viaCache, 1.0),
+        from.c_str(), to.c_str(), d, Percentile(direct, 0.9), Percentile(direct, 1.0), c / d);
+    std::fflush(stdout);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("login: delay %d ms: ratio cache/direct min %.2f median %.2f max %.2f, failed %ld\n",
+              o.delayMs, ratios.front(), ratios[1], ratios.back(), failed);
+  return failed == 0 ? 0 : 1;
+}
+
 // The kinds of request of the mixed workload.
 enum MixedKind { kLoginKind, kReadKind, kMissKind, kChangeKind, kCommitKind, kRollbackKind };
 constexpr const char* kKindNames[] = {"login",       "read",   "unknown id",
                                       "name change", "commit", "rollback"};
 constexpr int kKinds = 6;
 
+// A name change sent for commit: acknowledged, or in doubt (no answer, or an error).
+struct CommitRecord {
+  UpId id = 0;
+  std::string name;
+  Clock::time_point sent, answered;
+  bool acknowledged = false;
+};
+
 struct MixedTally {
   std::mutex mutex;
+  std::vector<CommitRecord> commits;
   std::array<std::vector<double>, kKinds> latencyUs;
   std::array<long, kKinds> errors{};
   std::array<long, kKinds> wrong{};  // answers that are not what the base holds
@@ -644,6 +713,7 @@ double MixedRound(const Options& o, Site& site, MixedTally& t, int round) {
       std::array<long, 3> byPhase{};
       long refused = 0, done = 0, n = 0;
       Words firstWrong;
+      std::vector<CommitRecord> commits;
       std::unique_ptr<Conn> conn;
       bool commitNext = true;
       const auto phase = [&] {
@@ -688,17 +758,23 @@ double MixedRound(const Options& o, Site& site, MixedTally& t, int round) {
             std::min(o.objects - 1, static_cast<int>(o.objects * std::pow(unit(rng), 3)));
         const UpId id = kMixedFirst + static_cast<UpId>(key);
         if (n % 20 == 0) {
-          const Words reply =
-              call(kChangeKind, NameChange(id, "C" + std::to_string(c) + "-" + std::to_string(n)));
+          const std::string name =
+              "C" + std::to_string(round) + "-" + std::to_string(c) + "-" + std::to_string(n);
+          const Clock::time_point sent = Clock::now();
+          const Words reply = call(kChangeKind, NameChange(id, name));
           if (reply.empty()) {
             failed(kChangeKind, reply);
             continue;
           }
-          if (reply.back() != 0) ++refused;
+          const bool changed = reply.back() == 0;
+          if (!changed) ++refused;
           const MixedKind end_kind = commitNext ? kCommitKind : kRollbackKind;
           const Words closing = call(end_kind, Words{commitNext ? 101 : 102, 2});
+          const bool ok = !closing.empty() && closing[0] == 4;
+          if (changed && end_kind == kCommitKind)
+            commits.push_back({id, name, sent, Clock::now(), ok});
           commitNext = !commitNext;
-          if (closing.empty() || closing[0] != 4) failed(end_kind, closing);
+          if (!ok) failed(end_kind, closing);
           continue;
         }
         if (n % 20 == 10) {
@@ -731,6 +807,7 @@ double MixedRound(const Options& o, Site& site, MixedTally& t, int round) {
       }
       for (int p = 0; p < 3; ++p) t.byPhase[p] += byPhase[p];
       t.refused += refused;
+      t.commits.insert(t.commits.end(), commits.begin(), commits.end());
       if (t.firstWrong.empty()) t.firstWrong = firstWrong;
     });
   for (std::thread& th : clients) th.join();
@@ -738,12 +815,82 @@ double MixedRound(const Options& o, Site& site, MixedTally& t, int round) {
   return static_cast<double>(requests) / o.seconds;
 }
 
+// The acknowledged commits whose change the base does not hold: an object must hold the name of
+// its last acknowledged commit, or of a later change whose commit got no answer (it may have
+// landed). The base is read by SQLite itself.
+long LostCommits(const std::string& base, const std::vector<CommitRecord>& commits) {
+  std::map<UpId, const CommitRecord*> last;
+  for (const CommitRecord& r : commits)
+    if (r.acknowledged && (!last.count(r.id) || last[r.id]->answered < r.answered)) last[r.id] = &r;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(base.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return static_cast<long>(last.size());
+  }
+  long lost = 0;
+  for (const auto& [id, acked] : last) {
+    sqlite3_stmt* st = nullptr;
+    std::string name;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM object WHERE id = ?", -1, &st, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_int64(st, 1, id);
+      if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+        name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    }
+    sqlite3_finalize(st);
+    bool held = name == acked->name;
+    for (const CommitRecord& r : commits)
+      held = held || (r.id == id && !r.acknowledged && r.sent > acked->sent && r.name == name);
+    if (!held) {
+      if (lost == 0)
+        std::printf("  lost: object %u holds \"%s\", its last acknowledged commit \"%s\"\n", id,
+                    name.c_str(), acked->name.c_str());
+      ++lost;
+    }
+  }
+  sqlite3_close(db);
+  return lost;
+}
+
+// The lines of the cache's log since the offset (which moves on): all of them, those of commits
+// and rollbacks, and those of misses (at most one a session).
+struct LogCount {
+  long lines = 0, closings = 0, misses = 0;
+};
+LogCount CountLog(const std::string& path, std::uintmax_t& offset) {
+  LogCount n;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::string line;
+  while (std::getline(in, line)) {
+    ++n.lines;
+    if (line.find(" : validation termin") != std::string::npos ||
+        line.find(" : annulation termin") != std::string::npos)
+      ++n.closings;
+    if (line.find("inconnu du cache et du serveur amont.") != std::string::npos) ++n.misses;
+  }
+  std::error_code ec;
+  offset = fs::file_size(path, ec);
+  return n;
+}
+
 int Mixed(const Options& o, Site& site) {
   std::vector<double> rates, p50, p99;
-  long totalErrors = 0, totalWrong = 0, readErrorsOutside = 0;
+  long totalErrors = 0, totalWrong = 0, readErrorsOutside = 0, totalLost = 0;
+  const std::string log = Site::LogFile("tv_cache");
+  std::error_code ec;
+  std::uintmax_t logOffset = fs::file_size(log, ec);
   for (int round = 0; round < o.rounds; ++round) {
     MixedTally t;
     const double rate = MixedRound(o, site, t, round);
+    // The sessions' last lines are written as they end.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const LogCount logged = CountLog(log, logOffset);
+    long requests = 0, acknowledged = 0;
+    for (int k = 0; k < kKinds; ++k) requests += static_cast<long>(t.latencyUs[k].size());
+    for (const CommitRecord& r : t.commits) acknowledged += r.acknowledged ? 1 : 0;
+    const long lost = LostCommits((site.dir / "base.sqlite").string(), t.commits);
+    totalLost += lost;
     rates.push_back(rate);
     std::printf("round %d: %d clients, %.0f s, fault %s: %.0f requests/s\n", round + 1, o.clients,
                 o.seconds, o.fault.empty() ? "none" : o.fault.c_str(), rate);
@@ -763,6 +910,15 @@ int Mixed(const Options& o, Site& site) {
     std::printf("  name changes refused (object held by another session): %ld\n", t.refused);
     std::printf("  errors before the fault %ld, during it %ld, after it %ld\n", t.byPhase[0],
                 t.byPhase[1], t.byPhase[2]);
+    std::printf("  commits of a name change: %ld acknowledged, %zu in doubt, %ld lost\n",
+                acknowledged, t.commits.size() - static_cast<std::size_t>(acknowledged), lost);
+    const double per = requests > 0 ? 1000.0 / static_cast<double>(requests) : 0;
+    std::printf(
+        "  log: %ld lines for %ld requests (%.2f per 1,000), %.2f per 1,000 besides the %ld commit "
+        "and rollback lines; %ld miss lines for %ld sessions\n",
+        logged.lines, requests, static_cast<double>(logged.lines) * per,
+        static_cast<double>(logged.lines - logged.closings) * per, logged.closings, logged.misses,
+        static_cast<long>(t.latencyUs[kLoginKind].size()) - t.errors[kLoginKind]);
     readErrorsOutside += t.byPhase[0] + t.byPhase[2];
     if (!t.firstWrong.empty()) {
       std::printf("  first error reply (-1 alone: none came):");
@@ -780,14 +936,14 @@ int Mixed(const Options& o, Site& site) {
   std::printf(
       "mixed: %d rounds, requests/s min %.0f median %.0f max %.0f; latency ms p50 min %.2f "
       "median %.2f max %.2f, p99 min %.2f median %.2f max %.2f; wrong answers %ld; errors outside "
-      "the fault %ld (all errors %ld)\n",
+      "the fault %ld (all errors %ld); acknowledged commits lost %ld\n",
       o.rounds, r[0], r[1], r[2], a[0], a[1], a[2], b[0], b[1], b[2], totalWrong, readErrorsOutside,
-      totalErrors);
-  return totalWrong == 0 && readErrorsOutside == 0 ? 0 : 1;
+      totalErrors, totalLost);
+  return totalWrong == 0 && readErrorsOutside == 0 && totalLost == 0 ? 0 : 1;
 }
 
 constexpr const char* kUsage =
-    "usage: bench_cache_load load|soak|malformed|speedup|mixed [--clients N] [--seconds S] "
+    "usage: bench_cache_load load|soak|malformed|speedup|login|mixed [--clients N] [--seconds S] "
     "[--sessions N] [--bad N] [--delay-ms D] [--objects N] [--rounds N] [--fault kill|stall] "
     "[--wait S] [--stall S] [--tv PATH] [--up PATH] [--adm DIR]\n";
 
@@ -808,6 +964,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (o.mode == "login") o.sessions = 200;
   if (o.mode == "mixed") {
     o.clients = 256;
     o.seconds = 120;
@@ -846,7 +1003,7 @@ int main(int argc, char** argv) {
   }
   if (o.clients < 1 || o.seconds <= 0 || o.objects < 1 || o.rounds < 1 || o.waitS < 1 ||
       (o.mode != "load" && o.mode != "soak" && o.mode != "malformed" && o.mode != "speedup" &&
-       o.mode != "mixed") ||
+       o.mode != "login" && o.mode != "mixed") ||
       (!o.fault.empty() && o.fault != "kill" && o.fault != "stall"))
     return Usage();
   Site site;
@@ -861,6 +1018,7 @@ int main(int argc, char** argv) {
   if (o.mode == "soak") return Soak(o, site);
   if (o.mode == "malformed") return Malformed(o, site);
   if (o.mode == "speedup") return Speedup(o, site);
+  if (o.mode == "login") return Logins(o, site);
   if (o.mode == "mixed") return Mixed(o, site);
   return Usage();
 }

@@ -42,6 +42,7 @@ QCClient::QCClient(int socket, QCListenPoint self)
       stopSignal_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   SetStopSignal(stopSignal_);
   interface_->SetStopSignal(stopSignal_);
+  interface_->SetClientWatch(socket);
 }
 
 QCClient::~QCClient() {
@@ -89,7 +90,7 @@ void QCClient::LogRefusal(int result, int wordsRead, const std::string& service,
       m = QCMes(kQCMesError, kQCMesUpstreamReceive, service, interface_->LoginFailure());
       break;
     default:
-      // Already said (a failed start-up), or nothing to say (the server stops).
+      // Already said (a failed start-up), or nothing to say (the server stops, the client left).
       return;
   }
   m.SetWhere("QCClient", line);
@@ -203,7 +204,16 @@ void QCClient::Serve() {
 void QCClient::EndSession() {
   if (!interface_) return;
   const QCLoginRecord login = interface_->LoginRecord();
+  const int misses = interface_->UnwrittenMisses();
   interface_.reset();
   // A refused login has said why already; only a session that was served ends.
-  if (loggedIn_) Inform(kQCMesSessionEnded, login, __LINE__);
+  if (!loggedIn_) return;
+  if (misses == 0) {
+    Inform(kQCMesSessionEnded, login, __LINE__);
+    return;
+  }
+  QCMes m(kQCMesInformation, kQCMesSessionEndedMisses, login.text176.str(), login.service.str(),
+          login.text112.str(), misses);
+  m.SetWhere("QCClient", __LINE__);
+  m.Log();
 }

@@ -27,9 +27,9 @@ std::string Field8(const std::string& name) {
 
 }  // namespace
 
-QCClientKorv::QCClientKorv(const char* service, int waitMs, int cancel)
+QCClientKorv::QCClientKorv(const char* service, int waitMs, int cancel, int watch)
     : QCSocket(service, BufferWords, nullptr), waitMs_(waitMs) {
-  SetLimits(waitMs, cancel);
+  SetLimits(waitMs, cancel, watch);
   Connect();
 }
 
@@ -45,6 +45,10 @@ void QCClientKorv::Fail(int number, int fatal, int line) const {
 void QCClientKorv::FailExchange(int number, int line) const {
   const int code = Buffer()[kQCMessageCode];
   QCMes m;
+  if (LastError() == ECONNABORTED) {
+    m.SetFatal(ClientGone);
+    m.Throw();
+  }
   if (LastError() == ETIMEDOUT)
     m = QCMes(kQCMesError, kQCMesUpstreamDeadline, ServiceName().str(),
               "requ\xEAte " + std::to_string(code), WaitSeconds());

@@ -34,10 +34,13 @@ class QCClientKorv : public QCSocket {
 
   // The fatal flag of a failure after which the client still gets an error reply.
   static constexpr int ReplyThenEnd = 2;
+  // The fatal flag of a wait given up because the client left: nobody is owed a reply or a line.
+  static constexpr int ClientGone = 3;
 
   // Connects at once, within waitMs (0: no bound), ending early once cancel (a descriptor, -1
-  // none) is readable; a failure stays in LastError().
-  explicit QCClientKorv(const char* service, int waitMs = 0, int cancel = -1);
+  // none) is readable or the peer of watch (the client's connection, -1 none) has left; a failure
+  // stays in LastError(). The same bounds hold for every later wait.
+  explicit QCClientKorv(const char* service, int waitMs = 0, int cancel = -1, int watch = -1);
   ~QCClientKorv() override;
 
   // Sends the login (length in its word 1) in network order and copies the answer back over it.

@@ -8,6 +8,7 @@
 #include "cache/qcclientkorv.h"
 #include "cache/qcinterface.h"
 #include "cache/qcmes.h"
+#include "cache/qcmeslist.h"
 #include "cache/qcmessage.h"
 #include "platform/upstream/wirecodes.h"
 
@@ -136,13 +137,27 @@ int QCInterface::Dispatch(int code, std::span<int32_t> message) {
     return (this->*handler)(message);
   } catch (QCMes& error) {
     error.SetRequestCode(message[kQCMessageCode]);
-    error.Log();
+    if (error.Fatal() == QCClientKorv::ClientGone) return -1;
+    LogFailure(error);
     if (error.Fatal() == QCClientKorv::ReplyThenEnd) return -2;
     return error.Fatal() ? -1 : 1;
   } catch (const std::exception&) {
     // A session that cannot go on (no memory left, a library failure) ends; the others go on.
     return -1;
   }
+}
+
+void QCInterface::LogFailure(const QCMes& error) {
+  // A client probing ids would write a line per request: a session's first miss is written, the
+  // others are counted for its closing line.
+  if (error.Number() == kQCMesUnknownId && error.Fatal() == 0) {
+    if (missWritten_) {
+      ++unwrittenMisses_;
+      return;
+    }
+    missWritten_ = true;
+  }
+  error.Log();
 }
 
 int QCInterface::OnUnsupported(Message) { return 0; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cache/qcclientkorv.h"
 #include "cache/qcmes.h"
 #include "cache/qcmessage.h"
 #include "cache/qcobject.h"
@@ -42,6 +43,12 @@ QCInterface::QCInterface() = default;
 
 QCInterface::~QCInterface() = default;
 
+bool QCInterface::ClientGone() const {
+  if (clientWatch_ < 0) return false;
+  pollfd p{clientWatch_, POLLRDHUP, 0};
+  return poll(&p, 1, 0) > 0 && p.revents != 0;
+}
+
 std::string QCInterface::LoginService(std::span<const int32_t> login) {
   return LoginText(login, kServiceAt);
 }
@@ -62,7 +69,9 @@ int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const QCL
   const std::string service = login_.service.str();
   // The cache never connects to itself, whatever name leads there.
   if (QCReachesListener(service, self)) return kLoginLoop;
-  // Nor through a route it cannot see: the same texts relayed again and again.
+  // Nor through a route it cannot see: the same texts relayed again and again. A login that
+  // waits for a turn is given up once its client has gone, so that a loop whose client left
+  // unwinds instead of starting again with each turn freed.
   QCRelayTurn turn;
   const std::string texts = service + '\n' + login_.text112.str() + '\n' + login_.text176.str();
   const int signal = stopSignal_;
@@ -70,14 +79,20 @@ int QCInterface::Login(std::span<int32_t> message, int& requestedSize, const QCL
     pollfd p{signal, POLLIN, 0};
     return signal >= 0 && poll(&p, 1, 0) > 0;
   };
-  if (!turn.Take(texts, QCParams::GetRelayDepth(), deadline, stopped))
+  if (!turn.Take(texts, QCParams::GetRelayDepth(), deadline,
+                 [&] { return stopped() || ClientGone(); }))
     return stopped() ? kLoginStopped : kLoginLoop;
   try {
-    if (const int result = Connect(message, service); result != kLoginAccepted) return result;
+    if (const int result = Connect(message, service); result != kLoginAccepted) {
+      // A login that had to wait for its turn and whose client then left was, by all signs, a
+      // loop unwinding: said as such, once, by the hop where it stopped.
+      return result == kLoginClientGone && turn.Waited() ? kLoginLoop : result;
+    }
     ReadParams(service);
   } catch (const QCMes& failure) {
     // The upstream failed while the session started: said once, then refused like any other.
-    failure.Log();
+    // A client that left is owed no line.
+    if (failure.Fatal() != QCClientKorv::ClientGone) failure.Log();
     return kLoginFailed;
   }
   message[0] = SessionNumber();

@@ -32,6 +32,8 @@ struct QCLoginRecord {
   int32_t value15 = 0;  // upstream request 15 (0 becomes 15)
 };
 
+class QCMes;
+
 class QCInterface : public QCCache {
  public:
   static constexpr int NameSlotCount = 32;
@@ -55,6 +57,7 @@ class QCInterface : public QCCache {
     kLoginLost,            // the upstream connection failed (LoginFailure() says why)
     kLoginFailed,          // the session's start-up failed, already logged
     kLoginStopped,         // the server is stopping
+    kLoginClientGone,      // the client left while its login was relayed
   };
 
   // A login message: kLoginAccepted (the message holds the reply), else the cause of the
@@ -74,6 +77,14 @@ class QCInterface : public QCCache {
   // ends then (-1: none).
   void SetStopSignal(int descriptor) { stopSignal_ = descriptor; }
   int StopSignal() const { return stopSignal_; }
+  // The client's connection: once its client has left, every wait on the upstream ends, so that
+  // nothing is held for a client that is gone (-1: none).
+  void SetClientWatch(int descriptor) { clientWatch_ = descriptor; }
+  int ClientWatch() const { return clientWatch_; }
+  // True once the client of the watched connection has left.
+  bool ClientGone() const;
+  // Misses of this session not written to the log: only the first one of a session is.
+  int UnwrittenMisses() const { return unwrittenMisses_; }
   // Forgets the session's cache and closes its upstream connection.
   virtual void Disconnect() = 0;
   // Sends the 32 name slots upstream.
@@ -174,10 +185,15 @@ class QCInterface : public QCCache {
   using Handler = int (QCInterface::*)(Message);
   // The handler of a request code (qcdispatch.cpp); OnUnsupported for a code it does not list.
   static Handler HandlerOf(int code);
+  // Writes a failure caught by the dispatcher, or counts it when it is a later miss.
+  void LogFailure(const QCMes& error);
 
   std::array<QCString, NameSlotCount> nameSlots_;
   std::vector<QCNamedId> namedIds_;
   QCLoginRecord login_;
   std::string loginFailure_;
   int stopSignal_ = -1;
+  int clientWatch_ = -1;
+  bool missWritten_ = false;
+  int unwrittenMisses_ = 0;
 };

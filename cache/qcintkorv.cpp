@@ -26,11 +26,13 @@ int QCIntKORV::Connect(std::span<int32_t> message, const std::string& service) {
   // A repeated login starts over: a new connection and a new directory.
   Disconnect();
   const int32_t requested = message[kLoginBufferWord];
-  auto upstream = std::make_unique<QCClientKorv>(service.c_str(),
-                                                 QCParams::GetUpstreamWait() * 1000, StopSignal());
-  // What a failed wait means: its time ran out, the server stops, or the system's reason.
+  auto upstream = std::make_unique<QCClientKorv>(
+      service.c_str(), QCParams::GetUpstreamWait() * 1000, StopSignal(), ClientWatch());
+  // What a failed wait means: the client left, its time ran out, the server stops, or the
+  // system's reason.
   const auto refusal = [&](const char* wait, int otherwise) -> int {
     const int error = upstream->LastError();
+    if (error == ECONNABORTED) return kLoginClientGone;
     if (error == ETIMEDOUT) {
       SetLoginFailure(wait);
       return kLoginDeadline;

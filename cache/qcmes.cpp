@@ -39,22 +39,24 @@ struct MesState {
 
 bool IsPlaceholderLetter(char c) { return c == 'A' || c == 'I' || c == 'D' || c == 'R'; }
 
-// The counts of lines whose second is over (all of them when flushAll), under QCLock().
-std::vector<std::string> TakeRepeats(std::chrono::steady_clock::time_point now, bool flushAll) {
+// The count of every line folded since it was last written, under QCLock(): a count is never
+// held back behind another line. Lines whose second is over are forgotten (all of them when
+// forgetAll); the others go on folding their repeats within their second.
+std::vector<std::string> TakeRepeats(std::chrono::steady_clock::time_point now, bool forgetAll) {
   std::vector<std::string> lines;
   for (auto it = g.recent.begin(); it != g.recent.end();) {
-    if (!flushAll && now - it->second.first < kRepeatWindow) {
-      ++it;
-      continue;
-    }
     if (it->second.repeats > 0) {
       // The line is already log-safe: it goes in as it stands.
       const std::string format =
           QCMes::ConvertPlaceholders(MsgGetText(g.catalogue, g.set, kQCMesRepeated, "$A$ (+$I$)"));
       const QCMesArg args[] = {QCMesArg::Verbatim(it->first), it->second.repeats};
       lines.push_back(QCMes::FormatArgs(format, args));
+      it->second.repeats = 0;
     }
-    it = g.recent.erase(it);
+    if (forgetAll || now - it->second.first >= kRepeatWindow)
+      it = g.recent.erase(it);
+    else
+      ++it;
   }
   return lines;
 }
@@ -159,15 +161,19 @@ void QCMes::Init(const char* catalogue, const char* moduleCode, std::ostream* wi
   g.set = MsgSetOfCode(moduleCode, 1);
 }
 
-void QCMes::Term() {
+void QCMes::FlushRepeats() {
   std::lock_guard<std::mutex> hold(QCLock());
   const std::vector<std::string> repeats = TakeRepeats(std::chrono::steady_clock::now(), true);
-  if (g.logOn && g.windowLog != nullptr) {
-    for (const std::string& line : repeats) {
-      *g.windowLog << line;
-      g.windowLog->flush();
-    }
+  if (!g.logOn || g.windowLog == nullptr) return;
+  for (const std::string& line : repeats) {
+    *g.windowLog << line;
+    g.windowLog->flush();
   }
+}
+
+void QCMes::Term() {
+  FlushRepeats();
+  std::lock_guard<std::mutex> hold(QCLock());
   if (g.catalogue >= 0) MsgCloseCatalogue(g.catalogue);
   g.catalogue = -1;
   g.windowLog = nullptr;
@@ -214,17 +220,15 @@ void QCMes::Log() const {
   std::lock_guard<std::mutex> hold(QCLock());
   if (g.windowLog == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
-  std::vector<std::string> lines = TakeRepeats(now, false);
-  if (auto it = g.recent.find(text_); it != g.recent.end()) {
+  if (auto it = g.recent.find(text_);
+      it != g.recent.end() && now - it->second.first < kRepeatWindow) {
     ++it->second.repeats;
-  } else {
-    if (g.recent.size() >= kRecentLines) {
-      std::vector<std::string> more = TakeRepeats(now, true);
-      lines.insert(lines.end(), more.begin(), more.end());
-    }
-    g.recent.emplace(text_, Recent{now, 0});
-    lines.push_back(text_);
+    return;
   }
+  // The counts of folded lines come before the line that follows them.
+  std::vector<std::string> lines = TakeRepeats(now, g.recent.size() >= kRecentLines);
+  g.recent.insert_or_assign(text_, Recent{now, 0});
+  lines.push_back(text_);
   for (const std::string& line : lines) {
     *g.windowLog << line;
     g.windowLog->flush();

@@ -50,6 +50,8 @@ class QCMes {
                    std::ostream* fileLog);
   // Closes the catalogue and forgets the streams.
   static void Term();
+  // Writes the count of every line folded and not yet counted in the log.
+  static void FlushRepeats();
   // Turns logging to the window off for the rest of the run.
   static void DisableLog();
   // One line of the file log, ended and flushed. A file log that cannot be written is dropped
@@ -69,7 +71,7 @@ class QCMes {
   [[noreturn]] void Throw() const { throw *this; }
   // Writes the text to the window log and flushes it, so that it becomes one line of the log. A
   // line that was written less than a second before is only counted; the count is written
-  // (26038) with the next line logged after that second, or at Term.
+  // (26038) before the next line written, or at Term.
   void Log() const;
 
   int Severity() const { return severity_; }

@@ -37,6 +37,7 @@ inline constexpr int kQCMesStopped = 26036;
 inline constexpr int kQCMesMessageDeadline = 26037;
 inline constexpr int kQCMesRepeated = 26038;
 inline constexpr int kQCMesDescriptors = 26039;
+inline constexpr int kQCMesSessionEndedMisses = 26040;
 
 inline constexpr int kQCMesInformation = 0;
 inline constexpr int kQCMesError = 1;

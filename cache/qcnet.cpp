@@ -93,12 +93,17 @@ int NetWaitFor(int socket, short events, int sliceMs, const NetLimit& limit) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
       wait = static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
     }
-    pollfd p[2] = {{socket, events, 0}, {limit.cancel, POLLIN, 0}};
-    const int r = poll(p, limit.cancel >= 0 ? 2 : 1, wait);
+    // A negative descriptor is skipped by poll.
+    pollfd p[3] = {{socket, events, 0}, {limit.cancel, POLLIN, 0}, {limit.watch, POLLRDHUP, 0}};
+    const int r = poll(p, 3, wait);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (limit.cancel >= 0 && p[1].revents != 0) {
       errno = ECANCELED;
+      return -1;
+    }
+    if (limit.watch >= 0 && p[2].revents != 0) {
+      errno = ECONNABORTED;
       return -1;
     }
     if (r == 0) {

@@ -4,8 +4,9 @@
 // A framed message never lands past its buffer: a length word that is negative or larger than
 // the buffer is refused. A message once begun must be whole within the message deadline of its
 // first byte. Waits may be bounded further by a NetLimit: a time by which the whole operation
-// ends (errno ETIMEDOUT) and a descriptor whose readability cancels it (errno ECANCELED). Every
-// routine reports through its result and errno; none logs.
+// ends (errno ETIMEDOUT), a descriptor whose readability cancels it (errno ECANCELED), and a
+// connection whose peer's leaving cancels it (errno ECONNABORTED). Every routine reports through
+// its result and errno; none logs.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,8 @@ inline constexpr int kNetMessageDeadlineMs = 10000;  // from a message's first b
 struct NetLimit {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   int cancel = -1;  // a descriptor that becomes readable to cancel the wait; -1 none
+  // A connection for whose sake the wait is made: its peer hanging up cancels the wait; -1 none.
+  int watch = -1;
 
   // A limit of ms from now (0 or less: no deadline) with the cancelling descriptor.
   static NetLimit In(int ms, int cancel);
@@ -35,7 +38,8 @@ int NetMessageDeadline();
 
 // Waits until the socket is ready for the events (POLLIN or POLLOUT) within the slice (or the
 // limit's deadline when sooner): 1 ready, 0 the slice ran out, -1 on error, at the deadline
-// (ETIMEDOUT) or when the limit's descriptor is readable (ECANCELED).
+// (ETIMEDOUT), when the limit's descriptor is readable (ECANCELED) or when the peer of its
+// watched connection has left (ECONNABORTED).
 int NetWaitFor(int socket, short events, int sliceMs, const NetLimit& limit);
 // Connects a TCP socket to the address within the limit: 0, or -1 with errno set.
 int NetConnect(int socket, const void* address, unsigned size, const NetLimit& limit);

@@ -20,12 +20,16 @@ bool QCRelayTurn::Take(const std::string& texts, int depth,
                        std::chrono::steady_clock::time_point deadline,
                        const std::function<bool()>& stopped) {
   Release();
+  waited_ = false;
   std::unique_lock<std::mutex> hold(g.mutex);
   for (;;) {
-    auto it = g.relayed.find(texts);
-    if (it == g.relayed.end() || it->second < depth) break;
+    // A turn goes only to a login that is still wanted: checked before every take, so that a
+    // turn freed is never given to a login whose time ran out or whose client left.
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline || (stopped && stopped())) return false;
+    auto it = g.relayed.find(texts);
+    if (it == g.relayed.end() || it->second < depth) break;
+    waited_ = true;
     g.released.wait_until(hold, std::min(deadline, now + kStopCheck));
   }
   ++g.relayed[texts];

@@ -12,12 +12,16 @@
 class QCRelayTurn {
  public:
   // Waits until fewer than depth logins with these texts are relayed: true with a turn taken,
-  // false when the deadline passed first or stopped() said so (checked every 100 ms).
+  // false when the deadline passed first or stopped() said so (the login is not wanted any
+  // more: checked before any turn is taken, and every 100 ms).
   bool Take(const std::string& texts, int depth, std::chrono::steady_clock::time_point deadline,
             const std::function<bool()>& stopped);
   // Gives the turn back (also when the object goes).
   void Release();
   ~QCRelayTurn() { Release(); }
+
+  // True when the last Take had to wait: as many logins with these texts were being relayed.
+  bool Waited() const { return waited_; }
 
   // Logins with these texts being relayed now.
   static int Relayed(const std::string& texts);
@@ -25,4 +29,5 @@ class QCRelayTurn {
  private:
   std::string texts_;
   bool held_ = false;
+  bool waited_ = false;
 };

@@ -92,12 +92,18 @@ int QCSocket::Failed() {
   return 1;
 }
 
-void QCSocket::SetLimits(int waitMs, int cancel) {
+void QCSocket::SetLimits(int waitMs, int cancel, int watch) {
   waitMs_ = std::max(waitMs, 0);
   cancel_ = cancel;
+  watch_ = watch;
 }
 
-NetLimit QCSocket::Limit() const { return NetLimit::In(waitMs_, cancel_); }
+NetLimit QCSocket::Limit() const { return Bounded(NetLimit::In(waitMs_, cancel_)); }
+
+NetLimit QCSocket::Bounded(NetLimit limit) const {
+  limit.watch = watch_;
+  return limit;
+}
 
 int QCSocket::Connect() {
   lastError_ = 0;
@@ -249,7 +255,8 @@ int QCSocket::ReadRaw() {
   errno = EBADF;
   if (h == 0) return Failed();
   const NetLimit limit = Limit();
-  if ((limit.Bounded() || limit.cancel >= 0) && NetWaitFor(h, POLLIN, -1, limit) < 0)
+  if ((limit.Bounded() || limit.cancel >= 0 || limit.watch >= 0) &&
+      NetWaitFor(h, POLLIN, -1, limit) < 0)
     return Failed();
   if (NetReadMessage(h, buffer_, length, Capacity()) != 0) return Failed();
   length_ = length;
@@ -290,7 +297,8 @@ int QCSocket::Send() {
   errno = EBADF;
   // A peer that reads nothing holds a send no longer than a message may take, or than the
   // socket's own bound.
-  const NetLimit limit = waitMs_ > 0 ? Limit() : NetLimit::In(NetMessageDeadline(), cancel_);
+  const NetLimit limit =
+      waitMs_ > 0 ? Limit() : Bounded(NetLimit::In(NetMessageDeadline(), cancel_));
   if (h == 0 ||
       NetSendMessage(h, std::span(buffer_).first(static_cast<std::size_t>(length_)), limit) != 0)
     return Failed();

@@ -26,8 +26,9 @@ class QCSocket : public QCThread {
 
   // Bounds every later wait of this socket (the upstream's side): each connect, login and
   // exchange must be over within waitMs (0: no bound), and ends at once when cancel (a
-  // descriptor, -1 none) becomes readable. The last error is then ETIMEDOUT or ECANCELED.
-  void SetLimits(int waitMs, int cancel);
+  // descriptor, -1 none) becomes readable or when the peer of watch (the connection the waits
+  // are made for, -1 none) leaves. The last error is then ETIMEDOUT, ECANCELED or ECONNABORTED.
+  void SetLimits(int waitMs, int cancel, int watch = -1);
   // A descriptor written to when the socket is stopped, so that waits bounded by it end too
   // (-1: none).
   void SetStopSignal(int eventDescriptor) { stopSignal_ = eventDescriptor; }
@@ -85,6 +86,8 @@ class QCSocket : public QCThread {
   void Release();
   int Failed();
   NetLimit Limit() const;
+  // The limit with this socket's watched connection.
+  NetLimit Bounded(NetLimit limit) const;
 
   QCString service_;
   std::mutex handleLock_;
@@ -95,5 +98,6 @@ class QCSocket : public QCThread {
   int lastError_ = 0;
   int waitMs_ = 0;
   int cancel_ = -1;
+  int watch_ = -1;
   std::atomic<int> stopSignal_{-1};
 };

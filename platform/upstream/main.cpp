@@ -91,6 +91,12 @@ int main(int argc, char** argv) {
     port = entry.port;
     host = entry.host;
   }
+  // The base is ours before anything touches it: a second server of it changes nothing.
+  UpServer server(base);
+  if (server.Claim(create)) {
+    Tell(server.Error());
+    return 1;
+  }
   try {
     UpStore store(base, create ? UpOpen::kCreate : UpOpen::kExisting);
     for (const std::string& a : accounts) store.AddAccount(a);
@@ -106,7 +112,6 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // every thread inherits the mask
   std::signal(SIGPIPE, SIG_IGN);
 
-  UpServer server(base);
   if (server.Start(host, port)) {
     Tell(server.Error());
     return 1;

@@ -8,7 +8,9 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +24,9 @@ namespace {
 
 constexpr int kPollMs = 100;
 constexpr int kLongestPauseMs = 1000;
+// Session numbers reserved at once: one durable write per block of logins, and at most that
+// many numbers passed over by a crash.
+constexpr std::int32_t kSessionBlock = 4096;
 
 std::string PeerOf(const sockaddr_in& a) {
   char text[INET_ADDRSTRLEN] = "?";
@@ -44,7 +49,28 @@ void UpServer::Log(const std::string& line) {
   UserWrite(STDERR_FILENO, "nv_upstream: " + line + "\n");
 }
 
+int UpServer::Claim(bool create) {
+  if (claimFd_ >= 0) return 0;
+  const int fd = open(basePath_.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+  if (fd < 0) {
+    error_ = basePath_ + ": " + std::strerror(errno);
+    return 1;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    close(fd);
+    error_ = why == EWOULDBLOCK ? "base " + basePath_ + " is in use by another server: not started"
+                                : basePath_ + ": " + std::strerror(why);
+    return 1;
+  }
+  claimFd_ = fd;
+  return 0;
+}
+
 int UpServer::Start(const std::string& host, int port) {
+  // Everything below, the release of the locks of sessions that no longer exist first, is done
+  // only by the one server of the base.
+  if (Claim() != 0) return 1;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -58,13 +84,17 @@ int UpServer::Start(const std::string& host, int port) {
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
 
   try {
-    UpStore check(basePath_, UpOpen::kExisting, hooks_.busyMs);  // none without its base
+    keeper_ = std::make_unique<UpStore>(basePath_, UpOpen::kExisting, hooks_.busyMs);
     // In rollback-journal mode every write stops the readers; in WAL mode none waits for one.
-    if (check.SwitchToWal()) Log("base " + basePath_ + " switched to WAL mode");
-    if (const std::int64_t n = check.ReleaseAllLocks(); n > 0)
+    if (keeper_->SwitchToWal()) Log("base " + basePath_ + " switched to WAL mode");
+    if (const std::int64_t n = keeper_->ReleaseAllLocks(); n > 0)
       Log("released " + std::to_string(n) + " locks of sessions that no longer exist");
+    std::lock_guard lock(sessionMutex_);
+    nextSession_ = keeper_->ReserveSessions(kSessionBlock);
+    sessionsReserved_ = nextSession_ + kSessionBlock;
   } catch (const std::exception& e) {
     error_ = e.what();
+    GiveUpBase();
     return 1;
   }
   listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -75,6 +105,7 @@ int UpServer::Start(const std::string& host, int port) {
     error_ = std::strerror(errno);
     if (listenFd_ >= 0) close(listenFd_);
     listenFd_ = -1;
+    GiveUpBase();
     return 1;
   }
   socklen_t len = sizeof addr;
@@ -141,11 +172,20 @@ std::size_t UpServer::ConnectionCount() {
   return connections_.size();
 }
 
+std::int32_t UpServer::NewSessionNumber() {
+  std::lock_guard lock(sessionMutex_);
+  if (nextSession_ >= sessionsReserved_) {
+    nextSession_ = keeper_->ReserveSessions(kSessionBlock);
+    sessionsReserved_ = nextSession_ + kSessionBlock;
+  }
+  return static_cast<std::int32_t>(nextSession_++);
+}
+
 void UpServer::Run(int fd, std::string peer, Connection* connection) {
   std::string failure;
   try {
     UpSession session(
-        basePath_, hooks_.observer, hooks_.busyMs,
+        basePath_, hooks_.observer, [this] { return NewSessionNumber(); }, hooks_.busyMs,
         [this, &peer](const std::string& line) { Log("connection from " + peer + ": " + line); });
     failure = session.Serve(fd);
   } catch (const std::exception& e) {
@@ -171,4 +211,13 @@ void UpServer::Stop() {
     connections.swap(connections_);
   }
   for (Connection& c : connections) c.thread.join();
+  GiveUpBase();
+}
+
+void UpServer::GiveUpBase() {
+  std::lock_guard lock(sessionMutex_);
+  keeper_.reset();
+  nextSession_ = sessionsReserved_ = 0;
+  if (claimFd_ >= 0) close(claimFd_);
+  claimFd_ = -1;
 }

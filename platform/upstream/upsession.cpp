@@ -75,10 +75,12 @@ void MarkError(UpWords& msg, std::int32_t code) {
 
 }  // namespace
 
-UpSession::UpSession(const std::string& basePath, Observer observer, int busyMs, Logger log)
+UpSession::UpSession(const std::string& basePath, Observer observer, Numbers numbers, int busyMs,
+                     Logger log)
     : store_(basePath, UpOpen::kExisting, busyMs),
       observer_(std::move(observer)),
-      log_(std::move(log)) {}
+      log_(std::move(log)),
+      numbers_(std::move(numbers)) {}
 
 UpSession::~UpSession() {
   try {
@@ -474,7 +476,9 @@ void UpSession::OnCheckWritable(UpRequest& r, UpWords&) {
 void UpSession::OnReleaseLocks(UpRequest& r, UpWords&) { store_.ReleaseLocks(r[2]); }
 
 void UpSession::OnGetSessionNumber(UpRequest& r, UpWords&) {
-  sid_ = store_.NewSession();
+  // Read, never written: a login costs the base no write and no wait for a writer.
+  sid_ = numbers_();
+  seen_ = store_.LastChange();
   r.Answer(3);
   r.W(2) = sid_;
 }
@@ -540,7 +544,9 @@ void UpSession::OnMarkWritten(UpRequest& r, UpWords&) {
 void UpSession::OnGetChangedIds(UpRequest& r, UpWords&) {
   const std::int32_t cursor = std::max(r[2], 0);
   const std::int32_t maximum = std::clamp(r[3], 0, (UpBufferWords - 4) / 2);
-  const std::vector<UpChange> changes = store_.PendingChanges(sid_, cursor, maximum + 1);
+  // A connection that never asked for its session number has seen nothing to be told of.
+  const std::vector<UpChange> changes =
+      sid_ != 0 ? store_.PendingChanges(sid_, seen_, cursor, maximum + 1) : std::vector<UpChange>{};
   const std::size_t n = std::min(changes.size(), static_cast<std::size_t>(maximum));
   const bool more = changes.size() > n;
   r.Answer(4 + 2 * n);
@@ -550,7 +556,7 @@ void UpSession::OnGetChangedIds(UpRequest& r, UpWords&) {
     r.W(4 + 2 * i) = static_cast<std::int32_t>(changes[i].id);
     r.W(5 + 2 * i) = changes[i].sid;
   }
-  if (!more && n > 0) store_.MarkSeen(sid_, changes[n - 1].seq);
+  if (!more && n > 0) seen_ = changes[n - 1].seq;
 }
 
 void UpSession::OnNameInUse(UpRequest& r, UpWords& msg) {

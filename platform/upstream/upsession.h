@@ -22,8 +22,11 @@ class UpSession {
   // One line per failed request.
   using Logger = std::function<void(const std::string& line)>;
 
-  UpSession(const std::string& basePath, Observer observer, int busyMs = UpStore::DefaultBusyMs,
-            Logger log = {});
+  // Gives the session its number, never given before.
+  using Numbers = std::function<std::int32_t()>;
+
+  UpSession(const std::string& basePath, Observer observer, Numbers numbers,
+            int busyMs = UpStore::DefaultBusyMs, Logger log = {});
   ~UpSession();
 
   // Serves the connection until the peer closes or the wire fails: "" when the peer ended a
@@ -102,5 +105,7 @@ class UpSession {
   UpStore store_;
   Observer observer_;
   Logger log_;
+  Numbers numbers_;
   std::int32_t sid_ = 0;
+  std::int64_t seen_ = 0;  // the last change of another session that this one was told of
 };

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -122,7 +123,7 @@ std::string PlainFileName(const std::string& path) {
 
 }  // namespace
 
-UpStore::UpStore(const std::string& path, UpOpen mode, int busyMs) : busyMs_(busyMs) {
+UpStore::UpStore(const std::string& path, UpOpen mode, int busyMs) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
                     (mode == UpOpen::kCreate ? SQLITE_OPEN_CREATE : 0);
   if (sqlite3_open_v2(PlainFileName(path).c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -438,22 +439,31 @@ void UpStore::SetNameSlots(const std::vector<std::string>& names) {
         .Run();
 }
 
-std::int32_t UpStore::NewSession() {
-  // A session row is bookkeeping: it need not wait for the disk (the next commit of data syncs
-  // the journal, this row with it), and a login must not cost a disk sync. Inside a transaction
-  // the row goes with that transaction's commit.
+std::int32_t UpStore::ReserveSessions(std::int32_t n) {
   const bool own = !InTransaction();
-  if (own) Exec("PRAGMA synchronous=NORMAL");
+  if (own) Begin();
   try {
-    Query(db_, "INSERT INTO session(seen) VALUES((SELECT coalesce(max(seq), 0) FROM change))")
-        .Run();
+    // Above every number a base of an earlier run holds: reserved, or written beside a lock, a
+    // change or a session row of the bases that kept one per session.
+    Query q(db_,
+            "SELECT max(coalesce((SELECT value FROM setting WHERE key = 'next_session'), 1), "
+            "coalesce((SELECT max(sid) FROM session), 0) + 1, "
+            "coalesce((SELECT max(sid) FROM lock), 0) + 1, "
+            "coalesce((SELECT max(sid) FROM change), 0) + 1)");
+    const std::int64_t first = q.Step() ? std::max<std::int64_t>(q.Int(0), 1) : 1;
+    if (n < 1 || first + n - 1 > INT32_MAX) throw UpStoreError("no session number left");
+    SetSetting("next_session", first + n);
+    if (own) Commit();
+    return static_cast<std::int32_t>(first);
   } catch (const UpStoreError&) {
-    if (own) Exec("PRAGMA synchronous=FULL");
+    if (own) Rollback();
     throw;
   }
-  const auto sid = static_cast<std::int32_t>(sqlite3_last_insert_rowid(db_));
-  if (own) Exec("PRAGMA synchronous=FULL");
-  return sid;
+}
+
+std::int64_t UpStore::LastChange() {
+  Query q(db_, "SELECT coalesce(max(seq), 0) FROM change");
+  return q.Step() ? q.Int(0) : 0;
 }
 
 bool UpStore::LockedByOther(UpId id, std::int32_t sid) {
@@ -473,30 +483,15 @@ void UpStore::LogChange(UpId id, std::int32_t sid, std::int32_t value) {
   Query(db_, "INSERT INTO change(id, sid, value) VALUES(?, ?, ?)").Bind(id, sid, value).Run();
 }
 
-std::vector<UpChange> UpStore::PendingChanges(std::int32_t sid, int offset, int maximum) {
+std::vector<UpChange> UpStore::PendingChanges(std::int32_t sid, std::int64_t seen, int offset,
+                                              int maximum) {
   std::vector<UpChange> out;
   Query q(db_,
-          "SELECT c.seq, c.id, c.sid FROM change c, session s WHERE s.sid = ? AND c.sid <> ? "
-          "AND c.seq > s.seen ORDER BY c.seq LIMIT ? OFFSET ?");
-  q.Bind(sid, sid, std::int32_t{maximum}, std::int32_t{offset});
+          "SELECT seq, id, sid FROM change WHERE sid <> ? AND seq > ? ORDER BY seq LIMIT ? OFFSET "
+          "?");
+  q.Bind(sid, seen, std::int32_t{maximum}, std::int32_t{offset});
   while (q.Step()) out.push_back({q.Int(0), ToId(q.Int(1)), static_cast<std::int32_t>(q.Int(2))});
   return out;
-}
-
-bool UpStore::MarkSeen(std::int32_t sid, std::int64_t seq) {
-  sqlite3_busy_timeout(db_, 0);
-  bool marked = true;
-  try {
-    Query(db_, "UPDATE session SET seen = max(seen, ?) WHERE sid = ?").Bind(seq, sid).Run();
-  } catch (const UpStoreError&) {
-    if (sqlite3_errcode(db_) != SQLITE_BUSY) {
-      sqlite3_busy_timeout(db_, busyMs_);
-      throw;
-    }
-    marked = false;
-  }
-  sqlite3_busy_timeout(db_, busyMs_);
-  return marked;
 }
 
 void UpStore::Begin() { Exec("BEGIN IMMEDIATE"); }

@@ -18,7 +18,8 @@
 //   classrange(rank INTEGER PRIMARY KEY, first_slot, size)   first_slot counts from 1
 //   classslot(slot INTEGER PRIMARY KEY, id)                  slot counts from 0
 //   nameslot(slot INTEGER PRIMARY KEY, name TEXT)
-//   session(sid INTEGER PRIMARY KEY, seen)   lock(id INTEGER PRIMARY KEY, sid)
+//   session(sid INTEGER PRIMARY KEY, seen)   rows of earlier runs only: sessions live in memory
+//   lock(id INTEGER PRIMARY KEY, sid)
 //   change(seq INTEGER PRIMARY KEY, id, sid, value)
 //
 // The base's class and its types are in platform/upstream/upstream.h.

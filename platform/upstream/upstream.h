@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -146,16 +147,19 @@ class UpStore {
   std::vector<std::string> NameSlots();       // empty when none were ever stored
   void SetNameSlots(const std::vector<std::string>& names);
 
-  // Sessions, locks and the change log.
-  std::int32_t NewSession();
+  // Sessions, locks and the change log. Session numbers are handed out from blocks reserved
+  // durably, so that a number is never given twice, a crash included, and a login costs no
+  // write: n numbers from the first one returned, never given before.
+  std::int32_t ReserveSessions(std::int32_t n);
+  // The newest change's number (0 when none): a session sees the changes after it.
+  std::int64_t LastChange();
   bool LockedByOther(UpId id, std::int32_t sid);
   bool TakeLock(UpId id, std::int32_t sid);  // false when another session holds it
   void ReleaseLocks(std::int32_t sid);
   void LogChange(UpId id, std::int32_t sid, std::int32_t value);
-  std::vector<UpChange> PendingChanges(std::int32_t sid, int offset, int maximum);
-  // Notes that the session has seen the changes up to seq, unless another connection is writing
-  // (false): a reader never waits for a writer, and changes not marked are only listed again.
-  bool MarkSeen(std::int32_t sid, std::int64_t seq);
+  // The changes of other sessions after seen.
+  std::vector<UpChange> PendingChanges(std::int32_t sid, std::int64_t seen, int offset,
+                                       int maximum);
 
   void Begin();
   void Commit();
@@ -165,22 +169,22 @@ class UpStore {
   // Puts the base in WAL mode, where readers never wait for a writer: true when it was in
   // another mode (and now is not).
   bool SwitchToWal();
-  // Releases every lock: at the start of the only server of the base, no session that took one
-  // exists any more. The number of locks released.
+  // Releases every lock: at the start of the one server of the base (which holds its claim), no
+  // session that took one exists any more. The number of locks released.
   std::int64_t ReleaseAllLocks();
 
  private:
   void Exec(const char* sql);
   sqlite3* db_ = nullptr;
-  int busyMs_ = DefaultBusyMs;
 };
 
 // The server: a listening TCP socket on a given address and port (0 = any free port), an accept
-// thread and one thread per connection, each serving the SQLite base (which must exist; one
-// server per base). It keeps nothing but its live connections: ended ones are joined and
-// forgotten, a failed accept is retried after a pause, and every refused or failed connection is
-// told to the log hook (standard error by default). Stop closes every socket and joins every
-// thread it started.
+// thread and one thread per connection, each serving the SQLite base (which must exist). It owns
+// its base while it runs: an exclusive advisory lock that the system drops when the process
+// dies, so that a second server of the same base refuses to start. It keeps nothing but its live
+// connections: ended ones are joined and forgotten, a failed accept is retried after a pause, and
+// every refused or failed connection is told to the log hook (standard error by default). Stop
+// closes every socket, joins every thread it started and gives the base up.
 
 struct UpServerHooks {
   // Told of every framed request code as it is served (tests check what a client sent).
@@ -199,9 +203,13 @@ class UpServer {
   UpServer(const UpServer&) = delete;
   UpServer& operator=(const UpServer&) = delete;
 
-  // Checks that the base opens, puts it in WAL mode (saying so when it was not), releases the
-  // locks left by sessions of an earlier run (saying how many), binds and starts accepting. 0,
-  // or 1 with a reason in Error().
+  // Takes the base for this server alone (creating an empty file first when create is set and
+  // it is missing): 0, or 1 with a reason in Error() when another server holds it or it cannot
+  // be opened. Start claims it when this was not done.
+  int Claim(bool create = false);
+  // Claims the base, checks that it opens, puts it in WAL mode (saying so when it was not),
+  // releases the locks left by sessions of an earlier run (saying how many), binds and starts
+  // accepting. 0, or 1 with a reason in Error().
   int Start(const std::string& host, int port);
   void Stop();
   int Port() const { return port_; }
@@ -221,9 +229,23 @@ class UpServer {
   // Joins the threads of connections that have ended (under mutex_).
   void Reap();
   void Log(const std::string& line);
+  // A session number never given before: from the block reserved in the base, a new block
+  // reserved (one durable write) when it is used up.
+  std::int32_t NewSessionNumber();
+  // Closes the keeping connection, then the claimed file, which ends the claim.
+  void GiveUpBase();
 
   std::string basePath_;
   UpServerHooks hooks_;
+  // The base's own file, flock'ed while the server runs. Closing a descriptor of the base drops
+  // the process's SQLite locks on it: it is closed only once no connection of ours is open.
+  int claimFd_ = -1;
+  // A connection held for the server's life: the base is never left by its last connection, whose
+  // close would checkpoint and sync the log at the end of every lone session.
+  std::unique_ptr<UpStore> keeper_;
+  std::mutex sessionMutex_;  // the block of session numbers, and keeper_ after the start
+  std::int64_t nextSession_ = 0;
+  std::int64_t sessionsReserved_ = 0;  // the first number past the block
   std::string error_;
   int listenFd_ = -1;
   int port_ = 0;

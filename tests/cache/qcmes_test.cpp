@@ -257,6 +257,25 @@ TEST_F(MessageCatalogue, ALineRepeatedWithinASecondIsWrittenOnceThenCounted) {
   EXPECT_EQ(lines[2], "Objet 8 r\xE9serv\xE9.");
 }
 
+TEST_F(MessageCatalogue, TheCountOfAFoldedLineComesBeforeTheNextOtherLine) {
+  for (int i = 0; i < 8; ++i) QCMes(1, 18, 7).Log();
+  QCMes(1, 18, 8).Log();
+  // Folding goes on within the second, and its count again precedes the next other line.
+  QCMes(1, 18, 7).Log();
+  QCMes(1, 18, 7).Log();
+  QCMes(1, 18, 9).Log();
+  const std::vector<std::string> lines = windowLines_.Lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const std::string seven = "Objet 7 r\xE9serv\xE9.";
+  EXPECT_EQ(lines[0], seven);
+  ASSERT_EQ(lines[1].rfind(seven, 0), 0u);
+  EXPECT_NE(lines[1].find('7', seven.size()), std::string::npos);
+  EXPECT_EQ(lines[2], "Objet 8 r\xE9serv\xE9.");
+  ASSERT_EQ(lines[3].rfind(seven, 0), 0u);
+  EXPECT_NE(lines[3].find('2', seven.size()), std::string::npos);
+  EXPECT_EQ(lines[4], "Objet 9 r\xE9serv\xE9.");
+}
+
 TEST(QCLogSafe, ControlCharactersAndBackslashesBecomeEscapes) {
   EXPECT_EQ(QCLogSafe("a\nb\r\x7f\x85\\c\xE9"), "a\\x0Ab\\x0D\\x7F\\x85\\x5Cc\xE9");
   EXPECT_EQ(QCMes(0, 26021, "root\n2026", "s", "t").Text().find('\n'), std::string::npos);

@@ -268,7 +268,7 @@ TEST_F(CachedObject, RefusedWritabilityThrows18BeforeAnythingChanges) {
   Start();
   // Another live session holds the object.
   UpStore other(base_, UpOpen::kExisting);
-  ASSERT_TRUE(other.TakeLock(kHouse, other.NewSession()));
+  ASSERT_TRUE(other.TakeLock(kHouse, other.ReserveSessions(1)));
   QCObject* house = cache_->GetObject(kHouse, true);
   EXPECT_EQ(house->GetValues(0, 10), (Words{1, 2}));
   EXPECT_EQ(Thrown([&] { house->SetValues(Words{9}); }), kQCMesNotWritable);

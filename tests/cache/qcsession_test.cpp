@@ -1,5 +1,7 @@
 // The cache server end to end: a test client logs in through the cache server to the stand-in
 // upstream and runs request sequences; the stand-in records what reached it.
+#include <algorithm>
+
 #include "session_fixture.h"
 
 using namespace cachetest;
@@ -261,6 +263,26 @@ TEST_F(CacheSession, TwoClientsHaveTheirOwnCacheAndUpstream) {
   ASSERT_EQ(a->Request(Req({101, 2}))[0], 4);
   Words an = a->Request(Req({35, 4, static_cast<int32_t>(kLane), 0}));
   EXPECT_EQ(TextOf(an, 4, an[3]), "A2");
+}
+
+TEST_F(CacheSession, OnlyASessionsFirstMissIsWrittenAndItsEndCountsTheOthers) {
+  const auto misses = [](const std::vector<std::string>& lines) {
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("inconnu du cache et du serveur amont") != std::string::npos;
+    });
+  };
+  int32_t probe = static_cast<int32_t>(kUnknown);
+  for (const char* account : {"alice", "bob"}) {
+    auto c = LoggedIn(account);
+    // Numbers a client probes: each one a line of its own before.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(c->Request(Req({35, 4, probe++, 0})).back(), -1);
+    EXPECT_EQ(c->Request(Req({82, 3, 0}))[0], 4);
+    c.reset();
+    EXPECT_TRUE(Logged(std::string("Fin de session : ") + account +
+                       ", serveur korvtest, poste-12 ; 4 autre(s) demande(s) d'objet inconnu"));
+  }
+  // A first miss of each session, and each session's closing line.
+  EXPECT_EQ(misses(windowLines_.Lines()), 2 + 2);
 }
 
 TEST_F(CacheSession, LoginSplitOverTwoReadsIsRefused) {

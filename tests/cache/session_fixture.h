@@ -89,6 +89,38 @@ inline Words LoginFor(const std::string& service, const std::string& account, in
   return w;
 }
 
+// The base of the tests: two accounts, the base's settings, class ranges and slots, two class
+// objects, a road with a lane as its son and a house in relation, and the road's data.
+inline void SeedBase(const std::string& base) {
+  UpStore s(base, UpOpen::kCreate);
+  s.Begin();
+  s.AddAccount("alice");
+  s.AddAccount("bob");
+  s.SetSettingText("base_name", "CADASTRE COMMUNAL");
+  s.SetSetting("value70", 70);
+  s.SetSetting("value15", 0);
+  s.SetSetting("scale100", 2599);
+  for (auto [k, v] :
+       {std::pair{"window_x0", 100}, {"window_y0", 200}, {"window_x1", 999}, {"window_y1", 1999}})
+    s.SetSetting(k, v);
+  s.AddClassRange(1, 1, 1);
+  s.AddClassRange(2, 2, 4);
+  s.AddClassRange(3, 6, 16);
+  for (int slot = 0; slot < 21; ++slot) s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
+  s.AddObject(0x00300001u, UpTypeClass, ClassName("ROUTE"));
+  s.SetClassNumber(0x00300001u, 2);
+  s.AddObject(0x00300002u, UpTypeClass, ClassName("BATI"));
+  s.SetClassNumber(0x00300002u, 1);
+  s.AddObject(0x00400001u, UpTypeMark);
+  s.AddObject(kRoad, 2, "R1", {2, 4, 0x10000000, 4, 7, 8, -1});
+  s.AddObject(kLane, 2, "R2", {2, 4, 0x10000000, 4, 9, 9, -1});
+  s.AddObject(kHouse, 1, "B1", {1, 4, 0x10000000, 4, 3, 3, -1});
+  s.AddSon(kRoad, kLane);
+  s.AddRelation(kRoad, 0x40000005, kHouse);
+  s.SetData(kRoad, {11, 12, 13});
+  s.Commit();
+}
+
 // A client of the cache server speaking the word protocol.
 class TestClient {
  public:
@@ -197,36 +229,7 @@ class CacheSession : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  virtual void Seed() {
-    UpStore s(base_, UpOpen::kCreate);
-    s.Begin();
-    s.AddAccount("alice");
-    s.AddAccount("bob");
-    s.SetSettingText("base_name", "CADASTRE COMMUNAL");
-    s.SetSetting("value70", 70);
-    s.SetSetting("value15", 0);
-    s.SetSetting("scale100", 2599);
-    for (auto [k, v] :
-         {std::pair{"window_x0", 100}, {"window_y0", 200}, {"window_x1", 999}, {"window_y1", 1999}})
-      s.SetSetting(k, v);
-    s.AddClassRange(1, 1, 1);
-    s.AddClassRange(2, 2, 4);
-    s.AddClassRange(3, 6, 16);
-    for (int slot = 0; slot < 21; ++slot)
-      s.SetClassSlot(slot, 0x00200000u + static_cast<UpId>(slot));
-    s.AddObject(0x00300001u, UpTypeClass, ClassName("ROUTE"));
-    s.SetClassNumber(0x00300001u, 2);
-    s.AddObject(0x00300002u, UpTypeClass, ClassName("BATI"));
-    s.SetClassNumber(0x00300002u, 1);
-    s.AddObject(0x00400001u, UpTypeMark);
-    s.AddObject(kRoad, 2, "R1", {2, 4, 0x10000000, 4, 7, 8, -1});
-    s.AddObject(kLane, 2, "R2", {2, 4, 0x10000000, 4, 9, 9, -1});
-    s.AddObject(kHouse, 1, "B1", {1, 4, 0x10000000, 4, 3, 3, -1});
-    s.AddSon(kRoad, kLane);
-    s.AddRelation(kRoad, 0x40000005, kHouse);
-    s.SetData(kRoad, {11, 12, 13});
-    s.Commit();
-  }
+  virtual void Seed() { SeedBase(base_); }
 
   std::unique_ptr<TestClient> LoggedIn(const std::string& account = "alice") {
     auto c = std::make_unique<TestClient>(cachePort_);

@@ -576,3 +576,46 @@ TEST_F(UpServerTest, ConcurrentSessionsCommitWithoutLosingWrites) {
     }
   }
 }
+
+TEST_F(UpServerTest, ASecondServerOfTheBaseIsRefusedUntilTheFirstStops) {
+  auto a = LoggedIn("alice");
+  const std::int32_t sa = a->Call({82, 2}).at(2);
+  ASSERT_EQ(a->Call({79, 4, sa, 0x00010001}).back(), 0);
+  std::vector<std::string> lines;
+  UpServerHooks hooks;
+  hooks.log = [&lines](const std::string& line) { lines.push_back(line); };
+  UpServer second(path_, hooks);
+  ASSERT_EQ(second.Start("127.0.0.1", 0), 1);
+  EXPECT_EQ(second.Error(), "base " + path_ + " is in use by another server: not started");
+  // The first one's lock is still its own.
+  EXPECT_TRUE(lines.empty());
+  auto b = LoggedIn("bob");
+  const std::int32_t sb = b->Call({82, 2}).at(2);
+  EXPECT_NE(b->Call({79, 4, sb, 0x00010001}).back(), 0);
+  a.reset();
+  b.reset();
+  server_->Stop();
+  EXPECT_EQ(second.Start("127.0.0.1", 0), 0) << second.Error();
+  second.Stop();
+}
+
+TEST_F(UpServerTest, SessionNumbersAreNeverGivenTwiceAndALoginWritesNothing) {
+  const fs::path wal = path_ + "-wal";
+  std::set<std::int32_t> given;
+  std::int32_t highest = 0;
+  for (int run = 0; run < 3; ++run) {
+    const std::uintmax_t before = fs::file_size(wal);
+    for (int i = 0; i < 5; ++i) {
+      auto c = LoggedIn(i % 2 ? "alice" : "bob");
+      const std::int32_t sid = c->Call({82, 2}).at(2);
+      EXPECT_GT(sid, highest) << "run " << run;
+      EXPECT_TRUE(given.insert(sid).second) << sid;
+      highest = std::max(highest, sid);
+    }
+    // Nothing of a login reached the base's log.
+    EXPECT_EQ(fs::file_size(wal), before) << "run " << run;
+    // A stop is no different from a crash here: the numbers were reserved before any was given.
+    server_->Stop();
+    ASSERT_EQ(server_->Start("127.0.0.1", 0), 0) << server_->Error();
+  }
+}

@@ -38,7 +38,7 @@ TEST(UpStart, RollbackJournalBaseIsSwitchedToWalAndStaleLocksReleased) {
     UpStore store(base, UpOpen::kCreate);
     store.AddObject(0x00100001, 3, "R1");
     // A session of an earlier run that held an object when its server was killed.
-    ASSERT_TRUE(store.TakeLock(0x00100001, store.NewSession()));
+    ASSERT_TRUE(store.TakeLock(0x00100001, store.ReserveSessions(1)));
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(base.c_str(), &db), SQLITE_OK);
