@@ -210,7 +210,7 @@ bool AeWriteFailed() {
   if (MtflWriteFailure(&file, &error) == 0) return false;
   if (!g.writeFailureLogged) {
     g.writeFailureLogged = true;
-    AeLogError(353, {file, std::strerror(error)});
+    AeLogError(353, {file, SesSystemReason(error)});
   }
   return true;
 }
@@ -325,30 +325,42 @@ int AeWriteGeodesy() {
 
 int AeWriteExtent() {
   AeRunState& s = AeState();
-  const ParGeneral& general = General();
-  const std::string id = AeJoin({"EMPRISE", AeLot()});
-  AeRecord<EdiDeg, EdiFreeDeg> deg;
-  if (!EdiCreateDeg(id.c_str(), deg.get())) return AeFail(235, {id});
-  const EdiPoint min = ExtentPoint(general.cMin);
-  if (!EdiSetDegMin(&min, deg.get())) {
-    AeLogError(236);
-    return AeFail(237, {Format("x=%f y=%f z=%f", min.x, min.y, min.z)});
-  }
-  const EdiPoint max = ExtentPoint(general.cMax);
-  if (!EdiSetDegMax(&max, deg.get())) {
-    AeLogError(238);
-    return AeFail(239, {Format("x=%f y=%f z=%f", max.x, max.y, max.z)});
-  }
-  if (!EdiAssignDegToGen(deg.get(), &s.gen)) return AeFail(240);
+  AeExtentClear();
   for (const EdiVecSubset& subset : s.topology)
     if (AddGse(subset, 1) != 0) return -1;
   return AddGse(s.spatial, 3);
 }
 
+namespace {
+
+// The GEN, written once the lot is read: its extent covers the data written.
+int InsertGen() {
+  AeRunState& s = AeState();
+  const ParGeneral& general = General();
+  const std::string id = AeJoin({"EMPRISE", AeLot()});
+  AeRecord<EdiDeg, EdiFreeDeg> deg;
+  if (!EdiCreateDeg(id.c_str(), deg.get())) return AeFail(235, {id});
+  EdiPoint min = ExtentPoint(general.cMin);
+  EdiPoint max = ExtentPoint(general.cMax);
+  AeWrittenExtent(min, max);
+  if (!EdiSetDegMin(&min, deg.get())) {
+    AeLogError(236);
+    return AeFail(237, {Format("x=%f y=%f z=%f", min.x, min.y, min.z)});
+  }
+  if (!EdiSetDegMax(&max, deg.get())) {
+    AeLogError(238);
+    return AeFail(239, {Format("x=%f y=%f z=%f", max.x, max.y, max.z)});
+  }
+  if (!EdiAssignDegToGen(deg.get(), &s.gen)) return AeFail(240);
+  if (!EdiInsertGenSubset(&s.gen, &s.lot)) return AeFail(312);
+  return 0;
+}
+
+}  // namespace
+
 int AeInsertModelSubsets() {
   AeRunState& s = AeState();
   if (!EdiInsertGeoSubset(&s.geo, &s.lot)) return AeFail(311);
-  if (!EdiInsertGenSubset(&s.gen, &s.lot)) return AeFail(312);
   if (!EdiInsertDicSubset(&s.dic, &s.lot)) return AeFail(313);
   if (!EdiInsertScdSubset(&s.scd, &s.lot)) return AeFail(314);
   ParModel& model = ParTheModel();
@@ -366,6 +378,7 @@ int AeInsertModelSubsets() {
 
 int AeCloseExchange() {
   AeRunState& s = AeState();
+  if (InsertGen() != 0) return -1;
   if (!EdiInsertQalSubset(&s.qal, &s.lot)) return AeFail(340);
   // A subset with nothing in it stays listed in the GEN: it is written without blocks.
   for (EdiVecSubset& subset : s.topology) {
@@ -377,6 +390,7 @@ int AeCloseExchange() {
   if (!EdiInsertLot(&s.lot, &s.exchange)) return AeFail(343);
   if (!EdiCloseExchange(&s.exchange)) return AeFail(344);
   if (AeWriteFailed()) return -1;
+  SesTestPause("ae-written");
   SesKeepOutputFiles();
   if (AeReportCounts() != 0) return AeFail(708);
   return 0;
