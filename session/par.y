@@ -210,8 +210,8 @@ static void paryyerror(const char* message) {
   else if (paryychar == 0)
     ParSyntaxError("le fichier finit avant la fin de la section");
   else if (paryychar == BAD_VALUE)
-    ParSyntaxError("ni nombre (9 chiffres, ou 6 et 3 d\xE9" "cimales, au plus), ni nom, ni code, "
-                   "ni texte de 256 caract\xE8res au plus");
+    ParSyntaxError("ni nombre (9 chiffres, 6.3 au plus), ni nom, ni code, ni texte bien "
+                   "s\xE9par\xE9");
   else
     ParSyntaxError("mot ou valeur inattendu \xE0 cette place");
 }

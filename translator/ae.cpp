@@ -234,9 +234,9 @@ int CheckThfTexts() {
   return failed;
 }
 
-// Every file the run will write, registered before the first is created so that a run that
-// stops early, or a signal, removes them; a file already there is never overwritten.
-int RegisterOutputs(int topologyCount) {
+// Every file the run will write. None may be there already: a file already there is never
+// overwritten.
+std::vector<std::string> OutputNames(int topologyCount) {
   const SessionArgs& args = SesArgs();
   const std::string lot = AeLot();
   std::vector<std::string> names = {"EDIGEO" + args.exchangeCode + ".THF"};
@@ -247,15 +247,17 @@ int RegisterOutputs(int topologyCount) {
     if (!code.empty()) names.push_back(lot + code + ".VEC");
   }
   names.push_back(lot + "0S.VEC");
+  return names;
+}
+
+int CheckOutputsAbsent(int topologyCount) {
   int failed = 0;
-  for (const std::string& name : names) {
+  for (const std::string& name : OutputNames(topologyCount)) {
     if (SesCheckFile(name.c_str()) == 0) {
       SesLogError("AR", 16, {name});
       failed = -1;
     }
   }
-  if (failed == 0)
-    for (const std::string& name : names) SesAddOutputFile(name);
   return failed;
 }
 
@@ -266,7 +268,7 @@ int AeCreateSupport() {
   const ParGeneral& general = General();
   const SessionArgs& args = SesArgs();
   const int irv = AeIrv();
-  if (CheckThfTexts() != 0 || RegisterOutputs(general.nbSeTopo) != 0) return AeFail(208);
+  if (CheckThfTexts() != 0 || CheckOutputsAbsent(general.nbSeTopo) != 0) return AeFail(208);
   const std::string id = AeJoin({"SUPPORT", args.exchangeCode});
   if (!EdiCreateExchange(args.exchangeCode.c_str(), id.c_str(), irv, &s.exchange))
     return AeFail(208);
@@ -299,6 +301,9 @@ int AeCreateSupport() {
     return AeFail(222);
 
   if (CheckTopologyFiles(general.nbSeTopo) != 0) return -1;
+  // Registered before the first is written, so that a run that stops early, or a signal,
+  // removes them.
+  for (const std::string& name : OutputNames(general.nbSeTopo)) SesAddOutputFile(name);
   try {
     return CreateVecSubsets(general.nbSeTopo);
   } catch (const std::bad_alloc&) {
@@ -331,10 +336,8 @@ int AeWriteExtent() {
   return AddGse(s.spatial, 3);
 }
 
-namespace {
-
 // The GEN, written once the lot is read: its extent covers the data written.
-int InsertGen() {
+int AeWriteGen() {
   AeRunState& s = AeState();
   const ParGeneral& general = General();
   const std::string id = AeJoin({"EMPRISE", AeLot()});
@@ -356,8 +359,6 @@ int InsertGen() {
   return 0;
 }
 
-}  // namespace
-
 int AeInsertModelSubsets() {
   AeRunState& s = AeState();
   if (!EdiInsertGeoSubset(&s.geo, &s.lot)) return AeFail(311);
@@ -378,7 +379,6 @@ int AeInsertModelSubsets() {
 
 int AeCloseExchange() {
   AeRunState& s = AeState();
-  if (InsertGen() != 0) return -1;
   if (!EdiInsertQalSubset(&s.qal, &s.lot)) return AeFail(340);
   // A subset with nothing in it stays listed in the GEN: it is written without blocks.
   for (EdiVecSubset& subset : s.topology) {
@@ -431,6 +431,7 @@ int AeTranslate() {
       {[] { return AeBuildSchema(&AeState().dic, &AeState().scd, &AeState().qal); }, 204},
       {AeInsertModelSubsets, 203},
       {[] { return AeReadFed(&AeState().spatial, &AeState().qal); }, 205},
+      {AeWriteGen, 203},
       {AeCloseExchange, 206},
   };
   int result = 0;

@@ -453,7 +453,8 @@ int ReadRecords(Handle handle) {
   for (;;) {
     const int status = FedNextRecord(&record, &kind);
     if (status == kFedEndOfInput) return 0;
-    if (status == kFedReadFailed) return AeFail(353, {state.file, FedLastError().reason});
+    if (status == kFedReadFailed)
+      return AeFail(353, {state.file, SesSystemReason(FedLastError().systemError)});
     if (status != kFedRecordRead) {
       ReportUnread(status);
       continue;

@@ -96,4 +96,6 @@ int AeWriteGeodesy();
 int AeWriteExtent();
 int AeInsertModelSubsets();
 int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal);
+// The GEN, once the lot is read, so that its extent covers what was written.
+int AeWriteGen();
 int AeCloseExchange();
