@@ -215,9 +215,8 @@ std::string Refusal(const Listed& file, const std::vector<Identity>& kept) {
     return "ce n'est plus le fichier que l'ex\xE9"
            "cution interrompue a fait";
   if (now.birth == "-")
-    return "son syst\xE8me de fichiers ne garde pas la date de cr\xE9"
-           "ation qui le prouverait "
-           "fait par elle";
+    return "son syst\xE8me de fichiers ne garde pas de date de cr\xE9"
+           "ation";
   return {};
 }
 
