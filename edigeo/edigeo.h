@@ -183,13 +183,15 @@ int MtflWriteFailure(std::string* fileName, int* error);
 // Where the last failure to open or read a metafile stopped, for a caller that names it to the
 // user: the file; the system's error number (0 when the file was there to read but its bytes
 // were refused); the line (from 1) of the last byte read (0 when the file did not open);
-// whether the file ended there; and the name its BOM record gave in place of its own.
+// whether the file ended there; the name its BOM record gave in place of its own; and the
+// layer's own account of what it refused (its first diagnostic of the read, on one line).
 struct MtflReadStop {
   std::string file;
   int error = 0;
   long line = 0;
   bool atEnd = false;
   std::string bomName;
+  std::string reason;
 };
 // 1 and the stop of the last failed open or read since the last MtflCreate, else 0.
 int MtflLastReadStop(MtflReadStop* stop);

@@ -56,6 +56,7 @@ int NoteReadStop(MtflSlot& slot, int openError = 0) {
   MtflReadStop& stop = state.readStop;
   stop = MtflReadStop{};
   stop.file = slot.name;
+  stop.reason = MtflTakeFirstError();
   if (slot.file.fd < 0) {
     stop.error = openError;
     return 0;
@@ -178,6 +179,7 @@ Head ReadHead(MtflSlot& slot, bool opening) {
 }
 
 int OpenRead(MtflSlot& slot) {
+  MtflClearFirstError();
   if (!MtflFileOpenRead(&slot.file, slot.name)) {
     const int error = errno;
     MtflError(9, slot.name);
@@ -545,7 +547,8 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   }
   // The block's bytes begin with the line end before its RTY record; its position is the
   // offset just after that R, as a reader gives it.
-  const long start = static_cast<long>(slot->file.offset) + static_cast<long>(slot->file.buffer.size());
+  const long start =
+      static_cast<long>(slot->file.offset) + static_cast<long>(slot->file.buffer.size());
   if (!FormatBlock(*slot, block, &slot->file.buffer, nullptr)) {
     slot->file.buffer.clear();
     return 0;
@@ -575,6 +578,7 @@ namespace {
 // The start every block read shares: the slot, read mode, every record up to the next RTY
 // passed over, and a known block type. The slot is null when one of them failed, said.
 MtflSlot* StartOfBlock(MtflHandle rank, int* type, std::string* typeText) {
+  MtflClearFirstError();
   MtflSlot* slot = MtflGetSlot(rank);
   if (slot == nullptr) {
     MtflError(61, rank);

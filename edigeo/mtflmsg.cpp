@@ -13,6 +13,7 @@ namespace {
 
 struct MtflMsgState {
   unsigned headerRank = 0;
+  std::string firstError;  // since the last MtflClearFirstError
 };
 MtflMsgState state;
 
@@ -28,7 +29,13 @@ constexpr std::size_t QuoteLimit = 72;
 void Report(int severity, int number, std::va_list args) {
   const char* format =
       number >= 1 && number <= MtflMessageCount ? MtflMessageTable[number - 1] : "";
-  PrintError(state.headerRank, severity, number, FeivFormat(format, args).c_str());
+  const std::string text = FeivFormat(format, args);
+  if (severity == FeivFatal && state.firstError.empty()) {
+    state.firstError = text;
+    for (char& c : state.firstError)
+      if (c == '\n') c = ' ';
+  }
+  PrintError(state.headerRank, severity, number, text.c_str());
 }
 
 }  // namespace
@@ -292,6 +299,14 @@ const char* const MtflMessageTable[MtflMessageCount] = {
 unsigned MtflHeaderRank() { return state.headerRank; }
 
 void MtflSetHeaderRank(unsigned rank) { state.headerRank = rank; }
+
+void MtflClearFirstError() { state.firstError.clear(); }
+
+std::string MtflTakeFirstError() {
+  std::string text;
+  text.swap(state.firstError);
+  return text;
+}
 
 void MtflError(int number, ...) {
   std::va_list args;

@@ -19,6 +19,10 @@ void MtflSetHeaderRank(unsigned rank);
 // under the MTFL_IO header, FATAL or WARNING.
 void MtflError(int number, ...);
 void MtflWarning(int number, ...);
+// The first FATAL message since the last clear, on one line: the most precise account of why a
+// read failed, which the later messages only place in its context. Taking it clears it.
+void MtflClearFirstError();
+std::string MtflTakeFirstError();
 
 // A value as it may be quoted in a message: at most a line's worth of bytes, marked when cut.
 std::string MtflQuote(const char* value, std::size_t length);

@@ -77,7 +77,8 @@ enum FedReadStatus : int {
 struct FedReadError {
   int line = 0;  // where the record starts
   std::string reason;
-  std::string text;  // the start of the offending token
+  std::string text;     // the start of the offending token
+  int systemError = 0;  // the errno of a failed read, which the caller words in its language
 };
 
 struct FedSection {

@@ -159,7 +159,8 @@ int FedNextRecord(FedRecord* record, int* kind) {
       if (reader.reported) return kFedEndOfInput;
       reader.reported = true;
       if (reader.readFailed) {
-        reader.error = FedReadError{fedyylineno, std::strerror(reader.readErrno), ""};
+        reader.error =
+            FedReadError{fedyylineno, std::strerror(reader.readErrno), "", reader.readErrno};
         return kFedReadFailed;
       }
       if (!reader.finSeen) {

@@ -161,15 +161,34 @@ def gdal_counts(directory):
     return layers, relations
 
 
+class Parser(argparse.ArgumentParser):
+    """Says what is wrong with the arguments in one line and exits 2."""
+
+    def error(self, message):
+        self.exit(2, "%s: %s\n" % (self.prog, message))
+
+
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = Parser(description=__doc__.splitlines()[0])
     parser.add_argument("-n", "--runs", type=int, default=100)
     parser.add_argument("-s", "--seed", type=int, default=1)
     parser.add_argument("-p", "--parcels", type=int, default=6)
     parser.add_argument("-b", "--build", default=os.path.join(ROOT, "build-asan"))
     parser.add_argument("-k", "--keep", default="ae_mutate_violations")
     args = parser.parse_args(argv)
+    if args.runs < 0:
+        parser.error("the number of runs must not be negative, not %d" % args.runs)
+    if args.parcels < 1:
+        parser.error("the number of parcels must be at least 1, not %d" % args.parcels)
     nvt = os.path.abspath(os.path.join(args.build, "translator", "nvt_edigeo"))
+    if not os.access(nvt, os.X_OK):
+        parser.error("no translator to run in the build folder %s (%s is missing)"
+                     % (args.build, nvt))
+    made_keep = not os.path.isdir(args.keep)
+    try:
+        os.makedirs(args.keep, exist_ok=True)
+    except OSError as error:
+        parser.error("cannot create the folder %s: %s" % (args.keep, error.strerror or error))
     env = dict(os.environ, TAVO_ADM=os.path.join(ROOT, "adm"),
                ASAN_OPTIONS="detect_leaks=1:abort_on_error=1")
     rng = random.Random(args.seed)
@@ -214,6 +233,8 @@ def main(argv):
             shutil.copytree(work, kept)
             print("run %d: %s (kept in %s)" % (run, problem, kept))
     shutil.rmtree(base, ignore_errors=True)
+    if made_keep and not violations:
+        os.rmdir(args.keep)
     print("runs %d: exit 0 and complete per GDAL %d, failed naming a line or key %d, "
           "violations %d" % (args.runs, complete, named, violations))
     return 1 if violations else 0

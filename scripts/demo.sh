@@ -3,6 +3,10 @@
 # topology set, and its translation parameters) from FED to EDIGeO, then shows the logs, the
 # files it wrote and the exchange's table of contents.
 set -euo pipefail
+if [ $# -gt 0 ]; then
+  echo "$(basename "$0"): takes no argument, not: $*" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/setup.sh"
 norva_install "${NORVA_PACKAGES[@]}"

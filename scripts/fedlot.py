@@ -264,8 +264,15 @@ def write_parameters(parcels, directory, base, topology):
             f.write(text)
 
 
+class Parser(argparse.ArgumentParser):
+    """Says what is wrong with the arguments in one line and exits 2."""
+
+    def error(self, message):
+        self.exit(2, "%s: %s\n" % (self.prog, message))
+
+
 def main(argv):
-    parser = argparse.ArgumentParser(description="Writes a generated FED lot and its parameters.")
+    parser = Parser(description="Writes a generated FED lot and its parameters.")
     parser.add_argument("-n", "--parcels", type=int, default=100)
     parser.add_argument("-o", "--directory", default=".")
     parser.add_argument("-b", "--base", default="lot")
@@ -273,11 +280,19 @@ def main(argv):
                         help="the parcels are the faces of one topology, sharing their sides")
     args = parser.parse_args(argv)
     if args.parcels < 1 or args.parcels > 10_000_000:
-        parser.error("the number of parcels must lie between 1 and 10000000")
-    if args.topology:
-        write_topology(args.parcels, args.directory, args.base)
-    write_lot(args.parcels, args.directory, args.base, args.topology)
-    write_parameters(args.parcels, args.directory, args.base, args.topology)
+        parser.error("the number of parcels must lie between 1 and 10000000, not %d"
+                     % args.parcels)
+    if not args.base or os.sep in args.base:
+        parser.error("the base name %r must be a plain file name" % args.base)
+    try:
+        os.makedirs(args.directory, exist_ok=True)
+        if args.topology:
+            write_topology(args.parcels, args.directory, args.base)
+        write_lot(args.parcels, args.directory, args.base, args.topology)
+        write_parameters(args.parcels, args.directory, args.base, args.topology)
+    except OSError as error:
+        parser.exit(1, "%s: cannot write into %s: %s\n"
+                    % (parser.prog, args.directory, error.strerror or error))
     return 0
 
 

@@ -8,6 +8,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 trials=${1:-1000}
+if [ $# -gt 1 ] || ! [[ $trials =~ ^[0-9]+$ ]] || [ "$trials" -lt 1 ]; then
+  echo "$(basename "$0"): a positive number of trials is the only argument, not: $*" >&2
+  exit 2
+fi
 build="$root/build-asan"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON

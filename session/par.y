@@ -203,9 +203,17 @@ pair : '{' name ename '}' { ParPush(ParList::A, $2); ParPush(ParList::A, $3); } 
 
 %%
 
+// The reason, in the catalogue's language, from what the parser met.
 static void paryyerror(const char* message) {
-  ParSyntaxError(std::string_view(message) == "memory exhausted" ? "parser stack overflow"
-                                                                 : "parse error");
+  if (std::string_view(message) == "memory exhausted")
+    ParSyntaxError("accolades imbriqu\xE9" "es trop profond\xE9ment pour l'analyseur");
+  else if (paryychar == 0)
+    ParSyntaxError("le fichier finit avant la fin de la section");
+  else if (paryychar == BAD_VALUE)
+    ParSyntaxError("ni nombre (9 chiffres, 6.3 au plus), ni nom, ni code, ni texte bien "
+                   "s\xE9par\xE9");
+  else
+    ParSyntaxError("mot ou valeur inattendu \xE0 cette place");
 }
 
 int ParParse() {

@@ -348,7 +348,7 @@ void ParItemTcar(int number, int size1, int size2, int size3, int name) {
   const std::string& n = T(number);
   // A name that does not fit the text size's field is refused rather than cut.
   if (T(name).size() > 11) {
-    Log("SX", 2, {Line(), T(name), "value too long"});
+    Log("SX", 2, {Line(), T(name), "nom de plus de 11 caract\xE8res"});
     state.sectionFailed = true;
     ParClearLists();
     return;

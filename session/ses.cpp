@@ -33,8 +33,8 @@ constexpr int kTempBaseWords = 10;
 constexpr int kTempBaseHeldMiB = 44;
 // The base's six files and the mark that its create leaves until it is done, which a run killed
 // inside the create leaves behind with them.
-constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM", ".NOM.DEB",
-                                               ".NOM.ZON", ".REL",     ".NEW"};
+constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR", ".NOM", ".NOM.DEB",
+                                               ".NOM.ZON", ".REL", ".NEW"};
 
 struct SesState {
   int errorLog = -1;
@@ -51,7 +51,6 @@ struct SesState {
   std::string tempBase;
   bool baseOpen = false;
   bool ending = false;
-  std::vector<std::string> deadRunFiles;  // removed at the start, noted once a log is open
 } g;
 
 bool WriteAll(int fd, std::string_view text) {
@@ -84,8 +83,8 @@ std::string WorkingDirectory() {
 }
 
 // Before any log: a second run in the directory would overwrite the first one's logs and
-// temporaries. Once the lock is held, no other run is at work here, so the files a dead run
-// listed are removed.
+// temporaries. Once the lock is held, no other run is at work here: the command line check
+// removes what a dead run listed and made.
 bool ClaimDirectory() {
   const int locked = SesLockDirectory();
   if (locked == 1) {
@@ -93,16 +92,15 @@ bool ClaimDirectory() {
     return false;
   }
   if (locked != 0) {
-    SesConsoleMessage("IN", 8, {WorkingDirectory(), std::strerror(errno)});
+    SesConsoleMessage("IN", 8, {WorkingDirectory(), SesSystemReason(errno)});
     return false;
   }
-  g.deadRunFiles = SesRemoveDeadRunFiles();
   return true;
 }
 
 void NoteDeadRunFiles() {
-  for (const std::string& name : g.deadRunFiles) SesLogError("NT", 40, {name});
-  g.deadRunFiles.clear();
+  for (const SesDeadRunNote& note : SesTakeDeadRunNotes())
+    SesLogError("NT", note.number, note.params);
 }
 
 // The reason for a refused command line goes only into the log, as it always has; a terminal is
@@ -204,7 +202,7 @@ bool CreateTempBase(std::string* failed, std::string* reason) {
   int fd = mkstemp(name);
   if (fd < 0) {
     *failed = name;
-    *reason = std::strerror(errno);
+    *reason = SesSystemReason(errno);
     return false;
   }
   close(fd);
@@ -219,10 +217,15 @@ bool CreateTempBase(std::string* failed, std::string* reason) {
       status != 0) {
     *failed = g.tempBase;
     // The file and the system's reason where the system refused, else the base's own status.
-    *reason = *DbLastError() != '\0' ? DbLastError() : "erreur " + std::to_string(status) + " de la base";
+    const std::string said = DbLastError();
+    *reason = DbLastErrorNumber() != 0
+                  ? said.substr(0, said.rfind(": ")) + " : " + SesSystemReason(DbLastErrorNumber())
+                  : "erreur " + std::to_string(status) + " de la base";
     return false;
   }
   g.baseOpen = true;
+  // Listed as made, so that a later run can tell them from files made after this one.
+  for (const char* extension : kTempBaseExtensions) SesListFile(g.tempBase + extension, false);
   return true;
 }
 
@@ -247,6 +250,11 @@ int SesCheckFile(const char* path) {
 }
 
 int SesCatalogue() { return g.catalogue; }
+
+void SesTestPause(const char* point) {
+  const char* asked = std::getenv("NORVA_TEST_PAUSE");
+  if (asked != nullptr && std::strcmp(asked, point) == 0) std::raise(SIGSTOP);
+}
 const std::string& SesTempBaseName() { return g.tempBase; }
 
 int SesMessageClassNumber(std::string_view className) {
@@ -369,7 +377,7 @@ int SesStart(int argc, char** argv, const char* version) {
   g.errorLog = CreateLog(kInitLog);
   if (g.errorLog < 0) {
     // No log to hold the reason: it goes to standard error, with the system's.
-    const std::string reason = std::strerror(errno);
+    const std::string reason = SesSystemReason(errno);
     UserWrite(STDERR_FILENO, MessageText("IN", 1, {kInitLog}) + " (" + reason + ")\n");
     CloseCatalogue();
     FailedStart();
@@ -391,7 +399,7 @@ int SesStart(int argc, char** argv, const char* version) {
   const std::string errorName = a.exchangeCode + "_echange.err";
   int errorLog = CreateLog(errorName);
   if (errorLog < 0) {
-    SesLogError("IN", 12, {errorName, std::strerror(errno)});
+    SesLogError("IN", 12, {errorName, SesSystemReason(errno)});
     CloseCatalogue();
     CloseLog(g.errorLog, true);
     FailedStart();
@@ -405,7 +413,7 @@ int SesStart(int argc, char** argv, const char* version) {
   const std::string resultName = a.exchangeCode + "_echange.res";
   g.resultLog = CreateLog(resultName);
   if (g.resultLog < 0) {
-    SesLogError("IN", 11, {resultName, std::strerror(errno)});
+    SesLogError("IN", 11, {resultName, SesSystemReason(errno)});
     CloseCatalogue();
     CloseLog(g.errorLog, true);
     FailedStart();
@@ -415,7 +423,7 @@ int SesStart(int argc, char** argv, const char* version) {
 
   const std::string libraryName = a.exchangeCode + "_echange.err.mtfl";
   if (!OpenLibraryLog(libraryName)) {
-    SesLogError("IN", 10, {libraryName, std::strerror(errno)});
+    SesLogError("IN", 10, {libraryName, SesSystemReason(errno)});
     CloseCatalogue();
     CloseLog(g.resultLog, true);
     CloseLog(g.errorLog, true);
@@ -424,7 +432,7 @@ int SesStart(int argc, char** argv, const char* version) {
   }
 
   if (!SesStartFileList()) {
-    SesLogError("IN", 9, {SesFileListName(), std::strerror(errno)});
+    SesLogError("IN", 9, {SesFileListName(), SesSystemReason(errno)});
     return RefuseStartWithEveryLog();
   }
 

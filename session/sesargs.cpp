@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "session/ses.h"
+#include "session/seslock.h"
 
 namespace {
 
@@ -123,6 +124,12 @@ int SesParseCommandLine(int argc, char** argv) {
 
   const std::string thf = "EDIGEO" + a.exchangeCode + ".THF";
   const std::string asc = a.fedBase + ".ASC";
+  // What a dead run left goes before the files are looked for, so that its outputs do not stand
+  // in the way; the files this run reads are never taken for its.
+  if (a.direction == "EA")
+    SesRemoveDeadRunFiles({a.parameterFile, thf});
+  else
+    SesRemoveDeadRunFiles({a.parameterFile, asc, a.fedBase + ".RLT"});
   bool thfPresent = SesCheckFile(thf.c_str()) == 0;
   bool ascPresent = SesCheckFile(asc.c_str()) == 0;
   bool accepted = true;

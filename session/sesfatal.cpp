@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -108,9 +109,10 @@ void SesOnSignal(int signal) {
 }
 
 void SesAddTempFile(const std::string& path) {
-  SesListFile(path, false);
   auto* node = new TempFile{g.temps.load(), path};
   g.temps.store(node);
+  // A file its maker has yet to create is listed by the maker once it is there.
+  SesListFile(path, false);
 }
 
 namespace {
@@ -138,9 +140,13 @@ int SesDeleteTempFiles() {
 }
 
 void SesAddOutputFile(const std::string& path) {
-  SesListFile(path, true);
+  // Made here when its writer has yet to make it, so that the list holds the file as this run
+  // made it before anything is written to it; its writer opens it again and truncates it.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) close(fd);
   auto* node = new TempFile{g.outputs.load(), path};
   g.outputs.store(node);
+  SesListFile(path, true);
 }
 
 void SesKeepOutputFiles() {

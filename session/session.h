@@ -77,6 +77,11 @@ void SesAddTableRelease(void (*release)());
 const std::string& SesTempBaseName();
 // 0 when the file opens for reading, 1 when it does not.
 int SesCheckFile(const char* path);
+// The system's reason for an error number, in the catalogue's language (ISO 8859-1).
+std::string SesSystemReason(int error);
+// For tests of a killed run only: when NORVA_TEST_PAUSE names this point, the run stops itself
+// there (SIGSTOP), its files as they stand, for the test to kill it.
+void SesTestPause(const char* point);
 
 // The parameter model.
 

@@ -210,7 +210,7 @@ bool AeWriteFailed() {
   if (MtflWriteFailure(&file, &error) == 0) return false;
   if (!g.writeFailureLogged) {
     g.writeFailureLogged = true;
-    AeLogError(353, {file, std::strerror(error)});
+    AeLogError(353, {file, SesSystemReason(error)});
   }
   return true;
 }
@@ -234,9 +234,9 @@ int CheckThfTexts() {
   return failed;
 }
 
-// Every file the run will write, registered before the first is created so that a run that
-// stops early, or a signal, removes them; a file already there is never overwritten.
-int RegisterOutputs(int topologyCount) {
+// Every file the run will write. None may be there already: a file already there is never
+// overwritten.
+std::vector<std::string> OutputNames(int topologyCount) {
   const SessionArgs& args = SesArgs();
   const std::string lot = AeLot();
   std::vector<std::string> names = {"EDIGEO" + args.exchangeCode + ".THF"};
@@ -247,15 +247,17 @@ int RegisterOutputs(int topologyCount) {
     if (!code.empty()) names.push_back(lot + code + ".VEC");
   }
   names.push_back(lot + "0S.VEC");
+  return names;
+}
+
+int CheckOutputsAbsent(int topologyCount) {
   int failed = 0;
-  for (const std::string& name : names) {
+  for (const std::string& name : OutputNames(topologyCount)) {
     if (SesCheckFile(name.c_str()) == 0) {
       SesLogError("AR", 16, {name});
       failed = -1;
     }
   }
-  if (failed == 0)
-    for (const std::string& name : names) SesAddOutputFile(name);
   return failed;
 }
 
@@ -266,7 +268,7 @@ int AeCreateSupport() {
   const ParGeneral& general = General();
   const SessionArgs& args = SesArgs();
   const int irv = AeIrv();
-  if (CheckThfTexts() != 0 || RegisterOutputs(general.nbSeTopo) != 0) return AeFail(208);
+  if (CheckThfTexts() != 0 || CheckOutputsAbsent(general.nbSeTopo) != 0) return AeFail(208);
   const std::string id = AeJoin({"SUPPORT", args.exchangeCode});
   if (!EdiCreateExchange(args.exchangeCode.c_str(), id.c_str(), irv, &s.exchange))
     return AeFail(208);
@@ -299,6 +301,9 @@ int AeCreateSupport() {
     return AeFail(222);
 
   if (CheckTopologyFiles(general.nbSeTopo) != 0) return -1;
+  // Registered before the first is written, so that a run that stops early, or a signal,
+  // removes them.
+  for (const std::string& name : OutputNames(general.nbSeTopo)) SesAddOutputFile(name);
   try {
     return CreateVecSubsets(general.nbSeTopo);
   } catch (const std::bad_alloc&) {
@@ -325,30 +330,38 @@ int AeWriteGeodesy() {
 
 int AeWriteExtent() {
   AeRunState& s = AeState();
-  const ParGeneral& general = General();
-  const std::string id = AeJoin({"EMPRISE", AeLot()});
-  AeRecord<EdiDeg, EdiFreeDeg> deg;
-  if (!EdiCreateDeg(id.c_str(), deg.get())) return AeFail(235, {id});
-  const EdiPoint min = ExtentPoint(general.cMin);
-  if (!EdiSetDegMin(&min, deg.get())) {
-    AeLogError(236);
-    return AeFail(237, {Format("x=%f y=%f z=%f", min.x, min.y, min.z)});
-  }
-  const EdiPoint max = ExtentPoint(general.cMax);
-  if (!EdiSetDegMax(&max, deg.get())) {
-    AeLogError(238);
-    return AeFail(239, {Format("x=%f y=%f z=%f", max.x, max.y, max.z)});
-  }
-  if (!EdiAssignDegToGen(deg.get(), &s.gen)) return AeFail(240);
+  AeExtentClear();
   for (const EdiVecSubset& subset : s.topology)
     if (AddGse(subset, 1) != 0) return -1;
   return AddGse(s.spatial, 3);
 }
 
+// The GEN, written once the lot is read: its extent covers the data written.
+int AeWriteGen() {
+  AeRunState& s = AeState();
+  const ParGeneral& general = General();
+  const std::string id = AeJoin({"EMPRISE", AeLot()});
+  AeRecord<EdiDeg, EdiFreeDeg> deg;
+  if (!EdiCreateDeg(id.c_str(), deg.get())) return AeFail(235, {id});
+  EdiPoint min = ExtentPoint(general.cMin);
+  EdiPoint max = ExtentPoint(general.cMax);
+  AeWrittenExtent(min, max);
+  if (!EdiSetDegMin(&min, deg.get())) {
+    AeLogError(236);
+    return AeFail(237, {Format("x=%f y=%f z=%f", min.x, min.y, min.z)});
+  }
+  if (!EdiSetDegMax(&max, deg.get())) {
+    AeLogError(238);
+    return AeFail(239, {Format("x=%f y=%f z=%f", max.x, max.y, max.z)});
+  }
+  if (!EdiAssignDegToGen(deg.get(), &s.gen)) return AeFail(240);
+  if (!EdiInsertGenSubset(&s.gen, &s.lot)) return AeFail(312);
+  return 0;
+}
+
 int AeInsertModelSubsets() {
   AeRunState& s = AeState();
   if (!EdiInsertGeoSubset(&s.geo, &s.lot)) return AeFail(311);
-  if (!EdiInsertGenSubset(&s.gen, &s.lot)) return AeFail(312);
   if (!EdiInsertDicSubset(&s.dic, &s.lot)) return AeFail(313);
   if (!EdiInsertScdSubset(&s.scd, &s.lot)) return AeFail(314);
   ParModel& model = ParTheModel();
@@ -377,6 +390,7 @@ int AeCloseExchange() {
   if (!EdiInsertLot(&s.lot, &s.exchange)) return AeFail(343);
   if (!EdiCloseExchange(&s.exchange)) return AeFail(344);
   if (AeWriteFailed()) return -1;
+  SesTestPause("ae-written");
   SesKeepOutputFiles();
   if (AeReportCounts() != 0) return AeFail(708);
   return 0;
@@ -417,6 +431,7 @@ int AeTranslate() {
       {[] { return AeBuildSchema(&AeState().dic, &AeState().scd, &AeState().qal); }, 204},
       {AeInsertModelSubsets, 203},
       {[] { return AeReadFed(&AeState().spatial, &AeState().qal); }, 205},
+      {AeWriteGen, 203},
       {AeCloseExchange, 206},
   };
   int result = 0;

@@ -71,7 +71,7 @@ int WriteObjectNode(const AeObjectRecord& object, const EdiPoint& point) {
   if (!EdiSetElementScdRef(AeLot(), kAeScdSubsetId, EdiBlockPGE, kPrimitiveNode, node.get()))
     return AeFail(484);
   if (!EdiSetElementNodeType(2, node.get())) return AeFail(485);
-  if (!EdiAddElementPoint(&point, node.get())) return AeFail(488);
+  if (!AeAddPoint(point, node.get())) return AeFail(488);
   if (!EdiAssignElementToVec(node.get(), object.subset)) return AeFail(489);
   return 0;
 }
@@ -432,7 +432,7 @@ int AeObjectGeometry(FedRecord& record, int kind, AeObjectRecord& object) {
       return AeFail(469);
     for (const FedPoint& point : section.points) {
       const EdiPoint scaled = AeScaledPoint(point.x, point.y, point.z);
-      if (!EdiAddElementPoint(&scaled, arc.get())) return AeFail(472);
+      if (!AeAddPoint(scaled, arc.get())) return AeFail(472);
     }
     if (!EdiAssignElementToVec(arc.get(), object.subset)) return AeFail(473);
   }

@@ -121,7 +121,7 @@ int AeTextObject(const AeTextLabelEntry& label, std::string_view objectNumber, P
       return AeFail(408, {node});
     if (!EdiSetElementNodeType(2, &e.e)) return AeFail(409, {node});
     const EdiPoint at{label.x, label.y, label.z};
-    if (!EdiAddElementPoint(&at, &e.e)) return AeFail(410, {node});
+    if (!AeAddPoint(at, &e.e)) return AeFail(410, {node});
     if (!EdiAssignElementToVec(&e.e, subset)) return AeFail(411, {node});
   }
 

@@ -167,7 +167,7 @@ void ReportUnread(int status) {
 int OpenFed(const std::string& name) {
   state.file = name;
   const int status = FedOpenInput(name.c_str());
-  if (status < 0) AeLogError(353, {name, std::strerror(errno)});
+  if (status < 0) AeLogError(353, {name, SesSystemReason(errno)});
   if (status >= 0 && FedInputHadByteOrderMark()) AeLogError(717, {name});
   if (status > 0) ReportUnread(kFedBadRecord);
   return status < 0 ? -1 : 0;
@@ -453,7 +453,8 @@ int ReadRecords(Handle handle) {
   for (;;) {
     const int status = FedNextRecord(&record, &kind);
     if (status == kFedEndOfInput) return 0;
-    if (status == kFedReadFailed) return AeFail(353, {state.file, FedLastError().reason});
+    if (status == kFedReadFailed)
+      return AeFail(353, {state.file, SesSystemReason(FedLastError().systemError)});
     if (status != kFedRecordRead) {
       ReportUnread(status);
       continue;
@@ -629,7 +630,7 @@ int AeTopNode(FedRecord& record, int kind, int topo) {
   if (AeFieldInt(record, kind, kFedFieldY, y) != 0 || AeFieldInt(record, kind, kFedFieldZ, z) != 0)
     return AeFail(413, {id});
   const EdiPoint point = AeScaledPoint(x, y, z);
-  if (!EdiAddElementPoint(&point, node.get())) return AeFail(410, {id});
+  if (!AeAddPoint(point, node.get())) return AeFail(410, {id});
   if (!EdiAssignElementToVec(node.get(), AeTopSubset(topo))) return AeFail(411, {id});
   return 0;
 }
@@ -674,7 +675,7 @@ int AeTopArc(FedRecord& record, int kind, int topo) {
   shape.end = {points.back().x, points.back().y};
   for (const FedPoint& p : points) {
     const EdiPoint point = AeScaledPoint(p.x, p.y, p.z);
-    if (!EdiAddElementPoint(&point, arc.get())) return AeFail(418, {id});
+    if (!AeAddPoint(point, arc.get())) return AeFail(418, {id});
   }
   if (!EdiAssignElementToVec(arc.get(), AeTopSubset(topo))) return AeFail(419, {id});
   state.writtenArcs.Insert(TopoKey(topo, n));

@@ -157,11 +157,13 @@ int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv, Ed
   if (attribute.codes.empty()) {
     int32_t length = 0;
     if (!ReprInt(record, kind, index, kFedReprFieldNbc, length)) return AeFail(619);
-    if (length > ParToInt(attribute.width)) return AeFail(620, {attribute.name});
+    if (length > ParToInt(attribute.width))
+      return AeFail(620, {SesArgs().fedBase + ".ASC", std::to_string(record.line), value,
+                          std::to_string(length), attribute.name, attribute.width});
     added = AeAddAttributeValue(AeFormatLetter(attribute), value.c_str(), attribute.name.c_str(),
                                 element);
   } else {
-    added = AeAddPrecodedValue(*data, value.c_str(), element);
+    added = AeAddPrecodedValue(*data, value.c_str(), record.line, element);
   }
   if (added == 0) return 0;
   // Where the value stands in the lot, after the line that says why it was refused.

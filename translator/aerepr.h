@@ -39,7 +39,8 @@ int AeTextObject(const AeTextLabelEntry& label, std::string_view objectNumber, P
 int AeAddAttributeValue(char format, const char* value, const char* attId, EdiElement* element);
 
 // Adds the code of a pre-coded value: value is a code in mode 'C', else a description.
-int AeAddPrecodedValue(const ParEquivCoAttr& data, const char* value, EdiElement* element);
+int AeAddPrecodedValue(const ParEquivCoAttr& data, const char* value, long line,
+                       EdiElement* element);
 
 // Anchor (unscaled) of an "NGR" label by the component's kind word.
 int AeLabelPosition(FedRecord& record, int kind, std::string_view componentKind, EdiPoint& anchor);

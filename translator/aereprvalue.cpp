@@ -126,7 +126,8 @@ int AeAddAttributeValue(char format, const char* value, const char* attId, EdiEl
   return added ? 0 : AeFail(621);
 }
 
-int AeAddPrecodedValue(const ParEquivCoAttr& data, const char* value, EdiElement* element) {
+int AeAddPrecodedValue(const ParEquivCoAttr& data, const char* value, long line,
+                       EdiElement* element) {
   const ParAttri& attribute = *data.attribute;
   const std::string_view text = value == nullptr ? "" : value;
   // In mode 'C' the representation holds the code itself, otherwise its description.
@@ -137,7 +138,8 @@ int AeAddPrecodedValue(const ParEquivCoAttr& data, const char* value, EdiElement
   if (i == searched.size() || i >= attribute.codes.size()) return AeFail(625);
   const std::string& code = attribute.codes[i];
   if (static_cast<long>(code.size()) > ParToInt(attribute.width))
-    return AeFail(620, {attribute.name});
+    return AeFail(620, {SesArgs().fedBase + ".ASC", std::to_string(line), code,
+                        std::to_string(code.size()), attribute.name, attribute.width});
   if (!EdiAddElementAttributeA(AeLot(), kAeScdSubsetId, attribute.name.c_str(), code.c_str(),
                                element))
     return AeFail(621);

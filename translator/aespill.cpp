@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "session/session.h"
 #include "translator/aestate.h"
 
 namespace {
@@ -36,7 +37,7 @@ struct ScratchState {
 bool Failed(const std::string& name, int error) {
   if (!g.failed) {
     g.failed = true;
-    AeLogError(730, {name, std::strerror(error)});
+    AeLogError(730, {name, SesSystemReason(error)});
   }
   return false;
 }

@@ -47,6 +47,13 @@ std::string AeSubsetCode(int i);
 // The lot's name, which is also its identifier in every reference.
 const char* AeLot();
 
+// Every point the run writes is added through AeAddPoint (EdiAddElementPoint's result), which
+// measures the data; AeWrittenExtent then widens the parameter file's extent, given in min and
+// max, to cover them, with "AE" 742 when it had to. AeExtentClear starts a run.
+void AeExtentClear();
+int AeAddPoint(const EdiPoint& point, EdiElement* element);
+void AeWrittenExtent(EdiPoint& min, EdiPoint& max);
+
 // Charset numbers: IRV, and the one named by the parameter file's JEU value.
 int AeIrv();
 int AeJeuCharset();
@@ -89,4 +96,6 @@ int AeWriteGeodesy();
 int AeWriteExtent();
 int AeInsertModelSubsets();
 int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal);
+// The GEN, once the lot is read, so that its extent covers what was written.
+int AeWriteGen();
 int AeCloseExchange();

@@ -20,8 +20,8 @@ struct Stage {
 };
 
 constexpr Stage kStages[] = {
-    {EaReadThf, 0, 2},        {EaReadGen, 1, 2},  {EaReadDic, 3, 4},   {EaReadScd, 5, 6},
-    {EaCheckModelRefs, 0, 0}, {EaSplitVec, 7, 8}, {EaWriteFed, 9, 10},
+    {EaReadThf, 0, 2}, {EaReadGen, 1, 2},        {EaCheckSideFiles, 0, 0}, {EaReadDic, 3, 4},
+    {EaReadScd, 5, 6}, {EaCheckModelRefs, 0, 0}, {EaSplitVec, 7, 8},       {EaWriteFed, 9, 10},
 };
 
 }  // namespace

@@ -91,6 +91,11 @@ std::string NamerOf(const std::string& name) {
   return "";
 }
 
+// The metafile layer's account of a refusal, which its log gives in full.
+std::string LayerReason(const MtflReadStop& stop) {
+  return stop.reason.empty() ? "la lecture n'en dit pas le motif" : stop.reason;
+}
+
 int ReportStop(const std::string& name, int fallback) {
   MtflReadStop stop;
   if (MtflLastReadStop(&stop) == 0 || stop.file != name) {
@@ -99,7 +104,7 @@ int ReportStop(const std::string& name, int fallback) {
   }
   const std::string namer = NamerOf(name);
   const std::string line = std::to_string(stop.line);
-  const std::string reason = std::strerror(stop.error);
+  const std::string reason = SesSystemReason(stop.error);
   if (stop.line == 0 && stop.error == 0)
     SesReportError(fallback, {name});
   else if (stop.line == 0 && namer.empty())
@@ -113,13 +118,28 @@ int ReportStop(const std::string& name, int fallback) {
   else if (stop.atEnd)
     SesReportError(-384, {name, line});
   else
-    SesReportError(-383, {name, line, SesArgs().exchangeCode + "_echange.err.mtfl"});
+    SesReportError(-383,
+                   {name, line, LayerReason(stop), SesArgs().exchangeCode + "_echange.err.mtfl"});
   return kSesReported;
 }
 
 }  // namespace
 
 int EaReportOpenFailure(const std::string& name) { return ReportStop(name, -500); }
+
+std::string EaReadStopReason(const std::string& name) {
+  MtflReadStop stop;
+  if (MtflLastReadStop(&stop) == 0 || stop.file != name) return "illisible";
+  const std::string line = std::to_string(stop.line);
+  if (stop.line == 0 && stop.error != 0) return SesSystemReason(stop.error);
+  if (stop.line == 0) return "illisible";
+  if (!stop.bomName.empty())
+    return "ligne " + line + ", son enregistrement BOM nomme un autre fichier, <" + stop.bomName +
+           ">";
+  if (stop.error != 0) return "ligne " + line + ", " + SesSystemReason(stop.error);
+  if (stop.atEnd) return "il s'arr\xEAte ligne " + line + " avant son enregistrement EOM";
+  return "ligne " + line + ", " + LayerReason(stop);
+}
 int EaReportReadFailure(const std::string& name) { return ReportStop(name, -501); }
 
 long EaDecimal(std::string_view text) {

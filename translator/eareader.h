@@ -70,6 +70,8 @@ class EaReader {
 // 501 when the layer said nothing of it. Both return kSesReported.
 int EaReportOpenFailure(const std::string& name);
 int EaReportReadFailure(const std::string& name);
+// Why the last open or read of the metafile name failed, in words, for a notice.
+std::string EaReadStopReason(const std::string& name);
 
 // Leading decimal number of a text, 0 when it begins with none.
 long EaDecimal(std::string_view text);

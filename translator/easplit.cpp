@@ -38,9 +38,9 @@ constexpr int kUnsplitStructure = 4;
 
 // The arcs of the lot, so that a node's link to an arc the lot never defines is found: a 64-bit
 // hash of each arc's reference in an open-addressed set at most three quarters full (11 to 21
-// bytes an arc), and the links whose arc is not defined yet when they are read, checked once every block
-// is read. Two references of one hash would let a missing arc pass as defined: about one chance
-// in 10^8 on a lot of 10^6 arcs.
+// bytes an arc), and the links whose arc is not defined yet when they are read, checked once every
+// block is read. Two references of one hash would let a missing arc pass as defined: about one
+// chance in 10^8 on a lot of 10^6 arcs.
 class LotArcs {
  public:
   void Clear() { *this = LotArcs{}; }
@@ -402,7 +402,7 @@ int CreateTemp(Split& s, Temp temp, int charset) {
   const std::string& name = s.tempNames[temp] =
       EaTempFileName(s.vec.fileName, kTempExtensions[temp]);
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return Report(-390, {name, std::strerror(errno)});
+  if (fd < 0) return Report(-390, {name, SesSystemReason(errno)});
   SesAddTempFile(name);
   if (close(fd) != 0) return Report(-507, {name});
   if (EaFileOpen(name, kEaOpenWrite, &s.temps[temp], &charset) != 0) return Report(-507, {name});

@@ -195,12 +195,13 @@ int EaWriteFed() {
     int error = 0;
     if (FedOpenOutputFailure(&path, &error) == 0) return Report(-700, {base});
     if (error == EEXIST) return Report(-386, {path});
-    return Report(-387, {path, std::strerror(error)});
+    return Report(-387, {path, SesSystemReason(error)});
   }
   // Until the stage is over, the files are the run's to remove: a stage that stops early or a
   // fatal signal leaves no FED file that looks complete.
   const std::string files[] = {base + ".ASC", base + ".RLT"};
   for (const std::string& file : files) SesAddOutputFile(file);
+  SesTestPause("ea-write");
   g.numbers.Clear();
   int result = WriteAll();
   EaTempCloseAll();

@@ -191,8 +191,11 @@ std::string InstalledAdm(const std::string& program) {
          "/../share/norva/adm";
 }
 
+// The translator's reason, in the catalogue's French, as a UTF-8 terminal shows it.
 std::string ReadOnlyReason() {
-  return geteuid() == 0 ? std::strerror(EROFS) : std::strerror(EACCES);
+  return geteuid() == 0 ? "syst\xC3\xA8me de fichiers en lecture seule"
+                        : "permission refus\xC3\xA9"
+                          "e";
 }
 
 TEST(UserMessages, ReachAUtf8TerminalWithThePlacesLookedInAndTheSystemsReason) {

@@ -427,37 +427,42 @@ std::vector<Case> EquivRrCases() {
   // clang-format on
 }
 
+// The parser's reasons: a word no value rule takes, or a token the grammar does not expect there.
+const std::string kNotAValue =
+    "ni nombre (9 chiffres, 6.3 au plus), ni nom, ni code, ni texte bien s\xE9par\xE9";
+const std::string kUnexpected = "mot ou valeur inattendu \xE0 cette place";
+
 std::vector<Case> SyntaxCases() {
   std::string longText(300, 'x');
   // clang-format off
   return {
       // The bad item is skipped to its ";" and the next item is still read.
       {"bad value then good item", Add(kDimLine, "MOUT : .5 ; DIMCOORD : 3 ;"), "",
-       {{"SX", 2, {"5", ".5", "parse error"}}, {"ER", 250, {"5"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"5", ".5", kNotAValue}}, {"ER", 250, {"5"}}, kFp4, kFp2}, 1},
       {"value cut", Add(kDimLine, "MOUT : 0.0001 ;"), "",
-       {{"SX", 2, {"5", "0.0001", "parse error"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"5", "0.0001", kNotAValue}}, kFp4, kFp2}, 1},
       {"ten digits", {{"NB_SE_TOPO : 1 ;", "NB_SE_TOPO : 1234567890 ;"}}, "",
-       {{"SX", 2, {"9", "1234567890", "parse error"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"9", "1234567890", kNotAValue}}, kFp4, kFp2}, 1},
       {"name of 33", Add(kObjetLine, "OBJET : " + std::string(33, 'T') + ", A_1_2_5, , LIN, , ;"),
-       "", {{"SX", 2, {"20", std::string(33, 'T'), "parse error"}}, kFp8, kFp2}, 1},
+       "", {{"SX", 2, {"20", std::string(33, 'T'), kNotAValue}}, kFp8, kFp2}, 1},
       {"text too long", Add(kDimLine, "INFO : \"" + longText + "\" ;"), "",
-       {{"SX", 2, {"5", ("\"" + longText).substr(0, 80), "parse error"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"5", ("\"" + longText).substr(0, 80), kNotAValue}}, kFp4, kFp2}, 1},
       {"TCAR name too long", Add(kTcarLine, "TCAR : 2, 1, 1, 1, \"ABCDEFGHIJKL\" ;"), "",
-       {{"SX", 2, {"6", "ABCDEFGHIJKL", "value too long"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"6", "ABCDEFGHIJKL", "nom de plus de 11 caract\xE8res"}}, kFp4, kFp2}, 1},
       {"comma makes ARE a kind", Add(kDimLine, "ORI_SYMB : ARE, ;"), "",
-       {{"SX", 2, {"5", ",", "parse error"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"5", ",", kUnexpected}}, kFp4, kFp2}, 1},
       {"GRC then comma", Add(kDonneeLine, "DONNEE : D1, GRC, 5, 6 ;"), "",
-       {{"SX", 2, {"15", "GRC", "parse error"}}, kFp6, kFp2}, 1},
+       {{"SX", 2, {"15", "GRC", kUnexpected}}, kFp6, kFp2}, 1},
       {"lower-case keyword", Add(kDimLine, "info : \"x\" ;"), "",
-       {{"SX", 2, {"5", "\"x\"", "parse error"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"5", "\"x\"", kUnexpected}}, kFp4, kFp2}, 1},
       // A name needs a separator after it: the first of two names is not silently dropped.
       {"names without a comma", Add(kCompoLine, "COMPO : AUTRE, EDS, , { XX NOM } ;"), "",
-       {{"SX", 2, {"16", "XX", "parse error"}}, kFp6, kFp2}, 1},
+       {{"SX", 2, {"16", "XX", kNotAValue}}, kFp6, kFp2}, 1},
       // Only a star at the start of a line opens a comment line.
       {"star after blanks", Add(kDimLine, "  * DIMCOORD : 3 ;"), "",
        {{"ER", 250, {"5"}}, kFp4, kFp2}, 1},
       {"NUL in a text", Add(kDimLine, std::string("INFO : \"a") + '\0' + "b\" ;"), "",
-       {{"SX", 2, {"5", "\"", "parse error"}}, kFp4, kFp2}, 1},
+       {{"SX", 2, {"5", "\"", kNotAValue}}, kFp4, kFp2}, 1},
       {"stray text between items", Add(kDimLine, "stray words"), "", {}, 0},
       {"two comments hide an item", Add(kDimLine, "/* a */ DIMCOORD : 3 ; /* b */"), "", {}, 0},
       {"star line", Add(kDimLine, "\n* DIMCOORD : 3 ;"), "", {}, 0},

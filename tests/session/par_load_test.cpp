@@ -35,7 +35,9 @@ TEST(ParLoad, MissingSectionIsASyntaxErrorWithoutVerdict) {
   }
   partest::Run run = Load(text, "AE");
   EXPECT_EQ(run.result, 1);
-  EXPECT_EQ(run.errors, Format({{"SX", 2, {"24", "EndOfFile", "parse error"}}}));
+  EXPECT_EQ(
+      run.errors,
+      Format({{"SX", 2, {"24", "EndOfFile", "le fichier finit avant la fin de la section"}}}));
   EXPECT_EQ(run.results, std::vector<std::string>());
 }
 

@@ -32,7 +32,7 @@ class Driver : public aetest::AeRun {
       if (i != missing) Write("FED" + std::to_string(i) + ".TOP", "FIN\n");
   }
 
-  // Stages 1 to 5: everything up to the reading of the FED files.
+  // Stages 1 to 5, everything up to the reading of the FED files, and the GEN of no data.
   static int ModelStages() {
     if (AeCreateSupport() != 0) return 1;
     if (AeWriteGeodesy() != 0) return 2;
@@ -40,6 +40,7 @@ class Driver : public aetest::AeRun {
     AeRunState& s = AeState();
     if (AeBuildSchema(&s.dic, &s.scd, &s.qal) != 0) return 4;
     if (AeInsertModelSubsets() != 0) return 5;
+    if (AeWriteGen() != 0) return 6;
     return 0;
   }
 
@@ -119,10 +120,12 @@ TEST_F(Driver, WithoutAltitudeSystemTheExtentHasNoHeightAndGeodesyNoAltimetry) {
           {"C_MAX", "1000, 2000, 30"},
           {"SYSCOORD", "MAP, \"LAMB1\", \"m\", 2, , ,"}});
   ASSERT_EQ(RunAe([] {
-              if (AeCreateSupport() != 0 || AeWriteGeodesy() != 0 || AeWriteExtent() != 0) return 1;
-              const EdiDeg& deg = AeState().gen.deg;
+              if (AeCreateSupport() != 0 || AeWriteGeodesy() != 0 || AeWriteExtent() != 0 ||
+                  AeInsertModelSubsets() != 0 || AeWriteGen() != 0)
+                return 1;
+              const EdiDeg& deg = AeState().lot.gen.deg;
               if (deg.min.z != 0 || deg.max.z != 0 || deg.max.y != 2000) return 2;
-              return AeInsertModelSubsets();
+              return 0;
             }),
             0);
   const auto geo = Blocks("LOT001SE.GEO");

@@ -606,7 +606,7 @@ TEST_F(AeLots, UnreadableInputStopsTheRunAndLeavesOnlyItsLogs) {
   fs::create_directory(dir_ / "e2e.RLT");
   EXPECT_EQ(Run(NVT_EDIGEO, kArgs), 255);
   const std::vector<std::string> errors = Log("E2_echange.err");
-  EXPECT_NE(std::find(errors.begin(), errors.end(), Ae(353, {"e2e.RLT", std::strerror(EISDIR)})),
+  EXPECT_NE(std::find(errors.begin(), errors.end(), Ae(353, {"e2e.RLT", SesSystemReason(EISDIR)})),
             errors.end());
   EXPECT_EQ(Left(dir_), kLogsOnly);
 }
@@ -786,7 +786,7 @@ TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
   // The write failure, the failed stage and the result: nothing about the object being written.
   ASSERT_GE(errors.size(), 11u + 3u);
   EXPECT_EQ(errors[11].find("Fichier <LOT002"), 0u) << errors[11];
-  EXPECT_NE(errors[11].find("> : No space left on device. "), std::string::npos) << errors[11];
+  EXPECT_NE(errors[11].find("> : plus de place sur le disque. "), std::string::npos) << errors[11];
   EXPECT_EQ(errors[12], Ae(205));
   EXPECT_EQ(errors[13], Message("RE", 2));
   for (const std::string& name : left) EXPECT_TRUE(kLogsOnly.count(name) != 0) << name;

@@ -105,6 +105,9 @@ TEST_F(AeRead, FailedRecordsAreReportedAndReadingGoesOn) {
                                {338},
                                {729, {"FED.RLT", "6"}},
                                {1000},
+                               {742,
+                                {"13", "150.00;250.00", "10000.00;10000.00",
+                                 "Noeud_1>, <Noeud_2>, <Arc_3", "1.00;2.00", "10000.00;10000.00"}},
                                {358, {"4"}}}));
   EXPECT_TRUE(HasRun(run.results, Lines({{331}, {800}, {1000}})));
   EXPECT_EQ(std::count(run.results.begin(), run.results.end(), Lines({{338}})[0]), 2);
@@ -190,11 +193,11 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
          std::filesystem::remove("FED2.TOP");
          return AeReadFed(&AeState().spatial, &AeState().qal);
        },
-       {{353, {"FED2.TOP", std::strerror(ENOENT)}}, {316}}},
+       {{353, {"FED2.TOP", SesSystemReason(ENOENT)}}, {316}}},
       {"no .ASC file",
        [] { std::filesystem::remove("FED.ASC"); },
        AeTranslate,
-       {{353, {"FED.ASC", std::strerror(ENOENT)}}, {329}, {205}}},
+       {{353, {"FED.ASC", SesSystemReason(ENOENT)}}, {329}, {205}}},
       {"no .RLT file",
        [] { std::filesystem::remove("FED.RLT"); },
        AeTranslate,
@@ -203,7 +206,7 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
         {331},
         {741, {"FED.ASC", "45", "30"}},
         {1000},
-        {353, {"FED.RLT", std::strerror(ENOENT)}},
+        {353, {"FED.RLT", SesSystemReason(ENOENT)}},
         {336},
         {205}}},
       {"more topology sets than subsets",

@@ -260,9 +260,10 @@ TEST_F(AeRepr, PlainValueRefusals) {
   EXPECT_EQ(Graphic(2), -1);
   EXPECT_EQ(Graphic(3), -1);
   EXPECT_TRUE(Values().empty());
-  EXPECT_EQ(Logged(),
-            std::vector<std::string>({Line("AE", 499, {"HAUTEUR"}), Line("AE", 620, {"HAUTEUR"}),
-                                      Line("AE", 622), Refused("1.5", "HAUTEUR")}));
+  EXPECT_EQ(Logged(), std::vector<std::string>(
+                          {Line("AE", 499, {"HAUTEUR"}),
+                           Line("AE", 620, {"base.ASC", "0", "12345678901", "11", "HAUTEUR", "10"}),
+                           Line("AE", 622), Refused("1.5", "HAUTEUR")}));
 }
 
 TEST_F(AeRepr, PrecodedValueIsAddedAsItsCode) {
@@ -282,10 +283,10 @@ TEST_F(AeRepr, PrecodedValueIsAddedAsItsCode) {
   EXPECT_STREQ(values[0].text, "02");
   EXPECT_EQ(values[0].format, 'A');
   EXPECT_STREQ(values[1].text, "01");
-  EXPECT_EQ(Logged(),
-            std::vector<std::string>({Line("AE", 625), Refused("Sable", "NATURE"),
-                                      Line("AE", 620, {"NATURE"}), Refused("Long", "NATURE"),
-                                      Line("AE", 625), Refused("Bois", "NATURE")}));
+  EXPECT_EQ(Logged(), std::vector<std::string>(
+                          {Line("AE", 625), Refused("Sable", "NATURE"),
+                           Line("AE", 620, {"base.ASC", "0", "LONGCODE123", "11", "NATURE", "10"}),
+                           Refused("Long", "NATURE"), Line("AE", 625), Refused("Bois", "NATURE")}));
 }
 
 TEST_F(AeRepr, LabelTakesItsSizesFromTheCharacterSize) {

@@ -9,12 +9,21 @@
 
 namespace {
 
-class EaDriver : public eatest::Session {};
+class EaDriver : public eatest::Session {
+ protected:
+  // The lots written here have no GEO and QAL files, which the THF names: each is noted.
+  std::vector<std::string> NoGeoNorQal() {
+    std::vector<std::string> lines;
+    for (const char* file : {"LOT001GO.GEO", "LOT001QA.QAL"})
+      lines.push_back(Message("NT", 46, {file, "EDIGEOE1.THF", SesSystemReason(ENOENT)}));
+    return lines;
+  }
+};
 
 TEST_F(EaDriver, UnreadableThfStopsBeforeAnyOtherStage) {
   EXPECT_EQ(EaTranslate(), kSesReported);
   EXPECT_EQ(Errors(), (std::vector<std::string>{
-                          Message("ER", 380, {"EDIGEOE1.THF", "-e E1", std::strerror(ENOENT)}),
+                          Message("ER", 380, {"EDIGEOE1.THF", "-e E1", SesSystemReason(ENOENT)}),
                           Message("EA", 2)}));
   EXPECT_EQ(Results(), std::vector<std::string>{Message("EA", 2)});
 }
@@ -30,7 +39,9 @@ TEST_F(EaDriver, ModelObjectMissingFromTheSchemaFailsWithoutStageMessage) {
   m.equivCos.push_back(route);
   eatest::WriteLot();
   EXPECT_EQ(EaTranslate(), kSesReported);
-  EXPECT_EQ(Errors(), std::vector<std::string>{Message("ER", 320, {"ROUTE"})});
+  std::vector<std::string> expected = NoGeoNorQal();
+  expected.push_back(Message("ER", 320, {"ROUTE"}));
+  EXPECT_EQ(Errors(), expected);
   EXPECT_EQ(Results(),
             (std::vector<std::string>{Message("EA", 1), Message("EA", 3), Message("EA", 5)}));
 }
@@ -40,10 +51,10 @@ TEST_F(EaDriver, DictionaryFailureGivesItsStageMessage) {
   eatest::WriteThf();
   eatest::WriteGen();
   EXPECT_EQ(EaTranslate(), kSesReported);
-  EXPECT_EQ(Errors(),
-            (std::vector<std::string>{
-                Message("ER", 380, {"LOT001DC.DIC", "EDIGEOE1.THF", std::strerror(ENOENT)}),
-                Message("EA", 4)}));
+  std::vector<std::string> expected = NoGeoNorQal();
+  expected.push_back(Message("ER", 380, {"LOT001DC.DIC", "EDIGEOE1.THF", SesSystemReason(ENOENT)}));
+  expected.push_back(Message("EA", 4));
+  EXPECT_EQ(Errors(), expected);
   EXPECT_EQ(Results(), (std::vector<std::string>{Message("EA", 1), Message("EA", 4)}));
 }
 

@@ -227,13 +227,13 @@ TEST_F(EaLot, AnUnreadableFileIsNamedWithItsLineAndReason) {
       {"a lot file the THF names is missing",
        [](const fs::path& dir) {
          fs::remove(dir / "LOT001SE.DIC");
-         return nvt::Message("ER", 380, {"LOT001SE.DIC", "EDIGEOE1.THF", std::strerror(ENOENT)});
+         return nvt::Message("ER", 380, {"LOT001SE.DIC", "EDIGEOE1.THF", SesSystemReason(ENOENT)});
        }},
       {"a lot file that cannot be read",
        [](const fs::path& dir) {
          fs::remove(dir / "LOT001SE.DIC");
          fs::create_directory(dir / "LOT001SE.DIC");
-         return nvt::Message("ER", 385, {"LOT001SE.DIC", "1", std::strerror(EISDIR)});
+         return nvt::Message("ER", 385, {"LOT001SE.DIC", "1", SesSystemReason(EISDIR)});
        }},
       {"a VEC file whose BOM names another file",
        [](const fs::path& dir) {
@@ -246,13 +246,23 @@ TEST_F(EaLot, AnUnreadableFileIsNamedWithItsLineAndReason) {
        [&mtfl](const fs::path& dir) {
          const int line = ReplaceLine(dir / "EDIGEOE1.THF", "RTYSA03:GTL", "RTYXA03:GTL");
          return line == 0 ? ""
-                          : nvt::Message("ER", 383, {"EDIGEOE1.THF", std::to_string(line), mtfl});
+                          : nvt::Message("ER", 383,
+                                         {"EDIGEOE1.THF", std::to_string(line),
+                                          "Lecture physique de l'enregistrement 'RTY' dans le "
+                                          "metafichier 'EDIGEOE1.THF' Nature 'X' de "
+                                          "l'enregistrement non conforme",
+                                          mtfl});
        }},
       {"a record in the middle of a VEC file without its colon",
        [&mtfl](const fs::path& dir) {
          const int line = ReplaceLine(dir / "LOT0010S.VEC", "RIDSA07:Noeud_3", "RIDSA07 Noeud_3");
          return line == 0 ? ""
-                          : nvt::Message("ER", 383, {"LOT0010S.VEC", std::to_string(line), mtfl});
+                          : nvt::Message("ER", 383,
+                                         {"LOT0010S.VEC", std::to_string(line),
+                                          "Lecture physique de l'enregistrement 'RID' dans le "
+                                          "metafichier 'LOT0010S.VEC' Delimiteur ' ' de "
+                                          "l'enregistrement non conforme",
+                                          mtfl});
        }},
       {"a VEC file cut in the middle of a record",
        [](const fs::path& dir) {

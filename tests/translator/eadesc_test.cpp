@@ -54,7 +54,7 @@ TEST_F(EaDesc, ThfGivesDateLotFilesAndVecList) {
 TEST_F(EaDesc, ThfThatDoesNotOpenIsReported) {
   EXPECT_EQ(EaReadThf(), kSesReported);
   EXPECT_EQ(Errors(), std::vector<std::string>{
-                          Message("ER", 380, {"EDIGEOE1.THF", "-e E1", std::strerror(ENOENT)})});
+                          Message("ER", 380, {"EDIGEOE1.THF", "-e E1", SesSystemReason(ENOENT)})});
 }
 
 TEST_F(EaDesc, ThfWithoutTheLotReportsEveryMissingFile) {

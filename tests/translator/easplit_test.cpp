@@ -405,13 +405,13 @@ TEST(EaSplitVec, FailuresAreReportedOnceAndFailTheStage) {
   const Case cases[] = {
       {"missing VEC file",
        [] {},
-       {Message("ER", 380, {"LOT001S1.VEC", "EDIGEOXX.THF", std::strerror(ENOENT)})}},
+       {Message("ER", 380, {"LOT001S1.VEC", "EDIGEOXX.THF", SesSystemReason(ENOENT)})}},
       {"temporary file already there",
        [] {
          WriteMetafile("LOT001S1.VEC", LotBlocks());
          std::ofstream("LOT001S1.LNK") << "kept";
        },
-       {Message("ER", 390, {"LOT001S1.LNK", std::strerror(EEXIST)})},
+       {Message("ER", 390, {"LOT001S1.LNK", SesSystemReason(EEXIST)})},
        true},
       {"link whose schema pointer is an object",
        [] {

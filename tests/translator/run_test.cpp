@@ -130,7 +130,7 @@ TEST_F(Run, EaRunWithoutWorkBaseFailsToStart) {
   const std::size_t at = log[0].find("<.nv_");
   ASSERT_NE(at, std::string::npos) << log[0];
   const std::string base = log[0].substr(at + 1, std::string(".nv_XXXXXX").size());
-  EXPECT_EQ(log[0], Message("IN", 13, {base, base + ".DIR: No space left on device"}));
+  EXPECT_EQ(log[0], Message("IN", 13, {base, base + ".DIR : plus de place sur le disque"}));
   EXPECT_TRUE(Log("E1_echange.res").empty());
   EXPECT_TRUE(TempBaseFiles().empty());
 }
@@ -177,7 +177,7 @@ TEST_F(Run, LogThatCannotBeCreatedStopsTheStartWithTheReason) {
     EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs), 255);
     EXPECT_EQ(Console(), nvt::FailedStartConsole());
     EXPECT_EQ(Log(c.log), std::vector<std::string>{
-                              Message(c.set, c.number, {c.blocked, std::strerror(EISDIR)})});
+                              Message(c.set, c.number, {c.blocked, SesSystemReason(EISDIR)})});
     nvt::fs::remove(dir_ / c.blocked);
   }
 }
@@ -188,8 +188,8 @@ TEST_F(Run, InitLogThatCannotBeCreatedGoesToStandardErrorWithTheReason) {
   EXPECT_EQ(nvt::Scratch::Run(NVT_EDIGEO_STUB, kAeArgs), 255);
   EXPECT_EQ(Console(), nvt::FailedStartConsole());
   EXPECT_EQ(nvt::Lines(root_ / "console.err"),
-            std::vector<std::string>{UserText(Message("IN", 1, {"init_echange.err"})) + " (" +
-                                     std::strerror(EISDIR) + ")"});
+            std::vector<std::string>{UserText(Message("IN", 1, {"init_echange.err"}) + " (" +
+                                              SesSystemReason(EISDIR) + ")")});
 }
 
 }  // namespace

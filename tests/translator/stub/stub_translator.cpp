@@ -6,6 +6,7 @@
 //   fill          writes result-log lines until the file-size limit stops the process.
 // NVT_STUB_PAR=fail refuses the parameter file; NVT_STUB_DB=fail refuses the work base.
 // The translation writes what the session parsed into "stub_args.txt", one value a line.
+#include <cerrno>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -73,3 +74,5 @@ DbStatus DbCreateBoundedWorkBase(const char* name, int* nb, int* baseOut, int) {
 DbStatus DbCloseBase() { return 0; }
 
 const char* DbLastError() { return lastError.c_str(); }
+
+int DbLastErrorNumber() { return lastError.empty() ? 0 : ENOSPC; }
