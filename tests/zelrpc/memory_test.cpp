@@ -34,24 +34,13 @@ class Server {
   Server() {
     int out[2];
     if (pipe(out) != 0) return;
-    // A sanitizer's quarantine would keep every freed block for a while: the measure is of what
-    // the server itself holds on to.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(*e);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                  "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
     char path[] = NORVA_TEST_SERVER;
     char* argv[] = {path, nullptr};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, out[1], 1);
     posix_spawn_file_actions_addclose(&files, out[0]);
-    if (posix_spawn(&pid_, path, &files, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, path, &files, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&files);
     close(out[1]);
     char text[16] = {};
@@ -107,26 +96,46 @@ void Request(int port, const std::vector<unsigned char>& head, const std::vector
   close(fd);
 }
 
-// 16 clients send 48 MB texts at once: more than the server may hold together, so it serves
-// some and lets others go midway. Two seconds later its resident size is back within 10 % and
-// 8 MB of where it was.
-TEST(Memory, LargeRequestsFreedAreGivenBackToTheSystem) {
+// 16 clients send 48 MB texts at once, more than the server may hold together, so it serves
+// some and lets others go midway; then 20 clients ask for 20 MB replies and leave after their
+// first bytes. Two seconds after each, the server's resident size is back within 10 % and 8 MB
+// of where it was.
+TEST(Memory, LargeRequestsAndRepliesFreedAreGivenBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks its own way: run in a plain build";
+#endif
   Server server;
   ASSERT_GT(server.port(), 0);
   constexpr int kSize = 48 << 20;
   const std::vector<char> body(kSize, 'x');
-  std::vector<unsigned char> text;
+  const std::vector<char> none;
+  std::vector<unsigned char> text, table, reply;
   PutInt(text, 1);
   PutInt(text, kSize);
+  PutInt(table, 3);
+  PutInt(table, kSize / 8);
+  PutInt(reply, 4);
+  PutInt(reply, 20 << 20);
   std::this_thread::sleep_for(300ms);
   const long before = server.resident();
-  std::vector<std::thread> clients;
-  for (int i = 0; i < 16; ++i) clients.emplace_back([&] { Request(server.port(), text, body); });
-  for (std::thread& client : clients) client.join();
-  std::this_thread::sleep_for(2s);
-  const long after = server.resident();
-  EXPECT_LE(after, before + before / 10 + (8L << 20))
-      << before / 1024 << " KiB before, " << after / 1024 << " KiB after";
+  struct Case {
+    const char* what;
+    int clients;
+    const std::vector<unsigned char>& head;
+    const std::vector<char>& body;
+  } cases[] = {{"48 MB texts", 16, text, body},
+               {"48 MB tables", 4, table, body},
+               {"20 MB replies left midway", 20, reply, none}};
+  for (const Case& c : cases) {
+    std::vector<std::thread> clients;
+    for (int i = 0; i < c.clients; ++i)
+      clients.emplace_back([&] { Request(server.port(), c.head, c.body); });
+    for (std::thread& client : clients) client.join();
+    std::this_thread::sleep_for(2s);
+    const long after = server.resident();
+    EXPECT_LE(after, before + before / 10 + (8L << 20))
+        << c.what << ": " << before / 1024 << " KiB before, " << after / 1024 << " KiB after";
+  }
 }
 
 // Null calls on one connection, between two 64 MB echoes and after them, as the benchmark runs

@@ -1,10 +1,11 @@
 // The server of the tests that measure a server process (its resident size, its speed after large
 // transfers), in a process of its own: adds two ints (0), gives a string's length (1), echoes a
-// string (2) or sums a table of doubles (3), strings up to 128 MB, on a port the system chooses,
-// which it prints on standard output. Ends on SIGTERM.
+// string (2), sums a table of doubles (3) or gives n bytes (4), strings up to 128 MB, on a port the
+// system chooses, which it prints on standard output. Ends on SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "zelrpc.h"
 
@@ -17,6 +18,7 @@ class Calc : public SvcServer {
     reqRegister(static_cast<SvcHandler>(&Calc::svc_length), 1);
     reqRegister(static_cast<SvcHandler>(&Calc::svc_echo), 2);
     reqRegister(static_cast<SvcHandler>(&Calc::svc_sum), 3);
+    reqRegister(static_cast<SvcHandler>(&Calc::svc_bytes), 4);
   }
 
  private:
@@ -36,6 +38,12 @@ class Calc : public SvcServer {
     SvcTextKeeper keep(text);
     *this >> text;
     *this << text << svcflush;
+  }
+  void svc_bytes() {
+    int n;
+    *this >> n;
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, 'z');
+    *this << text.c_str() << svcflush;
   }
   void svc_sum() {
     Table<double> values;

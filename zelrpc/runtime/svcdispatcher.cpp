@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <mutex>
 #include <string>
 
 #include "zelrpc/runtime/svclog.h"
@@ -69,6 +70,13 @@ struct SvcDispatcher::Inside {
 };
 
 SvcDispatcher::SvcDispatcher(Waker waker) : waker_(std::move(waker)) {
+#ifdef __GLIBC__
+  // Blocks of 1 MB and more get mappings of their own, unmapped when freed: by default the
+  // allocator raises that threshold to the largest block freed so far, and keeps what it then
+  // takes from a thread's heap, which no trim reaches.
+  static std::once_flag mappedFrom;
+  std::call_once(mappedFrom, [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kGiveBackFrom)); });
+#endif
   inside_ = std::make_unique<Inside>();
   inside_->scratch = std::make_unique_for_overwrite<unsigned char[]>(kReceiveSize);
   descriptors_ = RaiseDescriptorLimit();
