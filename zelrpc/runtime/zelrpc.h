@@ -713,11 +713,14 @@ using proxy_SvcClient = SvcClient;
 // the one whose unfinished request has made the least progress (the fewest bytes in the last
 // 2 s, the oldest first); it is refused only when every one is sending a reply. All buffered
 // requests and unsent replies together stay under a memory bound (256 MB): a request announcing
-// more is refused before its bytes are buffered. Listen sockets are always watched; nothing runs
-// while nothing happens. Notices run one at a time, never concurrently: on the poll thread itself,
-// or, when a waker is given, on the owner's thread, which the waker must prompt to call
-// runPending() (a GUI posts itself an event there). One lock guards the watched set. Servers it
-// drives belong to that notice thread: close them from a notice or through shutdown().
+// more is refused before its bytes are buffered. What connections held is given back to the
+// system once freed: the first dispatcher of a process has its allocator give blocks of 1 MB and
+// more mappings of their own (process-wide), and memory is trimmed as their total falls.
+// Listen sockets are always watched; nothing runs while nothing happens. Notices run one at a
+// time, never concurrently: on the poll thread itself, or, when a waker is given, on the owner's
+// thread, which the waker must prompt to call runPending() (a GUI posts itself an event there).
+// One lock guards the watched set. Servers it drives belong to that notice thread: close them
+// from a notice or through shutdown().
 
 class SvcDispatcher {
  public:
