@@ -10,6 +10,7 @@
 #include "zelrpc/daemon/hubwire.h"
 #include "zelrpc/daemon/hublink.h"
 #include "tests/zelrpc/hub_test_site.h"
+#include "tests/zelrpc/siege.h"
 
 #include <gtest/gtest.h>
 
@@ -574,6 +575,55 @@ TEST_F(HubPrograms, ThreeHundredHeldConnectionsLeaveRoomForARequest) {
   EXPECT_NE(
       alpha.standardError().find("idle the longest while 256 connections from 127.0.0.1 held"),
       std::string::npos);
+}
+
+// Every place of the master's table held by clients that sent two bytes of a request and reopen
+// each one closed, from ten addresses: the site's exports, imports and lists still go through,
+// each within a second, and its log stays a few hundred lines.
+TEST_F(HubPrograms, ClientsHoldingHalfARequestInEveryPlaceLockNoOneOut) {
+  Program alpha(root / "alpha", Alpha);
+  alpha.start({"-master", "-start", "-port", sitePort});
+  ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
+  int answered = 0, calls = 0;
+  {
+    Siege siege(port, 10, 103);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto start = Clock::now();
+    for (; Clock::now() - start < std::chrono::seconds(10); ++calls) {
+      std::this_thread::sleep_until(start + calls * std::chrono::milliseconds(100));
+      const auto began = Clock::now();
+      const std::string name = "calc" + std::to_string(calls / 3);
+      bool done = false;
+      if (calls % 3 == 0) {
+        HubLink link;
+        HostEntry host;
+        if (link.connect(Alpha, port) == 0) {
+          HubBoundWait(link);
+          link << static_cast<int>(HubProcExportService) << name.c_str();
+          HubWriteText(link, std::nullopt);
+          link << 5000 << static_cast<int>(getpid()) << svcflush;
+          link << static_cast<int>(HubProcListLocal) << svcflush;
+          done = HubReadHost(link, host) && !host.services.empty();
+        }
+      } else if (calls % 3 == 1) {
+        done = importFrom(Alpha, port, name.c_str()).found == 1;
+      } else {
+        std::vector<HostEntry> hosts;
+        testing::internal::CaptureStdout();
+        done = HubListAll(Alpha, port, hosts) == 0 && !hosts.empty();
+        testing::internal::GetCapturedStdout();
+      }
+      if (done && Clock::now() - began < std::chrono::seconds(1)) ++answered;
+    }
+    EXPECT_GT(siege.reopened(), 1000);
+  }
+  EXPECT_GE(answered * 100, calls * 95) << answered << " of " << calls;
+  alpha.signal(SIGTERM);
+  EXPECT_EQ(alpha.exitCode(), 0);
+  const std::vector<std::string> said = undatedLines(alpha.standardError());
+  EXPECT_LT(said.size(), 400u);
+  EXPECT_NE(alpha.standardError().find(" more lines of this kind within a second, the last: "),
+            std::string::npos);
 }
 
 TEST_F(HubPrograms, SlaveSaysOnceThatItsKilledMasterDoesNotAnswer) {

@@ -228,6 +228,36 @@ TEST(IdlErrors, RefusedDescriptionsNameTheirLineAndTheToken) {
        "svc_class C : public B {\nremote:\n  void f();\n};\n",
        "calc.idl:11: procedure f of class C has the name of a procedure of its base A (line 3)\n"},
       {"svc_class A {\nremote:\n  int f();\n};\nsvc_class B {\nremote:\n  int f();\n};\n", ""},
+      // Procedures named after a member of the run time's classes would hide it.
+      {"svc_class P {\nremote:\n  int connect(int a);\n};\n",
+       "calc.idl:3: procedure connect of class P would hide the run time's SvcSocket::connect\n"},
+      {"svc_class P {\nremote:\n  void listen();\n};\n",
+       "calc.idl:3: procedure listen of class P would hide the run time's SvcServer::listen\n"},
+      {"svc_class P {\nremote:\n  int close();\n};\n",
+       "calc.idl:3: procedure close of class P would hide the run time's SvcSocket::close\n"},
+      {"svc_class P {\nremote:\n  void error(char* text);\n};\n",
+       "calc.idl:3: procedure error of class P would hide the run time's SvcSocket::error\n"},
+      {"svc_class P {\nremote:\n  int import(char* name);\n};\n",
+       "calc.idl:3: procedure import of class P would hide the run time's SvcClient::import\n"},
+      {"svc_class P {\nremote:\n  int fd();\n};\n",
+       "calc.idl:3: procedure fd of class P would hide the run time's SvcSocket::fd\n"},
+      {"svc_class P {\nremote:\n  int callStatus();\n};\n",
+       "calc.idl:3: procedure callStatus of class P would hide the run time's "
+       "SvcSocket::callStatus\n"},
+      {"svc_class P {\nremote:\n  void disconnect();\n};\n",
+       "calc.idl:3: procedure disconnect of class P would hide the run time's "
+       "SvcSocket::disconnect\n"},
+      {"svc_class P {\nremote:\n  void dropConnection(int c);\n};\n",
+       "calc.idl:3: procedure dropConnection of class P would hide the run time's "
+       "SvcServer::dropConnection\n"},
+      {"svc_class P {\nremote:\n  int reqRegister(int n);\n};\n",
+       "calc.idl:3: procedure reqRegister of class P would hide the run time's "
+       "SvcServer::reqRegister\n"},
+      {"svc_class A {\nremote:\n  int f();\n};\nsvc_class B : public A {\nremote:\n"
+       "  int g();\n  void reconnect();\n};\n",
+       "calc.idl:8: procedure reconnect of class B would hide the run time's "
+       "SvcSocket::reconnect\n"},
+      {"svc_class P {\nremote:\n  int connectTo(int a);\n  int Connect(int b);\n};\n", ""},
   };
   for (Case& c : cases) {
     std::string input = c.input;

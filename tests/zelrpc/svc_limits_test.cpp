@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "siege.h"
 #include "zelrpc.h"
 
 namespace {
@@ -76,9 +77,12 @@ void PutInt(std::vector<unsigned char>& bytes, int value) {
     bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(value) >> shift));
 }
 
-// A raw TCP client to 127.0.0.1 at the port; -1 on failure.
-int Connect(int port) {
+// A raw TCP client to 127.0.0.1 at the port; -1 on failure. A receive buffer size, when given,
+// keeps the system from taking much of a reply on the client's behalf.
+int Connect(int port, int receiveBuffer = 0) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (receiveBuffer > 0)
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(static_cast<uint16_t>(port));
@@ -258,7 +262,7 @@ TEST_F(Limits, ReplyIsSentWholeToAClientThatReadsLateOrHasStoppedSending) {
   PutInt(request, 2);
   PutInt(request, 6 << 20);
   ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), 8);
-  shutdown(fd, SHUT_WR);  // the client says it has nothing more to send
+  shutdown(fd, SHUT_WR);               // the client says it has nothing more to send
   std::this_thread::sleep_for(500ms);  // and reads only now
   size_t received = 0;
   char buffer[65536];
@@ -409,8 +413,8 @@ TEST_F(LongTexts, ArriveInPiecesBehindAndBeforeOtherRequestsAndReachTheHandlerWh
       sent += static_cast<size_t>(n);
     }
     std::vector<unsigned char> reply = ReceiveExactly(fd, expected.size());
-    EXPECT_TRUE(reply == expected) << cuts.size() << " cuts: " << reply.size() << " of "
-                                   << expected.size() << " bytes";
+    EXPECT_TRUE(reply == expected)
+        << cuts.size() << " cuts: " << reply.size() << " of " << expected.size() << " bytes";
     close(fd);
   }
 }
@@ -572,40 +576,111 @@ TEST_F(Limits, AnnouncedRequestsAreBoundedTogetherBeforeTheirBytesArrive) {
       << log;
 }
 
-TEST_F(Limits, ConnectionsPastTheLimitsCloseTheIdlestOrAreRefused) {
+TEST_F(Limits, ConnectionsPastTheLimitsCloseTheIdlestThenTheStalledOrAreRefused) {
   dispatcher.setSourceLimit(20);
   dispatcher.setConnectionLimit(30);
   CaptureStderr();
   std::vector<int> held;
   for (int i = 0; i < 25; ++i) held.push_back(Connect(calc.localPort()));
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(1200ms);  // none is new any more
   // Past 20 from 127.0.0.1 the first five, idle the longest, were closed for the newcomers.
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(ClosedWithin(held[i], 1000ms)) << i;
   for (int i = 5; i < 25; ++i) EXPECT_FALSE(ClosedWithin(held[i], 0ms)) << i;
   EXPECT_GE(TimedCall().count(), 0);
-  // A connection with a request under way is never the one closed: with every held connection
-  // in the middle of a request, a newcomer is refused.
-  const unsigned char part[6] = {0, 0, 0, 0, 0, 0};
-  for (int i = 6; i < 25; ++i) ASSERT_EQ(send(held[i], part, sizeof part, MSG_NOSIGNAL), 6);
-  std::this_thread::sleep_for(1000ms);  // 19 busy and one idle (held[5])
-  int newcomer = Connect(calc.localPort());
   EXPECT_TRUE(ClosedWithin(held[5], 1000ms));
-  ASSERT_EQ(send(newcomer, part, sizeof part, MSG_NOSIGNAL), 6);
-  std::this_thread::sleep_for(1000ms);  // read by the server well before the next one comes
-  int refused = Connect(calc.localPort());
-  EXPECT_TRUE(ClosedWithin(refused, 1000ms));
+  // With every held connection in the middle of a request, a newcomer closes the one whose
+  // request made the least progress lately, the oldest among equals: a request that stalled
+  // holds no place against one that is still arriving, nor against a newcomer not heard yet.
+  const unsigned char part[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 6; i < 25; ++i) {
+    ASSERT_EQ(send(held[i], part, sizeof part, MSG_NOSIGNAL), 6);
+    std::this_thread::sleep_for(10ms);  // each begins after the one before
+  }
+  std::this_thread::sleep_for(2100ms);  // their bytes are no longer recent
+  for (int i = 6; i < 25; i += 2) ASSERT_EQ(send(held[i], part, 1, MSG_NOSIGNAL), 1);
+  std::this_thread::sleep_for(200ms);
+  int newcomer = Connect(calc.localPort());  // the 20th
+  int next = Connect(calc.localPort());
+  EXPECT_TRUE(ClosedWithin(held[7], 1000ms));
+  for (int i = 8; i < 25; ++i) EXPECT_FALSE(ClosedWithin(held[i], 0ms)) << i;
   EXPECT_FALSE(ClosedWithin(newcomer, 0ms));
+  EXPECT_FALSE(ClosedWithin(next, 0ms));
   for (int fd : held) close(fd);
   close(newcomer);
-  close(refused);
+  close(next);
   std::string log = GetCapturedStderr();
   EXPECT_NE(log.find("idle the longest while 20 connections from 127.0.0.1 held, made way for "
                      "127.0.0.1:"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find(" refused: 20 connections from its address held, none idle\n"),
+  EXPECT_NE(log.find("made the least progress on its request while 20 connections from "
+                     "127.0.0.1 held, made way for 127.0.0.1:"),
             std::string::npos)
       << log;
+}
+
+// Connections sending replies their clients do not read are served to their end: with every
+// one of an address so, a newcomer from it is refused.
+TEST_F(Limits, ConnectionsSendingRepliesAreNeverClosedForANewcomer) {
+  dispatcher.setSourceLimit(3);
+  CaptureStderr();
+  std::vector<unsigned char> large;  // more than the sockets between them hold
+  PutInt(large, 2);
+  PutInt(large, 8 << 20);
+  std::vector<int> readers;
+  for (int i = 0; i < 3; ++i) {
+    readers.push_back(Connect(calc.localPort(), 4096));
+    ASSERT_EQ(send(readers.back(), large.data(), large.size(), MSG_NOSIGNAL), 8);
+  }
+  for (int fd : readers) {  // each reply under way
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+  }
+  std::this_thread::sleep_for(200ms);
+  int refused = Connect(calc.localPort());
+  EXPECT_TRUE(ClosedWithin(refused, 1000ms));
+  for (int fd : readers) EXPECT_FALSE(ClosedWithin(fd, 0ms));
+  for (int fd : readers) close(fd);
+  close(refused);
+  std::string log = GetCapturedStderr();
+  EXPECT_NE(log.find(" refused: 3 connections from its address held, each sending a reply\n"),
+            std::string::npos)
+      << log;
+}
+
+// Every connection of the table held by a client that sent two bytes of a request and reopens
+// each one closed, from ten addresses: another client calling every 0.1 s is still answered,
+// and the log says so in a few hundred lines at most.
+TEST_F(Limits, ClientsHoldingHalfARequestInEveryPlaceLockNoOneOut) {
+  CaptureStderr();
+  int answered = 0, calls = 0;
+  long reopened = 0;
+  {
+    Siege siege(calc.localPort(), 10, 103);
+    std::this_thread::sleep_for(1s);
+    const auto start = Clock::now();
+    for (; Clock::now() - start < 10s; ++calls) {
+      std::this_thread::sleep_until(start + calls * 100ms);
+      const auto took = TimedCall();
+      if (took.count() >= 0 && took < 1000ms) ++answered;
+    }
+    reopened = siege.reopened();
+  }
+  std::this_thread::sleep_for(1100ms);  // the last counts are written
+  std::string log = GetCapturedStderr();
+  EXPECT_GE(answered * 100, calls * 95) << answered << " of " << calls;
+  EXPECT_GT(reopened, 1000);  // the siege held on
+  int lines = 0;
+  long counted = 0;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line); ++lines) {
+    const std::string counts = " more lines of this kind within a second, the last: ";
+    const size_t at = line.find(counts);
+    if (line.rfind("==> ", 0) == 0 && at != std::string::npos)
+      counted += std::stol(line.substr(4, at - 4));
+  }
+  EXPECT_LT(lines, 400) << log.substr(0, 4000);
+  EXPECT_GT(counted, 0) << log.substr(0, 4000);
 }
 
 TEST_F(Limits, ThreeHundredIdleConnectionsFromOneAddressLeaveRoomForANewCall) {
@@ -625,7 +700,8 @@ TEST_F(Limits, ThreeHundredIdleConnectionsFromOneAddressLeaveRoomForANewCall) {
       << log.substr(0, 2000);
 }
 
-// Every malformed frame used to cost a line of its own: a flood of them is one line and a count.
+// Every malformed frame used to cost a line of its own: a flood of them is ten lines and a
+// count, written within a second whatever else the log holds.
 TEST_F(Limits, RepeatedLinesAreWrittenOnceWithTheirCount) {
   CaptureStderr();
   for (int i = 0; i < 20; ++i) {
@@ -636,20 +712,22 @@ TEST_F(Limits, RepeatedLinesAreWrittenOnceWithTheirCount) {
     EXPECT_TRUE(ClosedWithin(fd, 2000ms));
     close(fd);
   }
-  std::this_thread::sleep_for(1100ms);
-  SvcClient("Calc").error("==> another line\n");
+  std::this_thread::sleep_for(2100ms);
   std::string log = GetCapturedStderr();
-  // Each second's first line is written; the lines held back are counted before the next one.
+  // Each second's first ten lines of the kind are written; the others are counted.
   int written = 0, counted = 0;
   std::istringstream lines(log);
+  const std::string counts = " more lines of this kind within a second, the last: ";
   for (std::string line; std::getline(lines, line);) {
-    if (line.find(", no length") != std::string::npos) ++written;
-    if (line.rfind("==> the line before was repeated ", 0) == 0)
-      counted += std::stoi(line.substr(std::strlen("==> the line before was repeated ")));
+    if (line.find(", no length") == std::string::npos) continue;
+    const size_t at = line.find(counts);
+    if (at == std::string::npos)
+      ++written;
+    else
+      counted += std::stoi(line.substr(4, at - 4));
   }
   EXPECT_EQ(written + counted, 20) << log;
   EXPECT_LT(written, 20) << log;
-  EXPECT_NE(log.find("==> another line\n"), std::string::npos);
 }
 
 // A listen backlog of 5 made short clients wait for SYN retransmits, a second each.
@@ -682,9 +760,9 @@ TEST(CallReason, HoldsTheLastFailureOnlyAfterThousandsOfFailedCalls) {
   }
   GetCapturedStderr();
   EXPECT_EQ(client.callStatus(), SvcCallNotConnected);
-  EXPECT_EQ(std::string(client.callReason()),
-            std::string("not connected (connection impossible: ") + std::strerror(ECONNREFUSED) +
-                ")");
+  EXPECT_EQ(
+      std::string(client.callReason()),
+      std::string("not connected (connection impossible: ") + std::strerror(ECONNREFUSED) + ")");
 }
 
 TEST_F(Limits, IdleAndWaitingServersUseNoCpu) {

@@ -23,6 +23,7 @@ class TypeRef;
 %code {
 #include "zelrpc/compiler/idlparse.h"
 #include "zelrpc/compiler/cppgen.h"
+#include "zelrpc/compiler/runtimenames.h"
 
 #include <algorithm>
 #include <map>
@@ -52,12 +53,19 @@ void StartClass(std::string* name) {
 /* Sections were written first to last; members come from the last section to the first, each
    section's in written order, after the leading fields in reverse written order. */
 /* Each procedure gets a handler named after it: two of one name in a class, or in a class and
-   one of its service bases, would make a server that does not compile. */
+   one of its service bases, would make a server that does not compile; one named after a member
+   of the run time's classes would hide that member in the generated server or proxy. */
 void CheckProcedureNames(const ClassDecl& decl) {
   const IdlState& s = Idl();
   std::map<std::string, int> seen;
   for (const IdlSection& section : s.sections) {
     for (const auto& proc : section.procs) {
+      if (const char* member = RunTimeMemberNamed(proc->name)) {
+        IdlRecordErrorAt(proc->line, ("procedure " + proc->name + " of class " + decl.name +
+                                      " would hide the run time's " + member)
+                                         .c_str());
+        return;
+      }
       auto [at, fresh] = seen.emplace(proc->name, proc->line);
       if (!fresh) {
         IdlRecordErrorAt(proc->line, ("procedure " + proc->name + " is declared twice in class " +

@@ -2,6 +2,7 @@
 #include "zelrpc/runtime/zelrpc.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -11,15 +12,22 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <mutex>
 #include <string>
+
+#include "zelrpc/runtime/svclog.h"
+#include "zelrpc/runtime/svcsocket.h"
 
 namespace {
 
 constexpr int kWaitMs = 1000;
 constexpr size_t kReceiveSize = 64 * 1024;  // what one receive takes at least
 constexpr size_t kKeptCapacity = 2 * kReceiveSize;
-constexpr int kAcceptBurst = 64;            // accepts per notice: others' requests wait no longer
-constexpr int kReservedDescriptors = 64;    // for the program's files and outgoing connections
+constexpr int kAcceptBurst = 64;          // accepts per notice: others' requests wait no longer
+constexpr int kReservedDescriptors = 64;  // for the program's files and outgoing connections
+// Memory freed past this is given back to the system: the allocator would keep it for the
+// process, and a long-running server would keep the size of its worst moment.
+constexpr size_t kGiveBackFrom = size_t{1} << 20;
 
 // The descriptor limit raised to the hard one: a server's clients are bounded by its setting,
 // not by a default made for desktop programs.
@@ -36,7 +44,41 @@ int RaiseDescriptorLimit() {
 
 }  // namespace
 
+struct SvcDispatcher::Client {
+  SvcServer* server = nullptr;
+  SvcConnection connection;
+  size_t charged = 0;    // what it counts in the memory bound
+  bool closing = false;  // the client is gone: the connection ends once its reply is sent
+  Clock::time_point lastDrain;
+  Clock::time_point admitted;
+  // Bytes received in the current second of the clock and in the one before: the progress
+  // an unfinished request has made lately.
+  bool heard = false;
+  long long second = 0;
+  size_t receivedNow = 0;
+  size_t receivedBefore = 0;
+  void received(size_t bytes, Clock::time_point now);
+  size_t recentBytes(Clock::time_point now) const;
+};
+
+struct SvcDispatcher::Inside {
+  std::map<int, Client> clients;
+  std::map<uint32_t, int> sources;           // connections held per source address
+  size_t charged = 0;                        // what all connections count in the memory bound
+  size_t heldMost = 0;                       // the most charged since memory was last given back
+  std::unique_ptr<unsigned char[]> scratch;  // what one receive takes, before it is kept
+};
+
 SvcDispatcher::SvcDispatcher(Waker waker) : waker_(std::move(waker)) {
+#ifdef __GLIBC__
+  // Blocks of 1 MB and more get mappings of their own, unmapped when freed: by default the
+  // allocator raises that threshold to the largest block freed so far, and keeps what it then
+  // takes from a thread's heap, which no trim reaches.
+  static std::once_flag mappedFrom;
+  std::call_once(mappedFrom, [] { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kGiveBackFrom)); });
+#endif
+  inside_ = std::make_unique<Inside>();
+  inside_->scratch = std::make_unique_for_overwrite<unsigned char[]>(kReceiveSize);
   descriptors_ = RaiseDescriptorLimit();
   spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   // The pipe lets add(), watch() and shutdown() cut the poll thread's wait short.
@@ -118,8 +160,8 @@ int SvcDispatcher::onSocketReady(int socket) {
   for (ListIterator<SvcServer> it(servers_); it.more(); it.next()) {
     if (socket == it.item()->listenSocket()) return acceptClients(it.item());
   }
-  auto found = clients_.find(socket);
-  if (found != clients_.end()) serveClient(socket, found->second);
+  auto found = inside_->clients.find(socket);
+  if (found != inside_->clients.end()) serveClient(socket, found->second);
   return 0;
 }
 
@@ -142,67 +184,107 @@ int SvcDispatcher::acceptClients(SvcServer* server) {
       }
       break;
     }
-    refused |= admit(server, std::move(connection));
+    refused |= admit(server, connection);
   }
   return refused;
 }
 
-int SvcDispatcher::admit(SvcServer* server, SvcConnection connection) {
-  const int held = static_cast<int>(clients_.size());
-  const int fromSource = sources_[connection.address];
+int SvcDispatcher::admit(SvcServer* server, SvcServer::Connection& connection) {
+  const int held = static_cast<int>(inside_->clients.size());
+  const int fromSource = inside_->sources[connection.address];
   std::string refusal;
-  if (fromSource >= sourceLimit_ &&
-      !evictIdlest(connection, true,
-                   std::to_string(sourceLimit_) + " connections from " +
-                       SvcHostPort(connection.address, -1) + " held")) {
-    refusal = std::to_string(fromSource) + " connections from its address held, none idle";
+  if (fromSource >= sourceLimit_ && !makeWay(connection, true,
+                                             std::to_string(sourceLimit_) + " connections from " +
+                                                 SvcHostPort(connection.address, -1) + " held")) {
+    refusal =
+        std::to_string(fromSource) + " connections from its address held, each sending a reply";
   } else if (held >= connectionLimit() &&
-             !evictIdlest(connection, false, std::to_string(held) + " connections held")) {
-    refusal = std::to_string(held) + " connections held, none idle";
+             !makeWay(connection, false, std::to_string(held) + " connections held")) {
+    refusal = std::to_string(held) + " connections held, each sending a reply";
   }
   if (!refusal.empty()) {
     server->error(("==> SvcDispatcher : " + std::string(server->name()) + " client " +
-                   SvcHostPort(connection.address, connection.port) + " refused: " + refusal +
-                   "\n")
+                   SvcHostPort(connection.address, connection.port) + " refused: " + refusal + "\n")
                       .c_str());
     ::close(connection.fd);
-    if (sources_[connection.address] == 0) sources_.erase(connection.address);
+    if (inside_->sources[connection.address] == 0) inside_->sources.erase(connection.address);
     return 1;
   }
   const int socket = connection.fd;
   Clock::time_point due = connection.lastByte + std::chrono::milliseconds(server->idleTimeout());
-  ++sources_[connection.address];
-  clients_[socket] = Client{server, std::move(connection), 0, false, Clock::now()};
+  ++inside_->sources[connection.address];
+  Client& client = inside_->clients[socket];
+  client.server = server;
+  client.connection = std::move(connection);
+  client.lastDrain = client.admitted = Clock::now();
   watch(socket);
   setDue(socket, due);
   return 0;
 }
 
-bool SvcDispatcher::evictIdlest(const SvcConnection& newcomer, bool sameSource,
-                                const std::string& limit) {
-  int idlest = -1;
-  Clock::time_point since = Clock::time_point::max();
-  for (auto& [socket, client] : clients_) {
+void SvcDispatcher::Client::received(size_t bytes, Clock::time_point now) {
+  const long long at =
+      std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  if (!heard || at != second) {
+    receivedBefore = heard && at == second + 1 ? receivedNow : 0;
+    receivedNow = 0;
+    second = at;
+  }
+  receivedNow += bytes;
+  heard = true;
+}
+
+size_t SvcDispatcher::Client::recentBytes(Clock::time_point now) const {
+  const long long at =
+      std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  if (!heard) return 0;
+  if (at == second) return receivedNow + receivedBefore;
+  return at == second + 1 ? receivedNow : 0;
+}
+
+bool SvcDispatcher::makeWay(const SvcServer::Connection& newcomer, bool sameSource,
+                            const std::string& limit) {
+  // Who goes, in this order: the connection idle the longest between requests; the unfinished
+  // request that received the fewest bytes lately, the oldest first, so that clients that send a
+  // little and stall hold no place against one that sends its request at once; last, one that
+  // came less than a second ago and was not heard yet (its request is likely on its way).
+  // A connection sending a reply is served to its end.
+  enum Rank { kIdle, kStalled, kNew, kNone };
+  const Clock::time_point now = Clock::now();
+  Rank best = kNone;
+  size_t bestBytes = 0;
+  Clock::time_point bestSince{};
+  int chosen = -1;
+  for (auto& [socket, client] : inside_->clients) {
     const SvcConnection& c = client.connection;
     if (sameSource && c.address != newcomer.address) continue;
-    // Only a connection between requests is idle: one with a request or reply under way is
-    // served to its end.
-    if (!c.input.empty() || !c.output.empty() || client.closing) continue;
-    const Clock::time_point last = std::max(c.lastByte, client.lastDrain);
-    if (last < since) {
-      since = last;
-      idlest = socket;
+    if (!c.output.empty() || client.closing) continue;
+    const bool unfinished = !c.input.empty() || !c.bulks.empty();
+    const bool unheard = !client.heard && now - client.admitted < std::chrono::seconds(1);
+    Rank rank = unfinished ? kStalled : unheard ? kNew : kIdle;
+    size_t bytes = rank == kStalled ? client.recentBytes(now) : 0;
+    Clock::time_point since = rank == kStalled ? c.requestStart
+                              : rank == kNew   ? client.admitted
+                                               : std::max(c.lastByte, client.lastDrain);
+    if (rank < best ||
+        (rank == best && (bytes < bestBytes || (bytes == bestBytes && since < bestSince)))) {
+      best = rank;
+      bestBytes = bytes;
+      bestSince = since;
+      chosen = socket;
     }
   }
-  if (idlest == -1) return false;
-  dropClient(idlest, "idle the longest while " + limit + ", made way for " +
-                         SvcHostPort(newcomer.address, newcomer.port));
+  if (chosen == -1) return false;
+  const std::string why = best == kStalled ? "made the least progress on its request while "
+                                           : "idle the longest while ";
+  dropClient(chosen,
+             why + limit + ", made way for " + SvcHostPort(newcomer.address, newcomer.port));
   return true;
 }
 
 bool SvcDispatcher::fits(int socket, Client& client, size_t input) {
   const SvcConnection& c = client.connection;
-  const size_t others = charged_ - client.charged;
+  const size_t others = inside_->charged - client.charged;
   const size_t room = std::max(c.input.capacity(), input) + c.output.held() + c.bulkBytes();
   if (others + room <= memoryLimit_) return true;
   // A request's long texts count with it (their arrays hold a terminator more).
@@ -216,8 +298,9 @@ bool SvcDispatcher::fits(int socket, Client& client, size_t input) {
 void SvcDispatcher::recharge(Client& client) {
   const SvcConnection& c = client.connection;
   const size_t now = std::max(c.input.capacity(), c.need) + c.output.held() + c.bulkBytes();
-  charged_ = charged_ - client.charged + now;
+  inside_->charged = inside_->charged - client.charged + now;
   client.charged = now;
+  giveBack();
 }
 
 bool SvcDispatcher::serveInput(int socket, Client& client) {
@@ -276,13 +359,15 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
                              " bytes, over " + std::to_string(server->inputLimit()));
       return;
     }
-    if (!connection.bulks.empty() && connection.bulks.back().filled < connection.bulks.back().size) {
+    if (!connection.bulks.empty() &&
+        connection.bulks.back().filled < connection.bulks.back().size) {
       // A long text is received straight into the array its handler gets.
       SvcBulkText& bulk = connection.bulks.back();
       if (had + connection.bulkBytes() > server->inputLimit()) {
-        dropClient(socket, "announced a request of " +
-                               std::to_string(had + connection.bulkBytes() - connection.bulks.size()) +
-                               " bytes, over " + std::to_string(server->inputLimit()));
+        dropClient(socket,
+                   "announced a request of " +
+                       std::to_string(had + connection.bulkBytes() - connection.bulks.size()) +
+                       " bytes, over " + std::to_string(server->inputLimit()));
         return;
       }
       if (!fits(socket, client, had)) return;
@@ -293,6 +378,7 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
         bulk.filled += static_cast<size_t>(got);
         if (bulk.filled == bulk.size) bulk.prefault.reset();
         connection.lastByte = Clock::now();
+        client.received(static_cast<size_t>(got), connection.lastByte);
         if (connection.whole() && !serveInput(socket, client)) return;
         if (static_cast<size_t>(got) < want) break;
         continue;
@@ -307,16 +393,27 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
     size_t want = std::max(kReceiveSize, connection.need > had ? connection.need - had : 0);
     want = std::min(want, server->inputLimit() + 1 - std::min(held, server->inputLimit()));
     if (!fits(socket, client, had + want)) return;
-    input.resize(had + want);
-    recharge(client);
-    ssize_t got = ::recv(socket, input.data() + had, want, MSG_DONTWAIT);
-    input.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
+    ssize_t got;
+    if (want <= kReceiveSize) {
+      // Most receives are small: they take only the room their bytes need, not a whole
+      // receive's worth per connection.
+      got = ::recv(socket, inside_->scratch.get(), want, MSG_DONTWAIT);
+      if (got > 0) input.insert(input.end(), inside_->scratch.get(), inside_->scratch.get() + got);
+      recharge(client);
+    } else {
+      input.resize(had + want);
+      recharge(client);
+      got = ::recv(socket, input.data() + had, want, MSG_DONTWAIT);
+      input.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
+    }
     if (got > 0) {
       Clock::time_point now = Clock::now();
       if (had == 0) connection.requestStart = now;
       connection.lastByte = now;
+      client.received(static_cast<size_t>(got), now);
       if (input.size() + connection.bulkBytes() > server->inputLimit()) {
-        dropClient(socket, "sent a request over " + std::to_string(server->inputLimit()) + " bytes");
+        dropClient(socket,
+                   "sent a request over " + std::to_string(server->inputLimit()) + " bytes");
         return;
       }
       // Served as soon as whole: what the request is tells how much to wait for.
@@ -351,11 +448,11 @@ void SvcDispatcher::schedule(int socket, Client& client) {
   recharge(client);
   Clock::time_point now = Clock::now();
   if (!connection.output.empty()) {
-    if (charged_ > memoryLimit_) {
+    if (inside_->charged > memoryLimit_) {
       dropClient(socket, "left a reply of " + std::to_string(connection.output.left()) +
                              " bytes while the server's connections hold " +
-                             std::to_string(charged_ - client.charged) + ", over their bound of " +
-                             std::to_string(memoryLimit_));
+                             std::to_string(inside_->charged - client.charged) +
+                             ", over their bound of " + std::to_string(memoryLimit_));
       return;
     }
     Clock::time_point due = client.lastDrain + std::chrono::milliseconds(server->requestDeadline());
@@ -364,8 +461,8 @@ void SvcDispatcher::schedule(int socket, Client& client) {
       // client that takes none of them.
       linger abort{1, 0};
       setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-      dropClient(socket, "took none of its reply for " +
-                             std::to_string(server->requestDeadline()) + " ms");
+      dropClient(socket,
+                 "took none of its reply for " + std::to_string(server->requestDeadline()) + " ms");
       return;
     }
     setEvents(socket, POLLOUT);
@@ -393,27 +490,43 @@ void SvcDispatcher::schedule(int socket, Client& client) {
 }
 
 void SvcDispatcher::forget(int socket) {
-  auto found = clients_.find(socket);
-  if (found == clients_.end()) return;
-  charged_ -= found->second.charged;
-  auto source = sources_.find(found->second.connection.address);
-  if (source != sources_.end() && --source->second <= 0) sources_.erase(source);
-  clients_.erase(found);
+  auto found = inside_->clients.find(socket);
+  if (found == inside_->clients.end()) return;
+  inside_->charged -= found->second.charged;
+  auto source = inside_->sources.find(found->second.connection.address);
+  if (source != inside_->sources.end() && --source->second <= 0) inside_->sources.erase(source);
+  inside_->clients.erase(found);
   unwatch(socket);
+  giveBack();
 }
 
 void SvcDispatcher::dropClient(int socket, const std::string& why) {
-  auto found = clients_.find(socket);
-  if (found == clients_.end()) return;
-  Client client = std::move(found->second);
-  forget(socket);
-  if (!why.empty()) {
-    std::string text = "==> SvcDispatcher : " + std::string(client.server->name()) + " client " +
-                       SvcHostPort(client.connection.address, client.connection.port) + " " +
-                       why + ", connection closed\n";
-    client.server->error(text.c_str());
+  auto found = inside_->clients.find(socket);
+  if (found == inside_->clients.end()) return;
+  {
+    Client client = std::move(found->second);
+    forget(socket);
+    if (!why.empty()) {
+      std::string text = "==> SvcDispatcher : " + std::string(client.server->name()) + " client " +
+                         SvcHostPort(client.connection.address, client.connection.port) + " " +
+                         why + ", connection closed\n";
+      client.server->error(text.c_str());
+    }
+    client.server->dropConnection(client.connection);
   }
-  client.server->dropConnection(client.connection);
+  giveBack();
+}
+
+void SvcDispatcher::giveBack() {
+  inside_->heldMost = std::max(inside_->heldMost, inside_->charged);
+  // Once most of what connections held at their most is freed: a trim per halving at most.
+  if (inside_->heldMost - inside_->charged < kGiveBackFrom ||
+      inside_->charged > inside_->heldMost / 2)
+    return;
+  inside_->heldMost = inside_->charged;
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 int SvcDispatcher::deliver(int socket) {
@@ -525,11 +638,12 @@ void SvcDispatcher::shutdown() {
   // From a notice on the poll thread the loop ends by itself once the notice returns.
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
   std::lock_guard<std::recursive_mutex> serving(serveLock_);
-  while (!clients_.empty()) dropClient(clients_.begin()->first, "");
+  while (!inside_->clients.empty()) dropClient(inside_->clients.begin()->first, "");
   for (ListIterator<SvcServer> it(servers_); it.more(); it.next()) it.item()->close();
   servers_.clear();
   std::lock_guard<std::mutex> guard(setLock_);
   watched_.clear();
   listening_.clear();
   due_.clear();
+  SvcLogFlush();
 }

@@ -200,12 +200,12 @@ bool SvcServer::serveBuffered(SvcConnection& connection) {
   int served = socket_;
   socket_ = connection.fd;
   setRemote(connection.address, connection.port);
-  recvBuffer_.swap(connection.input);
+  inside_->recv.swap(connection.input);
   readPos_ = 0;
-  readEnd_ = recvBuffer_.size();
+  readEnd_ = inside_->recv.size();
   bufferedInput_ = true;
-  replySink_ = &connection.output;
-  bulkTexts_ = &connection.bulks;
+  inside_->replySink = &connection.output;
+  inside_->bulkTexts = &connection.bulks;
   incompleteNeed_ = 0;
   // A request behind a reply the client has not taken waits: a client that does not read is
   // not served further.
@@ -223,12 +223,12 @@ bool SvcServer::serveBuffered(SvcConnection& connection) {
       connection.bulks.clear();
     }
   }
-  replySink_ = nullptr;
-  bulkTexts_ = nullptr;
+  inside_->replySink = nullptr;
+  inside_->bulkTexts = nullptr;
   bool kept = socket_ == connection.fd;
   size_t consumed = readPos_;
   bufferedInput_ = false;
-  recvBuffer_.swap(connection.input);
+  inside_->recv.swap(connection.input);
   readPos_ = readEnd_ = 0;
   socket_ = served;
   if (!kept) return false;

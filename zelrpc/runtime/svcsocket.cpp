@@ -235,7 +235,8 @@ bool SvcResolveHost(const char* host, uint32_t& address) {
 }
 
 SvcSocket::SvcSocket(const char* name)
-    : name_(name ? name : ""), recvBuffer_(kBufferSize), sendBuffer_(kBufferSize) {
+    : inside_(std::make_unique<Inside>()), name_(name ? name : ""), sendBuffer_(kBufferSize) {
+  inside_->recv.resize(kBufferSize);
   std::call_once(state.hostOnce, [] {
     char host[257];
     uint32_t address = 0;
@@ -479,7 +480,7 @@ int SvcSocket::send(const void* bytes, size_t count) {
     error("==> SvcSocket : send impossible, socket not connected\n");
     return -1;
   }
-  if (replySink_ != nullptr) return queueReply(bytes, count);
+  if (inside_->replySink != nullptr) return queueReply(bytes, count);
   if (sendAll(socket_, bytes, count) < 0) {
     if (errno == ETIMEDOUT) {
       fail(SvcCallTimedOut, "send timed out");
@@ -494,7 +495,7 @@ int SvcSocket::send(const void* bytes, size_t count) {
 }
 
 int SvcSocket::queueReply(const void* bytes, size_t count) {
-  SvcPending& pending = *replySink_;
+  SvcPending& pending = *inside_->replySink;
   const unsigned char* p = static_cast<const unsigned char*>(bytes);
   if (pending.empty()) {
     while (count > 0) {
@@ -516,8 +517,8 @@ int SvcSocket::queueReply(const void* bytes, size_t count) {
   if (count >= kBulkText) {
     if (SvcTextKeeper* keeper = SvcTextKeeper::holding(p, count)) {
       std::unique_ptr<char[]> text = keeper->give();
-      if (keeper->lent() && bulkTexts_ != nullptr) {
-        for (SvcBulkText& bulk : *bulkTexts_)
+      if (keeper->lent() && inside_->bulkTexts != nullptr) {
+        for (SvcBulkText& bulk : *inside_->bulkTexts)
           if (bulk.text.get() == text.get()) bulk.text.release();
       }
       pending.adopt(std::move(text), p, count);
@@ -530,7 +531,7 @@ int SvcSocket::queueReply(const void* bytes, size_t count) {
 
 int SvcSocket::fill() {
   readPos_ = readEnd_ = 0;
-  ssize_t got = receive(recvBuffer_.data(), kBufferSize);
+  ssize_t got = receive(inside_->recv.data(), kBufferSize);
   if (got < 0) return -1;
   readEnd_ = static_cast<size_t>(got);
   return 0;
@@ -566,7 +567,7 @@ size_t SvcSocket::writeChunk(const void* bytes, size_t count) {
 
 size_t SvcSocket::readChunk(void* bytes, size_t count) {
   size_t n = std::min(count, readEnd_ - readPos_);
-  std::memcpy(bytes, recvBuffer_.data() + readPos_, n);
+  std::memcpy(bytes, inside_->recv.data() + readPos_, n);
   readPos_ += n;
   return n;
 }
@@ -666,7 +667,7 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
     return *this;
   }
   size_t size = static_cast<size_t>(length);
-  SvcTextKeeper* keeper = bufferedInput_ && bulkTexts_ != nullptr ? SvcTextKeeper::of(&text) : nullptr;
+  SvcTextKeeper* keeper = bufferedInput_ && inside_->bulkTexts != nullptr ? SvcTextKeeper::of(&text) : nullptr;
   if (keeper != nullptr) {
     keeper->setSize(size);
     if (takeBulkText(text, size, *keeper)) return *this;
@@ -684,7 +685,7 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
 }
 
 bool SvcSocket::takeBulkText(char*& text, size_t size, SvcTextKeeper& keeper) {
-  std::vector<SvcBulkText>& bulks = *bulkTexts_;
+  std::vector<SvcBulkText>& bulks = *inside_->bulkTexts;
   for (SvcBulkText& bulk : bulks) {
     if (bulk.at != readPos_) continue;
     // Placed by an earlier run of this request: the stub reads the same bytes the same way.
@@ -708,10 +709,10 @@ bool SvcSocket::takeBulkText(char*& text, size_t size, SvcTextKeeper& keeper) {
   bulk.filled = readEnd_ - readPos_;
   bulk.text.reset(new char[size + 1]);
   SvcAdviseBulk(bulk.text.get(), size);
-  std::memcpy(bulk.text.get(), recvBuffer_.data() + readPos_, bulk.filled);
+  std::memcpy(bulk.text.get(), inside_->recv.data() + readPos_, bulk.filled);
   bulk.prefault = std::make_unique<SvcPrefault>(bulk.text.get() + bulk.filled, size - bulk.filled);
   bulk.text[size] = '\0';
-  recvBuffer_.resize(readPos_);
+  inside_->recv.resize(readPos_);
   readEnd_ = readPos_;
   bulks.push_back(std::move(bulk));
   throw SvcIncompleteRequest{readPos_};

@@ -12,12 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -215,9 +213,10 @@ class ListIterator {
 };
 
 // Where the run time's messages go: standard error, one whole line per event (a line end is added
-// to a text that has none), dated when the program asks for it. A line that repeats the last one
-// within a second (peers' port numbers aside, so that a flood of new connections counts as one
-// source) is held back and counted; the count is written with the next line that gets through.
+// to a text that has none), dated when the program asks for it. Lines are folded by kind (lines
+// that differ only in the numbers they name, such as peers' addresses, are one kind): past 10 of
+// a kind in a second, the rest of that second are held back and written within the second after
+// as one line with their count and the last of them; every count held is written at the stop.
 // Process-wide, safe from any thread; errno is left as it was. Never opens a file.
 
 // From now on every line starts with the local date and time ("2026-12-16 17:50:01 ").
@@ -240,100 +239,6 @@ void SvcLog(const std::string& text);
 // gives them: faulting in 4 KB pages one at a time costs bulk transfers more than the copies.
 // Smaller arrays are left alone; the advice never reaches outside the array.
 void SvcAdviseBulk(void* bytes, size_t size);
-
-// Faults in the pages of a large fresh array that a receive is about to fill, on threads of its
-// own, while the bytes arrive: a first bulk transfer otherwise waits for each fresh page in turn,
-// which costs it more than the copies, and faulting pages in spreads well over cores. The array's
-// bytes are never changed, so the receive may write them meanwhile. Its threads are joined by
-// finish() or on destruction, which must come before the array is freed. Small arrays, or a
-// system without the means, are left alone.
-class SvcPrefault {
- public:
-  SvcPrefault() = default;
-  SvcPrefault(void* bytes, size_t size);
-  ~SvcPrefault();
-  SvcPrefault(const SvcPrefault&) = delete;
-  SvcPrefault& operator=(const SvcPrefault&) = delete;
-  // Stops faulting in and waits for the threads.
-  void finish();
-
- private:
-  struct Work;
-  std::unique_ptr<Work> work_;
-};
-
-// Received bytes: growing such a buffer leaves the new bytes unset, as a receive fills them.
-template <class T>
-struct SvcRawAllocator : std::allocator<T> {
-  using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = SvcRawAllocator<U>;
-  };
-  SvcRawAllocator() = default;
-  template <class U>
-  SvcRawAllocator(const SvcRawAllocator<U>&) noexcept {}
-  T* allocate(size_t count) {
-    T* at = std::allocator<T>::allocate(count);
-    SvcAdviseBulk(at, count * sizeof(T));
-    return at;
-  }
-  template <class U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-};
-using SvcBytes = std::vector<unsigned char, SvcRawAllocator<unsigned char>>;
-
-// A reply a dispatcher sends as its client takes it, in pieces sent in order: bytes copied from
-// the reply's writes, or a text of the request handed over whole instead of copied (an echo).
-// Appending never moves what is already held.
-class SvcPending {
- public:
-  bool empty() const { return left_ == 0; }
-  size_t left() const { return left_; }
-  // The memory the pieces hold.
-  size_t held() const { return held_; }
-  void append(const unsigned char* bytes, size_t count);
-  // Takes the array, whose bytes from `bytes` on are sent as they are.
-  void adopt(std::unique_ptr<char[]> text, const unsigned char* bytes, size_t count);
-  // Sends what the socket takes now: 1 once all is sent, 0 when the socket is full, -1 when the
-  // send failed (errno tells why).
-  int sendTo(int socket);
-  // Empty again, the room of every piece given back.
-  void reset();
-
- private:
-  struct Piece {
-    SvcBytes bytes;                // copied bytes, or
-    std::unique_ptr<char[]> text;  // a text handed over
-    const unsigned char* from = nullptr;
-    size_t size = 0;
-    const unsigned char* data() const { return text ? from : bytes.data(); }
-  };
-  std::deque<Piece> pieces_;
-  size_t sent_ = 0;  // of the first piece
-  size_t left_ = 0;
-  size_t held_ = 0;
-};
-
-// A text of a request long enough to be received straight into the array its handler gets,
-// instead of being buffered and copied: the connection's input holds what comes before it (up to
-// `at`) and, once it is whole, what follows it.
-struct SvcBulkText {
-  size_t at = 0;
-  size_t size = 0;
-  size_t filled = 0;
-  std::unique_ptr<char[]> text;  // size + 1 bytes, the last one the terminator
-  bool lent = false;             // to a stub's keeper, which frees it if the stub ends normally
-  // Faults in the text's pages while it is received; ended once it is whole, and always before
-  // the text is freed (destroyed first).
-  std::unique_ptr<SvcPrefault> prefault;
-};
 
 // Owns a text that a generated stub reads (a new[] copy, or none) and frees it when the stub ends,
 // also when a read throws because the request is not whole yet. While a dispatcher serves a
@@ -483,11 +388,10 @@ class SvcSocket {
   bool abortOnReadFailure_ = false;
   // While set, the receive buffer holds all there is: a read past it throws SvcIncompleteRequest.
   bool bufferedInput_ = false;
-  // While set, sends never wait: what the socket does not take at once is kept here.
-  SvcPending* replySink_ = nullptr;
-  // While set (with bufferedInput_), the long texts of the request being served: a kept text
-  // too long to be buffered whole is received into an array of its own, placed here.
-  std::vector<SvcBulkText>* bulkTexts_ = nullptr;
+  // The receive buffer, and where a served request's reply and long texts go: the run time's
+  // own (zelrpc/runtime/svcsocket.h).
+  struct Inside;
+  std::unique_ptr<Inside> inside_;
 
   // Records the first failure of the current call.
   void fail(SvcCallStatus status, const std::string& reason);
@@ -523,7 +427,6 @@ class SvcSocket {
   bool hasFilter_ = false;
 
  protected:
-  SvcBytes recvBuffer_;
   size_t readPos_ = 0;
   size_t readEnd_ = 0;
 
@@ -653,8 +556,8 @@ SvcSocket& operator>>(SvcSocket& socket, SvcSequence<T>& items) {
   if (least > 4 * socket.stringLimit()) {
     socket.dropBrokenStream(("==> SvcSocket : sequence of " + std::to_string(count) +
                              " elements announced by " + socket.peerText() +
-                             ", over the size limit of " + std::to_string(4 * socket.stringLimit()) +
-                             " bytes\n")
+                             ", over the size limit of " +
+                             std::to_string(4 * socket.stringLimit()) + " bytes\n")
                                 .c_str());
     return socket;
   }
@@ -680,35 +583,13 @@ SvcSocket& operator>>(SvcSocket& socket, SvcSequence<T>& items) {
 // when a client leaves. Operations return 0 or -1 and report through SvcSocket's error().
 // It never reads a request by itself: the dispatcher (or a caller's loop) calls dispatch().
 
-// One client connection as a dispatcher holds it: the bytes received and not yet served, when
-// its current request began, and the reply bytes the client has not taken yet.
-struct SvcConnection {
-  int fd = -1;
-  uint32_t address = 0;
-  int port = 0;
-  SvcBytes input;
-  size_t need = 4;  // input must hold this many bytes before the next request can be complete
-  std::chrono::steady_clock::time_point lastByte;
-  std::chrono::steady_clock::time_point requestStart;
-  SvcPending output;
-  std::vector<SvcBulkText> bulks;  // the long texts of the request under way
-  // The bytes its long texts take.
-  size_t bulkBytes() const {
-    size_t total = 0;
-    for (const SvcBulkText& bulk : bulks) total += bulk.size + 1;
-    return total;
-  }
-  // Its next request may be whole: all it announced has arrived.
-  bool whole() const {
-    return input.size() >= need && (bulks.empty() || bulks.back().filled == bulks.back().size);
-  }
-};
-
 class SvcServer;
 using SvcHandler = void (SvcServer::*)();
 
 class SvcServer : public SvcSocket {
  public:
+  // A client connection as a dispatcher holds it (zelrpc/runtime/svcsocket.h).
+  struct Connection;
   static constexpr int kMaxHandlers = 64;
   static constexpr int kDefaultIdleTimeoutMs = 10 * 60 * 1000;
   static constexpr int kDefaultRequestDeadlineMs = 10 * 1000;
@@ -750,14 +631,14 @@ class SvcServer : public SvcSocket {
 
   // For a dispatcher: takes a pending client without making it the served one. Its socket, or
   // -1 (nothing pending is not reported).
-  int acceptConnection(SvcConnection& connection);
+  int acceptConnection(Connection& connection);
   // Runs every request complete in the connection's input and keeps the rest, until a reply is
   // left pending in the connection's output; false when the connection was let go meanwhile (a
   // broken request or reply).
-  bool serveBuffered(SvcConnection& connection);
+  bool serveBuffered(Connection& connection);
   // Lets the connection go as a leaving client (disconnect(), so a registered service is
   // released).
-  void dropConnection(SvcConnection& connection);
+  void dropConnection(Connection& connection);
 
   int listenSocket() const { return listenSocket_; }
   int registered() const { return registered_; }
@@ -828,14 +709,18 @@ using proxy_SvcClient = SvcClient;
 // reply is not read further.
 // Any number of connections is served up to a limit (1,024, kept below the descriptor limit,
 // which the dispatcher raises to the hard limit), at most 256 from one source address; a
-// connection past a limit closes the longest-idle one it competes with, or is refused when none
-// is idle. All buffered requests and unsent replies together stay under a memory bound (256 MB):
-// a request announcing more is refused before its bytes are buffered. Listen sockets are always
-// watched; nothing runs while nothing happens.
-// Notices run one at a time, never concurrently: on the poll thread itself, or, when a waker is
-// given, on the owner's thread, which the waker must prompt to call runPending() (a GUI posts
-// itself an event there). One lock guards the watched set.
-// Servers it drives belong to that notice thread: close them from a notice or through shutdown().
+// connection past a limit closes the longest-idle one it competes with or, when none is idle,
+// the one whose unfinished request has made the least progress (the fewest bytes in the last
+// 2 s, the oldest first); it is refused only when every one is sending a reply. All buffered
+// requests and unsent replies together stay under a memory bound (256 MB): a request announcing
+// more is refused before its bytes are buffered. What connections held is given back to the
+// system once freed: the first dispatcher of a process has its allocator give blocks of 1 MB and
+// more mappings of their own (process-wide), and memory is trimmed as their total falls.
+// Listen sockets are always watched; nothing runs while nothing happens. Notices run one at a
+// time, never concurrently: on the poll thread itself, or, when a waker is given, on the owner's
+// thread, which the waker must prompt to call runPending() (a GUI posts itself an event there).
+// One lock guards the watched set. Servers it drives belong to that notice thread: close them
+// from a notice or through shutdown().
 
 class SvcDispatcher {
  public:
@@ -879,20 +764,17 @@ class SvcDispatcher {
 
  private:
   using Clock = std::chrono::steady_clock;
-  struct Client {
-    SvcServer* server;
-    SvcConnection connection;
-    size_t charged = 0;     // what it counts in the memory bound
-    bool closing = false;   // the client is gone: the connection ends once its reply is sent
-    Clock::time_point lastDrain;
-  };
+  // A connection and what the dispatcher keeps of it; the connections and what they hold
+  // together (zelrpc/runtime/svcdispatcher.cpp).
+  struct Client;
+  struct Inside;
 
   void pollLoop();
   int deliver(int socket);
   void wakePoll();
   int acceptClients(SvcServer* server);
-  int admit(SvcServer* server, SvcConnection connection);
-  bool evictIdlest(const SvcConnection& newcomer, bool sameSource, const std::string& limit);
+  int admit(SvcServer* server, SvcServer::Connection& connection);
+  bool makeWay(const SvcServer::Connection& newcomer, bool sameSource, const std::string& limit);
   void serveClient(int socket, Client& client);
   bool serveInput(int socket, Client& client);
   int drain(int socket, Client& client);
@@ -900,16 +782,16 @@ class SvcDispatcher {
   // Whether the client may hold that much input within the memory bound; else it is let go.
   bool fits(int socket, Client& client, size_t input);
   void recharge(Client& client);
+  // Gives memory back to the system once connections hold much less than they did.
+  void giveBack();
   void dropClient(int socket, const std::string& why);
   void forget(int socket);
   void setEvents(int socket, short events);
   void setDue(int socket, Clock::time_point due);
 
   List<SvcServer> servers_;
-  std::recursive_mutex serveLock_;   // one notice (or add/shutdown) at a time
-  std::map<int, Client> clients_;    // under serveLock_
-  std::map<uint32_t, int> sources_;  // connections held per source address, under serveLock_
-  size_t charged_ = 0;               // under serveLock_
+  std::recursive_mutex serveLock_;  // one notice (or add/shutdown) at a time
+  std::unique_ptr<Inside> inside_;  // under serveLock_
   int connectionLimit_ = kDefaultConnectionLimit;
   int sourceLimit_ = kDefaultSourceLimit;
   size_t memoryLimit_ = kDefaultMemoryLimit;

@@ -12,7 +12,7 @@ public:
 protected:
 	proxy_Shapes(const char* n) : proxy_SvcClient(n) {}
 public:
-	void fill(Point p, Table<int>& marks) {
+	void paint(Point p, Table<int>& marks) {
 		int numproc = 0;
 		this->callBegin();
 		(*(SvcSocket*)this) << numproc << p << svcflush;

@@ -17,7 +17,7 @@ public:
 			-1 :
 			this->SvcClient::close();
 	}
-	void fill(Point p, Table<int>& marks) {
+	void paint(Point p, Table<int>& marks) {
 		int numproc = 0;
 		this->reimport();
 		this->callBegin();

@@ -31,17 +31,17 @@ public:
   float scale;
   unsigned char flags, mask[2];
 public:
-  virtual void fill( const Point& p,  Table<int>& marks) = 0;
+  virtual void paint( const Point& p,  Table<int>& marks) = 0;
   Flow<int> range(Flow<int> seed, Table<double> weights, Flot<char*> tags);
   Table<short> sample( const unsigned short step, char c);
 private:
   Point origin; // kept on the server only
 private:
-	void svc_fill(void) {
+	void svc_paint(void) {
 		Point p;
 		Table<int> marks;
 		* this >> p;
-		fill(p, marks);
+		paint(p, marks);
 		* this << marks << svcflush;
 	}
 	void svc_range(void) {
@@ -80,7 +80,7 @@ private:
 	}
 private:
 	void _req_Shapes() {
-		reqRegister(static_cast<SvcHandler>(&Shapes::svc_fill), 0);
+		reqRegister(static_cast<SvcHandler>(&Shapes::svc_paint), 0);
 		reqRegister(static_cast<SvcHandler>(&Shapes::svc_range), 1);
 		reqRegister(static_cast<SvcHandler>(&Shapes::svc_sample), 2);
 		reqRegister(static_cast<SvcHandler>(&Shapes::svc_add), 3);
