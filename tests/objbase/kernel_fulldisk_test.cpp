@@ -3,8 +3,8 @@
 // or the close, and whether room is made at once or only after the process ended.
 #include "objbase/da.h"
 #include "tests/objbase/kernel_fixture.h"
+#include "tests/objbase/small_mount.h"
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,21 +100,6 @@ std::string CheckBase(const std::vector<Made>& made) {
   }
   if (DbCloseBase() != 0 && wrong.empty()) wrong = "close fails";
   return wrong;
-}
-
-// A file system of its own, small, mounted in a namespace of this process, where the system
-// allows it: false when it does not.
-bool MountSmall(const std::filesystem::path& where, const char* size) {
-  const uid_t uid = getuid();
-  const gid_t gid = getgid();
-  if (unshare(CLONE_NEWNS) != 0) {
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    std::ofstream("/proc/self/setgroups") << "deny";
-    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-  }
-  return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("tmpfs", where.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
 }
 
 class FullDiskTest : public KernelTest {};
