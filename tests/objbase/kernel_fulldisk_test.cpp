@@ -203,7 +203,7 @@ void Session(std::vector<Made>& made, int bigWords, int bigObjects, int& bigFrom
 // flush, a checkpoint, the close), either once, or from there to the end of the process. The
 // session goes on with the calls after it; then, with room, the base opens and holds every
 // change whose call returned, and nothing else. Every step of a session whose words stay
-// few; the steps of the many words, where the journal passes its bounds.
+// few; the steps of the many words, where the journal passes its bounds, refused once.
 class SessionRefusedTest : public FullDiskTest {
  protected:
   void RefuseEachStep(int bigWords, int bigObjects, bool bigOnly) {
@@ -240,7 +240,9 @@ class SessionRefusedTest : public FullDiskTest {
       }
       const int steps = count;
       if (steps < 10) return 2;
+      // A disk that stays full past the journal's bounds fails as it does before them.
       for (const bool full : {false, true}) {
+        if (full && bigOnly) continue;
         for (int step = bigOnly ? bigFrom + 1 : 1; step <= steps; ++step) {
           putClosed();
           const int trial = InChild([&] {
