@@ -12,9 +12,11 @@
 #include "objbase/pagerec.h"
 #include "objbase/recfile.h"
 
-#include <cerrno>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -269,12 +271,15 @@ int ClassTableRead(std::int32_t start) {
   return 0;
 }
 
-int ClassTableInit() {
+// replayed: the journal wrote the files, and with them the table's start page in the same
+// operation as the table; a start that does not hold it is not looked for elsewhere.
+int ClassTableInit(bool replayed) {
   std::int32_t words[3];
   if (RecFileGetUserWords(kernel.dirUnit, words) != 0) return 1;
   std::int32_t start = words[0];
   if (start != 0) {
     if (ClassTableRead(start) == 0) return 0;
+    if (replayed) return 1;
     if (PageFileFindStart(kernel.relContext, 1, start) != 0) return 1;
     if (start != 0) {
       if (BaseSetClassStart(start) != 0) return 1;
@@ -322,7 +327,36 @@ int CreateDirFile(const std::string& dir) {
   return result;
 }
 
-int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t heldBytes) {
+// Lets every file of the base go unwritten, its journal kept as the disk holds it.
+void Abandon() {
+  DaReset();
+  PageFileInitAll();
+  RecFileResetSlots();
+  NamesInit();
+  DirClearSlots();
+}
+
+// An open that found the files changing under it (a create finishing or failing) looks again.
+constexpr int kLookAgain = 2;
+
+// 1 (and the base in use) when a create of the name is at work, its mark locked; kLookAgain
+// when its mark went while this looked; else 0.
+int CreateAtWork(const std::string& name) {
+  bool exists = false;
+  if (DaInquireName(name + kNewSuffix, exists) != 0 || !exists) return 0;
+  int mark = -1;
+  const int err = DaLock(name + kNewSuffix, mark);
+  DaUnlock(mark);
+  if (err == EWOULDBLOCK) {
+    table.lastOpen = BaseOpenCondition::InUse;
+    return 1;
+  }
+  return err == ENOENT ? kLookAgain : 0;
+}
+
+// locked: the base's lock is held already (the base is read again in the session).
+int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t heldBytes,
+                  bool locked = false) {
   const std::string name(trimmed);
   const std::string dir = name + ".DIR";
   std::fill(kernel.name.begin(), kernel.name.end(), ' ');
@@ -334,25 +368,33 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   } else {
     if (DaInquireName(dir, exists) != 0) return 1;
     if (!exists) {
-      // No base at all, or one that lost its directory.
+      // No base at all, one that lost its directory, or a create at work, whose files may
+      // appear while this looks: its mark tells, or a directory that appeared since.
+      bool any = false;
       for (const char* suffix : kSuffixes)
-        if (DaInquireName(name + suffix, exists) == 0 && exists) kernel.existing = true;
+        if (DaInquireName(name + suffix, exists) == 0 && exists) any = true;
+      if (!any) return 1;
+      if (int at = CreateAtWork(name); at != 0) return at;
+      if (DaInquireName(dir, exists) != 0) return 1;
+      if (exists) return kLookAgain;
+      kernel.existing = true;
       return 1;
     }
     kernel.existing = true;
     // Nothing of a base is read or written before its lock is held.
-    if (int err = DaLock(dir, kernel.lockFd)) {
+    if (int err = locked ? 0 : DaLock(dir, kernel.lockFd)) {
       if (err == EWOULDBLOCK) table.lastOpen = BaseOpenCondition::InUse;
+      // Removed meanwhile: a create that failed took its files back.
+      if (err == ENOENT) return kLookAgain;
       return 1;
+    }
+    if (int at = CreateAtWork(name); at != 0) {
+      DaUnlock(kernel.lockFd);
+      return at;
     }
     if (DaInquireName(name + kNewSuffix, exists) != 0) return 1;
-    if (exists) {
-      // A create at work, or one that never finished.
-      int mark = -1;
-      if (DaLock(name + kNewSuffix, mark) == EWOULDBLOCK) table.lastOpen = BaseOpenCondition::InUse;
-      DaUnlock(mark);
-      return 1;
-    }
+    // The files of a create that never finished.
+    if (exists) return 1;
     // A missing file would be made anew, empty, and what it held lost for good at the close.
     for (const char* suffix : kSuffixes)
       if (DaInquireName(name + suffix, exists) != 0 || !exists) return 1;
@@ -371,9 +413,32 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
     }
     // The operations the journal holds reach the files before anything is read.
     const std::array<int, 6> lengths = RecordLengths(nb + DirFixedWords);
+    // An operation never changes what says how NAME.DIR is laid out, and its class table
+    // lies in NAME.REL.
+    const auto heads = [&](std::size_t file, std::span<const std::byte> head,
+                           std::span<const std::int64_t> lengths) {
+      if (file != 0) return true;
+      std::int32_t again[3];
+      if (head.size() < sizeof(RecFileHeader)) return false;
+      std::memcpy(again, head.data() + offsetof(RecFileHeader, user), sizeof again);
+      const std::int32_t start = kernel.swap ? SwapInt32(again[0]) : again[0];
+      return OtherByteOrder(again) == kernel.swap &&
+             (kernel.swap ? SwapInt32(again[1]) : again[1]) == nb && start >= 0 &&
+             std::int64_t{start} * PageWords * 4 <= lengths[5];
+    };
     if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name), lengths,
-                        restored) != 0)
+                        restored, heads, sizeof(RecFileHeader)) != 0)
       return 1;
+    // What the headers said before the replay holds after it, or the files are not this
+    // base's any more.
+    if (restored > 0) {
+      std::int32_t again[3];
+      NamesFormat formatAgain = NamesFormat::Damaged;
+      if (RecFilePeekHeader(dir, again) != 0 || OtherByteOrder(again) != kernel.swap ||
+          (kernel.swap ? SwapInt32(again[1]) : again[1]) != nb ||
+          NamesPeekFormat(name + ".NOM", formatAgain) != 0 || formatAgain != format)
+        return 1;
+    }
   }
   kernel.nb = nb;
   kernel.nw = nb + DirFixedWords;
@@ -406,7 +471,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   if (PageFileOpen(name + ".DAT", kernel.datContext, !create) != 0) return 1;
   if (PageFileOpen(name + ".REL", kernel.relContext, !create) != 0) return 1;
   BaseInitState();
-  if (ClassTableInit() != 0) return 1;
+  if (ClassTableInit(restored > 0) != 0) return 1;
   if ((kernel.kept ? StartJournal(name) : HoldRecords(shares)) != 0) return 1;
   if (kernel.bounded) {
     kernel.nameBytes = shares.nameBytes;
@@ -451,8 +516,9 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseM
   std::string_view trimmed = NamesTrim(name);
   if (trimmed.empty() || trimmed.size() > BaseMaxNameLength) return 1;
   int chosen = 0;
+  const std::string dirName = std::string(trimmed) + kSuffixes[0];
   for (int b = 1; b <= BaseTableSize; ++b) {
-    if (SameName(Entry(b).state.name, trimmed)) {
+    if (SameName(Entry(b).state.name, trimmed) || DaLockedFile(Entry(b).state.lockFd, dirName)) {
       table.lastOpen = BaseOpenCondition::InUse;
       return 1;
     }
@@ -468,9 +534,21 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseM
   const std::string set(trimmed);
   int mark = -1;
   bool failed = create && TakeCreateMark(set, kernel.kept, mark) != 0;
-  if (!failed)
-    failed = BaseOpenFiles(trimmed, create, nbIn, mode == BaseMode::Work ? heldBytes : 0) != 0 ||
-             (create && FinishCreate(set) != 0);
+  if (!failed) {
+    // Files that change under an open are those of a create of the name, which ends soon:
+    // looked at again a few times, then in use.
+    int opened = kLookAgain;
+    for (int look = 0; opened == kLookAgain && look < 8; ++look) {
+      if (look > 0) {
+        DaUnlock(kernel.lockFd);
+        kernel = KernelState{};
+        kernel.kept = !create || mode == BaseMode::Kept;
+      }
+      opened = BaseOpenFiles(trimmed, create, nbIn, mode == BaseMode::Work ? heldBytes : 0);
+    }
+    if (opened == kLookAgain) table.lastOpen = BaseOpenCondition::InUse;
+    failed = opened != 0 || (create && FinishCreate(set) != 0);
+  }
   if (failed) {
     Refusal();
     // An existing base that fails to open is not marked closed cleanly.
@@ -524,6 +602,7 @@ BaseOpenCondition BaseLastOpen() { return table.lastOpen; }
 int BaseOperationEnd() {
   if (kernelCurrent != 0 && kernel.bounded && NameIndexOutgrewItsPlan()) return ShareNameIndex();
   if (kernelCurrent == 0 || !kernel.kept) return 0;
+  if (kernel.unloaded) return 1;
   int result = DirFlushAll();
   int nom = 0, deb = 0, zon = 0;
   if (NamesSync(kernel.namesContext) != 0 || NamesFiles(kernel.namesContext, nom, deb, zon) != 0)
@@ -531,8 +610,42 @@ int BaseOperationEnd() {
   for (int context : {zon, kernel.datContext, kernel.relContext})
     if (PageFileFlush(context) != 0) result = 1;
   if (RecFileFlushHeader(kernel.dirUnit) != 0) result = 1;
-  if (DaJournalCommit() != 0) result = 1;
+  // An operation that did not reach its end is not taken.
+  if (result == 0 && DaJournalCommit() != 0) result = 1;
   return result;
+}
+
+void BaseDropChange() {
+  if (kernelCurrent == 0 || !kernel.kept || kernel.untrusted) return;
+  const std::string name(NamesTrim(std::string_view(kernel.name.data(), kernel.name.size())));
+  const int lockFd = kernel.lockFd;
+  const bool reuse = kernel.reuse;
+  const BaseOpenCondition lastOpen = table.lastOpen;
+  // The reason of the failure is the call's, not the one of a replay that fails in turn.
+  const DaError error = DaLastError();
+  Abandon();
+  kernel = KernelState{};
+  kernel.kept = true;
+  kernel.lockFd = lockFd;
+  // As an open after the end of the process: the journal's replay, and the check of an unclean
+  // base.
+  if (BaseOpenFiles(name, false, 0, 0, true) != 0) {
+    Abandon();
+    kernel = KernelState{};
+    std::fill(kernel.name.begin(), kernel.name.end(), ' ');
+    std::copy(name.begin(), name.end(), kernel.name.begin());
+    kernel.kept = true;
+    kernel.unloaded = true;
+    kernel.lockFd = lockFd;
+  }
+  kernel.reuse = reuse;
+  table.lastOpen = lastOpen;
+  if (error.number != 0) DaSetLastError(error);
+  BaseSaveState();
+}
+
+void BaseReadAgain() {
+  if (kernelCurrent != 0 && kernel.unloaded) BaseDropChange();
 }
 
 int BaseGetCallerWords(std::int32_t words[3]) {
@@ -549,7 +662,7 @@ int BaseSetClassStart(std::int32_t start) {
 }
 
 int BaseFlush() {
-  if (kernelCurrent == 0) return 1;
+  if (kernelCurrent == 0 || kernel.unloaded) return 1;
   int result = 0;
   if (kernel.classStart != 0) {
     BaseSetClassStart(kernel.classStart);
@@ -564,8 +677,12 @@ int BaseFlush() {
   if (kernel.kept) {
     // The journal on the disk holds every change since the files were last put there: one
     // sync makes the flush durable, and the files follow at the journal's next checkpoint.
-    if (RecFileFlushHeader(kernel.dirUnit) != 0 || DaJournalCommit() != 0 || DaJournalSync() != 0)
-      result = 1;
+    // What the journal could not take is dropped, as a failed change's is.
+    if (RecFileFlushHeader(kernel.dirUnit) != 0 || DaJournalCommit() != 0) {
+      BaseDropChange();
+      return 1;
+    }
+    if (DaJournalSync() != 0) result = 1;
   } else if (RecFileFlushHeader(kernel.dirUnit) != 0 || FlushRecords() != 0) {
     result = 1;
   }
@@ -575,21 +692,36 @@ int BaseFlush() {
 int BaseClose() {
   if (kernelCurrent == 0) return 1;
   int result = 0;
+  const bool kept = kernel.kept;
   // A base whose open failed half way has changed nothing that a flush would write.
   // An existing base whose open failed is not written: it stays marked open, so that the next
   // open repairs and checks it again.
-  if (!kernel.untrusted && kernel.dirUnit > 0 && kernel.relContext != 0 && kernel.datContext != 0 &&
-      kernel.namesContext != 0 && BaseFlush() != 0)
-    result = 1;
-  const bool kept = kernel.kept;
+  const bool whole = !kernel.untrusted && !kernel.unloaded && kernel.dirUnit > 0 &&
+                     kernel.relContext != 0 && kernel.datContext != 0 && kernel.namesContext != 0;
+  if (whole && BaseFlush() != 0) result = 1;
+  // Every file holds what the journal holds, on the disk, before the files are closed and the
+  // last of them says so; a close that cannot get there leaves them as the journal describes
+  // them, with the journal, and writes nothing more.
+  if (kept && whole && result == 0 && DaJournalCheckpoint(true) != 0) result = 1;
+  if (kept && !kernel.untrusted && (result != 0 || !whole)) {
+    Abandon();
+    DaUnlock(kernel.lockFd);
+    Entry(kernelCurrent).state = KernelState{};
+    Entry(kernelCurrent).state.name = BlankName();
+    kernel = KernelState{};
+    kernel.name = BlankName();
+    kernelCurrent = 0;
+    BaseSetSwapMode(false);
+    return 1;
+  }
   // The files enrolled in the journal are put on the disk as they close; NAME.DIR, whose
   // header marks the base closed cleanly, closes last.
   if (DirCloseBlocks() != 0) result = 1;
   if (kernel.namesContext != 0 && NamesClose(kernel.namesContext) != 0) result = 1;
   if (kernel.relContext != 0 && PageFileClose(kernel.relContext) != 0) result = 1;
   if (kernel.datContext != 0 && PageFileClose(kernel.datContext) != 0) result = 1;
-  if (kernel.dirUnit > 0 &&
-      (kernel.untrusted ? RecFileDrop(kernel.dirUnit) : RecFileClose(kernel.dirUnit)) != 0)
+  if (kernel.dirUnit > 0 && (kernel.untrusted || result != 0 ? RecFileDrop(kernel.dirUnit)
+                                                             : RecFileClose(kernel.dirUnit)) != 0)
     result = 1;
   if (kept) {
     const std::string name(NamesTrim(std::string_view(kernel.name.data(), kernel.name.size())));

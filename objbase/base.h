@@ -46,8 +46,17 @@ BaseOpenCondition BaseLastOpen();
 // Ends an operation on the current base: a kept base writes what the operation left in memory
 // and commits its journal; a work base does nothing.
 int BaseOperationEnd();
+// After a change of a kept base that failed for a reason of the system: what it left in memory
+// is dropped and the base read again from its files and journal, which hold every change that
+// returned. When that cannot be done (no room for the journal's replay, say), nothing of the
+// base stays open but its lock, and BaseReadAgain tries again.
+void BaseDropChange();
+void BaseReadAgain();
 int BaseFlush();
-// 1 when a flush, a header or any of the files could not be written or closed.
+// 1 when a flush, a header or any of the files could not be written or closed. A kept base's
+// files take what the journal holds and are on the disk before NAME.DIR says that the base was
+// closed; a close that fails before then leaves the journal for the next open, and writes
+// nothing more.
 int BaseClose();
 // The three caller words of NAME.DIR's header.
 int BaseGetCallerWords(std::int32_t words[3]);

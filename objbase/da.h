@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ constexpr int DaEndOfFile = -1;
 enum class DaOpenStatus { Unknown, New, Old };
 
 // Forgets every open unit and the journal, closing their descriptors without writing
-// anything: the service starts afresh.
+// anything: the service starts afresh, the last failure kept.
 void DaReset();
 
 // Status 0 with exists set or cleared, nonzero when the name cannot be inquired.
@@ -66,13 +67,18 @@ struct DaError {
 };
 const DaError& DaLastError();
 void DaClearError();
+// Puts back a failure recorded before (the one a call answers for).
+void DaSetLastError(const DaError& error);
 
 // Takes the lock that keeps a file to one open file description at a time: a descriptor of
 // its own, held until DaUnlock, so that closing any other descriptor of the file keeps it; the
 // system drops it when the process ends. EWOULDBLOCK when another description holds it,
-// ENOENT when the file was removed while the lock was taken.
+// ENOENT when the file is not there or was removed while the lock was taken.
 int DaLock(std::string_view name, int& fd);
 void DaUnlock(int& fd);
+// True when the named file is the one the lock's descriptor holds (another spelling of its
+// name, a link to it).
+bool DaLockedFile(int fd, std::string_view name);
 // Puts on the disk the entries of the directory that holds the file (its creation, a removal).
 int DaSyncDirectory(std::string_view name);
 // Removes a file; an absent one is not an error.
@@ -114,10 +120,15 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove);
 // file growing by no more than twice the records the operation brings to it. Any other entry fails
 // the replay with DaJournalDamaged before any file is changed, and the journal is kept; so it is
 // when a write fails.
+// heads, when given, is shown each file that the journal writes as its first headBytes bytes
+// will be once replayed (fewer for a shorter file), with every file's length then; false
+// refuses the journal likewise.
 constexpr int DaJournalDamaged = -2;
+using DaJournalHeads = std::function<bool(std::size_t file, std::span<const std::byte> head,
+                                          std::span<const std::int64_t> lengths)>;
 int DaJournalReplay(std::string_view path, std::string_view mapped,
                     std::span<const std::string> files, std::span<const int> recordLengths,
-                    int& replayed);
+                    int& replayed, const DaJournalHeads& heads = {}, std::size_t headBytes = 0);
 
 int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);
 int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> words);

@@ -58,20 +58,28 @@ void DaReset() {
   if (j.fd >= 0) close(j.fd);
   da.units = {};
   j = DaJournal{};
-  da.error = DaError{};
 }
 
 const DaError& DaLastError() { return da.error; }
 
 void DaClearError() { da.error = DaError{}; }
 
+void DaSetLastError(const DaError& error) { da.error = error; }
+
 void DaSetHook(DaHook hook) { da.hook = hook; }
+
+bool DaLockedFile(int fd, std::string_view name) {
+  struct stat held, named;
+  return fd >= 0 && fstat(fd, &held) == 0 && stat(TrimName(name).c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
 
 int DaLock(std::string_view name, int& fd) {
   fd = -1;
   const std::string path = TrimName(name);
   const int opened = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (opened < 0) return Failed(path, errno);
+  // A file that is not there is the callers' answer.
+  if (opened < 0) return errno == ENOENT ? ENOENT : Failed(path, errno);
   if (flock(opened, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     close(opened);

@@ -114,6 +114,8 @@ int CopyMapped(DaJournal& j) {
 }
 
 // Starts a run of operations at the start of both files with an operation that holds nothing.
+// When the journal file does not take it, it still holds the run before, whose operations the
+// files now hold: no operation is taken until the new run is there.
 int StartRun(DaJournal& j) {
   DaJournalOperation h{kJournalMagic, 0, j.seq++, 0, 0, 0};
   h.sum = Sum(reinterpret_cast<const std::byte*>(&h), 0);
@@ -122,7 +124,17 @@ int StartRun(DaJournal& j) {
   j.direct = j.map == nullptr;
   if (j.map != nullptr) std::memcpy(j.map, bytes, sizeof h);
   j.mapEnd = j.copied = sizeof h;
-  return WriteAll(j.fd, j.path, bytes, sizeof h, 0);
+  j.unstarted = true;
+  if (int err = WriteAll(j.fd, j.path, bytes, sizeof h, 0)) return err;
+  j.unstarted = false;
+  return 0;
+}
+
+// The new run again, with the number it was given.
+int RestartRun(DaJournal& j) {
+  if (!j.unstarted) return 0;
+  --j.seq;
+  return StartRun(j);
 }
 
 // Bytes of the operations that follow each other whole from the start of a journal's image.
@@ -261,6 +273,46 @@ int MakeRoom(std::vector<ReplayedFile>& targets, std::span<const std::string> fi
   return 0;
 }
 
+// Each written file's first bytes as the entries leave them, shown to heads with the length of
+// every file.
+int CheckHeads(std::vector<ReplayedFile>& targets, const std::vector<Replayed>& entries,
+               const DaJournalHeads& heads, std::size_t headBytes,
+               std::span<const std::string> files) {
+  std::vector<std::byte> head;
+  std::vector<std::int64_t> lengths(targets.size());
+  for (std::size_t file = 0; file < targets.size(); ++file) {
+    if (int err = OpenTarget(files[file], targets[file])) return err;
+    lengths[file] = targets[file].grown;
+  }
+  std::vector<bool> written(targets.size());
+  for (const Replayed& e : entries) written[e.file] = true;
+  for (std::size_t file = 0; file < targets.size(); ++file) {
+    const ReplayedFile& t = targets[file];
+    if (!written[file]) continue;
+    head.assign(static_cast<std::size_t>(std::min<std::int64_t>(t.grown, headBytes)), std::byte{0});
+    const std::size_t stored =
+        static_cast<std::size_t>(std::min<std::int64_t>(t.size, head.size()));
+    for (std::size_t got = 0; got < stored;) {
+      ssize_t n = pread(t.fd, head.data() + got, stored - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Failed(files[file], n < 0 ? errno : EIO);
+      got += static_cast<std::size_t>(n);
+    }
+    for (const Replayed& e : entries) {
+      if (e.file != file || e.offset >= static_cast<std::int64_t>(head.size())) continue;
+      const std::size_t n = std::min(e.length, head.size() - static_cast<std::size_t>(e.offset));
+      std::memcpy(head.data() + e.offset, e.data, n);
+    }
+    if (!heads(file, head, lengths)) return DaJournalDamaged;
+  }
+  return 0;
+}
+
+int GiveBackRoom(const std::string& mapped, std::size_t length) {
+  if (int err = Hooked(DaEvent::Size, mapped)) return Failed(mapped, err);
+  return truncate(mapped.c_str(), static_cast<off_t>(length)) == 0 ? 0 : Failed(mapped, errno);
+}
+
 }  // namespace
 
 int DaJournalStart(std::string_view path, std::string_view mapped) {
@@ -313,6 +365,7 @@ int DaJournalEnrol(int unit, int file, int records) {
 int DaJournalCheckpoint(bool sync) {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
+  if (int err = RestartRun(j)) return err;
   // The journal is on the disk before any file takes its records, so that a file write cut
   // short by a power loss is done again from it.
   if (sync) {
@@ -348,6 +401,7 @@ int DaJournalCheckpoint(bool sync) {
 int DaJournalSync() {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
+  if (int err = RestartRun(j)) return err;
   if (int err = CopyMapped(j)) return err;
   if (int err = Hooked(DaEvent::Sync, j.path)) return Failed(j.path, err);
   return fdatasync(j.fd) == 0 ? 0 : Failed(j.path, errno);
@@ -356,6 +410,7 @@ int DaJournalSync() {
 int DaJournalCommit() {
   DaJournal& j = da.journal;
   if (j.fd < 0 || j.touchedCount == 0) return 0;
+  if (int err = RestartRun(j)) return err;
   std::vector<std::byte>& op = j.op;
   op.assign(sizeof(DaJournalOperation), std::byte{0});
   std::uint32_t count = 0;
@@ -415,7 +470,10 @@ int DaJournalCommit() {
   ++j.seq;
   j.touchedCount = 0;
   j.marked.clear();
-  return full ? DaJournalCheckpoint(true) : 0;
+  // The operation is taken whatever becomes of the checkpoint: one that fails leaves the files
+  // as the journal describes them, and the next operation tries it again.
+  if (full && DaJournalCheckpoint(true) != 0) DaClearError();
+  return 0;
 }
 
 int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
@@ -437,7 +495,7 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
 
 int DaJournalReplay(std::string_view path, std::string_view mapped,
                     std::span<const std::string> files, std::span<const int> recordLengths,
-                    int& replayed) {
+                    int& replayed, const DaJournalHeads& heads, std::size_t headBytes) {
   replayed = 0;
   if (recordLengths.size() != files.size()) return EINVAL;
   std::string name = TrimName(path);
@@ -461,6 +519,10 @@ int DaJournalReplay(std::string_view path, std::string_view mapped,
   std::vector<Replayed> entries;
   std::vector<ReplayedFile> targets(files.size());
   if (err == 0) err = CheckEntries(all, length, files, recordLengths, targets, entries, replayed);
+  if (err == 0 && heads) err = CheckHeads(targets, entries, heads, headBytes, files);
+  // Past its whole operations the mapped file holds only room reserved for more: given back,
+  // it makes room for what the replay adds on a full disk.
+  if (err == 0 && otherLength < other.size()) err = GiveBackRoom(TrimName(mapped), otherLength);
   if (err == 0) err = MakeRoom(targets, files);
   for (std::size_t i = 0; err == 0 && i < entries.size(); ++i) {
     const Replayed& e = entries[i];

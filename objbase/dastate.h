@@ -58,6 +58,9 @@ struct DaJournal {
   // Set once an operation did not fit the mapping: it and the ones after it, up to the next
   // checkpoint, are written to the journal file, after the mapped ones copied there.
   bool direct = false;
+  // Set when a checkpoint could not start the journal's new run in the journal file: until it
+  // does, no operation is taken, since a replay would not find it.
+  bool unstarted = false;
   std::int64_t end = 0;   // bytes of whole operations in the journal
   std::uint64_t seq = 1;  // operation number
   // Records changed by this operation, with the runs of bytes that its writes changed, as

@@ -43,9 +43,11 @@ std::string_view NameField() { return std::string_view(db.name.data(), db.name.s
 DbStatus Code(int engine, DbStatus code) { return engine == 0 ? 0 : code; }
 
 // A change ends by putting what it left in memory into the files of a kept base; when that
-// fails, the change failed.
+// fails, the change failed. A change that failed for a reason of the system leaves nothing of
+// itself behind, in memory or in the files.
 DbStatus Change(int engine, DbStatus code) {
   int ended = BaseOperationEnd();
+  if (ended != 0 || (engine != 0 && DaLastError().number != 0)) BaseDropChange();
   return Code(engine != 0 || ended != 0 ? 1 : 0, code);
 }
 
@@ -61,8 +63,12 @@ DbStatus Opened(int engine) {
   }
 }
 
-// Every call starts without a system error: the one left after it is its own.
-void Begin() { DaClearError(); }
+// Every call starts without a system error: the one left after it is its own. A base that
+// could not be read again after a failed change is read again first.
+void Begin() {
+  DaClearError();
+  BaseReadAgain();
+}
 
 }  // namespace
 
@@ -70,6 +76,7 @@ void DbInit() {
   // Files left open by a base forgotten here (or by the parent of a forked process) are let
   // go unwritten: a cleanup of this engine's must never write or remove another's files.
   DaReset();
+  DaClearError();
   BaseInit();
   PageFileInitAll();
   RecFileResetSlots();

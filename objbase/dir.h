@@ -89,7 +89,10 @@ struct KernelState {
   bool kept = true;        // a kept base journals its writes (base.h)
   bool untrusted = false;  // an existing base whose open failed: closed without a clean mark
   bool existing = false;   // opened, not created
-  int lockFd = -1;         // holds the base's lock while it is open
+  // A kept base whose files could not be read again after a failed change: nothing of it is
+  // open but its lock, and each call tries again.
+  bool unloaded = false;
+  int lockFd = -1;  // holds the base's lock while it is open
   // What a work base created within a memory bound keeps of NAME.DIR: blocks, and the class
   // links of the records below linksBound (0: of every record).
   int keptBlocks = DirKeptBlocks;

@@ -455,9 +455,16 @@ TEST_F(SafetyTest, AFullFileSystemAtOpenIsNotADamagedBase) {
       }
     }
     std::filesystem::resize_file("filler", std::filesystem::file_size("filler") / 4096 * 4096);
+    // The replay may take the room that the journal's mapped file had reserved and open the
+    // base; else the system's reason is told.
     const int full = Open();
     const int number = DbLastErrorNumber();
-    if (full != DbSystemFailure || number != ENOSPC) return 10 + (full == DbUntrustedBase);
+    if (full == 0) {
+      ExpectObjects(0, 300);
+      if (testing::Test::HasFailure() || DbCloseBase() != 0) return 12;
+    } else if (full != DbSystemFailure || number != ENOSPC) {
+      return 10 + (full == DbUntrustedBase);
+    }
     std::filesystem::remove("filler");
     if (Open() != 0) return 20;
     ExpectObjects(0, 300);

@@ -1,0 +1,251 @@
+// The files of a base belong together: a header that a journal entry rewrites is checked before
+// it is trusted, a base open in this process is known under any spelling of its name, and an
+// open racing a create of the name is told the base is in use, never that it is damaged.
+#include "objbase/da.h"
+#include "tests/objbase/journal_craft.h"
+#include "tests/objbase/kernel_fixture.h"
+#include "tests/objbase/small_mount.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using journalcraft::Entry;
+using journalcraft::Operation;
+
+const std::vector<std::string> kAll = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON",
+                                       ".DAT", ".REL", ".JNL",     ".JNM"};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::map<std::string, std::string> Files(const std::string& base) {
+  std::map<std::string, std::string> files;
+  for (const std::string& suffix : kAll)
+    if (std::filesystem::exists(base + suffix)) files[suffix] = ReadFile(base + suffix);
+  return files;
+}
+
+void PutFiles(const std::string& base, const std::map<std::string, std::string>& files) {
+  for (const std::string& suffix : kAll) std::filesystem::remove(base + suffix);
+  for (const auto& [suffix, bytes] : files) WriteFile(base + suffix, bytes);
+}
+
+int Open(const char* name) {
+  DbInit();
+  int option = 0, nb = 0, base = 0;
+  return DbOpenBase(name, &option, &nb, &base);
+}
+
+std::string Word(std::int32_t w) { return std::string(reinterpret_cast<const char*>(&w), 4); }
+
+// Base `name` of ten objects "o<i>", three of them in class 7.
+void MakeBase(const char* name) {
+  DbInit();
+  int nb = 10, base = 0;
+  ASSERT_EQ(DbCreateBase(name, &nb, &base), 0);
+  for (int i = 0; i < 10; ++i) {
+    int x = 0, given = 0;
+    ASSERT_EQ(DbNewObject(&x), 0);
+    ASSERT_EQ(DbSetName(x, ("o" + std::to_string(i)).c_str(), &given), 0);
+    std::vector<int> data(static_cast<std::size_t>(i + 1), i);
+    ASSERT_EQ(DbPutData(x, i + 1, data.data()), 0);
+    if (i < 3) {
+      ASSERT_EQ(DbSetClass(x, 7), 0);
+    }
+  }
+  ASSERT_EQ(DbCloseBase(), 0);
+}
+
+class BelongTest : public KernelTest {};
+
+// A journal entry whose sum is right but which rewrites what NAME.DIR's header says of the
+// base's layout (its user word count, its class table's page) refuses the base untouched, at
+// this open and the next, rather than opening it with classes lost.
+TEST_F(BelongTest, AJournalEntryRewritingTheDirectoryHeaderIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(MakeBase("B"));
+  const auto closed = Files("B");
+  struct Case {
+    const char* what;
+    std::int64_t offset;
+    std::int32_t word;
+  };
+  const std::vector<Case> cases = {
+      {"the class table's page", 28, 999},
+      {"the count of user words", 32, 12},
+      {"the count of user words, in the other byte order", 32, 10 << 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutFiles("B", closed);
+    // The header marked open, as a session leaves it, and one summed operation.
+    std::string dir = closed.at(".DIR");
+    const std::string open = Word(-1);
+    dir.replace(24, 4, open);
+    WriteFile("B.DIR", dir);
+    WriteFile("B.JNL", Operation(1000, {}) + Operation(1001, {{0, c.offset, Word(c.word)}}));
+    const auto before = Files("B");
+    EXPECT_EQ(Open("B"), DbUntrustedBase);
+    EXPECT_TRUE(Files("B") == before) << "the files changed";
+    EXPECT_EQ(Open("B"), DbUntrustedBase);
+  }
+}
+
+// A base open in this process is in use under any other spelling of its name.
+TEST_F(BelongTest, ABaseOpenUnderAnotherSpellingIsInUse) {
+  ASSERT_NO_FATAL_FAILURE(MakeBase("cb"));
+  std::filesystem::create_directory("sub");
+  for (const char* other : {"./cb", "sub/../cb", ".//cb"}) {
+    SCOPED_TRACE(other);
+    ASSERT_EQ(Open("cb"), 0);
+    int option = 0, nb = 10, base = 0;
+    EXPECT_EQ(DbOpenBase(other, &option, &nb, &base), DbBaseInUse);
+    EXPECT_EQ(DbCreateBase(other, &nb, &base), DbBaseInUse);
+    int x = 0;
+    EXPECT_EQ(DbFindByName("o3", &x), 0);
+    EXPECT_NE(x, 0);
+    ASSERT_EQ(DbCloseBase(), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs body in a child process; its exit status, -1 when it did not exit.
+pid_t Start(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  return child;
+}
+
+int Status(pid_t child) {
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+void Race();
+
+// Processes started together open or create one new name, each making an object named after
+// itself in the base it got: an open answers 0, 16 or 3 (no base yet), a create 0 or a refusal
+// of its own, never 15 (nor a failure of the system); and every object whose calls returned is
+// in the base afterwards.
+TEST_F(BelongTest, OpensRacingACreateOfTheNameAreInUseNeverUntrusted) {
+  // On a file system in memory where one can be mounted: every create syncs.
+  const std::filesystem::path fast = dir_ / "fast";
+  std::filesystem::create_directory(fast);
+  const int status = Status(Start([&] {
+    if (MountSmall(fast, "64m")) std::filesystem::current_path(fast);
+    Race();
+    return testing::Test::HasFailure() ? 1 : 0;
+  }));
+  EXPECT_EQ(status, 0);
+}
+
+void Race() {
+  int sound = 0;
+  for (int round = 0; round < 200; ++round) {
+    const std::string name = "r" + std::to_string(round);
+    const int processes = 2 + round % 2;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int k = 0; k < processes; ++k)
+      children.push_back(Start([&, k] {
+        close(go[1]);
+        char c;
+        if (read(go[0], &c, 1) != 0) return 90;
+        DbInit();
+        int option = 0, nb = 10, base = 0;
+        // The first process creates; the others open, or create once in three rounds.
+        const bool create = k == 0 || (round % 3 == 0 && k == 2);
+        const int got = create ? DbCreateBase(name.c_str(), &nb, &base)
+                               : DbOpenBase(name.c_str(), &option, &nb, &base);
+        if (got != 0) return got == DbUntrustedBase || got == DbSystemFailure ? 80 + got : 60;
+        int x = 0, given = 0;
+        if (DbNewObject(&x) != 0 || DbSetName(x, ("p" + std::to_string(k)).c_str(), &given) != 0)
+          return 91;
+        return DbCloseBase() == 0 ? k : 92;
+      }));
+    close(go[0]);
+    close(go[1]);
+    std::vector<int> made;
+    for (pid_t child : children) {
+      const int status = Status(child);
+      ASSERT_TRUE(status == 60 || (status >= 0 && status < processes))
+          << "round " << round << ": " << status;
+      if (status != 60) made.push_back(status);
+    }
+    if (made.empty()) continue;
+    ASSERT_EQ(Open(name.c_str()), 0) << "round " << round;
+    for (int k : made) {
+      int x = 0;
+      EXPECT_EQ(DbFindByName(("p" + std::to_string(k)).c_str(), &x), 0);
+      EXPECT_NE(x, 0) << "round " << round << ", process " << k;
+    }
+    ASSERT_EQ(DbCloseBase(), 0);
+    ++sound;
+  }
+  EXPECT_GT(sound, 0);
+}
+
+// A create paused once NAME.DIR is made, before its other files: an open of the name answers
+// 16 and changes nothing, and the create then ends whole.
+int pauseIn = -1, pauseOut = -1;
+
+int PauseAtTheDirectory(DaEvent event, const std::string& path) {
+  if (event == DaEvent::Write && path == "B.DIR" && pauseIn >= 0) {
+    char c = 'p';
+    if (write(pauseOut, &c, 1) != 1 || read(pauseIn, &c, 1) != 1) return EIO;
+    pauseIn = -1;
+  }
+  return 0;
+}
+
+TEST_F(BelongTest, AnOpenWhileACreateIsPausedIsInUse) {
+  int paused[2], resume[2];
+  ASSERT_EQ(pipe(paused), 0);
+  ASSERT_EQ(pipe(resume), 0);
+  const pid_t creator = Start([&] {
+    DbInit();
+    pauseOut = paused[1];
+    pauseIn = resume[0];
+    DaSetHook(PauseAtTheDirectory);
+    int nb = 10, base = 0;
+    if (DbCreateBase("B", &nb, &base) != 0) return 1;
+    int x = 0, given = 0;
+    if (DbNewObject(&x) != 0 || DbSetName(x, "made", &given) != 0) return 2;
+    return DbCloseBase() == 0 ? 0 : 3;
+  });
+  char c;
+  ASSERT_EQ(read(paused[0], &c, 1), 1);
+  ASSERT_TRUE(std::filesystem::exists("B.DIR"));
+  EXPECT_EQ(Open("B"), DbBaseInUse);
+  ASSERT_EQ(write(resume[1], &c, 1), 1);
+  EXPECT_EQ(Status(creator), 0);
+  ASSERT_EQ(Open("B"), 0);
+  int x = 0;
+  EXPECT_EQ(DbFindByName("made", &x), 0);
+  EXPECT_NE(x, 0);
+  ASSERT_EQ(DbCloseBase(), 0);
+}
+
+}  // namespace
