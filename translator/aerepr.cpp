@@ -155,9 +155,9 @@ int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv, Ed
   if (FedGetReprField(record, kind, index, kFedReprFieldText, value) != 0) return AeFail(497);
   int added = 0;
   if (attribute.codes.empty()) {
-    int32_t length = 0;
-    if (!ReprInt(record, kind, index, kFedReprFieldNbc, length)) return AeFail(619);
-    if (length > ParToInt(attribute.width)) return AeFail(620, {attribute.name});
+    // The text is what is written: a count beside it that says otherwise is told with the line.
+    if (static_cast<long>(value.size()) > ParToInt(attribute.width))
+      return AeFail(620, {attribute.name});
     added = AeAddAttributeValue(AeFormatLetter(attribute), value.c_str(), attribute.name.c_str(),
                                 element);
   } else {
