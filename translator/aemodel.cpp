@@ -90,6 +90,8 @@ std::vector<AeReprUse> AeReprUses(const FedRecord& record, ParEquivCo& equiv,
       ++state.values[{component, repr.label}];
       continue;
     }
+    // One of another type fails on its own, with its own message.
+    if (!AeReprFitsData(repr.typeName, *data)) continue;
     const auto [at, added] = first.emplace(repr.label, i);
     if (added) continue;
     const FedRepr& earlier = reprs[at->second];

@@ -126,6 +126,10 @@ int AddCoordinates(FedRecord& record, int kind, int index, ParEquivCoAttr& data,
 
 }  // namespace
 
+bool AeReprFitsData(std::string_view type, const ParEquivCoAttr& data) {
+  return data.data != nullptr && DataKindOf(type) == data.data->kind;
+}
+
 ParEquivCoAttr* AeFindEquivData(std::string_view attributeName, ParEquivCo& equiv) {
   for (ParEquivCoAttr& data : equiv.attrs)
     if (data.attrName == attributeName) return &data;
