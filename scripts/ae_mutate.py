@@ -165,7 +165,7 @@ def mutate_model(name, data, rng):
     return b"\n".join(lines)
 
 
-HEADER = re.compile(rb"^;([3569]) *(-?\d+),([^,;]*),")
+HEADER = re.compile(rb"^;([3569])[ \t]*(-?\d+),([^,;]*),")
 # A relation record: its numbers end with "," or ";" alike, blanks and one newline may stand
 # between them.
 RELATION = re.compile(rb"^;SPLRELAT,\s*2,\s*(-?\d+)\s*[,;]\s*(-?\d+)\s*[,;]\s*([^;,]*?)\s*;\s*$")
