@@ -101,8 +101,9 @@ int ProductRelation(FedRecord& record, int kind, const AeIdEntry& a, const AeIdE
   if (kind == kFedFilsPere) {
     int count = 0;
     relation = AeFindHierarchy(a.classCode, b.classCode, count);
-    if (count > 1) AeLogError(200, {b.classCode, std::to_string(count), a.classCode});
-    return 0;
+    if (count <= 1) return 0;
+    AeLogError(200, {b.classCode, std::to_string(count), a.classCode});
+    return 1;
   }
   const std::vector<ParRela*> candidates = AeFindRelations(kind, a.classCode, b.classCode);
   std::string name;
