@@ -15,9 +15,13 @@
 
 namespace {
 
+// Names are the lot's own text: past this many, what is left out is counted under no name.
+constexpr std::size_t kNamedCounts = 1000;
+
 struct ModelState {
   std::map<std::string, long> objects;                         // by component
   std::map<std::pair<std::string, std::string>, long> values;  // by component, data name
+  long otherObjects = 0, otherValues = 0;                      // past kNamedCounts names
   long ends = 0;                                               // relations to objects left out
   std::map<std::tuple<int, std::string, std::string>, long> relations;  // by kind, components
   std::map<std::pair<std::string, bool>, std::unique_ptr<AeKeySet>> seen;
@@ -47,7 +51,21 @@ bool Same(const FedRepr& a, const FedRepr& b) {
 
 void AeModelReset() { state = ModelState{}; }
 
-void AeModelUnmappedObject(const std::string& component) { ++state.objects[component]; }
+// Counts one more under key, or under no name once the map holds kNamedCounts other keys.
+template <typename Key>
+void Count(std::map<Key, long>& counts, const Key& key, long& other) {
+  const auto at = counts.find(key);
+  if (at != counts.end())
+    ++at->second;
+  else if (counts.size() < kNamedCounts)
+    counts.emplace(key, 1);
+  else
+    ++other;
+}
+
+void AeModelUnmappedObject(const std::string& component) {
+  Count(state.objects, component, state.otherObjects);
+}
 
 void AeModelUnmappedEnd() { ++state.ends; }
 
@@ -60,8 +78,11 @@ void AeModelReportObjects(const std::string& file) {
     AeLogError(751, {file, std::to_string(count), component});
   for (const auto& [key, count] : state.values)
     AeLogError(752, {file, std::to_string(count), key.second, key.first});
+  if (state.otherObjects > 0) AeLogError(761, {file, std::to_string(state.otherObjects)});
+  if (state.otherValues > 0) AeLogError(762, {file, std::to_string(state.otherValues)});
   state.objects.clear();
   state.values.clear();
+  state.otherObjects = state.otherValues = 0;
 }
 
 void AeModelReportRelations(const std::string& file) {
@@ -87,7 +108,7 @@ std::vector<AeReprUse> AeReprUses(const FedRecord& record, ParEquivCo& equiv,
     const ParEquivCoAttr* data = AeFindEquivDataByName(repr.label, equiv);
     if (data == nullptr) {
       uses[i] = AeReprUse::kUnmapped;
-      ++state.values[{component, repr.label}];
+      Count(state.values, {component, repr.label}, state.otherValues);
       continue;
     }
     // One of another type fails on its own, with its own message.

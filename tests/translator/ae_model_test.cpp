@@ -238,4 +238,27 @@ TEST_F(AeModel, ARecordThatDoesNotFitTheModelIsToldAndTheExchangeHoldsTheRest) {
   if (!gdal) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
 }
 
+// Names of components the model does not translate are the lot's own text: the first thousand
+// are told one by one, the others together, so that what is kept to tell them stays bounded.
+TEST_F(AeModel, UnmappedNamesPastAThousandAreCountedTogether) {
+  ASSERT_TRUE(fedlot::Generate(dir_, 2, true));
+  std::string objects;
+  for (int n = 1001; n <= 2002; ++n)
+    objects += ";5 " + std::to_string(n) + ",C" + std::to_string(n) +
+               ",X;15-06-2020,08:30:00,16-06-2020,09:45:30;  ;\n";
+  std::string asc = nvt::Bytes(dir_ / "lot.ASC");
+  asc.replace(asc.rfind("FIN\n"), 4, objects + "FIN\n");
+  std::ofstream(dir_ / "lot.ASC", std::ios::binary | std::ios::trunc) << asc;
+  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"}), 0);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  const std::string one = Ae(751, {"lot.ASC", "1", "C1000"});
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                          [&](const std::string& line) {
+                            return line.substr(0, 40) == one.substr(0, 40) &&
+                                   line.find(" 1 objet(s) du composant <C") != std::string::npos;
+                          }),
+            1000);
+  EXPECT_NE(std::find(errors.begin(), errors.end(), Ae(761, {"lot.ASC", "2"})), errors.end());
+}
+
 }  // namespace
