@@ -71,6 +71,8 @@ enum FedReadStatus : int {
   kFedReadFailed = 5,     // the input could not be read (FedLastError has the reason); then 3
   kFedStrayLine = 6,      // a line of no record that no rule reads, passed over (its line and
                           // start in FedLastError); told after the whole record around it
+  kFedAfterFin = 7,       // lines follow the "FIN" line, which ends the input: passed over
+                          // unread (FedLinesAfterFin); the next call gives 3
 };
 
 // Why the last record was refused (kFedBadRecord, kFedStackOverflow) or the input failed.
@@ -137,6 +139,8 @@ int FedOpenInput(const char* path);
 
 // True when the open input began with a UTF-8 byte order mark, which the reader passed over.
 bool FedInputHadByteOrderMark();
+// The count of lines that are not blank after the "FIN" line of the input, and that line.
+int FedLinesAfterFin(int* finLine);
 
 // Reads the next record: kFedRecordRead with *record and *kind set, kFedBadRecord or
 // kFedStackOverflow for a record reported and skipped, kFedEndOfInput once the input is used up.

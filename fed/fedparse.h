@@ -30,11 +30,14 @@ struct FedParseState {
   bool recordEnded = false;  // the last token was the end of a record or of the input
   bool refused = false;      // the record broke a limit; reported once, then skipped
   bool finSeen = false;      // the last line read that was not blank or a comment was "FIN"
+  int finLine = 0;           // the line of "FIN", which ends the input
+  int afterFin = 0;          // lines after it that are not blank, passed over unread
+  int afterFinFirst = 0;     // the first of them
   bool readFailed = false;   // reading the input failed
   bool reported = false;     // the end of the input was told to the caller
   int readErrno = 0;
-  int recordLine = 1;  // where the record being parsed starts
-  FedReadError error;  // the first refusal of the record being parsed
+  int recordLine = 1;          // where the record being parsed starts
+  FedReadError error;          // the first refusal of the record being parsed
   bool byteOrderMark = false;  // the input began with a UTF-8 byte order mark, passed over
   // Lines of the record being parsed that no rule reads, passed over: told after the record
   // when it is whole, else the first is the reason of its refusal. Past kFedMaxStrays only

@@ -121,6 +121,9 @@ int FedOpenInput(const char* path) {
   reader.endOfInput = false;
   reader.recordEnded = false;
   reader.finSeen = false;
+  reader.finLine = 0;
+  reader.afterFin = 0;
+  reader.afterFinFirst = 0;
   reader.readFailed = false;
   reader.readErrno = 0;
   reader.reported = false;
@@ -137,6 +140,11 @@ int FedOpenInput(const char* path) {
 }
 
 bool FedInputHadByteOrderMark() { return reader.byteOrderMark; }
+
+int FedLinesAfterFin(int* finLine) {
+  if (finLine != nullptr) *finLine = reader.finLine;
+  return reader.afterFin;
+}
 
 int FedNextRecord(FedRecord* record, int* kind) {
   for (;;) {
@@ -166,6 +174,10 @@ int FedNextRecord(FedRecord* record, int* kind) {
       if (!reader.finSeen) {
         reader.error = FedReadError{fedyylineno, "fin du fichier avant sa ligne FIN", ""};
         return kFedUnfinished;
+      }
+      if (reader.afterFin > 0) {
+        reader.error = FedReadError{reader.afterFinFirst, "lignes apr\xE8s la ligne FIN", ""};
+        return kFedAfterFin;
       }
       return kFedEndOfInput;
     }

@@ -326,8 +326,9 @@ void Value(const Match& m) {
     case kText: {
       // A text ends at its first ";": anything after it would be cut off without a word.
       const std::size_t end = t.find(';');
-      if (end != last) FedRefuse("caract\xE8res apr\xE8s le \xAB ; \xBB qui termine le texte \xAB " +
-                                 t.substr(0, 40) + " \xBB");
+      if (end != last)
+        FedRefuse("caract\xE8res apr\xE8s le \xAB ; \xBB qui termine le texte \xAB " +
+                  t.substr(0, 40) + " \xBB");
       KeepToken(0, end);
       break;
     }
@@ -393,9 +394,17 @@ int fedyylex() {
         continue;
       }
       if (s.line == "FIN") {
+        // The file ends here: what follows is only counted, never read as records.
         reader.finSeen = true;
-        s.pos = s.line.size() + 1;
-        continue;
+        reader.finLine = s.number;
+        while (ReadLine())
+          if (s.line.find_first_not_of(" \t\r") != std::string::npos) {
+            if (reader.afterFin++ == 0) reader.afterFinFirst = s.number;
+          }
+        s.haveLine = false;
+        fedyylineno = s.number;
+        reader.endOfInput = true;
+        return End();
       }
       if (s.line[0] == ';') {
         reader.finSeen = false;

@@ -3,20 +3,27 @@
 
 Writes a generated lot (scripts/fedlot.py) with a topology file that represents two of its
 parcels, then translates it again and again, each time after a few random changes to its .ASC,
-.RLT or .TOP: a byte changed, a line removed, doubled or swapped with the next, or a number
-changed. Each run must either exit 0 with an exchange that holds, per GDAL, as many parcels,
-buildings and stones as the mutated lot has object records of them, and as many
-building-to-parcel relations as it has relation records joining such objects; or exit non-zero
-with an error log that names a line or a key. Any other outcome is a violation; its lot is kept.
+.RLT or .TOP: a byte changed, a line removed, doubled or swapped with the next, a number
+changed, or a change of the model's kind: a component or data name replaced, a value given twice
+(the same or another), a relation's end replaced, a REPRESPA line given twice. Each run must
+either exit 0 with an exchange that GDAL reads as the lot holds it, or exit non-zero with an
+error log that names a line or a key. What the lot holds is read from the mutated files as the
+model maps them: each parcel, building and stone of a mapped component, with its attribute
+values (a data name the component does not map is left out; one given two values cannot be
+written whole) and its area (its own rings, or the faces its REPRESPA links list, each once,
+from the arcs' sides); each building-to-parcel relation once. Any other outcome is a violation;
+its lot is kept.
 
-The relations are counted in the spatial subset of the exchange (GDAL reads no semantic
-relation); everything else through ogrinfo.
+The relations are counted in the vector files of the exchange (GDAL reads no semantic
+relation); everything else through ogr2ogr with the SQLite dialect.
 
 Usage: ae_mutate.py [-n RUNS] [-s SEED] [-p PARCELS] [-b BUILD_DIR] [-k KEEP_DIR]
 Prints one line per violation and a summary; exits 1 when any run violated the rule.
 """
 
 import argparse
+import csv
+import io
 import os
 import random
 import re
@@ -106,59 +113,255 @@ def mutate(data, rng):
     return data[:m.start()] + str(new).encode() + data[m.end():]
 
 
-HEADER = re.compile(rb"^;([3569]) *(-?\d+),([^,;]*),")
-RELATION = re.compile(rb"^;SPLRELAT,\s*2,\s*(-?\d+),\s*(-?\d+),\s*([^;]*);\s*$")
+COMPONENTS = [b"PARCEL", b"BATI", b"BORNE", b"PARCEX", b"ROUTE"]
+DATA_NAMES = [b"NUM", b"NAT", b"BNUM", b"BTYP", b"NAX", b"2147483648NAT"]
+REPR_LINE = re.compile(rb"^2(\w+),")
+RELATION_LINE = re.compile(rb"^;SPLRELAT,\s*2,\s*(-?\d+)(\s*[,;]\s*)(-?\d+)")
 
 
-def expected_counts(asc, rlt):
-    """Objects and relations the lot holds, by what its records say."""
-    kinds = {}
-    keys = set()
-    for line in asc.split(b"\n"):
+def mutate_model(name, data, rng):
+    """One change that keeps the file well formed and its references whole but may not fit the
+    model: a component or data name, a value given twice, a relation's end, a REPRESPA line
+    given twice."""
+    lines = data.split(b"\n")
+    picks = []
+    if name == "LOT.ASC":
+        picks = [i for i, line in enumerate(lines) if HEADER.match(line) or REPR_LINE.match(line)]
+    elif name == "LOT.RLT":
+        picks = [i for i, line in enumerate(lines) if RELATION_LINE.match(line)]
+    else:
+        picks = [i for i, line in enumerate(lines) if line.startswith(b";REPRESPA,")]
+    if not picks:
+        return data
+    i = rng.choice(picks)
+    line = lines[i]
+    if name == "LOT1.TOP":
+        lines.insert(i + rng.randrange(2), line)
+    elif name == "LOT.RLT":
+        m = RELATION_LINE.match(line)
+        how = rng.randrange(3)
+        if how == 0:
+            lines.insert(i + 1, line)
+        else:
+            # Another object of the relations: a parcel, a building, or an end of its own.
+            ends = [int(e.group(k)) for e in map(RELATION_LINE.match, lines) if e for k in (1, 3)]
+            other = rng.choice(ends)
+            at = m.span(1) if how == 1 else m.span(3)
+            lines[i] = line[:at[0]] + str(other).encode() + line[at[1]:]
+    elif HEADER.match(line):
         m = HEADER.match(line)
+        lines[i] = line[:m.start(3)] + rng.choice(COMPONENTS) + line[m.end(3):]
+    else:
+        m = REPR_LINE.match(line)
+        how = rng.randrange(3)
+        if how == 0:
+            lines[i] = line[:m.start(1)] + rng.choice(DATA_NAMES) + line[m.end(1):]
+        elif how == 1:
+            lines.insert(i + 1, line)
+        else:
+            # The same data name once more, with another text.
+            cut = line.rfind(b",")
+            lines.insert(i + 1, line[:cut + 1] + rng.choice([b"AB", b"BT", b"P000099", b"DUR"]) + b";")
+    return b"\n".join(lines)
+
+
+HEADER = re.compile(rb"^;([3569])[ \t]*(-?\d+),([^,;]*),")
+# A relation record: its numbers end with "," or ";" alike, blanks and one newline may stand
+# between them.
+RELATION = re.compile(rb"^;SPLRELAT,\s*2,\s*(-?\d+)\s*[,;]\s*(-?\d+)\s*[,;]\s*([^;,]*?)\s*;\s*$")
+
+# What the model maps: component -> (layer, {data name: column}).
+MODEL = {
+    (b"9", b"PARCEL"): ("PARCELLE", {b"NUM": "NUM_ID", b"NAT": "NAT_ID"}),
+    (b"9", b"BATI"): ("BATIMENT", {b"BNUM": "BNUM_ID", b"BTYP": "BTYP_ID"}),
+    (b"3", b"BORNE"): ("BORNE", {}),
+}
+CONFLICT = "<two values>"
+
+
+def records(data):
+    """The records of a FED file as lists of lines, cut at each ";" that opens a line, up to
+    the FIN line."""
+    out = []
+    for line in data.split(b"\n"):
+        if line.rstrip(b"\r") == b"FIN":
+            break
+        if line.startswith(b";") or not out:
+            out.append([line])
+        else:
+            out[-1].append(line)
+    return out
+
+
+def ring_area2(points):
+    return sum(p[0] * q[1] - q[0] * p[1] for p, q in zip(points, points[1:]))
+
+
+def inside(point, ring):
+    x, y = point
+    result = False
+    for (x1, y1), (x2, y2) in zip(ring, ring[1:]):
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            result = not result
+    return result
+
+
+def own_area(lines):
+    """The area of an object's own rings, in FED units squared: rings found by containment in
+    the largest, as GDAL assembles them. None when its sections cannot be read here."""
+    sections = []
+    for line in lines[1:]:
+        if line.startswith(b"1SEC"):
+            sections.append([[], 0])
+        elif line.startswith(b"2"):
+            break
+        elif sections:
+            numbers = [int(n) for n in NUMBER.findall(line)]
+            if len(numbers) < 2:
+                return None
+            sections[-1][0].append((numbers[0], numbers[1]))
+            if line.rstrip().endswith(b";") and len(numbers) >= 3:
+                sections[-1][1] = numbers[2]
+    rings, current = [], []
+    for points, kind in sections:
+        if kind == 500:
+            continue
+        current += points if not current or points[:1] != current[-1:] else points[1:]
+        if len(current) > 1 and current[0] == current[-1]:
+            rings.append(current)
+            current = []
+    if current or not rings:
+        return None
+    rings.sort(key=lambda r: -abs(ring_area2(r)))
+    outer = rings[0]
+    area = abs(ring_area2(outer))
+    for ring in rings[1:]:
+        area += -abs(ring_area2(ring)) if inside(ring[0], outer) else abs(ring_area2(ring))
+    return area / 2
+
+
+def topology_areas(top):
+    """Each object's area from the faces its REPRESPA links list, each face once: twice a face's
+    area is the sum of the shoelace terms of the arcs with the face on their left less those
+    with the face on their right."""
+    arcs, left, right, represented = {}, {}, {}, {}
+    for record in records(top):
+        head = record[0]
+        numbers = [int(n) for n in NUMBER.findall(b" ".join(record))]
+        if head.startswith(b";41"):
+            points = [tuple(int(n) for n in NUMBER.findall(l)[:2]) for l in record[2:]]
+            arcs[numbers[1]] = ring_area2(points)
+        elif head.startswith(b";FACGAUCH") and len(numbers) >= 2:
+            left.setdefault(numbers[1], []).append(numbers[0])
+        elif head.startswith(b";FACDROIT") and len(numbers) >= 2:
+            right.setdefault(numbers[1], []).append(numbers[0])
+        elif head.startswith(b";REPRESPA") and len(numbers) >= 2:
+            represented.setdefault(numbers[0], set()).update(numbers[1:])
+    areas = {}
+    for key, faces in represented.items():
+        total = 0
+        for face in faces:
+            total += sum(arcs.get(a, 0) for a in left.get(face, []))
+            total -= sum(arcs.get(a, 0) for a in right.get(face, []))
+        areas[key] = abs(total) / 2
+    return areas
+
+
+def expected(asc, rlt, top):
+    """What the lot holds as the model maps it: objects by identifier, each with its layer,
+    its values by column and its area (m2, None for a stone), and the relation elements."""
+    by_face = topology_areas(top)
+    objects, kinds, keys = {}, {}, set()
+    for record in records(asc):
+        m = HEADER.match(record[0])
         if not m:
             continue
         kind, key, component = m.group(1), int(m.group(2)), m.group(3).strip()
         if key in keys:
             continue  # a key used twice: the later record is not the lot's
         keys.add(key)
-        kinds[key] = (kind, component)
-    layers = {"PARCELLE": 0, "BATIMENT": 0, "BORNE": 0}
-    for kind, component in kinds.values():
-        if kind == b"9" and component == b"PARCEL":
-            layers["PARCELLE"] += 1
-        elif kind == b"9" and component == b"BATI":
-            layers["BATIMENT"] += 1
-        elif kind == b"3" and component == b"BORNE":
-            layers["BORNE"] += 1
-    relations = 0
-    for line in rlt.split(b"\n"):
-        m = RELATION.match(line)
+        kinds[key] = component
+        if (kind, component) not in MODEL:
+            continue
+        layer, columns = MODEL[(kind, component)]
+        values = {}
+        for line in record[1:]:
+            r = re.match(rb"^2(\w+),(\w+?)\d*,(.*);\s*$", line)
+            if not r or r.group(1) not in columns:
+                continue
+            column = columns[r.group(1)]
+            text = r.group(3).split(b",")[-1].decode("latin-1")
+            values[column] = text if values.get(column, text) == text else CONFLICT
+        if layer == "BORNE":
+            area = None
+        elif key in by_face:
+            area = by_face[key] / 10000
+        else:
+            own = own_area(record)
+            area = None if own is None else own / 10000
+        objects["Objet_%d" % key] = (layer, values, area)
+    relations = set()
+    for record in records(rlt):
+        m = RELATION.match(b" ".join(l.strip() for l in record))
         if not m:
             continue
         a, b, name = int(m.group(1)), int(m.group(2)), m.group(3).strip()
-        ends = {kinds.get(a, (None, None))[1], kinds.get(b, (None, None))[1]}
-        if ends == {b"BATI", b"PARCEL"} and name in (b"", b"R_BATI"):
-            relations += 1
-    return layers, relations
+        if a != b and {kinds.get(a), kinds.get(b)} == {b"BATI", b"PARCEL"} and \
+                name in (b"", b"R_BATI"):
+            relations.add((a, b))
+    return objects, len(relations)
 
 
-def gdal_counts(directory):
-    out = subprocess.run(["ogrinfo", "-ro", "-so", "-al", "EDIGEOE1.THF"], cwd=directory,
-                         capture_output=True).stdout.decode("latin-1")
-    layers = {"PARCELLE": 0, "BATIMENT": 0, "BORNE": 0}
-    name = None
-    for line in out.splitlines():
-        if line.startswith("Layer name: "):
-            name = line[len("Layer name: "):].strip()
-        elif line.startswith("Feature Count: ") and name in layers:
-            layers[name] = int(line[len("Feature Count: "):])
+LAYERS = {"PARCELLE": ("NUM_ID", "NAT_ID"), "BATIMENT": ("BNUM_ID", "BTYP_ID"), "BORNE": ()}
+
+
+def gdal_reading(directory):
+    """The exchange as GDAL reads it, in the shape of expected()."""
+    objects = {}
+    for layer, columns in LAYERS.items():
+        geometry = ", ST_Area(GEOMETRY), ST_IsValid(GEOMETRY)" if columns else ""
+        sql = "SELECT OBJECT_RID%s%s FROM %s" % ("".join(", " + c for c in columns), geometry,
+                                                  layer)
+        out = subprocess.run(["ogr2ogr", "-f", "CSV", "/vsistdout/", "EDIGEOE1.THF", "-dialect",
+                              "SQLite", "-sql", sql], cwd=directory,
+                             capture_output=True).stdout.decode("latin-1")
+        for row in list(csv.reader(io.StringIO(out)))[1:]:
+            values = {c: v for c, v in zip(columns, row[1:]) if v != ""}
+            area = float(row[len(columns) + 1]) if columns and row[len(columns) + 1] else None
+            valid = not columns or row[len(columns) + 2] == "1"
+            objects[row[0]] = (layer, values, area, valid)
     relations = 0
-    spatial = os.path.join(directory, "LOT0010S.VEC")
-    if os.path.exists(spatial):
-        with open(spatial, "rb") as f:
-            relations = len(re.findall(rb"RIDSA\d+:Rel_R_BATPAR_", f.read()))
-    return layers, relations
+    for name in os.listdir(directory):
+        if name.endswith(".VEC"):
+            with open(os.path.join(directory, name), "rb") as f:
+                relations += len(re.findall(rb"RIDSA\d+:Rel_R_BATPAR_", f.read()))
+    return objects, relations
+
+
+def differences(want, got):
+    """What GDAL reads otherwise than the lot holds, as text; empty when nothing."""
+    (objects, relations), (read, read_relations) = want, got
+    out = []
+    for rid in sorted(set(objects) | set(read)):
+        if rid not in read:
+            out.append("%s missing" % rid)
+            continue
+        if rid not in objects:
+            out.append("%s not in the lot" % rid)
+            continue
+        layer, values, area = objects[rid]
+        got_layer, got_values, got_area, valid = read[rid]
+        if layer != got_layer:
+            out.append("%s in %s, not %s" % (rid, got_layer, layer))
+        if values != got_values:
+            out.append("%s values %s, lot %s" % (rid, got_values, values))
+        if not valid:
+            out.append("%s invalid" % rid)
+        if area is not None and (got_area is None or abs(got_area - area) > 1e-6 * max(1, area)):
+            out.append("%s area %s, lot %s" % (rid, got_area, area))
+    if relations != read_relations:
+        out.append("relations %d, lot %d" % (read_relations, relations))
+    return "; ".join(out)
 
 
 class Parser(argparse.ArgumentParser):
@@ -197,14 +400,15 @@ def main(argv):
     write_base(base, args.parcels)
     names = ["LOT.ASC", "LOT.RLT", "LOT1.TOP"]
     originals = {n: open(os.path.join(base, n), "rb").read() for n in names}
-    complete = named = violations = 0
+    complete = named = violations = geometric = 0
     for run in range(args.runs):
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
         files = dict(originals)
         for _ in range(rng.randint(1, 3)):
             target = rng.choices(names, weights=(6, 2, 2))[0]
-            files[target] = mutate(files[target], rng)
+            change = mutate_model if rng.random() < 0.4 else (lambda n, d, r: mutate(d, r))
+            files[target] = change(target, files[target], rng)
         for n, data in files.items():
             with open(os.path.join(work, n), "wb") as f:
                 f.write(data)
@@ -213,12 +417,14 @@ def main(argv):
                                  "LOT"], cwd=work, env=env, capture_output=True).returncode
         problem = None
         if status == 0:
-            want = expected_counts(files["LOT.ASC"], files["LOT.RLT"])
-            got = gdal_counts(work)
-            if got == want:
+            found = differences(expected(files["LOT.ASC"], files["LOT.RLT"], files["LOT1.TOP"]),
+                                gdal_reading(work))
+            if not found:
                 complete += 1
             else:
-                problem = "exit 0, GDAL %s, lot %s" % (got, want)
+                problem = "exit 0, GDAL reads otherwise than the lot: " + found
+                if all(p.endswith(" invalid") or " area " in p for p in found.split("; ")):
+                    geometric += 1
         else:
             with open(os.path.join(work, "E1_echange.err"), "rb") as f:
                 log = f.read()
@@ -236,7 +442,8 @@ def main(argv):
     if made_keep and not violations:
         os.rmdir(args.keep)
     print("runs %d: exit 0 and complete per GDAL %d, failed naming a line or key %d, "
-          "violations %d" % (args.runs, complete, named, violations))
+          "violations %d (%d only in areas or validity)"
+          % (args.runs, complete, named, violations, geometric))
     return 1 if violations else 0
 
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "translator/aeelement.h"
+#include "translator/aemodel.h"
 #include "translator/aeread.h"
 #include "translator/aerelation.h"
 #include "translator/aerepr.h"
@@ -53,10 +54,13 @@ int StartObject(FedRecord& record, int kind, const char* kind1, const char* kind
   std::string component;
   if (FedGetField(record, kind, kFedFieldComponent, component) != 0)
     return AeFail(455, {object.id});
+  // What the model does not translate is left out, counted by component.
   object.compo = ParFindCompo(component, ParTheModel().compos);
-  if (object.compo == nullptr) return 0;
-  object.equiv = AeFindEquivCo(component);
-  if (object.equiv == nullptr || object.equiv->objet == nullptr) return 0;
+  object.equiv = object.compo == nullptr ? nullptr : AeFindEquivCo(component);
+  if (object.equiv == nullptr || object.equiv->objet == nullptr) {
+    AeModelUnmappedObject(component);
+    return 0;
+  }
   object.objet = object.equiv->objet;
   if (object.compo->kind != kind1 && object.compo->kind != kind2)
     return AeFail(456, {object.id, object.compo->kind});
@@ -289,6 +293,8 @@ int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, E
   int32_t reprCount = 0;
   if (AeFieldInt(record, kind, kFedFieldReprCount, reprCount) != 0) return AeFail(494);
   std::vector<AeTextLabelEntry> labels;
+  const std::vector<AeReprUse> uses =
+      AeReprUses(record, *object.equiv, object.compo->code, SesArgs().fedBase + ".ASC");
   for (int i = 1; i <= reprCount; ++i) {
     // Other producers may count a text otherwise: a length that differs is told, not refused.
     const std::size_t at = static_cast<std::size_t>(i - 1);
@@ -299,7 +305,10 @@ int AeObjectFeature(FedRecord& record, int kind, const AeObjectRecord& object, E
           725, {SesArgs().fedBase + ".ASC", std::to_string(record.line), object.number, repr.label,
                 repr.text, std::to_string(repr.text.size()), std::to_string(repr.nbc)});
     }
-    if (AeGraphicValue(record, kind, i, *object.equiv, feature.get()) != 0 ||
+    const AeReprUse use = at < uses.size() ? uses[at] : AeReprUse::kTranslate;
+    if (use != AeReprUse::kTranslate && use != AeReprUse::kPlacement) continue;
+    if ((use == AeReprUse::kTranslate &&
+         AeGraphicValue(record, kind, i, *object.equiv, feature.get()) != 0) ||
         AeTextLabel(record, kind, i, object.compo->kind, *object.equiv, labels, feature.get()) !=
             0) {
       if (PartRefused(662, object.id)) return -1;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "translator/aeelement.h"
 #include "translator/aefeature.h"
 #include "translator/aeid.h"
+#include "translator/aemodel.h"
 #include "translator/aerelation.h"
 #include "translator/aespill.h"
 
@@ -68,11 +70,12 @@ struct FaceSpread {
   int32_t enough = 0;
 };
 
-// A face of an object's REPRESPA link, numbered in the order read.
+// A face of an object's REPRESPA link, numbered in the order read, with the link's line.
 struct ObjectFace {
   int32_t object = 0;
   uint32_t order = 0;
   int32_t face = 0;
+  int32_t line = 0;
 };
 
 // What the open topology file declared, in memory up to a bound and past it on scratch files.
@@ -147,8 +150,8 @@ std::string RecordKey(FedRecord& record, int kind) {
   return FedGetField(record, kind, kFedFieldNumber, key) == 0 ? key : "?";
 }
 
-// Reports a record the reader could not read ("AE" 350), a line of no record (716), or an
-// input cut before FIN (351), or empty (740).
+// Reports a record the reader could not read ("AE" 350), a line of no record (716), lines
+// after FIN (759), or an input cut before FIN (351), or empty (740).
 void ReportUnread(int status) {
   const FedReadError& error = FedLastError();
   if (status == kFedUnfinished && error.line == 0)
@@ -157,7 +160,12 @@ void ReportUnread(int status) {
     AeLogError(351, {state.file, std::to_string(error.line)});
   else if (status == kFedStrayLine)
     AeLogError(716, {state.file, std::to_string(error.line), error.reason, error.text});
-  else
+  else if (status == kFedAfterFin) {
+    int fin = 0;
+    const int count = FedLinesAfterFin(&fin);
+    AeLogError(
+        759, {state.file, std::to_string(error.line), std::to_string(count), std::to_string(fin)});
+  } else
     AeLogError(350, {state.file, std::to_string(error.line), error.reason});
   AePassedOver();
 }
@@ -374,7 +382,8 @@ void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread, AeSpool
 }
 
 // The end of a topology file: its faces and links, each written once what it names is known.
-// Each object of the file's REPRESPA links gets its faces, in the order its links gave them.
+// Each object of the file's REPRESPA links gets its faces, in the order its links gave them. A
+// face listed again would be a second polygon of the object over the first: it is kept once.
 int GiveObjectsTheirFaces() {
   const auto byObject =
       AeSorted(state.top->objectFaces, [](const ObjectFace& a, const ObjectFace& b) {
@@ -383,12 +392,20 @@ int GiveObjectsTheirFaces() {
   state.top->objectFaces = {};
   AeSpool<ObjectFace>::Reader reader(*byObject);
   std::vector<int32_t> faces;
+  std::unordered_set<int32_t> listed;
   ObjectFace at;
   bool more = reader.Next(at);
   while (more) {
     const int32_t object = at.object;
     faces.clear();
-    for (; more && at.object == object; more = reader.Next(at)) faces.push_back(at.face);
+    listed.clear();
+    for (; more && at.object == object; more = reader.Next(at)) {
+      if (listed.insert(at.face).second) {
+        faces.push_back(at.face);
+        continue;
+      }
+      AeLogError(750, {state.file, std::to_string(at.line), AeNumber(object), AeNumber(at.face)});
+    }
     const std::string key = AeNumber(object);
     if (AeIdTableSetList(key.c_str(), static_cast<int>(faces.size()), faces.data()) != 0)
       return AeScratchFailed() ? -1 : AeFail(452, {AeJoin({"Objet", key})});
@@ -521,6 +538,11 @@ int RltRecord(FedRecord& record, int kind, EdiVecSubset* spatial) {
     AePassedOver();
     return 0;
   }
+  if (record.first == record.second) {
+    AeLogError(757, {state.file, LineOf(record), AeNumber(record.first)});
+    AePassedOver();
+    return 0;
+  }
   if (AeRelation(record, kind, spatial) != 0)
     RecordFailed(kind == kFedFilsPere ? 337 : 338, record);
   return 0;
@@ -558,6 +580,7 @@ int ReadAscFile(EdiVecSubset* spatial, EdiQalSubset* qal) {
     return -1;
   }
   if (FedCloseInput() != 0) return AeFail(334);
+  AeModelReportObjects(name);
   // A REPRESPA link to an object the lot does not hold gives its faces to nothing.
   AeSpool<Represented>::Reader reader(state.represented);
   Represented link;
@@ -578,6 +601,7 @@ int ReadRltFile(EdiVecSubset* spatial) {
     return -1;
   }
   if (FedCloseInput() != 0) return AeFail(339);
+  AeModelReportRelations(name);
   return 0;
 }
 
@@ -599,6 +623,7 @@ bool AeTopWritten(int topo, bool arc, int32_t number) {
 
 int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
   state = ReadState{};
+  AeModelReset();
   AeScratchReset();
   if (AeIdTableCreate(kIdTableSize) != 1) return AeFail(315);
   for (int i = 1; i <= NbSeTopo(); ++i)
@@ -607,6 +632,7 @@ int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
   if (ReadRltFile(spatial) != 0) return -1;
   AeIdTableDestroy();
   state = ReadState{};
+  AeModelReset();
   return 0;
 }
 
@@ -720,6 +746,7 @@ int AeTopRepresentation(FedRecord& record, int kind, int topo) {
   if (!known && AeIdTableAdd(key.c_str(), topo, 0, nullptr) != 0)
     return AeScratchFailed() ? -1 : AeFail(452, {object});
   TopFile& top = *state.top;
-  for (const int32_t face : read) top.objectFaces.Add({n, top.objectFacesRead++, face});
+  for (const int32_t face : read)
+    top.objectFaces.Add({n, top.objectFacesRead++, face, record.line});
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "translator/aeelement.h"
+#include "translator/aemodel.h"
 #include "translator/aespill.h"
 #include "translator/aestate.h"
 
@@ -37,6 +38,8 @@ Found ReadOperand(FedRecord& record, int kind, const Operand& operand, AeIdEntry
   if (AeIdTableGet(key.c_str(), &entry) != 0)
     return AeScratchFailed() ? Found::Failed : Found::PassOver;
   objectId = AeJoin({"Objet", key});
+  // Listed by a REPRESPA link but of a component the model does not translate.
+  if (entry.done != '1' && entry.classCode[0] == '\0') return Found::PassOver;
   if (entry.done != '1') {
     AeLogError(operand.notDone, {objectId});
     return Found::Failed;
@@ -65,20 +68,48 @@ int RelationName(FedRecord& record, int kind, std::string& name) {
   return 0;
 }
 
-// The product relation of the record, null when the record is passed over; -1 after a message.
+std::string RltFile() { return SesArgs().fedBase + ".RLT"; }
+
+// A relation the model defines, named by the record between objects of other components than
+// its definition joins, is reported and passed over: true then.
+bool Mistyped(const FedRecord& record, const std::string& name, const AeIdEntry& a,
+              const AeIdEntry& b) {
+  const auto& relas = ParTheModel().relas;
+  const auto named =
+      std::find_if(relas.begin(), relas.end(), [&](const ParRela& r) { return r.name == name; });
+  if (named == relas.end()) return false;
+  std::vector<std::string> ends;
+  for (const std::vector<std::string>& group : named->groups) {
+    if (group.size() < 2) continue;
+    if ((group[0] == a.classCode && group[1] == b.classCode) ||
+        (group[0] == b.classCode && group[1] == a.classCode))
+      return false;
+    if (ends.empty()) ends = {group[0], group[1]};
+  }
+  if (ends.empty()) return false;
+  AeLogError(756, {RltFile(), std::to_string(record.line), name, ends[0], ends[1],
+                   AeNumber(record.first), a.classCode, AeNumber(record.second), b.classCode});
+  AePassedOver();
+  return true;
+}
+
+// The product relation of the record, null when the record is passed over; 1 when it was passed
+// over with a message, -1 after a failure's message.
 int ProductRelation(FedRecord& record, int kind, const AeIdEntry& a, const AeIdEntry& b,
                     ParRela*& relation) {
   relation = nullptr;
   if (kind == kFedFilsPere) {
     int count = 0;
     relation = AeFindHierarchy(a.classCode, b.classCode, count);
-    if (count > 1) AeLogError(200, {b.classCode, std::to_string(count), a.classCode});
-    return 0;
+    if (count <= 1) return 0;
+    AeLogError(200, {b.classCode, std::to_string(count), a.classCode});
+    return 1;
   }
   const std::vector<ParRela*> candidates = AeFindRelations(kind, a.classCode, b.classCode);
-  if (candidates.empty()) return 0;
   std::string name;
   if (RelationName(record, kind, name) != 0) return -1;
+  if (!name.empty() && Mistyped(record, name, a, b)) return 1;
+  if (candidates.empty()) return 0;
   if (name.empty()) {
     relation = candidates.front();
     return 0;
@@ -158,25 +189,40 @@ std::vector<ParRela*> AeFindRelations(int kind, std::string_view a, std::string_
 int AeRelation(FedRecord& record, int kind, EdiVecSubset* spatial) {
   AeIdEntry a, b;
   std::string aId, bId;
+  // An object left out because the model does not translate it takes its relations with it.
   switch (ReadOperand(record, kind, kFirst, a, aId)) {
     case Found::Failed: return -1;
-    case Found::PassOver: return 0;
+    case Found::PassOver: AeModelUnmappedEnd(); return 0;
     case Found::Yes: break;
   }
   switch (ReadOperand(record, kind, kSecond, b, bId)) {
     case Found::Failed: return -1;
-    case Found::PassOver: return 0;
+    case Found::PassOver: AeModelUnmappedEnd(); return 0;
     case Found::Yes: break;
   }
   ParRela* relation = nullptr;
-  if (ProductRelation(record, kind, a, b, relation) != 0) return -1;
-  if (relation == nullptr) return 0;
-  ParEquivRr* equiv = AeFindEquivRr(relation->name);
-  if (equiv == nullptr) return 0;
+  const int found = ProductRelation(record, kind, a, b, relation);
+  if (found != 0) return found < 0 ? -1 : 0;
+  ParEquivRr* equiv = relation == nullptr ? nullptr : AeFindEquivRr(relation->name);
+  if (equiv == nullptr) {
+    AeModelUnmappedRelation(kind, a.classCode, b.classCode);
+    return 0;
+  }
   AeRelationEnd first{aId}, second{bId};
   if (ObjectSubset(a, aId, aId, bId, spatial, first.subset) != 0 ||
       ObjectSubset(b, bId, aId, bId, spatial, second.subset) != 0)
     return -1;
+  // The element written twice would be two blocks of one identifier.
+  const bool construction = equiv->relse == nullptr;
+  const bool parentFirst = kind == kFedFilsPere || construction;
+  const std::string target =
+      construction ? (equiv->relco != nullptr ? equiv->relco->name : "") : equiv->relse->name;
+  if (!AeRelationFirstTime(target, construction, parentFirst ? record.second : record.first,
+                           parentFirst ? record.first : record.second)) {
+    AeLogError(758, {RltFile(), std::to_string(record.line), relation->name, AeNumber(record.first),
+                     AeNumber(record.second)});
+    return 0;
+  }
   if (AeRelationLink(kind, *equiv, first, second) != 0) return AeFail(644, {aId, bId});
   return 0;
 }

@@ -126,6 +126,10 @@ int AddCoordinates(FedRecord& record, int kind, int index, ParEquivCoAttr& data,
 
 }  // namespace
 
+bool AeReprFitsData(std::string_view type, const ParEquivCoAttr& data) {
+  return data.data != nullptr && DataKindOf(type) == data.data->kind;
+}
+
 ParEquivCoAttr* AeFindEquivData(std::string_view attributeName, ParEquivCo& equiv) {
   for (ParEquivCoAttr& data : equiv.attrs)
     if (data.attrName == attributeName) return &data;
@@ -155,11 +159,10 @@ int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv, Ed
   if (FedGetReprField(record, kind, index, kFedReprFieldText, value) != 0) return AeFail(497);
   int added = 0;
   if (attribute.codes.empty()) {
-    int32_t length = 0;
-    if (!ReprInt(record, kind, index, kFedReprFieldNbc, length)) return AeFail(619);
-    if (length > ParToInt(attribute.width))
+    // The text is what is written: a count beside it that says otherwise is told with the line.
+    if (static_cast<long>(value.size()) > ParToInt(attribute.width))
       return AeFail(620, {SesArgs().fedBase + ".ASC", std::to_string(record.line), value,
-                          std::to_string(length), attribute.name, attribute.width});
+                          std::to_string(value.size()), attribute.name, attribute.width});
     added = AeAddAttributeValue(AeFormatLetter(attribute), value.c_str(), attribute.name.c_str(),
                                 element);
   } else {

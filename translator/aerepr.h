@@ -52,6 +52,9 @@ const ParTcar* AeFindFont(std::string_view number);
 ParEquivCoAttr* AeFindEquivData(std::string_view attributeName, ParEquivCo& equiv);
 ParEquivCoAttr* AeFindEquivDataByName(std::string_view dataName, ParEquivCo& equiv);
 
+// Whether a representation of this type (TL, NG, ...) may give the data item of data.
+bool AeReprFitsData(std::string_view type, const ParEquivCoAttr& data);
+
 // The attribute's value-format letter, ' ' for a blank, '?' for anything else.
 char AeFormatLetter(const ParAttri& attribute);
 

@@ -40,12 +40,19 @@ int EaTranslate() {
   }
   AeReportCounts();
   const EaState& state = EaTheState();
-  if (state.omittedObjects == 0 && state.omittedRelations == 0 && state.foreignBlocks == 0)
-    return 0;
-  const std::vector<std::string> counts = {std::to_string(state.omittedObjects),
-                                           std::to_string(state.omittedRelations),
-                                           std::to_string(state.foreignBlocks)};
-  SesLogError("EA", 17, counts);
-  SesLogResult("EA", 17, counts);
+  const bool whole =
+      state.omittedObjects == 0 && state.omittedRelations == 0 && state.foreignBlocks == 0;
+  if (whole && state.omittedValues == 0) return 0;
+  if (!whole) {
+    const std::vector<std::string> counts = {std::to_string(state.omittedObjects),
+                                             std::to_string(state.omittedRelations),
+                                             std::to_string(state.foreignBlocks)};
+    SesLogError("EA", 17, counts);
+    SesLogResult("EA", 17, counts);
+  }
+  if (state.omittedValues > 0) {
+    SesLogError("EA", 18, {std::to_string(state.omittedValues)});
+    SesLogResult("EA", 18, {std::to_string(state.omittedValues)});
+  }
   return kEaIncomplete;
 }

@@ -3,6 +3,8 @@
 #include "translator/eascd.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,9 +101,25 @@ class ScdReader {
     }
     if (b.type == EdiBlockOBJ) {
       s_.scdObjectTypes.insert(Key(b));
+      Allowed(b, "AAP",
+              [&](const std::string& att) { s_.scdObjectAttributes[Key(b)].insert(att); });
       return Obj(b);
     }
-    if (b.type == EdiBlockATT) return Att(b);
+    if (b.type == EdiBlockATT) {
+      // A length bounds a text; a number is written as its producer writes reals.
+      std::string dip;
+      const EaDicEntry* d = file_.Field(b, 1, &dip) == 0 ? EaDicFind(dip) : nullptr;
+      const bool text = d != nullptr && (d->format == 'A' || d->format == 'T');
+      Allowed(b, "CAN", [&](const std::string& length) {
+        if (!text) return;
+        long value = 0;
+        const char* end = length.data() + length.size();
+        auto [at, error] = std::from_chars(length.data(), end, value);
+        if (error == std::errc() && at == end && value >= 0) s_.scdAttLengths[Key(b)] = value;
+      });
+      if (s_.scdAttLengths.find(Key(b)) == s_.scdAttLengths.end()) s_.scdAttLengths[Key(b)] = -1;
+      return Att(b);
+    }
     return 0;
   }
   int Pass2(const EaBlock& b) {
@@ -113,6 +131,21 @@ class ScdReader {
   int Pass3(const EaBlock& b);
 
  private:
+  // Hands each value of the block's fields named name to take; fields that cannot be read
+  // allow nothing.
+  template <typename Take>
+  void Allowed(const EaBlock& b, const char* name, Take take) {
+    for (unsigned long i = 1; i <= b.fieldCount; ++i) {
+      MtflField field{};
+      const char* fieldName = nullptr;
+      const char* text = nullptr;
+      std::size_t length = 0;
+      if (MtflBlockField(i, &b.block, &field) == 1 && MtflFieldName(&field, &fieldName) == 1 &&
+          fieldName != nullptr && std::strcmp(fieldName, name) == 0 &&
+          MtflFieldValue(&field, &length, &text) == 1 && text != nullptr)
+        take(std::string(text, length));
+    }
+  }
   std::string Key(const EaBlock& b) const {
     return s_.lotFiles[EaSubsetScd].reference + ";" + std::string(b.TypeName()) + ";" + b.id;
   }
@@ -301,6 +334,8 @@ int EaReadScd() {
   EaState& s = EaTheState();
   s.scd.clear();
   s.scdObjectTypes.clear();
+  s.scdAttLengths.clear();
+  s.scdObjectAttributes.clear();
   s.nodeLinkKeys.clear();
   s.textObjects.clear();
   s.textLinks.clear();

@@ -171,11 +171,37 @@ bool Named(const Split& s, unsigned long i, const char* name) {
          std::strcmp(fieldName, name) == 0;
 }
 
+// A block's counts and the items they count, wherever the block places them.
+constexpr std::pair<const char*, const char*> kCounted[] = {
+    {"PTC", "COR"}, {"FTC", "FTP"}, {"ATC", "ATP"}, {"QAC", "QAP"}};
+
 // The items are those that follow a count, never the count itself: a count that differs from
-// them is noted.
-void CheckCount(const Split& s, const char* counter, long announced, long found) {
-  if (announced != found)
-    EaNoteCount(s.vec.fileName, s.id, s.TypeName(), counter, announced, found);
+// them, or that is no number, is noted once for its block, whatever the block's type.
+void CheckCounts(const Split& s) {
+  long announced[std::size(kCounted)] = {};
+  bool present[std::size(kCounted)] = {};
+  long found[std::size(kCounted)] = {};
+  for (unsigned long i = 1; i <= s.fieldCount; ++i) {
+    MtflField field{};
+    const char* name = nullptr;
+    if (MtflBlockField(i, &s.block, &field) != 1 || MtflFieldName(&field, &name) != 1 ||
+        name == nullptr)
+      continue;
+    for (std::size_t k = 0; k < std::size(kCounted); ++k) {
+      if (std::strcmp(name, kCounted[k].second) == 0) ++found[k];
+      if (std::strcmp(name, kCounted[k].first) != 0 || present[k]) continue;
+      std::size_t length = 0;
+      const char* value = nullptr;
+      if (MtflFieldValue(&field, &length, &value) != 1 || value == nullptr) continue;
+      present[k] = true;
+      const char* end = value + length;
+      auto [at, error] = std::from_chars(value, end, announced[k]);
+      if (error != std::errc() || at != end) announced[k] = -1;
+    }
+  }
+  for (std::size_t k = 0; k < std::size(kCounted); ++k)
+    if (present[k] && announced[k] >= 0 && announced[k] != found[k])
+      EaNoteCount(s.vec.fileName, s.id, s.TypeName(), kCounted[k].first, announced[k], found[k]);
 }
 
 // The members of a link block: the FTP fields from field 3 on, as many as follow the count in
@@ -193,7 +219,6 @@ int Members(const Split& s, std::vector<EaMember>& members) {
     }
     members.push_back(std::move(m));
   }
-  CheckCount(s, "FTC", count, static_cast<long>(members.size()));
   return members.empty() ? s.Incorrect() : 0;
 }
 
@@ -209,23 +234,10 @@ int Attributes(const Split& s, EaAttributes& attributes) {
     if (int r = Field(s, i + 1, value); r != 0) return r;
     attributes.emplace_back(std::move(key), std::move(value));
   }
-  CheckCount(s, "ATC", count, static_cast<long>(attributes.size()));
   return 0;
 }
 
-// The points of an arc are its COR fields, which follow the count PTC (field 3); the output
-// stage reads them by name.
-int CheckPoints(const Split& s) {
-  if (!Named(s, 3, "PTC")) return 0;
-  long count = 0;
-  if (int r = CountField(s, 3, count); r != 0) return r;
-  unsigned long i = 4;
-  while (Named(s, i, "COR")) ++i;
-  CheckCount(s, "PTC", count, static_cast<long>(i - 4));
-  return 0;
-}
-
-// The FTC count of a link that is only copied: the output stage reads its FTP fields.
+// The FTC count of a link that is only copied must be a number, with members after it.
 int CheckLinkCount(const Split& s) {
   std::vector<EaMember> members;
   return Members(s, members);
@@ -242,17 +254,46 @@ int Write(Split& s, Temp temp) {
   return 0;
 }
 
-// Only the values of mapped attributes and of the symbol orientation are kept, and no empty one.
+// Why the lot's own schema does not allow a value of an object of type scdKey: "ER" 376 for an
+// attribute it does not define, 377 for one it does not give the type, 378 for a text longer
+// than the attribute's length; 0 when it allows it. A schema that defines no attribute, or gives
+// a type no list of them, says nothing of its values.
+int SchemaRefusal(const std::string& scdKey, const std::string& attribute,
+                  const std::string& value) {
+  const EaState& state = EaTheState();
+  if (state.scdAttLengths.empty()) return 0;
+  const auto length = state.scdAttLengths.find(attribute);
+  if (length == state.scdAttLengths.end()) return -376;
+  const auto allowed = state.scdObjectAttributes.find(scdKey);
+  if (allowed != state.scdObjectAttributes.end() && allowed->second.count(attribute) == 0)
+    return -377;
+  if (length->second >= 0 && static_cast<long>(value.size()) > length->second) return -378;
+  return 0;
+}
+
+// Only the values of mapped attributes and of the symbol orientation are kept, and no empty one;
+// a value the lot's own schema does not allow its object is reported and left out.
 int EnterObject(const Split& s, const std::string& scdKey) {
   EaAttributes all, kept;
   if (int r = Attributes(s, all); r != 0) return r;
-  const std::string& oriSymb = EaTheState().keys.oriSymb;
+  EaState& state = EaTheState();
+  const std::string& oriSymb = state.keys.oriSymb;
+  const std::string name = s.vec.reference + ";FEA;" + s.id;
   for (auto& attribute : all) {
+    const int refused = SchemaRefusal(scdKey, attribute.first, attribute.second);
+    if (refused != 0) {
+      const std::string limit =
+          refused == -378 ? std::to_string(state.scdAttLengths.at(attribute.first)) : scdKey;
+      std::vector<SesText> texts = {name, attribute.first, attribute.second};
+      if (refused != -376) texts.push_back(limit);
+      SesReportError(refused, texts);
+      ++state.omittedValues;
+      continue;
+    }
     const bool mapped =
         EaScdFind(attribute.first) != nullptr || (!oriSymb.empty() && attribute.first == oriSymb);
     if (mapped && !attribute.second.empty()) kept.push_back(std::move(attribute));
   }
-  const std::string name = s.vec.reference + ";FEA;" + s.id;
   if (int r = EaEnterObject(scdKey, name, kept); r != 0) return r;
   ++g.counts.objectsEntered;
   ++g.counts.numbered;
@@ -308,9 +349,7 @@ int ModelLink(Split& s, const EaScdEntry& entry) {
 
 int ModelBlock(Split& s, const EaScdEntry& entry) {
   switch (s.type) {
-    case EdiBlockPAR:
-      if (int r = CheckPoints(s); r != 0) return r;
-      return Write(s, TempPar);
+    case EdiBlockPAR: return Write(s, TempPar);
     case EdiBlockPNO: return Write(s, TempPno);
     case EdiBlockPFE: return 0;
     case EdiBlockFEA: return EnterObject(s, entry.key);
@@ -375,6 +414,7 @@ int NodeLink(const Split& s) {
 int SplitBlock(Split& s) {
   std::string key;
   if (int r = Field(s, 1, key); r != 0) return r;
+  CheckCounts(s);
   if (s.type == EdiBlockPAR) g.arcs.Define(s.vec.reference, s.id);
   if (const EaScdEntry* entry = EaScdFind(key)) return ModelBlock(s, *entry);
   if (EaTextObjectFind(key)) return TextBlock(s, true);

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -124,6 +125,11 @@ struct EaState {
   int omittedRelations = 0;  // relations naming an object that was not written, or an arc
                              // missing from the lot
   int foreignBlocks = 0;     // blocks of the VEC files that name another lot
+  int omittedValues = 0;     // attribute values the lot's SCD does not allow their object
+  // What the lot's SCD allows: each attribute's length (CAN) by key, and each object type's
+  // attributes (AAP) by key.
+  std::unordered_map<std::string, long> scdAttLengths;
+  std::unordered_map<std::string, std::set<std::string>> scdObjectAttributes;
   // Values, with their labels, of attributes the parameter file does not map for the object's
   // type: left out with a notice per object type and attribute, the run going on.
   std::map<std::pair<std::string, std::string>, int> unmappedValues;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,7 +156,9 @@ TEST_F(FedReadTest, BadRecordsAreReportedAndSkipped) {
        "section 1 : 6 points annonc\xE9s, 5 lignes de points ligne 3", 3},
       {"section ordinals not running 1, 2",
        std::string(";9           1,C,O") + kDates + Section(2) + Section(2, 3),
-       "section 2 num\xE9rot\xE9" "e 3 ligne 3", 3},
+       "section 2 num\xE9rot\xE9"
+       "e 3 ligne 3",
+       3},
       {"text going on after its semicolon",
        std::string(";9           1,C,O") + kDates + Section(2) + "2LBL,NG8,P00;0003;\n",
        "caract\xE8res apr\xE8s le \xAB ; \xBB qui termine le texte \xAB P00;0003; \xBB ligne 3", 3},
@@ -169,7 +173,8 @@ TEST_F(FedReadTest, BadRecordsAreReportedAndSkipped) {
        "erreur de syntaxe pr\xE8s de \xAB           10, \xBB", 3},
       {"one-digit year", ";9           1,C,O;01-01-5,00:00:00,02-01-5,00:00:00;  ;\n" + Section(2),
        "erreur de syntaxe", 3},
-      {"number out of range", ";4 BIG,99999999999;\n", "nombre hors limites \xAB 99999999999; \xBB", 3},
+      {"number out of range", ";4 BIG,99999999999;\n", "nombre hors limites \xAB 99999999999; \xBB",
+       3},
       {"81-character component name",
        std::string(";9           1,") + std::string(81, 'C') + ",O" + kDates + Section(2),
        "champ trop long", 3},
@@ -336,6 +341,38 @@ TEST_F(FedReadTest, InputEndingBeforeFinIsReported) {
   EXPECT_EQ(FedNextRecord(&record, &kind), kFedEndOfInput);
   FedCloseInput();
   ::testing::internal::GetCapturedStderr();
+}
+
+// The FIN line ends the input: a record after it is never read, the lines that follow it are
+// counted once (blank ones aside), and blank lines alone after it are nothing.
+TEST_F(FedReadTest, FinEndsTheInputAndWhatFollowsIsCountedUnread) {
+  const std::string head = std::string("*****\n") + kGood1;
+  const int fin = static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1;
+  const int after = static_cast<int>(std::count(kGood2, kGood2 + std::strlen(kGood2), '\n'));
+  const struct {
+    std::string tail;
+    int lines;  // not blank, after FIN
+  } cases[] = {{std::string(kGood2), after},
+               {" \n\t\n\n", 0},
+               {"\n" + std::string(kGood2) + "FIN\n", after + 1}};
+  for (const auto& c : cases) {
+    fs::path path = File("fin.ASC", head + "FIN\n" + c.tail);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(FedOpenInput(path.c_str()), 0);
+    FedRecord record;
+    int kind = 0;
+    EXPECT_EQ(FedNextRecord(&record, &kind), kFedRecordRead);
+    if (c.lines > 0) {
+      EXPECT_EQ(FedNextRecord(&record, &kind), kFedAfterFin);
+      EXPECT_EQ(FedLastError().line, fin + (c.tail[0] == '\n' ? 2 : 1));
+      int finLine = 0;
+      EXPECT_EQ(FedLinesAfterFin(&finLine), c.lines);
+      EXPECT_EQ(finLine, fin);
+    }
+    EXPECT_EQ(FedNextRecord(&record, &kind), kFedEndOfInput);
+    FedCloseInput();
+    ::testing::internal::GetCapturedStderr();
+  }
 }
 
 TEST(FedFixYear, TwoDigitYearsBecomeNineteenHundreds) {

@@ -89,13 +89,16 @@ TEST_F(AeRead, CoordinatesAreDividedByTheXyFactorZIncluded) {
 TEST_F(AeRead, FailedRecordsAreReportedAndReadingGoesOn) {
   const aeread::Outcome& run = Translated();
   ASSERT_EQ(run.result, -1);
-  // Objet_30 fails (its only section joins rings, so it has no ring), then one relation names a
-  // relation the model does not know, one an object the lot does not hold and one Objet_30.
+  // Objet_30 fails (its only section joins rings, so it has no ring) and the object of a
+  // component the model does not know is left out with a notice; then one relation names a
+  // relation the model does not know, one an object the lot does not hold and one Objet_30, and
+  // one joins components the model has no relation for (a notice).
   EXPECT_EQ(run.errors, Lines({{355, {"Objet_30"}},
                                {458, {"Objet_30"}},
                                {331},
                                {741, {"FED.ASC", "45", "30"}},
                                {1000},
+                               {751, {"FED.ASC", "1", "INCONNU"}},
                                {643},
                                {338},
                                {729, {"FED.RLT", "4"}},
@@ -105,6 +108,7 @@ TEST_F(AeRead, FailedRecordsAreReportedAndReadingGoesOn) {
                                {338},
                                {729, {"FED.RLT", "6"}},
                                {1000},
+                               {760, {"FED.RLT", "1", "GRAPHDBS", "BORNE", "ROUTE"}},
                                {742,
                                 {"13", "150.00;250.00", "10000.00;10000.00",
                                  "Noeud_1>, <Noeud_2>, <Arc_3", "1.00;2.00", "10000.00;10000.00"}},
@@ -206,6 +210,7 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
         {331},
         {741, {"FED.ASC", "45", "30"}},
         {1000},
+        {751, {"FED.ASC", "1", "INCONNU"}},
         {353, {"FED.RLT", SesSystemReason(ENOENT)}},
         {336},
         {205}}},
