@@ -45,12 +45,14 @@ QCCacheCore::QCCacheCore(Sink sink) : parts_(std::make_unique<Parts>(std::move(s
 QCCacheCore::~QCCacheCore() { Stop(); }
 
 int QCCacheCore::StartServer() {
-  if (parts_->server) return parts_->server->Bound() == 1 && parts_->server->State() == QCThread::kRunning ? 1 : 0;
+  if (parts_->server)
+    return parts_->server->Bound() == 1 && parts_->server->State() == QCThread::kRunning ? 1 : 0;
   // No catalogue at all is allowed: its messages then show their default text.
   const std::string catalogue = AdmFile("TavoCache.mes", AdmFallback::kInstalledOnly);
   const std::string directory = QCFileLogDirectory();
   const int failure = directory.empty() ? errno : parts_->fileBuf.Open(directory);
-  QCMes::Init(catalogue.c_str(), "QC", &parts_->windowLog, parts_->fileBuf.IsOpen() ? &parts_->fileLog : nullptr);
+  QCMes::Init(catalogue.c_str(), "QC", &parts_->windowLog,
+              parts_->fileBuf.IsOpen() ? &parts_->fileLog : nullptr);
   if (failure != 0) {
     QCMes m(kQCMesError, kQCMesFileLog,
             directory.empty() ? std::string(kQCFileLogName) : parts_->fileBuf.Path(), failure,

@@ -545,7 +545,8 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   }
   // The block's bytes begin with the line end before its RTY record; its position is the
   // offset just after that R, as a reader gives it.
-  const long start = static_cast<long>(slot->file.offset) + static_cast<long>(slot->file.buffer.size());
+  const long start =
+      static_cast<long>(slot->file.offset) + static_cast<long>(slot->file.buffer.size());
   if (!FormatBlock(*slot, block, &slot->file.buffer, nullptr)) {
     slot->file.buffer.clear();
     return 0;

@@ -33,8 +33,8 @@ struct FedParseState {
   bool readFailed = false;   // reading the input failed
   bool reported = false;     // the end of the input was told to the caller
   int readErrno = 0;
-  int recordLine = 1;  // where the record being parsed starts
-  FedReadError error;  // the first refusal of the record being parsed
+  int recordLine = 1;          // where the record being parsed starts
+  FedReadError error;          // the first refusal of the record being parsed
   bool byteOrderMark = false;  // the input began with a UTF-8 byte order mark, passed over
   // Lines of the record being parsed that no rule reads, passed over: told after the record
   // when it is whole, else the first is the reason of its refusal. Past kFedMaxStrays only

@@ -326,8 +326,9 @@ void Value(const Match& m) {
     case kText: {
       // A text ends at its first ";": anything after it would be cut off without a word.
       const std::size_t end = t.find(';');
-      if (end != last) FedRefuse("caract\xE8res apr\xE8s le \xAB ; \xBB qui termine le texte \xAB " +
-                                 t.substr(0, 40) + " \xBB");
+      if (end != last)
+        FedRefuse("caract\xE8res apr\xE8s le \xAB ; \xBB qui termine le texte \xAB " +
+                  t.substr(0, 40) + " \xBB");
       KeepToken(0, end);
       break;
     }

@@ -33,8 +33,8 @@ constexpr int kTempBaseWords = 10;
 constexpr int kTempBaseHeldMiB = 44;
 // The base's six files and the mark that its create leaves until it is done, which a run killed
 // inside the create leaves behind with them.
-constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR",     ".NOM", ".NOM.DEB",
-                                               ".NOM.ZON", ".REL",     ".NEW"};
+constexpr const char* kTempBaseExtensions[] = {".DAT",     ".DIR", ".NOM", ".NOM.DEB",
+                                               ".NOM.ZON", ".REL", ".NEW"};
 
 struct SesState {
   int errorLog = -1;
@@ -219,7 +219,8 @@ bool CreateTempBase(std::string* failed, std::string* reason) {
       status != 0) {
     *failed = g.tempBase;
     // The file and the system's reason where the system refused, else the base's own status.
-    *reason = *DbLastError() != '\0' ? DbLastError() : "erreur " + std::to_string(status) + " de la base";
+    *reason =
+        *DbLastError() != '\0' ? DbLastError() : "erreur " + std::to_string(status) + " de la base";
     return false;
   }
   g.baseOpen = true;

@@ -38,9 +38,9 @@ constexpr int kUnsplitStructure = 4;
 
 // The arcs of the lot, so that a node's link to an arc the lot never defines is found: a 64-bit
 // hash of each arc's reference in an open-addressed set at most three quarters full (11 to 21
-// bytes an arc), and the links whose arc is not defined yet when they are read, checked once every block
-// is read. Two references of one hash would let a missing arc pass as defined: about one chance
-// in 10^8 on a lot of 10^6 arcs.
+// bytes an arc), and the links whose arc is not defined yet when they are read, checked once every
+// block is read. Two references of one hash would let a missing arc pass as defined: about one
+// chance in 10^8 on a lot of 10^6 arcs.
 class LotArcs {
  public:
   void Clear() { *this = LotArcs{}; }

@@ -282,10 +282,9 @@ TEST_F(AeRepr, PrecodedValueIsAddedAsItsCode) {
   EXPECT_STREQ(values[0].text, "02");
   EXPECT_EQ(values[0].format, 'A');
   EXPECT_STREQ(values[1].text, "01");
-  EXPECT_EQ(Logged(),
-            std::vector<std::string>({Line("AE", 625), Refused("Sable", "NATURE"),
-                                      Line("AE", 620, {"NATURE"}), Refused("Long", "NATURE"),
-                                      Line("AE", 625), Refused("Bois", "NATURE")}));
+  EXPECT_EQ(Logged(), std::vector<std::string>(
+                          {Line("AE", 625), Refused("Sable", "NATURE"), Line("AE", 620, {"NATURE"}),
+                           Refused("Long", "NATURE"), Line("AE", 625), Refused("Bois", "NATURE")}));
 }
 
 TEST_F(AeRepr, LabelTakesItsSizesFromTheCharacterSize) {

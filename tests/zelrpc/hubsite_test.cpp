@@ -531,8 +531,9 @@ TEST_F(HubPrograms, ThreeHundredHeldConnectionsLeaveRoomForARequest) {
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said.front(), "MasterConnectionD listening on " + Alpha + ":" + sitePort);
   EXPECT_EQ(said.back(), "MasterConnectionD on " + Alpha + ":" + sitePort + " stopped");
-  EXPECT_NE(alpha.standardError().find("idle the longest while 256 connections from 127.0.0.1 held"),
-            std::string::npos);
+  EXPECT_NE(
+      alpha.standardError().find("idle the longest while 256 connections from 127.0.0.1 held"),
+      std::string::npos);
 }
 
 TEST_F(HubPrograms, SlaveSaysOnceThatItsKilledMasterDoesNotAnswer) {
@@ -543,9 +544,8 @@ TEST_F(HubPrograms, SlaveSaysOnceThatItsKilledMasterDoesNotAnswer) {
   ASSERT_TRUE(eventually([&] { return listAll(Alpha, port).size() == 2; })) << beta.standardError();
   alpha.signal(SIGKILL);
   alpha.exitCode();
-  const std::string line =
-      "==> ConnectionD : the master connection daemon on " + Alpha + ":" + sitePort +
-      " does not answer";
+  const std::string line = "==> ConnectionD : the master connection daemon on " + Alpha + ":" +
+                           sitePort + " does not answer";
   ASSERT_TRUE(eventually([&] { return beta.standardError().find(line) != std::string::npos; }))
       << beta.standardError();
   std::this_thread::sleep_for(std::chrono::seconds(5));  // two more tries, said no more

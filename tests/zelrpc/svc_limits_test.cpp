@@ -258,7 +258,7 @@ TEST_F(Limits, ReplyIsSentWholeToAClientThatReadsLateOrHasStoppedSending) {
   PutInt(request, 2);
   PutInt(request, 6 << 20);
   ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), 8);
-  shutdown(fd, SHUT_WR);  // the client says it has nothing more to send
+  shutdown(fd, SHUT_WR);               // the client says it has nothing more to send
   std::this_thread::sleep_for(500ms);  // and reads only now
   size_t received = 0;
   char buffer[65536];
@@ -409,8 +409,8 @@ TEST_F(LongTexts, ArriveInPiecesBehindAndBeforeOtherRequestsAndReachTheHandlerWh
       sent += static_cast<size_t>(n);
     }
     std::vector<unsigned char> reply = ReceiveExactly(fd, expected.size());
-    EXPECT_TRUE(reply == expected) << cuts.size() << " cuts: " << reply.size() << " of "
-                                   << expected.size() << " bytes";
+    EXPECT_TRUE(reply == expected)
+        << cuts.size() << " cuts: " << reply.size() << " of " << expected.size() << " bytes";
     close(fd);
   }
 }
@@ -682,9 +682,9 @@ TEST(CallReason, HoldsTheLastFailureOnlyAfterThousandsOfFailedCalls) {
   }
   GetCapturedStderr();
   EXPECT_EQ(client.callStatus(), SvcCallNotConnected);
-  EXPECT_EQ(std::string(client.callReason()),
-            std::string("not connected (connection impossible: ") + std::strerror(ECONNREFUSED) +
-                ")");
+  EXPECT_EQ(
+      std::string(client.callReason()),
+      std::string("not connected (connection impossible: ") + std::strerror(ECONNREFUSED) + ")");
 }
 
 TEST_F(Limits, IdleAndWaitingServersUseNoCpu) {

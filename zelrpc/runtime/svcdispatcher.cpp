@@ -18,8 +18,8 @@ namespace {
 constexpr int kWaitMs = 1000;
 constexpr size_t kReceiveSize = 64 * 1024;  // what one receive takes at least
 constexpr size_t kKeptCapacity = 2 * kReceiveSize;
-constexpr int kAcceptBurst = 64;            // accepts per notice: others' requests wait no longer
-constexpr int kReservedDescriptors = 64;    // for the program's files and outgoing connections
+constexpr int kAcceptBurst = 64;          // accepts per notice: others' requests wait no longer
+constexpr int kReservedDescriptors = 64;  // for the program's files and outgoing connections
 
 // The descriptor limit raised to the hard one: a server's clients are bounded by its setting,
 // not by a default made for desktop programs.
@@ -162,8 +162,7 @@ int SvcDispatcher::admit(SvcServer* server, SvcConnection connection) {
   }
   if (!refusal.empty()) {
     server->error(("==> SvcDispatcher : " + std::string(server->name()) + " client " +
-                   SvcHostPort(connection.address, connection.port) + " refused: " + refusal +
-                   "\n")
+                   SvcHostPort(connection.address, connection.port) + " refused: " + refusal + "\n")
                       .c_str());
     ::close(connection.fd);
     if (sources_[connection.address] == 0) sources_.erase(connection.address);
@@ -276,13 +275,15 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
                              " bytes, over " + std::to_string(server->inputLimit()));
       return;
     }
-    if (!connection.bulks.empty() && connection.bulks.back().filled < connection.bulks.back().size) {
+    if (!connection.bulks.empty() &&
+        connection.bulks.back().filled < connection.bulks.back().size) {
       // A long text is received straight into the array its handler gets.
       SvcBulkText& bulk = connection.bulks.back();
       if (had + connection.bulkBytes() > server->inputLimit()) {
-        dropClient(socket, "announced a request of " +
-                               std::to_string(had + connection.bulkBytes() - connection.bulks.size()) +
-                               " bytes, over " + std::to_string(server->inputLimit()));
+        dropClient(socket,
+                   "announced a request of " +
+                       std::to_string(had + connection.bulkBytes() - connection.bulks.size()) +
+                       " bytes, over " + std::to_string(server->inputLimit()));
         return;
       }
       if (!fits(socket, client, had)) return;
@@ -316,7 +317,8 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       if (had == 0) connection.requestStart = now;
       connection.lastByte = now;
       if (input.size() + connection.bulkBytes() > server->inputLimit()) {
-        dropClient(socket, "sent a request over " + std::to_string(server->inputLimit()) + " bytes");
+        dropClient(socket,
+                   "sent a request over " + std::to_string(server->inputLimit()) + " bytes");
         return;
       }
       // Served as soon as whole: what the request is tells how much to wait for.
@@ -364,8 +366,8 @@ void SvcDispatcher::schedule(int socket, Client& client) {
       // client that takes none of them.
       linger abort{1, 0};
       setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-      dropClient(socket, "took none of its reply for " +
-                             std::to_string(server->requestDeadline()) + " ms");
+      dropClient(socket,
+                 "took none of its reply for " + std::to_string(server->requestDeadline()) + " ms");
       return;
     }
     setEvents(socket, POLLOUT);
@@ -409,8 +411,8 @@ void SvcDispatcher::dropClient(int socket, const std::string& why) {
   forget(socket);
   if (!why.empty()) {
     std::string text = "==> SvcDispatcher : " + std::string(client.server->name()) + " client " +
-                       SvcHostPort(client.connection.address, client.connection.port) + " " +
-                       why + ", connection closed\n";
+                       SvcHostPort(client.connection.address, client.connection.port) + " " + why +
+                       ", connection closed\n";
     client.server->error(text.c_str());
   }
   client.server->dropConnection(client.connection);

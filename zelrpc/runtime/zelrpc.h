@@ -653,8 +653,8 @@ SvcSocket& operator>>(SvcSocket& socket, SvcSequence<T>& items) {
   if (least > 4 * socket.stringLimit()) {
     socket.dropBrokenStream(("==> SvcSocket : sequence of " + std::to_string(count) +
                              " elements announced by " + socket.peerText() +
-                             ", over the size limit of " + std::to_string(4 * socket.stringLimit()) +
-                             " bytes\n")
+                             ", over the size limit of " +
+                             std::to_string(4 * socket.stringLimit()) + " bytes\n")
                                 .c_str());
     return socket;
   }
@@ -882,8 +882,8 @@ class SvcDispatcher {
   struct Client {
     SvcServer* server;
     SvcConnection connection;
-    size_t charged = 0;     // what it counts in the memory bound
-    bool closing = false;   // the client is gone: the connection ends once its reply is sent
+    size_t charged = 0;    // what it counts in the memory bound
+    bool closing = false;  // the client is gone: the connection ends once its reply is sent
     Clock::time_point lastDrain;
   };
 
