@@ -1,29 +1,64 @@
+# The headers every test program includes, GoogleTest's and the standard library's most used,
+# compiled once into one precompiled header that each test program reuses. A precompiled header
+# is only taken with the compile options it was made with: the test programs get the same ones.
+function(norva_test_pch)
+  add_library(norva_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(norva_test_pch PRIVATE GTest::gtest GTest::gmock)
+  norva_test_options(norva_test_pch)
+  target_precompile_headers(norva_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstring> <filesystem> <fstream>
+    <functional> <map> <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
+function(norva_test_options target)
+  # g++ 12 optimising "text" + std::string warns of an overlapping copy that cannot happen; tests
+  # build their names that way throughout.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    NORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    NORVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
+
+# The time each test took in a whole run, kept in tests/costs.txt, orders a run (the longest
+# start first, also in a build that has not run them yet) and bounds each test at twice that
+# time, and never under 30 s; a test not in the file has 60 s. Applied at the end of each test
+# folder: to its own tests there, to the discovered GoogleTest cases when ctest starts.
+set(NORVA_TEST_COSTS_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/NorvaTestCosts.cmake)
+function(norva_test_costs)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${NORVA_TEST_COSTS_SCRIPT})
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set(NORVA_TEST_COSTS_TESTS ${tests})
+    include(${NORVA_TEST_COSTS_SCRIPT})
+  endif()
+endfunction()
+
 # norva_test_dir(<subsystem> <libraries...>)
 # Every *_test.cpp file of the calling tests/<subsystem>/ folder becomes one GoogleTest program;
 # its cases are registered with CTest as "<subsystem>.<Suite>.<Case>". Only tests/ calls it, and
 # finds GoogleTest first.
 function(norva_test_dir subsystem)
+  if(NOT TARGET norva_test_pch)
+    norva_test_pch()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${subsystem}_${stem})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-    # g++ 12 optimising "text" + std::string warns of an overlapping copy that cannot happen; tests
-    # build their names that way throughout.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${exe} PRIVATE -Wno-restrict)
-    endif()
-    target_compile_definitions(${exe} PRIVATE
-      NORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      NORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-      NORVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+    norva_test_options(${exe})
+    target_precompile_headers(${exe} REUSE_FROM norva_test_pch)
     gtest_discover_tests(${exe}
       TEST_PREFIX "${subsystem}."
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
+  cmake_language(DEFER CALL norva_test_costs)
 endfunction()
 
 # norva_library(<target> [PRIVATE deps...] [PUBLIC deps...])
