@@ -1,16 +1,29 @@
 # The headers every test program includes, GoogleTest's and the standard library's most used,
-# compiled once into one precompiled header that each test program reuses. A precompiled header
-# is only taken with the compile options it was made with: the test programs get the same ones.
-function(norva_test_pch)
-  add_library(norva_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  target_link_libraries(norva_test_pch PRIVATE GTest::gtest GTest::gmock)
-  norva_test_options(norva_test_pch)
-  target_precompile_headers(norva_test_pch PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstring> <filesystem> <fstream>
-    <functional> <map> <set> <sstream> <string> <thread> <vector>)
+# compiled once into a precompiled header that each test program reuses; the programs that drive
+# windows reuse a second one that holds Qt's as well. A precompiled header is only taken with the
+# compile options it was made with: each is made by a target with the options of the programs
+# that reuse it (the window tests' are executables that link Qt Widgets and Qt Test, as they do).
+set(NORVA_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstring> <filesystem>
+    <fstream> <functional> <map> <set> <sstream> <string> <thread> <vector>)
+function(norva_test_pch target)
+  if(target STREQUAL "norva_test_pch")
+    add_library(${target} STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(${target} PRIVATE ${NORVA_TEST_HEADERS})
+  else()
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock
+                                            Qt6::Widgets Qt6::Test)
+    target_precompile_headers(${target} PRIVATE ${NORVA_TEST_HEADERS}
+      <QApplication> <QCheckBox> <QDialog> <QLabel> <QLineEdit> <QMessageBox> <QPushButton>
+      <QString> <QWidget>)
+  endif()
+  norva_test_options(${target})
 endfunction()
 
 function(norva_test_options target)
+  # A precompiled header that the compiler refuses is read as text, slower but silently: say so.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
   # g++ 12 optimising "text" + std::string warns of an overlapping copy that cannot happen; tests
   # build their names that way throughout.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -42,9 +55,6 @@ endfunction()
 # its cases are registered with CTest as "<subsystem>.<Suite>.<Case>". Only tests/ calls it, and
 # finds GoogleTest first.
 function(norva_test_dir subsystem)
-  if(NOT TARGET norva_test_pch)
-    norva_test_pch()
-  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
@@ -52,7 +62,18 @@ function(norva_test_dir subsystem)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
     norva_test_options(${exe})
-    target_precompile_headers(${exe} REUSE_FROM norva_test_pch)
+    # A window test is one that includes Qt's headers; its folder links it with Qt Test.
+    file(STRINGS ${src} qt REGEX "^#include <Q" LIMIT_COUNT 1)
+    if(qt)
+      set(pch norva_test_qt_pch)
+      target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
+    else()
+      set(pch norva_test_pch)
+    endif()
+    if(NOT TARGET ${pch})
+      norva_test_pch(${pch})
+    endif()
+    target_precompile_headers(${exe} REUSE_FROM ${pch})
     gtest_discover_tests(${exe}
       TEST_PREFIX "${subsystem}."
       DISCOVERY_MODE PRE_TEST
