@@ -17,8 +17,16 @@ function(norva_test_pch target)
     target_precompile_headers(${target} PRIVATE ${NORVA_TEST_HEADERS}
       <QApplication> <QCheckBox> <QDialog> <QLabel> <QLineEdit> <QMessageBox> <QPushButton>
       <QString> <QWidget>)
+    norva_test_qt_options(${target})
   endif()
   norva_test_options(${target})
+endfunction()
+
+# Qt Test names the folders of the target it is compiled for (where QFINDTESTDATA looks), which
+# differ from one test folder to the next and would refuse the header made in another; no test
+# looks up data that way.
+function(norva_test_qt_options target)
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 endfunction()
 
 function(norva_test_options target)
@@ -67,6 +75,7 @@ function(norva_test_dir subsystem)
     if(qt)
       set(pch norva_test_qt_pch)
       target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
+      norva_test_qt_options(${exe})
     else()
       set(pch norva_test_pch)
     endif()
