@@ -37,10 +37,26 @@ if(NOT files)
 endif()
 list(SORT files)
 
-execute_process(COMMAND "${CLANG_FORMAT}" --dry-run --Werror ${files}
-                WORKING_DIRECTORY "${SOURCE}"
-                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+# Four clang-format processes at once, each on a quarter of the files: the processes of one
+# execute_process run side by side (their output, none here, would go from one to the next).
 list(LENGTH files count)
+set(commands "")
+math(EXPR quarter "(${count} + 3) / 4")
+foreach(first RANGE 0 ${count} ${quarter})
+  if(first EQUAL count)
+    break()
+  endif()
+  list(SUBLIST files ${first} ${quarter} part)
+  list(APPEND commands COMMAND "${CLANG_FORMAT}" --dry-run --Werror ${part})
+endforeach()
+execute_process(${commands} WORKING_DIRECTORY "${SOURCE}"
+                RESULTS_VARIABLE statuses OUTPUT_VARIABLE output ERROR_VARIABLE output)
+set(status 0)
+foreach(one IN LISTS statuses)
+  if(NOT one EQUAL 0)
+    set(status "${one}")
+  endif()
+endforeach()
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${output}clang-format would change the layout above; run clang-format -i "
                       "on the files named")
