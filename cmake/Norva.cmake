@@ -45,14 +45,17 @@ endfunction()
 
 # The time each test took in a whole run, kept in tests/costs.txt, orders a run (the longest
 # start first, also in a build that has not run them yet) and bounds each test at twice that
-# time, and never under 30 s; a test not in the file has 60 s. Applied at the end of each test
-# folder: to its own tests there, to the discovered GoogleTest cases when ctest starts.
+# time, and never under 30 s; a test not in the file has NORVA_TEST_TIMEOUT seconds. Applied at
+# the end of each test folder: to its own tests there, to the discovered GoogleTest cases when
+# ctest starts.
+set(NORVA_TEST_TIMEOUT 60 CACHE STRING
+    "Seconds a test not in tests/costs.txt may run (raised for the run that renews the file)")
 set(NORVA_TEST_COSTS_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/NorvaTestCosts.cmake)
 function(norva_test_costs)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${NORVA_TEST_COSTS_SCRIPT})
   get_property(tests DIRECTORY PROPERTY TESTS)
   if(tests)
-    set_tests_properties(${tests} PROPERTIES TIMEOUT 60)
+    set_tests_properties(${tests} PROPERTIES TIMEOUT ${NORVA_TEST_TIMEOUT})
     set(NORVA_TEST_COSTS_TESTS ${tests})
     include(${NORVA_TEST_COSTS_SCRIPT})
   endif()
@@ -87,7 +90,7 @@ function(norva_test_dir subsystem)
       TEST_PREFIX "${subsystem}."
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES TIMEOUT ${NORVA_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
   cmake_language(DEFER CALL norva_test_costs)
 endfunction()

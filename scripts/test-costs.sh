@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Prints tests/costs.txt from the account ctest keeps of a build's last whole run: each test's
-# seconds, which order the next runs (the longest first) and bound each test (twice them).
+# Prints tests/costs.txt from the account ctest keeps of a build's whole run: each test's
+# seconds, which order the next runs (the longest first) and bound each test (twice them). The
+# run should bound no test by the old account: configure with tests/costs.txt emptied of its
+# lines and -DNORVA_TEST_TIMEOUT=1500, run ctest, then
 #   scripts/test-costs.sh build-asan > tests/costs.txt
 set -euo pipefail
 data="${1:?usage: test-costs.sh <build folder>}/Testing/Temporary/CTestCostData.txt"
