@@ -501,11 +501,11 @@ TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero) {
   const std::string said = windowed.standardError();
   if (said.find("platform plugin") == std::string::npos) {
     EXPECT_EQ(code, 1) << said;
-    EXPECT_NE(
-        said.find("Address already in use\nMasterConnectionD cannot listen on 0.0.0.0:" + sitePort +
-                  ": Address already in use\ncheck if another <zelhubd> is running: Address "
-                  "already in use\n"),
-        std::string::npos)
+    EXPECT_NE(said.find("Address already in use\nMasterConnectionD cannot listen on " + Alpha +
+                        ":" + sitePort +
+                        ": Address already in use\ncheck if another <zelhubd> is running: Address "
+                        "already in use\n"),
+              std::string::npos)
         << said;
   }
   close(holder);
