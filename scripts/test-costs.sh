@@ -12,5 +12,7 @@ cat <<'HEAD'
 # bound each test (cmake/NorvaTestCosts.cmake). Made from a run's own account:
 #   scripts/test-costs.sh build-asan > tests/costs.txt
 HEAD
-# Lines "<test> <runs> <average seconds>" up to "---", after which the failed tests are listed.
-awk '$0 == "---" { exit } NF == 3 { printf "%s %.2f\n", $1, $3 }' "$data" | LC_ALL=C sort
+# Lines "<test> <runs> <average seconds>" up to "---", after which the failed tests are listed; a
+# name may hold blanks.
+awk '$0 == "---" { exit } NF >= 3 { name = $0; sub(/ [^ ]+ [^ ]+$/, "", name); printf "%s %.2f\n", name, $NF }' \
+  "$data" | LC_ALL=C sort
