@@ -86,10 +86,10 @@ Times RunKernel(int n, const std::vector<int>& order, Mode mode) {
   RemoveBase(base);
   DbInit();
   int nb = kNb, index = 0;
-  const int created = mode == Mode::Kept      ? DbCreateBase(base.c_str(), &nb, &index)
-                      : mode == Mode::Bounded ? DbCreateBoundedWorkBase(base.c_str(), &nb, &index,
-                                                                        kBoundMiB)
-                                              : DbCreateWorkBase(base.c_str(), &nb, &index);
+  const int created = mode == Mode::Kept ? DbCreateBase(base.c_str(), &nb, &index)
+                      : mode == Mode::Bounded
+                          ? DbCreateBoundedWorkBase(base.c_str(), &nb, &index, kBoundMiB)
+                          : DbCreateWorkBase(base.c_str(), &nb, &index);
   Check(created == 0, "create base");
   std::vector<int> ids(static_cast<std::size_t>(n));
   int attrs[10] = {};

@@ -446,7 +446,8 @@ int main(int argc, char** argv) {
                 Spread(theirRates[i], "%.0f/%.0f/%.0f").c_str(),
                 Spread(ratios[i], "%.2f/%.2f/%.2f").c_str());
     if (!bareRates[i].empty())
-      std::printf("%-24s bare sockets %s MB/s\n", "", Spread(bareRates[i], "%.0f/%.0f/%.0f").c_str());
+      std::printf("%-24s bare sockets %s MB/s\n", "",
+                  Spread(bareRates[i], "%.0f/%.0f/%.0f").c_str());
   }
   Stop(zel);
   Stop(bare);

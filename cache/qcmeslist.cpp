@@ -7,7 +7,7 @@ constexpr QCMesSpec kMessages[] = {
     {kQCMesUpstreamRefused, kQCMesError, "AA"},       // upstream service, the system's reason
     {kQCMesServiceFound, kQCMesInformation, "AAIA"},  // service, entry text, port, protocol
     {kQCMesSocketCreate, kQCMesError, "AIA"},         // service, error number, its text
-    {kQCMesBind, kQCMesError, "AIA"},
+    {kQCMesBind, kQCMesError, "AAIIA"},  // service, address, port, error number, its text
     {kQCMesAccept, kQCMesError, "AIA"},
     {kQCMesUnknownId, kQCMesError, "I"},
     {kQCMesLoginIO, kQCMesError, "IA"},          // socket handle, the system's reason

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "cache/qcmes.h"
@@ -60,11 +61,19 @@ void QCServer::Pause(int ms) {
 
 int QCServer::AcceptLoop(void* argument) {
   auto* self = static_cast<QCServer*>(argument);
-  // Nothing listens on a socket that was never bound.
-  if (!self->bound_ || self->Listen() != 0) return 1;
+  // Nothing listens on a socket that was never bound; its failure is told already.
+  if (!self->bound_) return 1;
   {
     char address[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &self->self_.address, address, sizeof address);
+    if (self->Listen() != 0) {
+      const int error = self->LastError();
+      QCMes m(kQCMesError, kQCMesBind, self->ServiceName().str(), std::string(address),
+              self->self_.port, error, std::string(std::strerror(error)));
+      m.SetWhere("QCServer", __LINE__);
+      m.Log();
+      return 1;
+    }
     QCMes m(kQCMesInformation, kQCMesListening, self->ServiceName().str(), std::string(address),
             self->self_.port);
     m.SetWhere("QCServer", __LINE__);

@@ -171,7 +171,11 @@ int QCSocket::Bind() {
   if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     Failed();
     close(fd);
-    LogMessage(QCMes(kQCMesError, kQCMesBind, name, lastError_, SystemText(lastError_)), __LINE__);
+    char dotted[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &address, dotted, sizeof dotted);
+    LogMessage(QCMes(kQCMesError, kQCMesBind, name, std::string(dotted), entry.port, lastError_,
+                     SystemText(lastError_)),
+               __LINE__);
     return 0;
   }
   std::lock_guard<std::mutex> hold(handleLock_);

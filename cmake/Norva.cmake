@@ -1,3 +1,66 @@
+# The headers every test program includes, GoogleTest's and the standard library's most used,
+# compiled once into a precompiled header that each test program reuses; the programs that drive
+# windows reuse a second one that holds Qt's as well. A precompiled header is only taken with the
+# compile options it was made with: each is made by a target with the options of the programs
+# that reuse it (the window tests' are executables that link Qt Widgets and Qt Test, as they do).
+set(NORVA_TEST_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cstring> <filesystem>
+    <fstream> <functional> <map> <set> <sstream> <string> <thread> <vector>)
+function(norva_test_pch target)
+  if(target STREQUAL "norva_test_pch")
+    add_library(${target} STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(${target} PRIVATE ${NORVA_TEST_HEADERS})
+  else()
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock
+                                            Qt6::Widgets Qt6::Test)
+    target_precompile_headers(${target} PRIVATE ${NORVA_TEST_HEADERS}
+      <QApplication> <QCheckBox> <QDialog> <QLabel> <QLineEdit> <QMessageBox> <QPushButton>
+      <QString> <QWidget>)
+    norva_test_qt_options(${target})
+  endif()
+  norva_test_options(${target})
+endfunction()
+
+# Qt Test names the folders of the target it is compiled for (where QFINDTESTDATA looks), which
+# differ from one test folder to the next and would refuse the header made in another; no test
+# looks up data that way.
+function(norva_test_qt_options target)
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+endfunction()
+
+function(norva_test_options target)
+  # A precompiled header that the compiler refuses is read as text, slower but silently: say so.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  # g++ 12 optimising "text" + std::string warns of an overlapping copy that cannot happen; tests
+  # build their names that way throughout.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    NORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    NORVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+endfunction()
+
+# The time each test took in a whole run, kept in tests/costs.txt, orders a run (the longest
+# start first, also in a build that has not run them yet) and bounds each test at twice that
+# time, and never under 30 s; a test not in the file has NORVA_TEST_TIMEOUT seconds. Applied at
+# the end of each test folder: to its own tests there, to the discovered GoogleTest cases when
+# ctest starts.
+set(NORVA_TEST_TIMEOUT 60 CACHE STRING
+    "Seconds a test not in tests/costs.txt may run (raised for the run that renews the file)")
+set(NORVA_TEST_COSTS_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/NorvaTestCosts.cmake)
+function(norva_test_costs)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${NORVA_TEST_COSTS_SCRIPT})
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_tests_properties(${tests} PROPERTIES TIMEOUT ${NORVA_TEST_TIMEOUT})
+    set(NORVA_TEST_COSTS_TESTS ${tests})
+    include(${NORVA_TEST_COSTS_SCRIPT})
+  endif()
+endfunction()
+
 # norva_test_dir(<subsystem> <libraries...>)
 # Every *_test.cpp file of the calling tests/<subsystem>/ folder becomes one GoogleTest program;
 # its cases are registered with CTest as "<subsystem>.<Suite>.<Case>". Only tests/ calls it, and
@@ -9,21 +72,27 @@ function(norva_test_dir subsystem)
     set(exe ${subsystem}_${stem})
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-    # g++ 12 optimising "text" + std::string warns of an overlapping copy that cannot happen; tests
-    # build their names that way throughout.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${exe} PRIVATE -Wno-restrict)
+    norva_test_options(${exe})
+    # A window test is one that includes Qt's headers; its folder links it with Qt Test.
+    file(STRINGS ${src} qt REGEX "^#include <Q" LIMIT_COUNT 1)
+    if(qt)
+      set(pch norva_test_qt_pch)
+      target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
+      norva_test_qt_options(${exe})
+    else()
+      set(pch norva_test_pch)
     endif()
-    target_compile_definitions(${exe} PRIVATE
-      NORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      NORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-      NORVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+    if(NOT TARGET ${pch})
+      norva_test_pch(${pch})
+    endif()
+    target_precompile_headers(${exe} REUSE_FROM ${pch})
     gtest_discover_tests(${exe}
       TEST_PREFIX "${subsystem}."
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES TIMEOUT ${NORVA_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
+  cmake_language(DEFER CALL norva_test_costs)
 endfunction()
 
 # norva_library(<target> [PRIVATE deps...] [PUBLIC deps...])

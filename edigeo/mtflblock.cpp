@@ -26,8 +26,15 @@ std::string Quote(const MtflField* field) {
 
 bool IsFormatLetter(char c) {
   switch (c) {
-    case 'A': case 'C': case 'D': case 'E': case 'I': case 'N': case 'P': case 'R': case 'T':
-      return true;
+    case 'A':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'I':
+    case 'N':
+    case 'P':
+    case 'R':
+    case 'T': return true;
     default: return false;
   }
 }

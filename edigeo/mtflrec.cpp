@@ -21,8 +21,15 @@ bool IsValidName(const char* name) {
 
 bool IsFormatLetter(int c) {
   switch (c) {
-    case 'A': case 'C': case 'D': case 'E': case 'I': case 'N': case 'P': case 'R': case 'T':
-      return true;
+    case 'A':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'I':
+    case 'N':
+    case 'P':
+    case 'R':
+    case 'T': return true;
     default: return false;
   }
 }
@@ -39,7 +46,6 @@ inline int GetByte(MtflFile* file) {
 }
 
 char Printable(int c) { return c == EOF ? '?' : static_cast<char>(c); }
-
 
 // The check by name of a record just read (control records and data records).
 int CheckRecord(const MtflRecord& r, const char* fileName) {
@@ -103,8 +109,8 @@ bool TakeHead(MtflFile* file, char first, MtflRecord* record) {
       (format != ' ' && !IsFormatLetter(format)) || (high != ' ' && !IsDigit(high)) ||
       !IsDigit(low) || at[6] != ':')
     return false;
-  const unsigned length =
-      (high == ' ' ? 0u : static_cast<unsigned>(high - '0') * 10u) + static_cast<unsigned>(low - '0');
+  const unsigned length = (high == ' ' ? 0u : static_cast<unsigned>(high - '0') * 10u) +
+                          static_cast<unsigned>(low - '0');
   if (length > MtflMaxValueLength) return false;
   std::memcpy(record->name, name, 4);
   record->nature = nature;

@@ -64,7 +64,7 @@ case "$target" in
     options+=(-dict="$root/fuzz/par.dict")
     ;;
   fed)
-    cp "$root"/tests/data/session/fed/*.{ASC,RLT,TOP} "$corpus/"
+    cp "$root"/tests/data/fed/*.{ASC,RLT,TOP} "$corpus/"
     # The scanner must stay linear on long lines and texts: give it room for them from the start.
     max_len=1048576
     options+=(-len_control=0)

@@ -1,8 +1,8 @@
 // Fuzz target of the image tool's readers: every input is read as a TIFF file, every directory
 // of the chain and every strip or tile of each into a buffer sized as the converter sizes it; a
-// small convertible image is also converted, which must leave no file but its destination. The same bytes then go to the LZW decoder directly,
-// in one call and in two, and through the encoder and back, which must give them unchanged.
-// Built and run by fuzz/run.sh.
+// small convertible image is also converted, which must leave no file but its destination. The same
+// bytes then go to the LZW decoder directly, in one call and in two, and through the encoder and
+// back, which must give them unchanged. Built and run by fuzz/run.sh.
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -73,7 +73,7 @@ std::int32_t NamesMixedHash(std::string_view trimmed) {
 
 std::int32_t NamesHashValue(std::string_view trimmed) {
   return namesWork.hashKind == NamesHashKind::Mixed ? NamesMixedHash(trimmed)
-                                                   : NamesAdditiveHash(trimmed);
+                                                    : NamesAdditiveHash(trimmed);
 }
 
 void NamesLoadFactor() {

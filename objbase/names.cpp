@@ -73,7 +73,8 @@ FormatBytes FormatRecord(NamesHashKind kind) {
 
 NamesFormat FormatOf(const FormatBytes& f, NamesHashKind& kind) {
   const FormatBytes known = FormatRecord(NamesHashKind::Additive);
-  if (!std::equal(f.begin(), f.begin() + kGeometryBytes, known.begin())) return NamesFormat::Damaged;
+  if (!std::equal(f.begin(), f.begin() + kGeometryBytes, known.begin()))
+    return NamesFormat::Damaged;
   const std::int32_t hash = DaGetWord(&f[kGeometryBytes]);
   if (hash != static_cast<std::int32_t>(NamesHashKind::Additive) &&
       hash != static_cast<std::int32_t>(NamesHashKind::Mixed))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, skipping those already there,
 # and generates the French locales that the tests switch to.
-# Sourced by demo.sh and test.sh.
+# Sourced by demo.sh, test.sh and .ci/run.
 set -euo pipefail
 
 norva_sudo() {
@@ -36,9 +36,9 @@ norva_locales() {
 
 # Only the tests and benchmarks need these: an EDIGeO reader we did not write, iconv's tables, Qt's
 # VNC platform, which shows zelhubd's window without a display, a second C++ compiler for the code
-# zelrpcc generates and for the build of the programs alone, ONC RPC to measure our calls against,
-# man with its formatter to render the manual pages, libvips with real photographs for the
-# image tool's benchmark, and a real X server with the tool that lists its windows, for the window
-# programs' display tests.
-NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins clang rpcsvc-proto libtirpc-dev time
-  man-db groff-base libvips-tools mate-backgrounds xvfb x11-utils)
+# zelrpcc generates and for the build of the programs alone, clang-format for the check of the
+# code's layout, ONC RPC to measure our calls against, man with its formatter to render the manual
+# pages, libvips with real photographs for the image tool's benchmark, and a real X server with the
+# tool that lists its windows, for the window programs' display tests.
+NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins clang clang-format rpcsvc-proto
+  libtirpc-dev time man-db groff-base libvips-tools mate-backgrounds xvfb x11-utils)

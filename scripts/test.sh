@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the programs as a user would (default generator, clang++, without the tests), then
-# everything with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test. The
+# build a user makes of the programs alone (default generator, clang++, no tests) is CI's, in
+# .ci/run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/setup.sh"
@@ -8,13 +9,6 @@ norva_install "${NORVA_PACKAGES[@]}" "${NORVA_TEST_PACKAGES[@]}"
 norva_locales
 
 jobs=$(nproc)
-
-# The build a user makes of the programs alone: CMake's default generator, clang++, no tests; any
-# warning fails it.
-user_build="$root/build-user"
-cmake -S "$root" -B "$user_build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DBUILD_TESTING=OFF -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror
-cmake --build "$user_build" -j "$jobs"
 
 build="$root/build-asan"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON

@@ -144,7 +144,8 @@ int GeomOrientSections(FedRecord& record, int kind, int first, int firstPoint, i
     if (type != kConnectorType) {
       // A section that does not start where the ring before it ended begins a ring of its own.
       Ring& ring = away ? inner : outer;
-      if (!ring.points.empty() && !points.empty() && !GeomSameXY(ring.points.back(), points.front()))
+      if (!ring.points.empty() && !points.empty() &&
+          !GeomSameXY(ring.points.back(), points.front()))
         ring.Sign(signs, rings, ringCount);
       ring.Add(i, points);
       continue;

@@ -102,7 +102,11 @@ int UpServer::Start(const std::string& host, int port) {
   if (listenFd_ < 0 || setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
       bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       listen(listenFd_, SOMAXCONN) != 0) {
-    error_ = std::strerror(errno);
+    const int err = errno;
+    char dotted[INET_ADDRSTRLEN] = "?";
+    inet_ntop(AF_INET, &addr.sin_addr, dotted, sizeof dotted);
+    error_ = "cannot listen on " + std::string(dotted) + " port " + std::to_string(port) + ": " +
+             std::strerror(err);
     if (listenFd_ >= 0) close(listenFd_);
     listenFd_ = -1;
     GiveUpBase();

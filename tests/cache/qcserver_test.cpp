@@ -258,8 +258,8 @@ TEST_F(Server, BindingFailuresAreLoggedAndNothingListens) {
        "coute <qcbadhost> inconnu."},
       {"qcsvc",
        "Service <qcsvc> : attachement du socket d'\xE9"
-       "coute impossible (erreur 98 : " +
-           std::string(std::strerror(98)) + ")."},
+       "coute \xE0 127.0.0.1 port " +
+           std::to_string(port_) + " impossible (erreur 98 : " + std::strerror(98) + ")."},
   };
   for (const auto& c : cases) {
     QCServer server(c.service, &MakeEchoSession);

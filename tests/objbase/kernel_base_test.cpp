@@ -290,8 +290,8 @@ TEST_F(BaseTest, ANewBaseNamesItsHashAndOneOfAnUnknownHashIsRefusedUntouched) {
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
       ++seen;
       const std::string name = entry.path().filename().string();
-      const auto it = std::find_if(files.begin(), files.end(),
-                                   [&](const auto& f) { return f.first == name; });
+      const auto it =
+          std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == name; });
       ASSERT_NE(it, files.end()) << name;
       EXPECT_TRUE(ReadFile(name) == it->second) << name << " " << unclean;
     }

@@ -78,12 +78,10 @@ TEST_F(NamesTest, HashAndCheckValuesOfTheFileFormat) {
   // The mixed hash, which new indexes are made with, is as much a part of the format.
   namesWork.hashKind = NamesHashKind::Mixed;
   // Values checked against a second implementation (Python, from the same definition).
-  const std::pair<std::string, std::int32_t> mixed[] = {{"", 1630363022},
-                                                        {"A", 1326655279},
-                                                        {"ABCDEFGH", 1590920179},
-                                                        {"EXT01;FEA;Objet_0", 1109236897},
-                                                        {"caf\xE9", 1615800652},
-                                                        {std::string(80, 'x'), 257361480}};
+  const std::pair<std::string, std::int32_t> mixed[] = {
+      {"", 1630363022},         {"A", 1326655279},
+      {"ABCDEFGH", 1590920179}, {"EXT01;FEA;Objet_0", 1109236897},
+      {"caf\xE9", 1615800652},  {std::string(80, 'x'), 257361480}};
   for (const auto& [name, value] : mixed) EXPECT_EQ(NamesHashValue(name), value) << name;
   EXPECT_EQ(NamesHash("A"), 1326655279 % 20 + 4);
 }

@@ -233,15 +233,17 @@ TEST(UserMessages, ReachAUtf8TerminalWithThePlacesLookedInAndTheSystemsReason) {
       {"tv_cache", "port taken", {"/s", "taken"}, Directory::kWritable,
        {{"TAVO_ADM", adm}, {"NORVA_SERVICES_FILE", "@SERVICES"}, {"TMPDIR", "@DIR"}},
        Stream::kErr,
-       {"Service <taken> : attachement du socket d'\xC3\xA9" "coute impossible (erreur " +
-        std::to_string(EADDRINUSE) + " : " + std::strerror(EADDRINUSE) + ")."},
+       {"Service <taken> : attachement du socket d'\xC3\xA9" "coute \xC3\xA0 127.0.0.1 port @PORT "
+        "impossible (erreur " + std::to_string(EADDRINUSE) + " : " + std::strerror(EADDRINUSE) + ")."},
        1},
       {"zelhubd", "port taken", {"-master", "-start", "-port", "@PORT"}, Directory::kWritable,
        {{"XDG_CONFIG_HOME", "@DIR"}, {"HOME", "@DIR"}}, Stream::kErr,
-       {std::string("check if another <zelhubd> is running: ") + std::strerror(EADDRINUSE)}, 1},
+       {std::string("MasterConnectionD cannot listen on 0.0.0.0:@PORT: ") + std::strerror(EADDRINUSE),
+        std::string("check if another <zelhubd> is running: ") + std::strerror(EADDRINUSE)}, 1},
       {"nv_upstream", "port taken", {"-b", "@DIR/base.sqlite", "-c", "-p", "@PORT"},
        Directory::kWritable, {}, Stream::kErr,
-       {std::string("nv_upstream: ") + std::strerror(EADDRINUSE)}, 1},
+       {std::string("nv_upstream: cannot listen on 127.0.0.1 port @PORT: ") +
+        std::strerror(EADDRINUSE)}, 1},
   };
   // clang-format on
   const fs::path root = fs::temp_directory_path() / ("usermessages_" + std::to_string(getpid()));

@@ -540,8 +540,8 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
   const std::string lot = std::string("ED") + GetParam() + "01";
   ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E1_echange.err"));
-  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "LOT002", "-a", "OUT"}),
-            0)
+  ASSERT_EQ(
+      Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "LOT002", "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E2_echange.err"));
   GdalDump();
   const std::string back = "ogr2ogr -f CSV gdal2 EDIGEOE2.THF -lco GEOMETRY=AS_WKT";
@@ -562,8 +562,7 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
     std::vector<std::string> columns;
     for (const auto& [column, value] : again.front())
       if (!notCarried.contains(column)) columns.push_back(column);
-    for (const std::string& column : columns)
-      EXPECT_TRUE(sheet.front().contains(column)) << column;
+    for (const std::string& column : columns) EXPECT_TRUE(sheet.front().contains(column)) << column;
     auto canonical = [&](const std::map<std::string, std::string>& row, bool fromSheet) {
       std::ostringstream key;
       const auto rings = WktRings(row.at("WKT"));
@@ -670,15 +669,18 @@ TEST_P(RealSheetLink, LabelLinkedToAMissingObjectIsNeverMoved) {
   vec.replace(at, target.size(), "FTPCP32:EDZC01;SeTOP_1;FEA;Objet_9834827");
   std::ofstream(dir_ / "EDZC01T1.VEC", std::ios::binary) << vec;
 
-  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
-            255);
+  EXPECT_EQ(
+      Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+      255);
   const std::vector<std::string> errors = Log("E1_echange.err");
   EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
     return line.find("<EDZC01;SeTOP_1;FEA;Objet_9834827>") != std::string::npos;
   })) << ::testing::PrintToString(errors);
   EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
-    return line.rfind("Note : objet <EDZC01;SeTOP_1;FEA;Objet_1834827> : valeur <53> de l'attribut "
-                      "<TEX_id>", 0) == 0;
+    return line.rfind(
+               "Note : objet <EDZC01;SeTOP_1;FEA;Objet_1834827> : valeur <53> de l'attribut "
+               "<TEX_id>",
+               0) == 0;
   })) << ::testing::PrintToString(errors);
   const Fed fed = ReadFed(dir_ / "OUT.ASC");
   EXPECT_EQ(fed.unreadable, 0);
@@ -710,13 +712,15 @@ TEST_P(RealSheetLink, ObjectOfATypeTheSchemaDoesNotDefineIsSaidSo) {
   vec.replace(at + stone.size() - 8, 8, "BORNX_id");
   std::ofstream(dir_ / "EDZC01S1.VEC", std::ios::binary) << vec;
 
-  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
-            255);
+  EXPECT_EQ(
+      Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+      255);
   const std::vector<std::string> errors = Log("E1_echange.err");
-  EXPECT_EQ(std::count(errors.begin(), errors.end(),
-                       nvt::Message("ER", 373, {"EDZC01;SeSPA_1;FEA;Objet_1779448",
-                                                "EDZC01;SeSD;OBJ;BORNX_id"})),
-            1)
+  EXPECT_EQ(
+      std::count(errors.begin(), errors.end(),
+                 nvt::Message("ER", 373,
+                              {"EDZC01;SeSPA_1;FEA;Objet_1779448", "EDZC01;SeSD;OBJ;BORNX_id"})),
+      1)
       << ::testing::PrintToString(errors);
   EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
     return line.find("jamais d\351fini") != std::string::npos;
@@ -740,13 +744,15 @@ TEST_P(RealSheetLink, LinkToAMissingArcNamesTheReference) {
   vec.replace(at, arc.size(), "FTPCP27:EDZC01;SeTOP_1;PAR;Arc_9151");
   std::ofstream(dir_ / "EDZC01T1.VEC", std::ios::binary) << vec;
 
-  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
-            255);
+  EXPECT_EQ(
+      Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}),
+      255);
   const std::vector<std::string> errors = Log("E1_echange.err");
-  EXPECT_NE(std::find(errors.begin(), errors.end(),
-                      nvt::Message("ER", 374, {"EDZC01;SeTOP_1;FEA;Objet_3213319",
-                                               "EDZC01;SeTOP_1;PAR;Arc_9151"})),
-            errors.end())
+  EXPECT_NE(
+      std::find(errors.begin(), errors.end(),
+                nvt::Message("ER", 374,
+                             {"EDZC01;SeTOP_1;FEA;Objet_3213319", "EDZC01;SeTOP_1;PAR;Arc_9151"})),
+      errors.end())
       << ::testing::PrintToString(errors);
   EXPECT_FALSE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
     return line.find("ne se ferme pas") != std::string::npos ||
@@ -768,8 +774,9 @@ TEST_P(RealSheetLink, NodeLinkToAMissingArcIsSaidAndOnlyTheLinkLeftOut) {
   };
   const Case cases[] = {
       {"FTPCP27:EDZC01;SeTOP_1;PAR;Arc_9150",
-       nvt::Message("ER", 375, {"EDZC01;SeTOP_1;LNK;Compo_IND_Arc_150_Noeud_1",
-                                "EDZC01;SeTOP_1;PAR;Arc_9150"}),
+       nvt::Message(
+           "ER", 375,
+           {"EDZC01;SeTOP_1;LNK;Compo_IND_Arc_150_Noeud_1", "EDZC01;SeTOP_1;PAR;Arc_9150"}),
        {"0", "1", "0"}},
       {"FTPCP26:EDZX01;SeTOP_1;PAR;Arc_150",
        nvt::Message("ER", 371, {"EDZX01;SeTOP_1;PAR;Arc_150"}),

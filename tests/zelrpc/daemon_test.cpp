@@ -225,8 +225,10 @@ TEST(HubDaemon, ServiceExportsAndClientImportsByName) {
     SvcClient second("calc");
     CaptureStderr();
     EXPECT_EQ(second.import(nullptr), -1);
-    EXPECT_EQ(GetCapturedStderr(), "==> SvcClient : service calc not found by the daemon at "
-                                   "127.0.0.1:" + std::to_string(SvcDaemonPort()) + "\n");
+    EXPECT_EQ(GetCapturedStderr(),
+              "==> SvcClient : service calc not found by the daemon at "
+              "127.0.0.1:" +
+                  std::to_string(SvcDaemonPort()) + "\n");
   }
   // The client left: the service releases itself in the daemon.
   ASSERT_TRUE(host.window.waitFor([&] { return host.window.count(HubNotice::Released) == 1; }));

@@ -222,6 +222,9 @@ TEST(HubDaemonStart, FailedStartsAskToEndWithCode2) {
               "==> SvcSocket : MasterConnectionD could not bind port " +
                   std::to_string(site.hostsOf("alpha")->daemonOf("alpha").port) +
                   ": Address already in use\n"
+                  "MasterConnectionD cannot listen on 0.0.0.0:" +
+                  std::to_string(site.hostsOf("alpha")->daemonOf("alpha").port) +
+                  ": Address already in use\n"
                   "check if another <zelhubd> is running: Address already in use\n");
     EXPECT_EQ(second.waitEnd(0), 2);
   }
@@ -539,7 +542,9 @@ TEST_F(HubPrograms, FailedStartSaysWhyOnItsOwnLineAndExitsNonZero) {
   const std::string said = windowed.standardError();
   if (said.find("platform plugin") == std::string::npos) {
     EXPECT_EQ(code, 1) << said;
-    EXPECT_NE(said.find("Address already in use\ncheck if another <zelhubd> is running: Address "
+    EXPECT_NE(said.find("Address already in use\nMasterConnectionD cannot listen on " + Alpha +
+                        ":" + sitePort +
+                        ": Address already in use\ncheck if another <zelhubd> is running: Address "
                         "already in use\n"),
               std::string::npos)
         << said;

@@ -99,7 +99,7 @@ TEST_F(RpccGolden, ProxiesAndStubsAgreeOnProcedureNumbers) {
   // Shapes has six procedures, so its derived service Solids starts at 6; the unrelated
   // services start again at 0.
   std::map<std::string, int> expected = {
-      {"paint", 0},     {"range", 1},  {"sample", 2},  {"add", 3},   {"reset", 4},
+      {"paint", 0},    {"range", 1},  {"sample", 2},  {"add", 3},   {"reset", 4},
       {"describe", 5}, {"volume", 6}, {"corners", 7}, {"clear", 0}, {"late", 0}};
   EXPECT_EQ(registered, expected);
 }

@@ -543,8 +543,10 @@ TEST_F(DaemonLink, ImportOfAnUnknownServiceFails) {
   proxy_Calc client;
   CaptureStderr();
   EXPECT_EQ(client.import(nullptr), -1);
-  EXPECT_EQ(GetCapturedStderr(), "==> SvcClient : service Calc not found by the daemon at "
-                                 "127.0.0.1:" + std::to_string(SvcDaemonPort()) + "\n");
+  EXPECT_EQ(GetCapturedStderr(),
+            "==> SvcClient : service Calc not found by the daemon at "
+            "127.0.0.1:" +
+                std::to_string(SvcDaemonPort()) + "\n");
   EXPECT_EQ(client.fd(), -1);
   EXPECT_TRUE(WaitFor([&] { return daemon.told().size() == 1; }));
   EXPECT_EQ(daemon.told()[0], "import Calc (none) 1");

@@ -280,7 +280,9 @@ TEST_F(Wire, BrokenSequencesReadEmptyAndDropTheConnection) {
     const char* message;
   } cases[] = {
       {"count far beyond the elements sent", {0x00, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1, 'x'}, ""},
-      {"negative count", {0xFF, 0xFF, 0xFF, 0xFE}, "==> SvcSocket : sequence count -2 announced by 0.0.0.0:0, no count\n"},
+      {"negative count",
+       {0xFF, 0xFF, 0xFF, 0xFE},
+       "==> SvcSocket : sequence count -2 announced by 0.0.0.0:0, no count\n"},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -104,7 +104,10 @@ int HubDaemon::startDaemon(const std::string& masterHost, std::unique_ptr<HubHos
     service->hello(masterHost);
   }
   if (service->listenOn(hosts_->daemonOf(local).port) != 0) {
-    HubLog(std::string("check if another <zelhubd> is running: ") + std::strerror(errno));
+    const int err = errno;
+    HubLog(std::string(service->name()) + " cannot listen on " + HubDotted(hosts_->bindAddress()) +
+           ":" + std::to_string(hosts_->daemonOf(local).port) + ": " + std::strerror(err));
+    HubLog(std::string("check if another <zelhubd> is running: ") + std::strerror(err));
     endRequested(2);
     return -1;
   }

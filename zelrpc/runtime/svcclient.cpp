@@ -29,7 +29,8 @@ int SvcClient::import(const char* filter) {
   daemon.close();
   if (found != 1 || host == nullptr) {
     delete[] host;
-    std::string text = std::string("==> SvcClient : service ") + name() + " not found by the daemon at " +
+    std::string text = std::string("==> SvcClient : service ") + name() +
+                       " not found by the daemon at " +
                        SvcHostPort(daemon.remoteAddress(), daemon.remotePort()) + "\n";
     error(text.c_str());
     return -1;

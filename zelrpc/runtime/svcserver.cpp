@@ -57,9 +57,9 @@ int SvcServer::listen(int port) {
     int err = errno;
     close();
     errno = err;
-    errorWithErrno(("==> SvcSocket : " + std::string(name()) + " could not bind port " +
-                    std::to_string(port))
-                       .c_str());
+    errorWithErrno(
+        ("==> SvcSocket : " + std::string(name()) + " could not bind port " + std::to_string(port))
+            .c_str());
     return -1;
   }
   socklen_t length = sizeof local;

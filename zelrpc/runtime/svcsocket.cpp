@@ -661,13 +661,15 @@ SvcSocket& SvcSocket::operator>>(char*& text) {
     return *this;
   }
   if (static_cast<size_t>(length) > stringLimit_) {
-    std::string text = "==> SvcSocket : string of " + std::to_string(length) + " bytes announced by " +
-                       peerText() + ", over the limit of " + std::to_string(stringLimit_) + "\n";
+    std::string text = "==> SvcSocket : string of " + std::to_string(length) +
+                       " bytes announced by " + peerText() + ", over the limit of " +
+                       std::to_string(stringLimit_) + "\n";
     dropBrokenStream(text.c_str());
     return *this;
   }
   size_t size = static_cast<size_t>(length);
-  SvcTextKeeper* keeper = bufferedInput_ && inside_->bulkTexts != nullptr ? SvcTextKeeper::of(&text) : nullptr;
+  SvcTextKeeper* keeper =
+      bufferedInput_ && inside_->bulkTexts != nullptr ? SvcTextKeeper::of(&text) : nullptr;
   if (keeper != nullptr) {
     keeper->setSize(size);
     if (takeBulkText(text, size, *keeper)) return *this;
@@ -690,9 +692,9 @@ bool SvcSocket::takeBulkText(char*& text, size_t size, SvcTextKeeper& keeper) {
     if (bulk.at != readPos_) continue;
     // Placed by an earlier run of this request: the stub reads the same bytes the same way.
     if (bulk.size != size || bulk.filled != size || !bulk.text) {
-      dropBrokenStream(("==> SvcSocket : request from " + peerText() +
-                        " read differently on its second run\n")
-                           .c_str());
+      dropBrokenStream(
+          ("==> SvcSocket : request from " + peerText() + " read differently on its second run\n")
+              .c_str());
       return true;
     }
     text = bulk.text.get();

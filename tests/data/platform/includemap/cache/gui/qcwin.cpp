@@ -1,2 +1,3 @@
 #include "cache/cache.h"
 #include "cache/qcapp.h"
+#include "../qcapp.h"

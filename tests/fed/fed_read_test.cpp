@@ -11,13 +11,13 @@
 
 #include "fed/fed.h"
 #include "fed/fedvalues.h"
-#include "tests/session/fed_dump.h"
+#include "tests/fed/fed_dump.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = fs::path(NORVA_TEST_DATA) / "session" / "fed";
+const fs::path kData = fs::path(NORVA_TEST_DATA) / "fed";
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "fed/fed.h"
-#include "tests/session/fed_dump.h"
+#include "tests/fed/fed_dump.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = fs::path(NORVA_TEST_DATA) / "session" / "fed";
+const fs::path kData = fs::path(NORVA_TEST_DATA) / "fed";
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

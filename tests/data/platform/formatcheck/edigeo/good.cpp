@@ -1,0 +1,2 @@
+// Laid out as the format file says.
+int Good() { return 1; }

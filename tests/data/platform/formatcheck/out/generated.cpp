@@ -1,0 +1,1 @@
+int  Generated( ){return 1;}

@@ -1,0 +1,1 @@
+#include "edigeo/mtfl.h"

@@ -1,0 +1,1 @@
+#include "cache/qcapp.h"
