@@ -43,7 +43,10 @@ std::string TypeName(int type) {
 
 std::string Joined(const std::vector<std::uint32_t>& values) {
   std::string text;
-  for (std::uint32_t v : values) text += (text.empty() ? "" : ",") + std::to_string(v);
+  for (std::uint32_t v : values) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(v);
+  }
   return text;
 }
 
