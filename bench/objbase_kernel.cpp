@@ -1,7 +1,7 @@
 // Object base against SQLite on the translator's work-base pattern: per object a new object,
 // a name "EXT01;FEA;Objet_<i>", a class, a parent (fan-out 10), user words, an 8-word data
 // block, a link to the previous object and one to one of 50 hubs; then close, reopen, find
-// every name in random order and walk children, relations and classes. Three modes, run in
+// every name in random order and walk children, relations and classes. Four modes, run in
 // turn three times: a work base against SQLite without journal; a kept base flushed every
 // 1,000 objects against SQLite in WAL mode with synchronous=FULL and a commit at each flush;
 // and a work base bounded to 16 MiB (as the translator makes its own), which a reopen would
@@ -9,9 +9,12 @@
 // with every column per object, prepared statements, indexes, a page cache as large as the
 // memory the kernel may hold, and reads all in one transaction, as the kernel reads without
 // any. Each side runs in a process of its own. After the runs of each size, the spread of the
-// find ratios, and of the bounded base's finds over the work base's when both modes ran.
-// Usage: bench_objbase_kernel [work|kept|bounded ...] [N ...] (default work and kept, sizes
-// 10000 100000 1000000); run in a scratch dir.
+// ratios of finds, walks and close+open, and of the bounded base's finds over the work base's
+// when both modes ran. The durable mode runs the kept base against SQLite committing each
+// object (WAL, synchronous=NORMAL): both then keep every object whose calls returned. Each run
+// reports the peak resident size of each side's process.
+// Usage: bench_objbase_kernel [work|kept|durable|bounded ...] [N ...] (default work and kept,
+// sizes 10000 100000 1000000); run in a scratch dir.
 #include "objbase/base.h"
 #include "objbase/db.h"
 #include "objbase/dir.h"
@@ -26,6 +29,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -45,11 +49,23 @@ constexpr int kFlushEvery = 1000;
 constexpr int kNb = 10;
 constexpr int kBoundMiB = 16;
 
-enum class Mode { Work, Kept, Bounded };
+// Durable: the kept base as in Kept, against SQLite committing each object in WAL mode with
+// synchronous=NORMAL, so that on both sides every object whose calls returned outlives the
+// process, and neither syncs at each object.
+enum class Mode { Work, Kept, Bounded, Durable };
+constexpr int kModes = 4;
 
 const char* ModeName(Mode m) {
-  return m == Mode::Kept ? "kept" : m == Mode::Bounded ? "bounded" : "work";
+  switch (m) {
+    case Mode::Kept: return "kept";
+    case Mode::Bounded: return "bounded";
+    case Mode::Durable: return "durable";
+    case Mode::Work: break;
+  }
+  return "work";
 }
+
+bool KeptMode(Mode m) { return m == Mode::Kept || m == Mode::Durable; }
 
 // The most the kernel holds in memory, in both modes: pages of its three page files, records
 // of NAME.DIR, NAME.NOM and NAME.NOM.DEB, and the blocks of NAME.DIR kept for reading ahead.
@@ -62,7 +78,9 @@ long long KernelCacheKiB(Mode mode) {
 }
 
 struct Times {
-  double create = 0, hub = 0, reopen = 0, find = 0, children = 0, relations = 0, classes = 0;
+  double create = 0, hub = 0, close = 0, reopen = 0, find = 0, children = 0, relations = 0;
+  double classes = 0;
+  long peakKiB = 0;  // the process's peak resident size
 };
 
 std::string Name(int i) { return "EXT01;FEA;Objet_" + std::to_string(i); }
@@ -81,12 +99,12 @@ void RemoveBase(const std::string& base) {
 
 Times RunKernel(int n, const std::vector<int>& order, Mode mode) {
   Times t;
-  const bool kept = mode == Mode::Kept;
+  const bool kept = KeptMode(mode);
   const std::string base = "benchbase";
   RemoveBase(base);
   DbInit();
   int nb = kNb, index = 0;
-  const int created = mode == Mode::Kept ? DbCreateBase(base.c_str(), &nb, &index)
+  const int created = kept ? DbCreateBase(base.c_str(), &nb, &index)
                       : mode == Mode::Bounded
                           ? DbCreateBoundedWorkBase(base.c_str(), &nb, &index, kBoundMiB)
                           : DbCreateWorkBase(base.c_str(), &nb, &index);
@@ -120,9 +138,11 @@ Times RunKernel(int n, const std::vector<int>& order, Mode mode) {
   if (mode != Mode::Bounded) {
     start = Clock::now();
     Check(DbCloseBase() == 0, "close");
+    const auto closed = Clock::now();
+    t.close = Seconds(start, closed);
     int option = 0;
     Check(DbOpenBase(base.c_str(), &option, &nb, &index) == 0, "open");
-    t.reopen = Seconds(start, Clock::now());
+    t.reopen = Seconds(closed, Clock::now());
   }
 
   start = Clock::now();
@@ -199,11 +219,11 @@ struct Stmt {
 };
 
 sqlite3* OpenSqlite(const char* path, Mode mode) {
-  const bool kept = mode == Mode::Kept;
   sqlite3* db = nullptr;
   Check(sqlite3_open(path, &db) == SQLITE_OK, "sqlite open");
-  Exec(db, kept ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+  Exec(db, mode == Mode::Kept      ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+           : mode == Mode::Durable ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                   : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
   Exec(db, "PRAGMA locking_mode=EXCLUSIVE;");
   const std::string cache = "PRAGMA cache_size=-" + std::to_string(KernelCacheKiB(mode)) + ";";
   Exec(db, cache.c_str());
@@ -213,6 +233,7 @@ sqlite3* OpenSqlite(const char* path, Mode mode) {
 Times RunSqlite(int n, const std::vector<int>& order, Mode mode) {
   Times t;
   const bool kept = mode == Mode::Kept;
+  const bool each = mode == Mode::Durable;
   const char* path = "bench.sqlite";
   for (const char* f : {"bench.sqlite", "bench.sqlite-wal", "bench.sqlite-shm"}) unlink(f);
   sqlite3* db = OpenSqlite(path, mode);
@@ -262,7 +283,7 @@ Times RunSqlite(int n, const std::vector<int>& order, Mode mode) {
         addLink(id, 2, i % kHubs + 3);
         t.hub += Seconds(h0, Clock::now());
       }
-      if (kept && (i + 1) % kFlushEvery == 0) Exec(db, "COMMIT; BEGIN");
+      if (each || (kept && (i + 1) % kFlushEvery == 0)) Exec(db, "COMMIT; BEGIN");
     }
   }
   Exec(db, "COMMIT");
@@ -270,8 +291,10 @@ Times RunSqlite(int n, const std::vector<int>& order, Mode mode) {
   if (mode != Mode::Bounded) {
     start = Clock::now();
     sqlite3_close(db);
+    const auto closed = Clock::now();
+    t.close = Seconds(start, closed);
     db = OpenSqlite(path, mode);
-    t.reopen = Seconds(start, Clock::now());
+    t.reopen = Seconds(closed, Clock::now());
   }
   // One read transaction for all reads: each statement in a transaction of its own would cost
   // SQLite a lock and, in WAL mode, a look at the log's index per read.
@@ -328,7 +351,9 @@ Times InChild(Side side) {
   Check(pid >= 0, "fork");
   if (pid == 0) {
     close(fds[0]);
-    const Times t = side();
+    Times t = side();
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) t.peakKiB = usage.ru_maxrss;
     _exit(write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t) ? 0 : 1);
   }
   close(fds[1]);
@@ -358,8 +383,17 @@ void Print(int n, Mode mode, int run, const Times& k, const Times& s) {
   row("children", k.children, s.children, n);
   row("relations", k.relations, s.relations, n);
   row("classes", k.classes, s.classes, n);
-  std::printf("%-10s %10.2f %10.2f  (milliseconds, close and reopen)\n", "reopen", k.reopen * 1e3,
-              s.reopen * 1e3);
+  auto ms = [&](const char* what, double a, double b) {
+    std::printf("%-10s %10.2f %10.2f %8.2f  (milliseconds)\n", what, a * 1e3, b * 1e3,
+                b > 0 ? a / b : 0.0);
+  };
+  if (mode != Mode::Bounded) {
+    ms("close", k.close, s.close);
+    ms("open", k.reopen, s.reopen);
+    ms("both", k.close + k.reopen, s.close + s.reopen);
+  }
+  std::printf("%-10s %10ld %10ld  (KiB, peak resident size of the process)\n", "peak", k.peakKiB,
+              s.peakKiB);
   std::fflush(stdout);
 }
 
@@ -378,12 +412,15 @@ int main(int argc, char** argv) {
   std::vector<Mode> modes;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "work" || a == "kept" || a == "bounded") {
-      modes.push_back(a == "kept" ? Mode::Kept : a == "bounded" ? Mode::Bounded : Mode::Work);
+    if (a == "work" || a == "kept" || a == "bounded" || a == "durable") {
+      modes.push_back(a == "kept"      ? Mode::Kept
+                      : a == "bounded" ? Mode::Bounded
+                      : a == "durable" ? Mode::Durable
+                                       : Mode::Work);
     } else {
       const int n = std::atoi(argv[i]);
       if (n < 1) {
-        std::fprintf(stderr, "usage: %s [work|kept|bounded ...] [N ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [work|kept|durable|bounded ...] [N ...]\n", argv[0]);
         return 2;
       }
       sizes.push_back(n);
@@ -395,8 +432,11 @@ int main(int argc, char** argv) {
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), std::mt19937(42));
-    // Find ratios by mode (kernel / SQLite), and each run's bounded find over its unbounded one.
-    std::vector<std::vector<double>> finds(3);
+    // Ratios (kernel / SQLite) by mode and row, and each run's bounded find over its unbounded
+    // one.
+    const char* rows[] = {"find", "children", "relations", "classes", "close+open"};
+    std::vector<std::vector<std::vector<double>>> ratios(kModes,
+                                                         std::vector<std::vector<double>>(5));
     std::vector<double> boundedOverWork;
     for (int run = 1; run <= 3; ++run) {
       double workFind = 0, boundedFind = 0;
@@ -404,16 +444,24 @@ int main(int argc, char** argv) {
         Times k = InChild([&] { return RunKernel(n, order, mode); });
         Times s = InChild([&] { return RunSqlite(n, order, mode); });
         Print(n, mode, run, k, s);
-        finds[static_cast<std::size_t>(mode)].push_back(s.find > 0 ? k.find / s.find : 0.0);
+        const double pairs[][2] = {{k.find, s.find},
+                                   {k.children, s.children},
+                                   {k.relations, s.relations},
+                                   {k.classes, s.classes},
+                                   {k.close + k.reopen, s.close + s.reopen}};
+        for (std::size_t r = 0; r < 5; ++r)
+          if (pairs[r][1] > 0)
+            ratios[static_cast<std::size_t>(mode)][r].push_back(pairs[r][0] / pairs[r][1]);
         if (mode == Mode::Work) workFind = k.find;
         if (mode == Mode::Bounded) boundedFind = k.find;
       }
       if (workFind > 0 && boundedFind > 0) boundedOverWork.push_back(boundedFind / workFind);
     }
-    std::printf("N = %d, find ratios over the runs (min / median / max):\n", n);
+    std::printf("N = %d, ratios over the runs (min / median / max):\n", n);
     for (Mode mode : modes)
-      PrintSpread(std::string("  kernel / SQLite, ") + ModeName(mode) + " base",
-                  finds[static_cast<std::size_t>(mode)]);
+      for (std::size_t r = 0; r < 5; ++r)
+        PrintSpread(std::string("  kernel / SQLite, ") + ModeName(mode) + " base, " + rows[r],
+                    ratios[static_cast<std::size_t>(mode)][r]);
     PrintSpread("  kernel bounded / kernel unbounded", boundedOverWork);
   }
   return 0;

@@ -386,9 +386,9 @@ int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<st
     return EINVAL;
   const std::int64_t offset = (first - 1) * u->recordLength;
   const std::int64_t bytes = count * u->recordLength;
-  std::fill(out.begin(), out.begin() + bytes, std::byte{0});
   const std::int64_t stored = std::clamp<std::int64_t>(u->diskSize - offset, 0, bytes);
-  for (std::int64_t got = 0; got < stored;) {
+  std::int64_t got = 0;
+  while (got < stored) {
     ssize_t n =
         pread(u->fd, out.data() + got, static_cast<std::size_t>(stored - got), offset + got);
     if (n < 0 && errno == EINTR) continue;
@@ -396,6 +396,10 @@ int DaReadRecords(int unit, std::int32_t first, std::int32_t count, std::span<st
     if (n == 0) break;
     got += n;
   }
+  // Only what the file did not give is zeroed: a class walk of a base larger than its bound
+  // reads every block of NAME.DIR once per class, and zeroing each block first cost it a
+  // twelfth of its time.
+  std::fill(out.begin() + got, out.begin() + bytes, std::byte{0});
   return DaHeldOverlay(unit, first, count, out);
 }
 

@@ -109,7 +109,12 @@ const std::int32_t* Kept(std::int32_t object) {
       if (DaReadRecords(kernel.dirUnit, first, DirBlockRecords, bytes()) != 0) return nullptr;
     }
     dirState.tags[place] = block;
-    for (std::int32_t r = 0; r < DirBlockRecords; ++r)
+    // Past the bound on class links none are kept, and a class walk there reads each block once
+    // per class: a call for each record of it was a tenth of the walk.
+    std::int32_t records = DirBlockRecords;
+    if (kernel.linksBound > 0)
+      records = std::clamp(kernel.linksBound - block * DirBlockRecords - 1, 0, DirBlockRecords);
+    for (std::int32_t r = 0; r < records; ++r)
       MirrorLinks(block * DirBlockRecords + r + 1,
                   kept.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(kernel.nw));
   }
