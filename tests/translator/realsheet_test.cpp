@@ -917,7 +917,7 @@ class RealSheetRing : public RealSheet {
   }
   // AE of the FED EA wrote, as EDIGEOE2.THF.
   int Back() {
-    return Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "EDAK01", "-a", "OUT"});
+    return Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "LOT002", "-a", "OUT"});
   }
 };
 
@@ -956,10 +956,16 @@ TEST_P(RealSheetRing, AFaceOfTwoDistinctPointsIsLeftOutWithItsIduAndTheFedGoesBa
     ASSERT_NE(arc, std::string::npos);
     const std::size_t count = vec.find("PTCSN02:20\r\n", arc);
     ASSERT_NE(count, std::string::npos);
-    const std::size_t first = count + 12, line = 25;  // "CORCC23:" and 23 bytes, CR LF
-    const std::size_t end = vec.find("\r\n", first + 20 * line - 2);
-    const std::string p0 = vec.substr(first, line), p1 = vec.substr(first + line, line);
-    vec.replace(count, end + 2 - count, "PTCSN01:3\r\n" + p0 + p1 + p0);
+    // Its 20 "COR" lines become the first, the second and the first again.
+    std::vector<std::string> cor;
+    std::size_t end = count + 12;
+    while (vec.compare(end, 3, "COR") == 0) {
+      const std::size_t next = vec.find("\r\n", end) + 2;
+      cor.push_back(vec.substr(end, next - end));
+      end = next;
+    }
+    ASSERT_EQ(cor.size(), 20u);
+    vec.replace(count, end - count, "PTCSN01:3\r\n" + cor[0] + cor[1] + cor[0]);
     std::ofstream(dir_ / "EDAK01T1.VEC", std::ios::binary) << vec;
   }
   EXPECT_EQ(
