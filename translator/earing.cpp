@@ -101,7 +101,13 @@ int EaRingRule(int object, const std::string& name, std::span<const GeomFace> fa
 
     bool anyArea = false;
     for (const RingInfo& ring : info) anyArea = anyArea || !RingDegenerate(ring.fault);
-    const std::string idu = EaIduText(object);
+    // The IDU and the arcs are looked for only when something is told.
+    std::string iduText;
+    bool iduRead = false;
+    auto idu = [&]() -> const std::string& {
+      if (!iduRead) iduText = EaIduText(object), iduRead = true;
+      return iduText;
+    };
     if (!anyArea) {
       reason = RingFaultText(info.empty() ? RingFault::kTooFewPoints : info.front().fault);
       return 0;
@@ -122,26 +128,28 @@ int EaRingRule(int object, const std::string& name, std::span<const GeomFace> fa
     kept.reserve(static_cast<std::size_t>(count));
     for (std::size_t r = 0; r < bounds.size(); ++r) {
       const RingInfo& ring = info[r];
-      const std::string arc = FirstArc(faces, items[bounds[r].first], items[bounds[r].first + 1]);
+      auto arc = [&] {
+        return FirstArc(faces, items[bounds[r].first], items[bounds[r].first + 1]);
+      };
       if (RingDegenerate(ring.fault)) {
-        SesLogError("NT", kNoteNoAreaRing, {name, idu, RingFaultText(ring.fault), arc});
+        SesLogError("NT", kNoteNoAreaRing, {name, idu(), RingFaultText(ring.fault), arc()});
         continue;
       }
       if (ring.fault != RingFault::kNone && fault.empty()) fault = RingFaultText(ring.fault);
       // Rings turned like the reference were declared of its kind; the geometry says which
-      // kind each is.
-      // Where rings cross, containment says nothing sound: such a ring keeps its declared kind.
+      // kind each is, but where rings cross containment says nothing sound and a ring keeps the
+      // kind declared.
       const bool declaredOuter = ((ring.area > 0) == referenceTurn) == referenceDeclaredOuter;
       const bool outer =
           ring.fault == RingFault::kCrossesOther ? declaredOuter : ring.depth % 2 == 0;
       if (declaredOuter != outer)
-        SesLogError("NT", outer ? kNoteWrongSideOuter : kNoteWrongSideHole, {name, idu, arc});
+        SesLogError("NT", outer ? kNoteWrongSideOuter : kNoteWrongSideHole, {name, idu(), arc()});
       if ((outer == referenceOuter) != ((ring.area > 0) == referenceTurn))
         Reverse(items, bounds[r]);
       kept.insert(kept.end(), items.begin() + static_cast<std::ptrdiff_t>(bounds[r].first),
                   items.begin() + static_cast<std::ptrdiff_t>(bounds[r].last) + 1);
     }
-    if (!fault.empty()) SesLogError("NT", kNoteInvalid, {name, idu, fault});
+    if (!fault.empty()) SesLogError("NT", kNoteInvalid, {name, idu(), fault});
     std::copy(kept.begin(), kept.end(), items.begin());
     return static_cast<int>(kept.size());
   } catch (const std::bad_alloc&) {
