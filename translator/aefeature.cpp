@@ -186,7 +186,7 @@ int SurfaceSides(FedRecord& record, int kind, AeObjectRecord& object,
   bool anyArea = false;
   for (const RingInfo& ring : info) anyArea = anyArea || !RingDegenerate(ring.fault);
   if (!anyArea)
-    return AeFail(750, {object.id, idu,
+    return AeFail(770, {object.id, idu,
                         RingFaultText(info.empty() ? RingFault::kTooFewPoints : info[0].fault)});
   const std::size_t reference = index.at(rings[static_cast<size_t>(outer)]);
   const bool referenceTurn = info[reference].area > 0;
@@ -195,16 +195,16 @@ int SurfaceSides(FedRecord& record, int kind, AeObjectRecord& object,
     const RingInfo& ring = info[r];
     const std::string arc = ArcId(object, count, firstSection[r]);
     if (RingDegenerate(ring.fault)) {
-      AeLogError(753, {object.id, idu, RingFaultText(ring.fault), arc});
+      AeLogError(773, {object.id, idu, RingFaultText(ring.fault), arc});
       continue;
     }
     if (ring.fault != RingFault::kNone && fault.empty()) fault = RingFaultText(ring.fault);
     // A FED ring says it is a hole only by turning against the outer ring, and a hole may turn
     // either way: what is told is a ring so turned that the geometry makes an outer ring.
     const bool outerRing = ring.fault != RingFault::kCrossesOther && ring.depth % 2 == 0;
-    if (outerRing && (ring.area > 0) != referenceTurn) AeLogError(754, {object.id, idu, arc});
+    if (outerRing && (ring.area > 0) != referenceTurn) AeLogError(774, {object.id, idu, arc});
   }
-  if (!fault.empty()) AeLogError(752, {object.id, idu, fault});
+  if (!fault.empty()) AeLogError(772, {object.id, idu, fault});
   for (int i = 1; i <= count; ++i) {
     if (sections[static_cast<size_t>(i - 1)].type == kSectionLink) continue;
     const RingInfo& ring = info[index.at(rings[static_cast<size_t>(i)])];

@@ -309,7 +309,7 @@ void NodesOffTheirArcs(AeKeySet& off) {
     while (more && node.node < end.node) more = nodeReader.Next(node);
     if (!more || node.node != end.node) continue;  // a missing node is the link check's
     if (node.at.x == end.end.x && node.at.y == end.end.y) continue;
-    AeLogError(755, {state.file, std::to_string(end.line), AeJoin({"Noeud", AeNumber(end.node)}),
+    AeLogError(775, {state.file, std::to_string(end.line), AeJoin({"Noeud", AeNumber(end.node)}),
                      std::to_string(node.at.x) + " " + std::to_string(node.at.y),
                      AeJoin({"Arc", AeNumber(end.arc)}),
                      std::to_string(end.end.x) + " " + std::to_string(end.end.y)});

@@ -443,7 +443,7 @@ std::vector<Case> Cases() {
        "",
        255,
        2,
-       {Ae(750, {"Objet_10", "", "moins de trois points distincts"}), Ae(458, {"Objet_10"}),
+       {Ae(770, {"Objet_10", "", "moins de trois points distincts"}), Ae(458, {"Objet_10"}),
         Ae(331), Ae(741, {"e2e.ASC", "2", "10"}), kRule, Ae(358, {"1"})},
        areas,
        "area,\n100\n"},
