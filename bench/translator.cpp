@@ -12,7 +12,7 @@
 // repetition's two runs, and the ratio of the medians), and checks each lot's round trip
 // FED -> EDIGeO -> FED under the comparison of tests/translator/fedlot_view.h.
 // Exit status 1 when a run fails or a round trip differs, 2 when a figure is past its bound:
-// EA and AE each at most 0.5 times GDAL from 20,000 parcels up, at 100,000 parcels AE
+// EA at most 0.5 and AE at most 0.25 times GDAL from 20,000 parcels up, at 100,000 parcels AE
 // under 32 MB and EA under 100 MB, time growing at most 5.5 times from 20,000 to 100,000.
 //
 // Then EA on the largest real sheet of ../shared/data/edigeo-sheets (or the folder named by
@@ -40,7 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kEaBound = 0.5;
-constexpr double kAeBound = 0.5;
+constexpr double kAeBound = 0.25;
 constexpr int kRatioFrom = 20000;  // smaller lots are dominated by start-up costs
 constexpr int kMemoryAt = 100000;
 constexpr long kAePeakKb = 32 * 1024;
@@ -334,12 +334,18 @@ int main(int argc, char** argv) {
     if (gdal) {
       const double aeRatio = Median(ae.seconds) / Median(lot.gpkg.seconds);
       const double eaRatio = Median(ea.seconds) / Median(lot.csv.seconds);
+      auto verdict = [bounded](double ratio, double bound) {
+        if (!bounded) return std::string();
+        char text[32];
+        std::snprintf(text, sizeof text, ", %s %.2f", ratio <= bound ? "within" : "PAST", bound);
+        return std::string(text);
+      };
       std::printf("AE/GPKG %.2f (CPU %.2f)%s\n", aeRatio,
                   Median(ae.cpuSeconds) / Median(lot.gpkg.cpuSeconds),
-                  bounded ? (aeRatio <= kAeBound ? ", within 0.5" : ", PAST 0.5") : "");
+                  verdict(aeRatio, kAeBound).c_str());
       std::printf("EA/CSV  %.2f (CPU %.2f)%s\n", eaRatio,
                   Median(ea.cpuSeconds) / Median(lot.csv.cpuSeconds),
-                  bounded ? (eaRatio <= kEaBound ? ", within 0.5" : ", PAST 0.5") : "");
+                  verdict(eaRatio, kEaBound).c_str());
       PrintRatioSpread("AE/GPKG", ae.seconds, lot.gpkg.seconds, ae.cpuSeconds, lot.gpkg.cpuSeconds);
       PrintRatioSpread("EA/CSV", ea.seconds, lot.csv.seconds, ea.cpuSeconds, lot.csv.cpuSeconds);
       if (bounded) within = within && aeRatio <= kAeBound && eaRatio <= kEaBound;

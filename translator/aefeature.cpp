@@ -20,6 +20,7 @@
 #include "translator/aespill.h"
 #include "translator/aestate.h"
 #include "translator/geom.h"
+#include "translator/ring.h"
 
 namespace {
 
@@ -144,10 +145,21 @@ int ReadOwnSections(FedRecord& record, int kind, std::vector<OwnSection>& sectio
   return 0;
 }
 
-// The side of its face for every section of a surface: +1 left, -1 right. A ring turns the face
-// to its inside when it holds the outer section, to its outside when it is a hole, whichever way
-// it runs. A ring of fewer than three distinct points bounds nothing: the object is refused.
-int SurfaceSides(FedRecord& record, int kind, const AeObjectRecord& object,
+// " (IDU <value>)" when the record gives a value of the IDU attribute, else empty.
+std::string IduText(const FedRecord& record, const AeObjectRecord& object) {
+  for (const FedRepr& repr : record.reprs)
+    for (const ParEquivCoAttr& attr : object.equiv->attrs)
+      if (attr.attrName == "IDU_id" && attr.dataName == repr.label)
+        return " (IDU <" + repr.text + ">)";
+  return std::string();
+}
+
+// The side of its face for every section of a surface: +1 left, -1 right. The rings the
+// sections make are judged by the ring rule: the face lies inside a ring that containment makes
+// an outer ring and outside a hole, whichever way it runs; a ring that turns against what it is
+// (the ring of the leftmost point says how an outer ring turns) is told. A ring without area is
+// left out with a notice, an object left without any refused.
+int SurfaceSides(FedRecord& record, int kind, AeObjectRecord& object,
                  const std::vector<OwnSection>& sections, std::vector<int32_t>& sides) {
   const int count = static_cast<int>(sections.size());
   const int outer = GeomOuterSection(record, kind);
@@ -155,22 +167,58 @@ int SurfaceSides(FedRecord& record, int kind, const AeObjectRecord& object,
   std::vector<int32_t> signs(static_cast<size_t>(count) + 1, 0);
   std::vector<int32_t> rings(static_cast<size_t>(count) + 1, 0);
   if (GeomOrientSections(record, kind, 1, 1, count, signs, rings) < 0) return -1;
-  std::map<int32_t, std::set<std::pair<int32_t, int32_t>>> distinct;
+  // Ring numbers in order of first section, with their points and first section.
+  std::map<int32_t, std::size_t> index;
+  std::vector<std::vector<FedPoint>> points;
+  std::vector<int> firstSection;
   for (int i = 1; i <= count; ++i) {
     const OwnSection& section = sections[static_cast<size_t>(i - 1)];
     if (section.type == kSectionLink) continue;
+    auto [at, fresh] = index.try_emplace(rings[static_cast<size_t>(i)], points.size());
+    if (fresh) {
+      points.emplace_back();
+      firstSection.push_back(i);
+    }
     // A ring whose every arc was left out is kept here, empty, to be refused.
-    auto& points = distinct[rings[static_cast<size_t>(i)]];
     if (LeftOut(object, i)) continue;
-    for (const FedPoint& q : section.points) points.emplace(q.x, q.y);
+    auto& ring = points[at->second];
+    ring.insert(ring.end(), section.points.begin(), section.points.end());
   }
-  for (const auto& [ring, points] : distinct)
-    if (points.size() < 3) return AeFail(355, {object.id});
-  const int32_t outerRing = rings[static_cast<size_t>(outer)];
+  std::vector<RingInfo> info;
+  RingCheck(points, info);
+  const std::string idu = IduText(record, object);
+  bool anyArea = false;
+  for (const RingInfo& ring : info) anyArea = anyArea || !RingDegenerate(ring.fault);
+  if (!anyArea)
+    return AeFail(770, {object.id, idu,
+                        RingFaultText(info.empty() ? RingFault::kTooFewPoints : info[0].fault)});
+  const std::size_t reference = index.at(rings[static_cast<size_t>(outer)]);
+  const bool referenceTurn = info[reference].area > 0;
+  std::string fault;
+  for (std::size_t r = 0; r < info.size(); ++r) {
+    const RingInfo& ring = info[r];
+    const std::string arc = ArcId(object, count, firstSection[r]);
+    if (RingDegenerate(ring.fault)) {
+      AeLogError(773, {object.id, idu, RingFaultText(ring.fault), arc});
+      continue;
+    }
+    if (ring.fault != RingFault::kNone && fault.empty()) fault = RingFaultText(ring.fault);
+    // A FED ring says it is a hole only by turning against the outer ring, and a hole may turn
+    // either way: what is told is a ring so turned that the geometry makes an outer ring.
+    const bool outerRing = ring.fault != RingFault::kCrossesOther && ring.depth % 2 == 0;
+    if (outerRing && (ring.area > 0) != referenceTurn) AeLogError(774, {object.id, idu, arc});
+  }
+  if (!fault.empty()) AeLogError(772, {object.id, idu, fault});
   for (int i = 1; i <= count; ++i) {
-    const bool counterClockwise = signs[static_cast<size_t>(i)] == 1;
-    const bool holdsOuter = rings[static_cast<size_t>(i)] == outerRing;
-    sides[static_cast<size_t>(i)] = counterClockwise == holdsOuter ? 1 : -1;
+    if (sections[static_cast<size_t>(i - 1)].type == kSectionLink) continue;
+    const RingInfo& ring = info[index.at(rings[static_cast<size_t>(i)])];
+    if (RingDegenerate(ring.fault)) {
+      object.leftOut[static_cast<size_t>(i)] = true;
+      continue;
+    }
+    const bool outerRing = ring.fault == RingFault::kCrossesOther ? (ring.area > 0) == referenceTurn
+                                                                  : ring.depth % 2 == 0;
+    sides[static_cast<size_t>(i)] = (ring.area > 0) == outerRing ? 1 : -1;
   }
   return 0;
 }

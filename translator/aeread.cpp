@@ -50,6 +50,19 @@ struct TopLink {
   int32_t line = 0;
 };
 
+// A node of the open topology file where it was declared.
+struct NodeAt {
+  int32_t node = 0;
+  XY at;
+};
+// A link to a node, with the point of its arc that the node must be.
+struct NodeEnd {
+  int32_t node = 0;
+  int32_t line = 0;
+  int32_t arc = 0;
+  XY end;
+};
+
 // An arc that a face link names, with the face.
 struct FaceArc {
   int32_t face = 0;
@@ -83,6 +96,7 @@ struct TopFile {
   AeSpool<ArcShape> arcs;  // arcs written, in the order read
   AeKeySet zeroArcs;       // zero-length arcs, left out with a notice
   AeKeySet nodes;
+  AeSpool<NodeAt> nodeAt;  // the same nodes with their points
   AeKeySet faces;
   AeSpool<int32_t> faceOrder;  // the same faces, in the order read
   AeSpool<TopLink> links;
@@ -263,11 +277,62 @@ int WriteLink(const TopLink& kept, int topo) {
   return 0;
 }
 
+// The lines of the node links whose node does not lie where its arc starts (NOEUDINI) or ends
+// (NOEUDFIN), each reported: the links are joined to the arcs, then to the nodes, by number.
+void NodesOffTheirArcs(AeKeySet& off) {
+  TopFile& top = *state.top;
+  AeSpool<NodeEnd> ends;
+  {
+    AeSpool<TopLink> nodeLinks;
+    {
+      AeSpool<TopLink>::Reader reader(top.links);
+      for (TopLink link; reader.Next(link);)
+        if (link.kind == kFedNoeudIni || link.kind == kFedNoeudFin) nodeLinks.Add(link);
+    }
+    const auto byArc =
+        AeSorted(nodeLinks, [](const TopLink& a, const TopLink& b) { return a.arc < b.arc; });
+    const auto arcs = AeSorted(
+        top.arcs, [](const ArcShape& a, const ArcShape& b) { return a.number < b.number; });
+    AeSpool<TopLink>::Reader links(*byArc);
+    AeSpool<ArcShape>::Reader shapes(*arcs);
+    ArcShape arc;
+    bool more = shapes.Next(arc);
+    for (TopLink link; links.Next(link);) {
+      while (more && arc.number < link.arc) more = shapes.Next(arc);
+      if (more && arc.number == link.arc)
+        ends.Add(
+            {link.target, link.line, link.arc, link.kind == kFedNoeudIni ? arc.start : arc.end});
+    }
+  }
+  const auto byNode = AeSorted(ends, [](const NodeEnd& a, const NodeEnd& b) {
+    return a.node != b.node ? a.node < b.node : a.line < b.line;
+  });
+  const auto nodes =
+      AeSorted(top.nodeAt, [](const NodeAt& a, const NodeAt& b) { return a.node < b.node; });
+  AeSpool<NodeEnd>::Reader endReader(*byNode);
+  AeSpool<NodeAt>::Reader nodeReader(*nodes);
+  NodeAt node;
+  bool more = nodeReader.Next(node);
+  for (NodeEnd end; endReader.Next(end);) {
+    while (more && node.node < end.node) more = nodeReader.Next(node);
+    if (!more || node.node != end.node) continue;  // a missing node is the link check's
+    if (node.at.x == end.end.x && node.at.y == end.end.y) continue;
+    AeLogError(775, {state.file, std::to_string(end.line), AeJoin({"Noeud", AeNumber(end.node)}),
+                     std::to_string(node.at.x) + " " + std::to_string(node.at.y),
+                     AeJoin({"Arc", AeNumber(end.arc)}),
+                     std::to_string(end.end.x) + " " + std::to_string(end.end.y)});
+    AePassedOver();
+    off.Insert(static_cast<uint32_t>(end.line));
+  }
+}
+
 // A link naming nothing, or a second link of its kind for its arc, is reported and passed over;
 // the links of an arc left out for its zero length go with it. The links kept go to kept, in
 // the order read, and those to a face (but the universe face) also to faceArcs.
 void ResolveLinks(int topo, AeSpool<TopLink>& kept, AeSpool<FaceArc>& faceArcs) {
   TopFile& top = *state.top;
+  AeKeySet off;  // lines of node links already reported
+  NodesOffTheirArcs(off);
   AeKeySet seen;  // the kind's index and the arc
   AeSpool<TopLink>::Reader reader(top.links);
   TopLink link;
@@ -275,6 +340,7 @@ void ResolveLinks(int topo, AeSpool<TopLink>& kept, AeSpool<FaceArc>& faceArcs) 
     const std::size_t index = KindIndex(link.kind);
     const LinkKind& kind = kLinkKinds[index];
     if (top.zeroArcs.Contains(NumberKey(link.arc))) continue;
+    if (off.Contains(static_cast<uint32_t>(link.line))) continue;
     const std::string line = std::to_string(link.line);
     if (!seen.Insert(uint64_t{index} << 32 | NumberKey(link.arc))) {
       AeLogError(721, {state.file, line, kind.record, AeJoin({"Arc", AeNumber(link.arc)})});
@@ -655,6 +721,7 @@ int AeTopNode(FedRecord& record, int kind, int topo) {
   if (AeFieldInt(record, kind, kFedFieldX, x) != 0) return AeFail(412, {id});
   if (AeFieldInt(record, kind, kFedFieldY, y) != 0 || AeFieldInt(record, kind, kFedFieldZ, z) != 0)
     return AeFail(413, {id});
+  state.top->nodeAt.Add({n, {x, y}});
   const EdiPoint point = AeScaledPoint(x, y, z);
   if (!AeAddPoint(point, node.get())) return AeFail(410, {id});
   if (!EdiAssignElementToVec(node.get(), AeTopSubset(topo))) return AeFail(411, {id});

@@ -19,6 +19,7 @@
 #include "translator/eastate.h"
 #include "translator/eatemp.h"
 #include "translator/eawork.h"
+#include "translator/earing.h"
 #include "translator/eawrite.h"
 #include "translator/geomface.h"
 
@@ -302,6 +303,10 @@ int FaceRings(const Object& o, std::span<const GeomFace> faces, const std::strin
   count = faces.empty() ? 0 : GeomFaceRings(faces, items);
   if (count == kGeomRingOpen) return LeaveOut(o, -362, {key});
   if (count <= 2) return LeaveOut(o, -343, {key});
+  std::string reason;
+  count = EaRingRule(o.id, key, faces, items, count, reason);
+  if (count < 0) return count;
+  if (count == 0) return LeaveOut(o, -450, {key, EaIduText(o.id), reason});
   return 0;
 }
 

@@ -44,7 +44,7 @@ TEST_F(AeRead, TopologyFileBecomesItsSubsetAfterTheUniverseFace) {
             (std::vector<std::string>{
                 "Face_0" + pge + "FAC",
                 "Noeud_1" + pge + "NOD COR=+10.00;+20.00;+0.00",
-                "Noeud_2" + pge + "NOD COR=+1.25;+3.40;+0.56",
+                "Noeud_2" + pge + "NOD COR=+15.00;+25.00;+0.56",
                 "Arc_3" + pge + "ARC COR=+10.00;+20.00;+0.00 COR=+15.00;+20.00;+0.00" +
                     " COR=+15.00;+25.00;+0.00",
                 "Arc_5" + pge + "ARC COR=+15.00;+25.00;+0.00 COR=+10.00;+20.00;+0.00",
@@ -78,7 +78,7 @@ TEST_F(AeRead, CoordinatesAreDividedByTheXyFactorZIncluded) {
   ASSERT_EQ(run.result, -1);
   const std::vector<std::string> elements = Elements(run, "LOT00100.VEC");
   EXPECT_EQ(Element(elements, "Noeud_2"),
-            "Noeud_2 SCP=LOT001;SeSD;PGE;ID_S_PRI_NOD COR=+12.5;+34.0;+5.6");
+            "Noeud_2 SCP=LOT001;SeSD;PGE;ID_S_PRI_NOD COR=+150.0;+250.0;+5.6");
   EXPECT_EQ(Element(elements, "Arc_3"),
             "Arc_3 SCP=LOT001;SeSD;PGE;ID_S_PRI_ARC COR=+100.0;+200.0;+0.0 "
             "COR=+150.0;+200.0;+0.0 COR=+150.0;+250.0;+0.0");

@@ -127,6 +127,20 @@ std::vector<std::vector<Xy>> WktRings(const std::string& wkt) {
   return rings;
 }
 
+// The polygons of a WKT multipolygon, each as a WKT polygon; a polygon or point alone as it is.
+std::vector<std::string> WktPolygons(const std::string& wkt) {
+  if (!wkt.starts_with("MULTIPOLYGON")) return {wkt};
+  std::vector<std::string> parts;
+  const std::size_t open = wkt.find('(');
+  int depth = 0;
+  std::size_t from = 0;
+  for (std::size_t i = open == std::string::npos ? wkt.size() : open + 1; i < wkt.size(); ++i) {
+    if (wkt[i] == '(' && depth++ == 0) from = i;
+    if (wkt[i] == ')' && --depth == 0) parts.push_back("POLYGON " + wkt.substr(from, i + 1 - from));
+  }
+  return parts;
+}
+
 // Twice the signed area of a closed ring.
 long long Area2(const std::vector<Xy>& ring) {
   long long sum = 0;
@@ -291,9 +305,31 @@ bool Transliterated(const std::string& sheet, const std::string& fed, bool& chan
   return true;
 }
 
-const char* const kSheets[] = {"AK", "ZB", "ZC", "ZD", "ZI"};
+// Every archive of the folder, by its sheet code ("25354000ZC01" for edigeo-25354000ZC01.tar.bz2):
+// a sheet added there is tested without a change here. "none" when there is none, so that the
+// tests say so.
+std::vector<std::string> SheetCodes() {
+  std::vector<std::string> codes;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(SheetsDir(), error)) {
+    const std::string name = entry.path().filename().string();
+    const std::string prefix = "edigeo-", suffix = ".tar.bz2";
+    if (name.size() == prefix.size() + 12 + suffix.size() && name.starts_with(prefix) &&
+        name.ends_with(suffix))
+      codes.push_back(name.substr(prefix.size(), 12));
+  }
+  std::sort(codes.begin(), codes.end());
+  if (codes.empty()) codes.push_back("none");
+  return codes;
+}
 
-class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<const char*> {
+// The sheet's lot and exchange names: the code's last four characters name them.
+std::string SheetLot(const std::string& code) { return "ED" + code.substr(code.size() - 4); }
+std::string SheetThf(const std::string& code) {
+  return "E000" + code.substr(code.size() - 4) + ".THF";
+}
+
+class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<std::string> {
  protected:
   // In CI the sheets and GDAL are always there: their absence fails.
   static void Unavailable(const std::string& why) {
@@ -309,7 +345,7 @@ class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<cons
   bool Prepare() {
     const fs::path dir = SheetsDir();
     const std::string sheet = GetParam();
-    const fs::path archive = dir / ("edigeo-25354000" + sheet + "01.tar.bz2");
+    const fs::path archive = dir / ("edigeo-" + sheet + ".tar.bz2");
     if (!fs::exists(archive)) {
       Unavailable("real sheets not found in " + dir.string() +
                   " (set NORVA_EDIGEO_SHEETS to their folder)");
@@ -323,7 +359,7 @@ class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<cons
       ADD_FAILURE() << "cannot unpack " << archive;
       return false;
     }
-    const std::string thf = "E000" + sheet + "01.THF";
+    const std::string thf = SheetThf(sheet);
     std::string text = nvt::Bytes(dir_ / thf);
     const std::string bom = "BOMT 12:" + thf;
     if (text.rfind(bom, 0) != 0) {
@@ -376,18 +412,26 @@ class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<cons
 TEST_P(RealSheet, EaAgreesWithGdal) {
   if (!Prepare()) return;  // skipped or failed with the reason
   fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
-  const std::string lot = std::string("ED") + GetParam() + "01";
+  const std::string lot = SheetLot(GetParam());
   ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E1_echange.err"));
   const std::vector<std::string> errors = Log("E1_echange.err");
   const Fed fed = ReadFed(dir_ / "OUT.ASC");
   EXPECT_EQ(fed.unreadable, 0);
 
-  // Objects per mapped type.
+  // Objects per mapped type. An object of several faces, which the parameter file maps one
+  // record per face, is written as one record per polygon GDAL reads of it; a face whose rings
+  // lie apart is one record that GDAL reads as several polygons: a layer's records are either
+  // GDAL's features or their polygons.
   GdalDump();
+  std::map<std::string, bool> byPolygon;  // per layer: the records are GDAL's polygons
   for (const Mapped& m : kMapped) {
     const auto found = fed.records.find(m.component);
-    EXPECT_EQ(found == fed.records.end() ? 0 : found->second, Layer(m.layer).size()) << m.layer;
+    const std::size_t records = found == fed.records.end() ? 0 : found->second;
+    std::size_t parts = 0;
+    for (const auto& row : Layer(m.layer)) parts += WktPolygons(row.at("WKT")).size();
+    byPolygon[m.layer] = records != Layer(m.layer).size();
+    EXPECT_EQ(records, byPolygon[m.layer] ? parts : Layer(m.layer).size()) << m.layer;
   }
 
   // Parcels: the area of the FED rings (the sum of their signed areas) within 0.01 m2 of GDAL's,
@@ -427,7 +471,13 @@ TEST_P(RealSheet, EaAgreesWithGdal) {
   for (const Mapped& m : kMapped) {
     if (!m.surface) continue;
     std::vector<double> gdal;
-    for (const auto& row : Layer(m.layer)) gdal.push_back(WktArea(row.at("WKT")));
+    for (const auto& row : Layer(m.layer)) {
+      if (!byPolygon[m.layer])
+        gdal.push_back(WktArea(row.at("WKT")));
+      else
+        for (const std::string& polygon : WktPolygons(row.at("WKT")))
+          gdal.push_back(WktArea(polygon));
+    }
     const auto found = fed.areas.find(m.component);
     std::vector<double> written = found == fed.areas.end() ? std::vector<double>{} : found->second;
     std::sort(gdal.begin(), gdal.end());
@@ -451,6 +501,9 @@ TEST_P(RealSheet, EaAgreesWithGdal) {
   std::vector<Label> written = fed.labels;
   std::sort(gdal.begin(), gdal.end());
   std::sort(written.begin(), written.end());
+  // Each record of an object written one record per face carries the object's labels: the same
+  // label, at the same place, once per face.
+  written.erase(std::unique(written.begin(), written.end()), written.end());
   ASSERT_EQ(written.size(), gdal.size());
   // Matched on all but the text, then the text compared under the allowed differences.
   auto key = [](Label l) {
@@ -486,7 +539,7 @@ TEST_P(RealSheet, EaAgreesWithGdal) {
 TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
   if (!Prepare()) return;  // skipped or failed with the reason
   fs::copy_file(NORVA_TEST_DATA "/translator/cadastrep.par", dir_ / "cadastrep.par");
-  const std::string lot = std::string("ED") + GetParam() + "01";
+  const std::string lot = SheetLot(GetParam());
   ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastrep", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E1_echange.err"));
   const std::vector<std::string> errors = Log("E1_echange.err");
@@ -510,10 +563,12 @@ TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
     EXPECT_EQ(found == fed.records.end() ? 0 : found->second, counts[type]) << type;
   }
   // Labels of types left out: one notice per type. ZC's road labels use TEX8.
-  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
-    return line.find("SUBDFISC_id") != std::string::npos;
-  }));
-  if (std::string(GetParam()) == "ZC") {
+  if (counts["SUBDFISC_id"] > 0) {
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+      return line.find("SUBDFISC_id") != std::string::npos;
+    }));
+  }
+  if (GetParam() == "25354000ZC01") {
     EXPECT_NE(std::find(errors.begin(), errors.end(),
                         nvt::Message("NT", 8, {"1", "TEX8_id", "ZONCOMMUNI_id"})),
               errors.end())
@@ -537,7 +592,7 @@ TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
 TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
   if (!Prepare()) return;  // skipped or failed with the reason
   fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
-  const std::string lot = std::string("ED") + GetParam() + "01";
+  const std::string lot = SheetLot(GetParam());
   ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E1_echange.err"));
   ASSERT_EQ(
@@ -555,7 +610,20 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
 
   for (const Mapped& m : kMapped) {
     SCOPED_TRACE(m.layer);
-    const auto sheet = layer("gdal", m.layer), again = layer("gdal2", m.layer);
+    // An object of several faces that the parameter file maps one record per face comes back
+    // one object per face: then the sheet's multipolygons are compared polygon by polygon.
+    const auto again = layer("gdal2", m.layer);
+    std::vector<std::map<std::string, std::string>> sheet = layer("gdal", m.layer);
+    if (again.size() != sheet.size()) {
+      std::vector<std::map<std::string, std::string>> parts;
+      for (const auto& row : sheet) {
+        for (const std::string& polygon : WktPolygons(row.at("WKT"))) {
+          parts.push_back(row);
+          parts.back()["WKT"] = polygon;
+        }
+      }
+      sheet = std::move(parts);
+    }
     ASSERT_EQ(again.size(), sheet.size());
     if (again.empty()) continue;
     // The attributes the new exchange holds are those mapped; the sheet must hold each.
@@ -636,6 +704,8 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
     labels("gdal2", againLabels, false);
     std::sort(sheetLabels.begin(), sheetLabels.end());
     std::sort(againLabels.begin(), againLabels.end());
+    // The label of an object of several faces comes back with each face (see above).
+    againLabels.erase(std::unique(againLabels.begin(), againLabels.end()), againLabels.end());
     EXPECT_EQ(againLabels, sheetLabels);
     // Every other label is the one of a value of an attribute the sheet does not place: one for
     // each value the new exchange holds, and no more.
@@ -648,8 +718,8 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheets, RealSheet, ::testing::ValuesIn(kSheets),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sheets, RealSheet, ::testing::ValuesIn(SheetCodes()),
+                         [](const auto& info) { return info.param; });
 
 // Sheet ZC with one label's link pointed at an object missing from the lot: the object named is
 // reported and counted as left out, the FED is written, and the label is never moved: the parcel
@@ -811,7 +881,126 @@ TEST_P(RealSheetLink, NodeLinkToAMissingArcIsSaidAndOnlyTheLinkLeftOut) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetLink, ::testing::Values("ZC"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetLink, ::testing::Values(std::string("25354000ZC01")),
+                         [](const auto& info) { return info.param.substr(8, 2); });
+
+// Sheet AK with two faces spoilt as producers spoil them, each run EA then AE of its FED, GDAL
+// reading both exchanges:
+// - the hole of parcel 354000AK0094 (arc 428, clockwise) declared with the face on its right, its
+//   inside: the ring is written as the hole the geometry makes of it, with a notice naming the
+//   parcel, its IDU and the arc, and its area is GDAL's (889.74 m2, not 889.74 plus twice the
+//   hole);
+// - the single arc of parcel 354000AK0159 (the sheet's edge on its other side) cut to two distinct
+//   points there and back: a face GDAL builds no polygon of. The parcel is left out and said so
+//   with its IDU, the run ends as runs that leave objects out end, and AE takes the FED whole.
+class RealSheetRing : public RealSheet {
+ protected:
+  // The parcels GDAL reads of the exchange, by IDU: area (empty without a polygon) and validity.
+  std::map<std::string, std::pair<std::string, std::string>> Parcels(const std::string& thf) {
+    const std::string command =
+        "ogr2ogr -f CSV /vsistdout/ " + thf +
+        " -dialect SQLite -sql 'SELECT IDU, ROUND(ST_Area(GEOMETRY), 2) AS area, "
+        "ST_IsValid(GEOMETRY) AS valid FROM PARCELLE_id'";
+    const Output out = Shell(dir_, command);
+    EXPECT_EQ(out.status, 0) << command;
+    std::map<std::string, std::pair<std::string, std::string>> parcels;
+    for (const auto& row : Rows(out.out))
+      parcels[row.at("IDU")] = {row.at("area"), row.at("valid")};
+    return parcels;
+  }
+  void Spoil(const std::string& from, const std::string& to) {
+    std::string vec = nvt::Bytes(dir_ / "EDAK01T1.VEC");
+    const std::size_t at = vec.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    vec.replace(at, from.size(), to);
+    std::ofstream(dir_ / "EDAK01T1.VEC", std::ios::binary) << vec;
+  }
+  // AE of the FED EA wrote, as EDIGEOE2.THF.
+  int Back() {
+    return Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "LOT002", "-a", "OUT"});
+  }
+};
+
+TEST_P(RealSheetRing, AHoleDeclaredOnItsInsideIsWrittenAsTheHoleItIs) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  Spoil("RIDSA26:Compo_LPO_Arc_428_Face_636\r\n\r\nSCPCP33:EDAK01;SeSD;REL;ID_S_RCO_FAC_GCHE",
+        "RIDSA26:Compo_LPO_Arc_428_Face_636\r\n\r\nSCPCP33:EDAK01;SeSD;REL;ID_S_RCO_FAC_DRTE");
+  ASSERT_EQ(
+      Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDAK01", "-a", "OUT"}), 0)
+      << ::testing::PrintToString(Log("E1_echange.err"));
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                       nvt::Message("NT", 50,
+                                    {"EDAK01;SeTOP_1;FEA;Objet_1839226", " (IDU <354000AK0094>)",
+                                     "EDAK01;SeTOP_1;PAR;Arc_428"})),
+            1)
+      << ::testing::PrintToString(errors);
+  const auto sheet = Parcels("EDIGEOE1.THF");
+  ASSERT_EQ(sheet.at("354000AK0094"), std::make_pair(std::string("889.74"), std::string("1")));
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  long long sum = 0;
+  for (const auto& ring : fed.parcels.at("354000AK0094").rings) sum += Area2(ring);
+  EXPECT_NEAR(std::llabs(sum) / 2.0 / 10000.0, 889.74, 0.01);
+
+  ASSERT_EQ(Back(), 0) << ::testing::PrintToString(Log("E2_echange.err"));
+  EXPECT_EQ(Parcels("EDIGEOE2.THF"), sheet);
+}
+
+TEST_P(RealSheetRing, AFaceOfTwoDistinctPointsIsLeftOutWithItsIduAndTheFedGoesBackWhole) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  {
+    std::string vec = nvt::Bytes(dir_ / "EDAK01T1.VEC");
+    const std::size_t arc = vec.find("RIDSA07:Arc_411\r\n");
+    ASSERT_NE(arc, std::string::npos);
+    const std::size_t count = vec.find("PTCSN02:20\r\n", arc);
+    ASSERT_NE(count, std::string::npos);
+    // Its 20 "COR" lines become the first, the second and the first again.
+    std::vector<std::string> cor;
+    std::size_t end = count + 12;
+    while (vec.compare(end, 3, "COR") == 0) {
+      const std::size_t next = vec.find("\r\n", end) + 2;
+      cor.push_back(vec.substr(end, next - end));
+      end = next;
+    }
+    ASSERT_EQ(cor.size(), 20u);
+    vec.replace(count, end - count, "PTCSN01:3\r\n" + cor[0] + cor[1] + cor[0]);
+    std::ofstream(dir_ / "EDAK01T1.VEC", std::ios::binary) << vec;
+  }
+  EXPECT_EQ(
+      Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDAK01", "-a", "OUT"}),
+      255);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  const std::string parcel = "EDAK01;SeTOP_1;FEA;Objet_1835672";
+  EXPECT_EQ(std::count(
+                errors.begin(), errors.end(),
+                nvt::Message("ER", 450,
+                             {parcel, " (IDU <354000AK0159>)", "moins de trois points distincts"})),
+            1)
+      << ::testing::PrintToString(errors);
+  const auto sheet = Parcels("EDIGEOE1.THF");
+  ASSERT_EQ(sheet.at("354000AK0159").first, "");  // no polygon: nothing to write
+  const Fed fed = ReadFed(dir_ / "OUT.ASC");
+  EXPECT_EQ(fed.unreadable, 0);
+  EXPECT_FALSE(fed.parcels.contains("354000AK0159"));
+  for (const auto& [idu, read] : sheet) {
+    if (read.first.empty()) continue;
+    SCOPED_TRACE(idu);
+    ASSERT_TRUE(fed.parcels.contains(idu));
+    long long sum = 0;
+    for (const auto& ring : fed.parcels.at(idu).rings) sum += Area2(ring);
+    EXPECT_NEAR(std::llabs(sum) / 2.0 / 10000.0, std::stod(read.first), 0.01);
+  }
+
+  ASSERT_EQ(Back(), 0) << ::testing::PrintToString(Log("E2_echange.err"));
+  auto back = Parcels("EDIGEOE2.THF");
+  auto expected = sheet;
+  expected.erase("354000AK0159");
+  EXPECT_EQ(back, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetRing, ::testing::Values(std::string("25354000AK01")),
+                         [](const auto& info) { return info.param.substr(8, 2); });
 
 }  // namespace

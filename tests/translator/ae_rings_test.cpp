@@ -1,0 +1,259 @@
+// FED to EDIGeO: surfaces whose own rings, built by hand, break the ring rule or test it, and
+// topology nodes away from their arcs, run through nvt_edigeo: the exit status, the result line,
+// the error-log lines of the run and GDAL's reading of the exchange (area and validity of each
+// surface). The parameter file is the end-to-end one (tests/data/translator/e2e): ZONE surfaces
+// (SURFACE), FMULT 100.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/translator/nvt_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nvt::Message;
+
+const std::string kDates = "15-06-2020,08:30:00,16-06-2020,09:45:30";
+const std::string kTopDates = "01-01-2020,00:00:00,02-01-2020,00:00:00";
+
+struct Point {
+  int x, y;
+};
+using Points = std::vector<Point>;
+
+std::string Section(int ordinal, const Points& points, int type = 0) {
+  char line[128];
+  std::snprintf(line, sizeof line, "1SEC%12d,%12zu,\n", ordinal, points.size());
+  std::string text = line;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    std::snprintf(line, sizeof line, "%12d,%12d,\n", points[i].x, points[i].y);
+    text += line;
+  }
+  std::snprintf(line, sizeof line, "%12d,%12d,%12d,%12d;\n", points.back().x, points.back().y, type,
+                0);
+  return text + line;
+}
+
+Points Square(int x, int y, int side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+}
+Points Clockwise(int x, int y, int side) {
+  return {{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
+}
+
+// Rings joined as FED joins them: each later ring reached from the first's end by a connector
+// and left by one back to it.
+std::string Rings(const std::vector<Points>& rings) {
+  std::string text = Section(1, rings[0]);
+  int n = 2;
+  for (std::size_t r = 1; r < rings.size(); ++r) {
+    text += Section(n++, {rings[0].back(), rings[r].front()}, 500);
+    text += Section(n++, rings[r]);
+    text += Section(n++, {rings[r].back(), rings[0].back()}, 500);
+  }
+  return text;
+}
+
+std::string Zone(int n, const std::string& sections) {
+  return ";9 " + std::to_string(n) + ",ZONE,X" + std::to_string(n) + ";" + kDates + ";  ;\n" +
+         sections;
+}
+
+std::string TopNode(int n, int x, int y) {
+  char line[160];
+  std::snprintf(line, sizeof line, ";40%12d,N%d,%12d,%12d;%s;\n", n, n, x, y, kTopDates.c_str());
+  return line;
+}
+std::string TopArc(int n, const Points& points) {
+  char line[160];
+  std::snprintf(line, sizeof line, ";41%12d,A%d;%s;\n", n, n, kTopDates.c_str());
+  return line + Section(1, points);
+}
+std::string TopLink(const char* kind, int a, int b) {
+  return ";" + std::string(kind) + "," + std::to_string(a) + "," + std::to_string(b) + ";\n";
+}
+
+// Face 5, a 10 m square of two arcs between nodes 1 (0, 0) and 2 (node2), representing object 10
+// or nothing.
+std::string SplitSquare(Point node2, bool represents) {
+  char face[160];
+  std::snprintf(face, sizeof face, ";42%12d,F5;%s;\n", 5, kTopDates.c_str());
+  return TopNode(1, 0, 0) + TopNode(2, node2.x, node2.y) +
+         TopArc(3, {{0, 0}, {1000, 0}, {1000, 1000}}) +
+         TopArc(7, {{1000, 1000}, {0, 1000}, {0, 0}}) + face + TopLink("NOEUDINI", 3, 1) +
+         TopLink("NOEUDFIN", 3, 2) + TopLink("FACGAUCH", 3, 5) + TopLink("FACDROIT", 3, 0) +
+         TopLink("NOEUDINI", 7, 2) + TopLink("NOEUDFIN", 7, 1) + TopLink("FACGAUCH", 7, 5) +
+         TopLink("FACDROIT", 7, 0) + (represents ? ";REPRESPA,10,5;\n" : "") + "FIN\n";
+}
+
+struct Output {
+  int status = -1;
+  std::string out;
+};
+
+Output Shell(const fs::path& dir, const std::string& command) {
+  Output result;
+  std::FILE* pipe =
+      popen(("cd '" + dir.string() + "' && " + command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    result.out.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+bool HaveGdal() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
+
+std::string Ae(int number, const std::vector<std::string>& params = {}) {
+  return Message("AE", number, params);
+}
+
+struct Case {
+  const char* name;
+  std::string asc;
+  std::string top;
+  int status;
+  int result;                       // "RE" 1 or 2
+  std::vector<std::string> errors;  // error-log lines of the run, after the start report
+  std::string csv;                  // GDAL's area and validity of each surface
+};
+
+const char* kCrossing = "anneaux qui se coupent ou se chevauchent";
+
+std::vector<Case> Cases() {
+  const std::string plainTop = SplitSquare({1000, 1000}, false);
+  const std::string zone12 = Zone(12, Section(1, Square(5000, 0, 1000)));
+  auto lot = [&](const std::string& sections) {
+    return "*****\n" + Zone(10, sections) + zone12 + "FIN\n";
+  };
+  const std::string leftOut = Ae(1000);
+  return {
+      {"bowtie",
+       lot(Section(1, {{0, 0}, {2000, 2000}, {2000, 0}, {0, 1000}, {0, 0}})),
+       plainTop,
+       0,
+       1,
+       {Ae(772, {"Objet_10", "", "anneau qui se touche ou se coupe"})},
+       "area,valid\n100,\"0\"\n100,\"1\"\n"},
+      {"ring of collinear points",
+       lot(Section(1, {{0, 0}, {500, 0}, {1000, 0}, {0, 0}})),
+       plainTop,
+       255,
+       2,
+       {Ae(770, {"Objet_10", "", "aire nulle, points sur une ligne"}), Ae(458, {"Objet_10"}),
+        Ae(331), Ae(741, {"e2e.ASC", "2", "10"}), Ae(1000), Ae(358, {"1"})},
+       "area,valid\n100,\"1\"\n"},
+      {"zero-width spike",
+       lot(Section(
+           1, {{0, 0}, {1000, 0}, {1000, 1000}, {1000, 2000}, {1000, 1000}, {0, 1000}, {0, 0}})),
+       plainTop,
+       0,
+       1,
+       {Ae(772, {"Objet_10", "", "pointe de largeur nulle"})},
+       "area,valid\n100,\"0\"\n100,\"1\"\n"},
+      {"two overlapping outer rings",
+       lot(Section(1, Square(0, 0, 1000)) + Section(2, Square(500, 500, 1000))),
+       plainTop,
+       0,
+       1,
+       {Ae(772, {"Objet_10", "", kCrossing})},
+       "area,valid\n200,\"0\"\n100,\"1\"\n"},
+      {"hole crossing its outer ring",
+       lot(Rings({Square(0, 0, 1000), Clockwise(800, 300, 400)})),
+       plainTop,
+       0,
+       1,
+       {Ae(772, {"Objet_10", "", kCrossing})},
+       "area,valid\n116,\"0\"\n100,\"1\"\n"},
+      {"hole lying outside its outer ring",
+       lot(Rings({Square(0, 0, 1000), Clockwise(2000, 0, 500)})),
+       plainTop,
+       0,
+       1,
+       {Ae(774, {"Objet_10", "", "Arc_10_3"})},
+       "area,valid\n125,\"1\"\n100,\"1\"\n"},
+      {"hole turning against its outer ring",
+       lot(Rings({Square(0, 0, 1000), Clockwise(300, 300, 300)})),
+       plainTop,
+       0,
+       1,
+       {},
+       "area,valid\n91,\"1\"\n100,\"1\"\n"},
+      {"hole turning with its outer ring: a hole may turn either way",
+       lot(Rings({Square(0, 0, 1000), Square(300, 300, 300)})),
+       plainTop,
+       0,
+       1,
+       {},
+       "area,valid\n91,\"1\"\n100,\"1\"\n"},
+      {"hole touching the outline at a node",
+       lot(Rings({Square(0, 0, 1000), {{0, 0}, {100, 300}, {300, 100}, {0, 0}}})),
+       plainTop,
+       0,
+       1,
+       {},
+       "area,valid\n96,\"1\"\n100,\"1\"\n"},
+      {"enclave inside a hole",
+       lot(Rings({Square(0, 0, 3000), Clockwise(500, 500, 2000), Square(1000, 1000, 1000)})),
+       plainTop,
+       0,
+       1,
+       {},
+       "area,valid\n600,\"1\"\n100,\"1\"\n"},
+      {"hole of no area beside a sound outline",
+       lot(Rings({Square(0, 0, 1000), {{300, 300}, {600, 300}, {300, 300}}})),
+       plainTop,
+       0,
+       1,
+       {Ae(773, {"Objet_10", "", "moins de trois points distincts", "Arc_10_3"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n"},
+      {"topology node away from the end of its arcs",
+       "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + zone12 + "FIN\n",
+       SplitSquare({1000, 2000}, true),
+       255,
+       2,
+       {Ae(775, {"e2e1.TOP", "15", "Noeud_2", "1000 2000", "Arc_3", "1000 1000"}),
+        Ae(775, {"e2e1.TOP", "18", "Noeud_2", "1000 2000", "Arc_7", "1000 1000"}), Ae(358, {"2"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n"},
+  };
+}
+
+class AeRings : public nvt::Scratch {};
+
+TEST_F(AeRings, EachSurfaceIsJudgedByTheRingRuleAndSaysWhatDisagrees) {
+  const bool gdal = HaveGdal();
+  const std::vector<std::string> args = {"-s", "AE", "-p",     "e2e", "-e",
+                                         "E2", "-l", "LOT002", "-a",  "e2e"};
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(fs::path(NORVA_TEST_DATA) / "translator/e2e/e2e.par", dir_ / "e2e.par");
+    std::ofstream(dir_ / "e2e.ASC", std::ios::binary) << c.asc;
+    std::ofstream(dir_ / "e2e.RLT", std::ios::binary) << "FIN\n";
+    std::ofstream(dir_ / "e2e1.TOP", std::ios::binary) << c.top;
+    EXPECT_EQ(Run(NVT_EDIGEO, args), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
+    const std::vector<std::string> errors = Log("E2_echange.err");
+    const std::vector<std::string> results = Log("E2_echange.res");
+    ASSERT_GE(errors.size(), 11u + 6u);
+    ASSERT_GE(results.size(), 6u);
+    EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
+    EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+    if (!gdal) continue;
+    const Output csv = Shell(dir_,
+                             "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF -dialect SQLite -sql "
+                             "'SELECT ROUND(ST_Area(GEOMETRY), 2) AS area, ST_IsValid(GEOMETRY) "
+                             "AS valid FROM SURFACE'");
+    EXPECT_EQ(csv.out, c.csv);
+  }
+  if (!gdal) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
+}
+
+}  // namespace
