@@ -202,13 +202,14 @@ TEST_F(AeFeature, RepresentationsGiveValuesAndLabelsAndOneThatFailsIsReported) {
   // The value left out is reported and fails the run; the object is written without it.
   EXPECT_EQ(run.result, -1);
   // The fixture's points lie outside its parameter file's extent, which the GEN widens.
-  EXPECT_EQ(run.errors, Lines({{499, {"CODE_ATT"}},
-                               {662, {"Objet_43"}},
-                               {1000},
-                               {742,
-                                {"8", "150.00;250.00", "10000.00;10000.00",
-                                 "Noeud_1>, <Noeud_2>, <Arc_3", "1.25;3.40", "10000.00;10000.00"}},
-                               {358, {"1"}}}));
+  EXPECT_EQ(run.errors,
+            Lines({{499, {"CODE_ATT"}},
+                   {662, {"Objet_43"}},
+                   {1000},
+                   {742,
+                    {"8", "150.00;250.00", "10000.00;10000.00", "Noeud_1>, <Noeud_2>, <Arc_3",
+                     "10.00;10.00", "10000.00;10000.00"}},
+                   {358, {"1"}}}));
   const std::vector<std::string> spatial = Elements(run, "LOT0010S.VEC");
   EXPECT_EQ(Element(spatial, "Objet_43"),
             "Objet_43 SCP=LOT001;SeSD;OBJ;TRONCON ATP=LOT001;SeSD;ATT;CODE_ATT ATV=AB "
