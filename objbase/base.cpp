@@ -559,11 +559,14 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
       NamesFormat formatAgain = NamesFormat::Damaged;
       if (RecFilePeekHeader(dir, again) != 0 || OtherByteOrder(again) != kernel.swap ||
           (kernel.swap ? SwapInt32(again[1]) : again[1]) != nb ||
-          NamesPeekFormat(name + ".NOM", formatAgain) != 0 || formatAgain != format ||
-          CheckIdentity(name, true, checked) != 0 ||
-          (checked && kernel.identity != identity && !NoIdentity(identity)))
+          NamesPeekFormat(name + ".NOM", formatAgain) != 0 || formatAgain != format)
         return 1;
     }
+    // Every file now carries one identity, the one found before, or none at all in a base made
+    // without it (a journal may have given it one, from a close that was giving it).
+    if (CheckIdentity(name, true, checked) != 0 ||
+        (kernel.identity != identity && !NoIdentity(identity)))
+      return 1;
     // A base made without identity gets one, which its files take at its next clean close.
     kernel.gainIdentity = NoIdentity(kernel.identity);
     if (kernel.gainIdentity) kernel.identity = NewIdentity();
