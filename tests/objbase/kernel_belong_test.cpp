@@ -176,18 +176,33 @@ TEST_F(BelongTest, ABaseWithoutIdentityOpensAndGainsOneAtItsClose) {
   const auto other = Files("B");
   auto old = Files("A");
   for (const Place& p : kPlaces) old.at(p.suffix).replace(p.at, 8, std::string(8, '\0'));
+  const std::string given = "\x11\x22\x33\x44\x55\x66\x77\x88";
+  const std::uint32_t givenTag = journalcraft::Tag(std::string(40, '\0') + given);
   struct Case {
     const char* what;
     bool leftOpen;
+    // The identity the journal gives every file, as a close that was giving it leaves it.
+    std::string gives;
   };
-  for (const Case& c : {Case{"closed cleanly", false}, Case{"left open, with a journal", true}}) {
+  const std::vector<Case> cases = {
+      {"closed cleanly", false, ""},
+      {"left open, with a journal", true, ""},
+      {"left open by a close that was giving it one", true, given},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto files = old;
     if (c.leftOpen) {
-      // The header marked open, as a session leaves it, and a journal of the old kind (its
-      // operations carrying no identity) that gives object 3 a first user word.
+      // The header marked open, as a session leaves it, and a journal that gives object 3 a
+      // first user word; of the old kind (its operations carrying no identity) unless it gives
+      // the files theirs.
       files.at(".DIR").replace(24, 4, Word(-1));
-      files[".JNL"] = Operation(1000, {}) + Operation(1001, {{0, 2 * 92 + 13 * 4, Word(777)}});
+      const std::uint32_t tag = c.gives.empty() ? 0 : givenTag;
+      std::vector<Entry> entries = {{0, 2 * 92 + 13 * 4, Word(777)}};
+      const std::uint32_t fileOf[] = {0, 1, 3, 4, 5};
+      for (std::size_t i = 0; !c.gives.empty() && i < kPlaces.size(); ++i)
+        entries.push_back({fileOf[i], static_cast<std::int64_t>(kPlaces[i].at), c.gives});
+      files[".JNL"] = Operation(1000, {}, tag) + Operation(1001, entries, tag);
     }
     PutFiles("A", files);
     ASSERT_EQ(Open("A"), 0);
@@ -201,6 +216,9 @@ TEST_F(BelongTest, ABaseWithoutIdentityOpensAndGainsOneAtItsClose) {
     const auto gained = Files("A");
     const std::string id = gained.at(".DIR").substr(40, 8);
     EXPECT_NE(id, std::string(8, '\0'));
+    if (!c.gives.empty()) {
+      EXPECT_EQ(id, c.gives);
+    }
     for (const Place& p : kPlaces) EXPECT_EQ(gained.at(p.suffix).substr(p.at, 8), id) << p.suffix;
     ASSERT_EQ(Open("A"), 0);
     ASSERT_EQ(DbCloseBase(), 0);
