@@ -73,7 +73,9 @@ struct Journal {
   std::uint64_t seq = 77;
 
   void End() {
-    bytes += journalcraft::Operation(seq++, entries);
+    bytes += journalcraft::Operation(
+        seq++, entries,
+        journalcraft::Tag(std::string(pristine.files[0].begin(), pristine.files[0].end())));
     entries.clear();
   }
   void Add(std::uint32_t file, std::int64_t offset, const std::uint8_t* data, std::size_t n) {

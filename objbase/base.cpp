@@ -12,11 +12,15 @@
 #include "objbase/pagerec.h"
 #include "objbase/recfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,10 +108,114 @@ int TakeCreateMark(const std::string& name, bool kept, int& mark) {
   return kept ? DaSyncDirectory(marker) : 0;
 }
 
+using Identity = std::array<std::byte, 8>;
+
+// Where each file keeps the base's identity, in the journal's order: bytes of its first record
+// that its layout leaves unused. NAME.NOM.DEB's first record has none to spare.
+constexpr std::array<std::int64_t, 6> kIdentityAt = {40, 76, -1, 88, 88, 88};
+// The first bytes of each file that a replay shows before it writes: every place above.
+constexpr std::size_t kIdentityBytes = 96;
+constexpr std::int64_t kOpenFlagAt = 24;  // NAME.DIR's open flag, 0 once closed cleanly
+
+bool NoIdentity(const Identity& id) { return id == Identity{}; }
+
+// What the journal's operations carry: never 0, which a journal of a base without identity has.
+std::uint32_t Folded(const Identity& id) {
+  std::uint32_t a, b;
+  std::memcpy(&a, id.data(), 4);
+  std::memcpy(&b, id.data() + 4, 4);
+  return a ^ b;
+}
+
+Identity NewIdentity() {
+  std::random_device random;
+  Identity id;
+  do {
+    for (std::size_t i = 0; i < id.size(); i += 4) {
+      const std::uint32_t w = random();
+      std::memcpy(id.data() + i, &w, 4);
+    }
+  } while (Folded(id) == 0);
+  return id;
+}
+
+// Bytes of a closed file, read without opening it as a file of the base; zeros past its end.
+int PeekBytes(const std::string& file, std::int64_t at, std::span<std::byte> out) {
+  std::fill(out.begin(), out.end(), std::byte{0});
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    DaSetLastError(DaError{errno, file, {}});
+    return 1;
+  }
+  for (std::size_t got = 0; got < out.size();) {
+    ssize_t n = pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(at) + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      DaSetLastError(DaError{errno, file, {}});
+      close(fd);
+      return 1;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return 0;
+}
+
+// The identity the files of the base share, taken as kernel.identity; a file of another
+// refuses the base, named. strict: a file without identity does not belong either (so when
+// NAME.DIR was closed cleanly, and after a replay); otherwise it may be one that a close
+// giving the base its identity did not reach. checked: the journal must carry the identity.
+int CheckIdentity(const std::string& name, bool strict, bool& checked) {
+  std::array<Identity, 6> ids{};
+  for (std::size_t file = 0; file < ids.size(); ++file)
+    if (kIdentityAt[file] >= 0 &&
+        PeekBytes(name + kSuffixes[file], kIdentityAt[file], ids[file]) != 0)
+      return 1;
+  // The one most files hold, NAME.DIR's when as many hold another.
+  Identity shared{};
+  int most = 0;
+  for (std::size_t file = 0; file < ids.size(); ++file) {
+    if (kIdentityAt[file] < 0 || (!strict && NoIdentity(ids[file]))) continue;
+    int count = 0;
+    for (std::size_t other = 0; other < ids.size(); ++other)
+      if (kIdentityAt[other] >= 0 && ids[other] == ids[file]) ++count;
+    if (count > most) {
+      most = count;
+      shared = ids[file];
+    }
+  }
+  for (std::size_t file = 0; file < ids.size(); ++file)
+    if (kIdentityAt[file] >= 0 && ids[file] != shared && (strict || !NoIdentity(ids[file]))) {
+      DaSetLastError(DaError{0, name + kSuffixes[file], DaNotOurs});
+      table.lastOpen = BaseOpenCondition::Untrusted;
+      return 1;
+    }
+  checked = strict || !NoIdentity(shared);
+  kernel.identity = shared;
+  return 0;
+}
+
+// The base's identity into the first record of each file that keeps it.
+int WriteIdentity() {
+  const std::array<int, 6> units = Units();
+  const std::array<int, 6> lengths = RecordLengths(kernel.nw);
+  std::vector<std::byte> record;
+  for (std::size_t file = 0; file < units.size(); ++file) {
+    if (kIdentityAt[file] < 0) continue;
+    record.resize(static_cast<std::size_t>(lengths[file]));
+    if (units[file] <= 0 || DaRead(units[file], 1, record) != 0) return 1;
+    std::memcpy(record.data() + kIdentityAt[file], kernel.identity.data(), kernel.identity.size());
+    if (DaWrite(units[file], 1, record) != 0) return 1;
+  }
+  return 0;
+}
+
 // Starts the journal of a kept base once its files are open.
 int StartJournal(const std::string& name) {
   const std::array<int, 6> units = Units();
-  if (DaJournalStart(name + kJournalSuffix, name + kMappedSuffix) != 0) return 1;
+  if (DaJournalStart(name + kJournalSuffix, name + kMappedSuffix, Folded(kernel.identity)) != 0)
+    return 1;
   for (int file = 0; file < 6; ++file)
     if (DaJournalEnrol(units[file], file, file >= 3 ? PageFileHeldPages : BaseHeldRecords) != 0)
       return 1;
@@ -411,12 +519,25 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
       table.lastOpen = BaseOpenCondition::UnknownFormat;
       return 1;
     }
+    // Files of another base are refused before anything changes. A NAME.DIR left open may
+    // come from a close that was giving the files their identity: some may lack it.
+    std::array<std::byte, 4> flag;
+    if (PeekBytes(dir, kOpenFlagAt, flag) != 0) return 1;
+    std::int32_t openFlag;
+    std::memcpy(&openFlag, flag.data(), 4);
+    bool checked = false;
+    if (CheckIdentity(name, openFlag == 0, checked) != 0) return 1;
+    const Identity identity = kernel.identity;
     // The operations the journal holds reach the files before anything is read.
     const std::array<int, 6> lengths = RecordLengths(nb + DirFixedWords);
     // An operation never changes what says how NAME.DIR is laid out, and its class table
     // lies in NAME.REL.
     const auto heads = [&](std::size_t file, std::span<const std::byte> head,
                            std::span<const std::int64_t> lengths) {
+      const std::int64_t at = kIdentityAt[file];
+      if (checked && at >= 0 && head.size() >= static_cast<std::size_t>(at) + identity.size() &&
+          std::memcmp(head.data() + at, identity.data(), identity.size()) != 0)
+        return false;
       if (file != 0) return true;
       std::int32_t again[3];
       if (head.size() < sizeof(RecFileHeader)) return false;
@@ -427,7 +548,9 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
              std::int64_t{start} * PageWords * 4 <= lengths[5];
     };
     if (DaJournalReplay(name + kJournalSuffix, name + kMappedSuffix, FileNames(name), lengths,
-                        restored, heads, sizeof(RecFileHeader)) != 0)
+                        restored, heads, kIdentityBytes,
+                        checked ? std::optional<std::uint32_t>(Folded(identity)) : std::nullopt) !=
+        0)
       return 1;
     // What the headers said before the replay holds after it, or the files are not this
     // base's any more.
@@ -439,6 +562,14 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
           NamesPeekFormat(name + ".NOM", formatAgain) != 0 || formatAgain != format)
         return 1;
     }
+    // Every file now carries one identity, the one found before, or none at all in a base made
+    // without it (a journal may have given it one, from a close that was giving it).
+    if (CheckIdentity(name, true, checked) != 0 ||
+        (kernel.identity != identity && !NoIdentity(identity)))
+      return 1;
+    // A base made without identity gets one, which its files take at its next clean close.
+    kernel.gainIdentity = NoIdentity(kernel.identity);
+    if (kernel.gainIdentity) kernel.identity = NewIdentity();
   }
   kernel.nb = nb;
   kernel.nw = nb + DirFixedWords;
@@ -461,6 +592,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   if (create) {
     const std::int32_t words[3] = {0, nb, 0};
     if (RecFileSetUserWords(kernel.dirUnit, words) != 0) return 1;
+    kernel.identity = NewIdentity();
   }
   if (DirOpenBlocks(dir) != 0) return 1;
   const std::string nom = name + ".NOM";
@@ -470,6 +602,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   if (create && shares.nameFilter > 0) NamesFilterStart(namesWork.nomUnit, shares.nameFilter);
   if (PageFileOpen(name + ".DAT", kernel.datContext, !create) != 0) return 1;
   if (PageFileOpen(name + ".REL", kernel.relContext, !create) != 0) return 1;
+  if (create && WriteIdentity() != 0) return 1;
   BaseInitState();
   if (ClassTableInit(restored > 0) != 0) return 1;
   if ((kernel.kept ? StartJournal(name) : HoldRecords(shares)) != 0) return 1;
@@ -698,7 +831,9 @@ int BaseClose() {
   // open repairs and checks it again.
   const bool whole = !kernel.untrusted && !kernel.unloaded && kernel.dirUnit > 0 &&
                      kernel.relContext != 0 && kernel.datContext != 0 && kernel.namesContext != 0;
-  if (whole && BaseFlush() != 0) result = 1;
+  // Taken with the close's last operation, so that a close cut short leaves it in the journal.
+  if (whole && kept && kernel.gainIdentity && WriteIdentity() != 0) result = 1;
+  if (whole && result == 0 && BaseFlush() != 0) result = 1;
   // Every file holds what the journal holds, on the disk, before the files are closed and the
   // last of them says so; a close that cannot get there leaves them as the journal describes
   // them, with the journal, and writes nothing more.

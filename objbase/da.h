@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,7 +65,10 @@ int DaHeldOverlay(int unit, std::int32_t first, std::int32_t count, std::span<st
 struct DaError {
   int number = 0;
   std::string path;
+  std::string text;  // when not empty, why the file was refused, in place of number's reason
 };
+// The text of a file found beside a base's others that was made for another.
+inline constexpr const char* DaNotOurs = "belongs to another base";
 const DaError& DaLastError();
 void DaClearError();
 // Puts back a failure recorded before (the one a call answers for).
@@ -99,8 +103,10 @@ void DaSetHook(DaHook hook);
 // files and empties the journal (by itself when the journal or the held records grow past
 // their bounds). Opening the base again replays whatever the journal holds, so the files always
 // end as they were after a whole operation. Files are numbered by the caller; the replay takes
-// their names in that order. path names the journal file, mapped the mapped file.
-int DaJournalStart(std::string_view path, std::string_view mapped);
+// their names in that order. path names the journal file, mapped the mapped file. tag, the
+// base's identity folded to a word, goes into every operation, so that a journal is known to
+// belong to its base.
+int DaJournalStart(std::string_view path, std::string_view mapped, std::uint32_t tag = 0);
 // Enrols an open unit, holding up to records of its records between checkpoints.
 int DaJournalEnrol(int unit, int file, int records);
 int DaJournalCommit();
@@ -122,13 +128,16 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove);
 // when a write fails.
 // heads, when given, is shown each file that the journal writes as its first headBytes bytes
 // will be once replayed (fewer for a shorter file), with every file's length then; false
-// refuses the journal likewise.
+// refuses the journal likewise. tag, when given, is the one every operation must carry: an
+// operation of another tag is another base's, and refuses the journal likewise, the journal
+// file named in DaLastError.
 constexpr int DaJournalDamaged = -2;
 using DaJournalHeads = std::function<bool(std::size_t file, std::span<const std::byte> head,
                                           std::span<const std::int64_t> lengths)>;
 int DaJournalReplay(std::string_view path, std::string_view mapped,
                     std::span<const std::string> files, std::span<const int> recordLengths,
-                    int& replayed, const DaJournalHeads& heads = {}, std::size_t headBytes = 0);
+                    int& replayed, const DaJournalHeads& heads = {}, std::size_t headBytes = 0,
+                    std::optional<std::uint32_t> tag = std::nullopt);
 
 int DaReadWords(int unit, std::int32_t record, std::span<std::int32_t> words);
 int DaWriteWords(int unit, std::int32_t record, std::span<const std::int32_t> words);

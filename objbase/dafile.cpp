@@ -20,7 +20,7 @@ int Hooked(DaEvent event, const std::string& path) {
 }
 
 int Failed(const std::string& path, int err) {
-  da.error = DaError{err, path};
+  da.error = DaError{err, path, {}};
   return err;
 }
 

@@ -56,7 +56,7 @@ struct DaJournalOperation {
   std::uint64_t seq;
   std::uint64_t bytes;
   std::uint32_t sum;
-  std::uint32_t unused;
+  std::uint32_t tag;  // the base's identity folded to a word; 0 from a base made without one
 };
 struct DaJournalEntry {
   std::uint32_t file;
@@ -117,7 +117,7 @@ int CopyMapped(DaJournal& j) {
 // When the journal file does not take it, it still holds the run before, whose operations the
 // files now hold: no operation is taken until the new run is there.
 int StartRun(DaJournal& j) {
-  DaJournalOperation h{kJournalMagic, 0, j.seq++, 0, 0, 0};
+  DaJournalOperation h{kJournalMagic, 0, j.seq++, 0, 0, j.tag};
   h.sum = Sum(reinterpret_cast<const std::byte*>(&h), 0);
   const auto* bytes = reinterpret_cast<const std::byte*>(&h);
   j.end = sizeof h;
@@ -315,7 +315,7 @@ int GiveBackRoom(const std::string& mapped, std::size_t length) {
 
 }  // namespace
 
-int DaJournalStart(std::string_view path, std::string_view mapped) {
+int DaJournalStart(std::string_view path, std::string_view mapped, std::uint32_t tag) {
   DaJournal& j = da.journal;
   if (j.fd >= 0) return EBUSY;
   std::string name = TrimName(path);
@@ -325,6 +325,7 @@ int DaJournalStart(std::string_view path, std::string_view mapped) {
   j = DaJournal{};
   j.fd = fd;
   j.path = name;
+  j.tag = tag;
   // Numbers that no earlier run of this base used, so that a mapped file left from before is
   // never taken for this run's.
   j.seq = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
@@ -445,7 +446,7 @@ int DaJournalCommit() {
       ++count;
     }
   }
-  DaJournalOperation h{kJournalMagic, count, j.seq, op.size() - sizeof h, 0, 0};
+  DaJournalOperation h{kJournalMagic, count, j.seq, op.size() - sizeof h, 0, j.tag};
   h.sum = Sum(op.data() + sizeof h, op.size() - sizeof h);
   std::memcpy(op.data(), &h, sizeof h);
   const std::size_t need = static_cast<std::size_t>(j.end) + op.size();
@@ -495,7 +496,8 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
 
 int DaJournalReplay(std::string_view path, std::string_view mapped,
                     std::span<const std::string> files, std::span<const int> recordLengths,
-                    int& replayed, const DaJournalHeads& heads, std::size_t headBytes) {
+                    int& replayed, const DaJournalHeads& heads, std::size_t headBytes,
+                    std::optional<std::uint32_t> tag) {
   replayed = 0;
   if (recordLengths.size() != files.size()) return EINVAL;
   std::string name = TrimName(path);
@@ -508,6 +510,7 @@ int DaJournalReplay(std::string_view path, std::string_view mapped,
   int count = 0, otherCount = 0;
   std::size_t length = WholeOperations(all, count);
   const std::size_t otherLength = WholeOperations(other, otherCount);
+  std::string taken = name;
   // The mapped file holds the operations since the last sync too, when the process was killed;
   // after a power loss it may hold any mix of what it held, so it is taken only when it starts
   // with this run's first operation and holds more of it.
@@ -515,6 +518,17 @@ int DaJournalReplay(std::string_view path, std::string_view mapped,
   if (count > 0 && otherCount > count && std::memcmp(all.data(), other.data(), first) == 0) {
     all.swap(other);
     length = otherLength;
+    taken = TrimName(mapped);
+  }
+  // Another base's journal is refused before it changes anything.
+  for (std::size_t at = 0; err == 0 && tag && at < length;) {
+    DaJournalOperation h;
+    std::memcpy(&h, all.data() + at, sizeof h);
+    if (h.tag != *tag) {
+      DaSetLastError(DaError{0, taken, DaNotOurs});
+      err = DaJournalDamaged;
+    }
+    at += sizeof h + h.bytes;
   }
   std::vector<Replayed> entries;
   std::vector<ReplayedFile> targets(files.size());

@@ -63,6 +63,7 @@ struct DaJournal {
   bool unstarted = false;
   std::int64_t end = 0;   // bytes of whole operations in the journal
   std::uint64_t seq = 1;  // operation number
+  std::uint32_t tag = 0;  // the base's identity, folded, in every operation
   // Records changed by this operation, with the runs of bytes that its writes changed, as
   // [first, last) pairs, found as each write is laid over the held record: the journal then
   // takes only those bytes.

@@ -270,7 +270,10 @@ int DbTextWord(const char* bytes) {
 
 const char* DbLastError() {
   const DaError& e = DaLastError();
-  db.lastError = e.number == 0 ? "" : e.path + ": " + std::strerror(e.number);
+  if (!e.text.empty())
+    db.lastError = e.path + ": " + e.text;
+  else
+    db.lastError = e.number == 0 ? "" : e.path + ": " + std::strerror(e.number);
   return db.lastError.c_str();
 }
 

@@ -93,6 +93,10 @@ struct KernelState {
   // open but its lock, and each call tries again.
   bool unloaded = false;
   int lockFd = -1;  // holds the base's lock while it is open
+  // Made at the base's creation and kept in a header of each file; a base made without it
+  // has one made at its open, which its files take at its next clean close (gainIdentity).
+  std::array<std::byte, 8> identity{};
+  bool gainIdentity = false;
   // What a work base created within a memory bound keeps of NAME.DIR: blocks, and the class
   // links of the records below linksBound (0: of every record).
   int keptBlocks = DirKeptBlocks;

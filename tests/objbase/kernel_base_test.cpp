@@ -466,11 +466,13 @@ void BuildHubBase(const char* name, bool work) {
   ASSERT_EQ(DbCloseBase(), 0);
 }
 
-// A page file's bytes less the open and close dates of its page 1.
+// A page file's bytes less what its page 1 holds of one base alone: the open and close dates
+// and the base's identity.
 std::vector<unsigned char> PageFileBytes(const std::string& path) {
   std::vector<unsigned char> bytes = ReadFile(path);
-  for (std::size_t from : {4u, 68u})
-    for (std::size_t k = from; k < from + 16 && k < bytes.size(); ++k) bytes[k] = 0;
+  const std::pair<std::size_t, std::size_t> differ[] = {{4, 16}, {68, 16}, {88, 8}};
+  for (auto [from, length] : differ)
+    for (std::size_t k = from; k < from + length && k < bytes.size(); ++k) bytes[k] = 0;
   return bytes;
 }
 

@@ -100,11 +100,134 @@ TEST_F(BelongTest, AJournalEntryRewritingTheDirectoryHeaderIsRefused) {
     const std::string open = Word(-1);
     dir.replace(24, 4, open);
     WriteFile("B.DIR", dir);
-    WriteFile("B.JNL", Operation(1000, {}) + Operation(1001, {{0, c.offset, Word(c.word)}}));
+    const std::uint32_t tag = journalcraft::Tag(dir);
+    WriteFile("B.JNL",
+              Operation(1000, {}, tag) + Operation(1001, {{0, c.offset, Word(c.word)}}, tag));
     const auto before = Files("B");
     EXPECT_EQ(Open("B"), DbUntrustedBase);
     EXPECT_TRUE(Files("B") == before) << "the files changed";
     EXPECT_EQ(Open("B"), DbUntrustedBase);
+  }
+}
+
+// Where each file keeps the identity of its base, as (suffix, byte offset, length).
+struct Place {
+  const char* suffix;
+  std::size_t at;
+};
+const std::vector<Place> kPlaces = {
+    {".DIR", 40}, {".NOM", 76}, {".NOM.ZON", 88}, {".DAT", 88}, {".REL", 88}};
+
+std::string MadeBy(const std::string& base) {
+  return base + ": " + std::string("belongs to another base");
+}
+
+// Base B's file among the files of base A, both closed cleanly (a restore from the wrong
+// backup), refuses A untouched and names the file; so does B's journal beside A's files.
+TEST_F(BelongTest, AFileOrJournalOfAnotherBaseIsRefusedAndNamed) {
+  ASSERT_NO_FATAL_FAILURE(MakeBase("A"));
+  ASSERT_NO_FATAL_FAILURE(MakeBase("B"));
+  const auto a = Files("A"), b = Files("B");
+  // B's journal as a process that ended after a flush leaves it.
+  const pid_t child = fork();
+  if (child == 0) {
+    DbInit();
+    int option = 0, nb = 0, base = 0, x = 0, given = 0;
+    const bool made = DbOpenBase("B", &option, &nb, &base) == 0 && DbNewObject(&x) == 0 &&
+                      DbSetName(x, "extra", &given) == 0 && DbFlush() == 0;
+    _exit(made ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string journal = ReadFile("B.JNL");
+  ASSERT_FALSE(journal.empty());
+  std::vector<std::string> foreign;
+  for (const Place& p : kPlaces) foreign.push_back(p.suffix);
+  foreign.push_back(".JNL");
+  for (const std::string& suffix : foreign) {
+    SCOPED_TRACE(suffix);
+    auto mixed = a;
+    mixed[suffix] = suffix == ".JNL" ? journal : b.at(suffix);
+    PutFiles("A", mixed);
+    const auto before = Files("A");
+    EXPECT_EQ(Open("A"), DbUntrustedBase);
+    EXPECT_EQ(std::string(DbLastError()), MadeBy("A" + suffix));
+    EXPECT_TRUE(Files("A") == before) << "the files changed";
+    EXPECT_EQ(Open("A"), DbUntrustedBase);
+  }
+  // Each base's own files and journal still open.
+  PutFiles("A", a);
+  ASSERT_EQ(Open("A"), 0);
+  ASSERT_EQ(DbCloseBase(), 0);
+  ASSERT_EQ(Open("B"), 0);
+  int x = 0;
+  EXPECT_EQ(DbFindByName("extra", &x), 0);
+  EXPECT_NE(x, 0);
+  ASSERT_EQ(DbCloseBase(), 0);
+}
+
+// A base whose files carry no identity (laid out as before bases had one) opens as it always
+// did, closed cleanly or left open with its journal, and its files share one identity after its
+// next clean close, from which on a file of another base beside them is refused.
+TEST_F(BelongTest, ABaseWithoutIdentityOpensAndGainsOneAtItsClose) {
+  ASSERT_NO_FATAL_FAILURE(MakeBase("B"));
+  ASSERT_NO_FATAL_FAILURE(MakeBase("A"));
+  const auto other = Files("B");
+  auto old = Files("A");
+  for (const Place& p : kPlaces) old.at(p.suffix).replace(p.at, 8, std::string(8, '\0'));
+  const std::string given = "\x11\x22\x33\x44\x55\x66\x77\x88";
+  const std::uint32_t givenTag = journalcraft::Tag(std::string(40, '\0') + given);
+  struct Case {
+    const char* what;
+    bool leftOpen;
+    // The identity the journal gives every file, as a close that was giving it leaves it.
+    std::string gives;
+  };
+  const std::vector<Case> cases = {
+      {"closed cleanly", false, ""},
+      {"left open, with a journal", true, ""},
+      {"left open by a close that was giving it one", true, given},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto files = old;
+    if (c.leftOpen) {
+      // The header marked open, as a session leaves it, and a journal that gives object 3 a
+      // first user word; of the old kind (its operations carrying no identity) unless it gives
+      // the files theirs.
+      files.at(".DIR").replace(24, 4, Word(-1));
+      const std::uint32_t tag = c.gives.empty() ? 0 : givenTag;
+      std::vector<Entry> entries = {{0, 2 * 92 + 13 * 4, Word(777)}};
+      const std::uint32_t fileOf[] = {0, 1, 3, 4, 5};
+      for (std::size_t i = 0; !c.gives.empty() && i < kPlaces.size(); ++i)
+        entries.push_back({fileOf[i], static_cast<std::int64_t>(kPlaces[i].at), c.gives});
+      files[".JNL"] = Operation(1000, {}, tag) + Operation(1001, entries, tag);
+    }
+    PutFiles("A", files);
+    ASSERT_EQ(Open("A"), 0);
+    int x = 0;
+    EXPECT_EQ(DbFindByName("o3", &x), 0);
+    EXPECT_NE(x, 0);
+    int attrs[10] = {};
+    ASSERT_EQ(DbGetAttrs(3, attrs), 0);
+    EXPECT_EQ(attrs[0], c.leftOpen ? 777 : 0);
+    ASSERT_EQ(DbCloseBase(), 0);
+    const auto gained = Files("A");
+    const std::string id = gained.at(".DIR").substr(40, 8);
+    EXPECT_NE(id, std::string(8, '\0'));
+    if (!c.gives.empty()) {
+      EXPECT_EQ(id, c.gives);
+    }
+    for (const Place& p : kPlaces) EXPECT_EQ(gained.at(p.suffix).substr(p.at, 8), id) << p.suffix;
+    ASSERT_EQ(Open("A"), 0);
+    ASSERT_EQ(DbCloseBase(), 0);
+    EXPECT_EQ(Files("A").at(".DIR").substr(40, 8), id) << "the identity changed again";
+    auto mixed = gained;
+    mixed.at(".DAT") = other.at(".DAT");
+    PutFiles("A", mixed);
+    EXPECT_EQ(Open("A"), DbUntrustedBase);
+    EXPECT_EQ(std::string(DbLastError()), MadeBy("A.DAT"));
   }
 }
 

@@ -334,10 +334,11 @@ TEST_F(SafetyTest, JournalEntriesNoOperationCouldWriteRefuseTheBaseUntouched) {
     SCOPED_TRACE(c.what);
     PutFiles(closed);
     const std::uint64_t seq = 1000;
-    std::string journal = Operation(seq, {});
+    const std::uint32_t tag = journalcraft::Tag(closed.at(".DIR"));
+    std::string journal = Operation(seq, {}, tag);
     // A bad entry after a good operation: the good one must not be applied either.
     for (std::size_t i = 0; i < c.entries.size(); ++i)
-      journal += Operation(seq + 1 + i, {c.entries[i]});
+      journal += Operation(seq + 1 + i, {c.entries[i]}, tag);
     WriteFile("B.JNL", journal);
     const auto before = Files();
     if (c.sound) {
