@@ -101,9 +101,6 @@ void Request(int port, const std::vector<unsigned char>& head, const std::vector
 // first bytes. Two seconds after each, the server's resident size is back within 10 % and 8 MB
 // of where it was.
 TEST(Memory, LargeRequestsAndRepliesFreedAreGivenBackToTheSystem) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks its own way: run in a plain build";
-#endif
   Server server;
   ASSERT_GT(server.port(), 0);
   constexpr int kSize = 48 << 20;
