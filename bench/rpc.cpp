@@ -3,9 +3,11 @@
 // connection and thread. Scenarios: the null call and a 1 KB echo with 1 and with 16 clients
 // (every client must be served: the slowest client's count is printed), and a 64 MB echo on a
 // new connection (its first call) and on a warm one (after a first call). Every repetition (at
-// least 3) runs each scenario once, the two sides in turn, first one then the other; each
-// scenario's rates and ratios (Zelrpc over ONC RPC) are summed up as min/median/max, with the
-// core count and the load average at the start and the end. Timing by steady_clock.
+// least 3) runs each scenario once. The rates are measured over a second a side, the sides taking
+// turns in tenths of it on connections kept between turns; each 64 MB echo runs whole, the sides
+// in turn, first one then the other. Each scenario's rates and ratios (Zelrpc over ONC RPC) are
+// summed up as min/median/max, with the core count and the load average at the start and the
+// end. Timing by steady_clock.
 // The 64 MB echoes also run over bare sockets (a length, then the bytes, received into a fresh
 // array and sent back from it, each side allocating what it receives as the RPC sides must):
 // the floor this machine sets, mostly by what fresh memory costs it, under any RPC.
@@ -47,7 +49,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr size_t kBigSize = size_t{64} << 20;
-constexpr double kSeconds = 1.0;  // length of each rate measurement
+constexpr double kSeconds = 1.0;  // what each side is given of each rate measurement
+constexpr int kSlices = 10;       // the turns the sides take within it
 
 // A caller: connects in its constructor; call() makes one call and tells whether it succeeded.
 struct Caller {
@@ -275,28 +278,38 @@ struct Rate {
   bool failed = false;
 };
 
-// Runs the clients together for kSeconds (or `calls` calls each when given); a warm client has
-// made one call before the timing starts.
-Rate Measure(const CallerFactory& make, int clients, long calls, bool warm) {
+// One side of a case: its clients, each connected once, and what they did in the runs so far.
+struct Side {
   std::vector<std::unique_ptr<Caller>> callers;
-  for (int i = 0; i < clients; ++i) callers.push_back(make());
-  for (auto& caller : callers) {
-    if (warm && !caller->call()) {
-      Rate failed;
-      failed.failed = true;
-      return failed;
-    }
-  }
+  std::vector<long> counts;
+  double seconds = 0;
+  bool failed = false;
+};
+
+// Connects the clients; a warm client makes one call first, outside any timing.
+Side Connect(const CallerFactory& make, int clients, bool warm) {
+  Side side;
+  for (int i = 0; i < clients; ++i) side.callers.push_back(make());
+  side.counts.assign(clients, 0);
+  for (auto& caller : side.callers)
+    if (warm && !caller->call()) side.failed = true;
+  return side;
+}
+
+// Runs the side's clients together for `seconds` (or `calls` calls each when given).
+void Run(Side& side, long calls, double seconds) {
+  if (side.failed) return;
+  const size_t clients = side.callers.size();
   std::vector<long> counts(clients, 0);
   std::atomic<bool> stop{false};
   std::atomic<bool> failed{false};
-  std::latch ready(clients + 1);
+  std::latch ready(static_cast<std::ptrdiff_t>(clients) + 1);
   std::vector<std::thread> threads;
-  for (int i = 0; i < clients; ++i) {
+  for (size_t i = 0; i < clients; ++i) {
     threads.emplace_back([&, i] {
       ready.arrive_and_wait();
       while (!stop && (calls == 0 || counts[i] < calls)) {
-        if (!callers[i]->call()) {
+        if (!side.callers[i]->call()) {
           failed = true;
           return;
         }
@@ -307,17 +320,23 @@ Rate Measure(const CallerFactory& make, int clients, long calls, bool warm) {
   ready.arrive_and_wait();
   auto start = Clock::now();
   if (calls == 0) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
   }
   for (std::thread& t : threads) t.join();
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  side.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  for (size_t i = 0; i < clients; ++i) side.counts[i] += counts[i];
+  side.failed = side.failed || failed;
+}
+
+Rate RateOf(const Side& side) {
   Rate rate;
+  rate.failed = side.failed;
+  if (side.seconds <= 0) return rate;
   long total = 0;
-  for (long c : counts) total += c;
-  rate.perSecond = total / seconds;
-  rate.slowest = *std::min_element(counts.begin(), counts.end());
-  rate.failed = failed;
+  for (long c : side.counts) total += c;
+  rate.perSecond = total / side.seconds;
+  rate.slowest = *std::min_element(side.counts.begin(), side.counts.end());
   return rate;
 }
 
@@ -393,28 +412,36 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < kScenarios; ++i) {
       if (only != 0 && i + 1 != static_cast<size_t>(only)) continue;
       const Scenario& s = scenarios[i];
-      Rate ours, theirs;
       const bool big = s.payload == kBigSize;
-      Rate floor;
-      std::vector<std::function<void()>> sides;
-      sides.push_back([&] {
-        ours = Measure([&] { return std::make_unique<ZelCaller>(zel.port, s.payload); }, s.clients,
-                       s.calls, s.warm);
-      });
+      // Ours first, then ONC RPC's where built, then the bare sockets for the big echo.
+      std::vector<CallerFactory> makers;
+      makers.push_back([&] { return std::make_unique<ZelCaller>(zel.port, s.payload); });
 #if NORVA_BENCH_ONC
-      sides.push_back([&] {
-        theirs = Measure([&] { return std::make_unique<OncCaller>(onc.port, s.payload); },
-                         s.clients, s.calls, s.warm);
-      });
+      makers.push_back([&] { return std::make_unique<OncCaller>(onc.port, s.payload); });
 #endif
+      if (big) makers.push_back([&] { return std::make_unique<BareCaller>(bare.port, s.payload); });
+      std::vector<Rate> rates(makers.size());
       if (big) {
-        sides.push_back([&] {
-          floor = Measure([&] { return std::make_unique<BareCaller>(bare.port, s.payload); },
-                          s.clients, s.calls, s.warm);
-        });
+        // Each side goes first in turn: one that follows another finds the memory it just freed.
+        for (size_t k = 0; k < makers.size(); ++k) {
+          const size_t at = (r + i + k) % makers.size();
+          Side side = Connect(makers[at], s.clients, s.warm);
+          Run(side, s.calls, 0);
+          rates[at] = RateOf(side);
+        }
+      } else {
+        // The sides take turns in short slices over the measuring time, so that a change in what
+        // else the machine runs falls on both alike rather than on whichever had the second.
+        std::vector<Side> sides;
+        for (const CallerFactory& make : makers) sides.push_back(Connect(make, s.clients, s.warm));
+        for (int slice = 0; slice < kSlices; ++slice)
+          for (size_t k = 0; k < sides.size(); ++k)
+            Run(sides[(r + i + slice + k) % sides.size()], 0, kSeconds / kSlices);
+        for (size_t k = 0; k < sides.size(); ++k) rates[k] = RateOf(sides[k]);
       }
-      // Each side goes first in turn: one that follows another finds the memory it just freed.
-      for (size_t k = 0; k < sides.size(); ++k) sides[(r + i + k) % sides.size()]();
+      const Rate ours = rates.front();
+      const Rate theirs = onc.pid > 0 ? rates[1] : Rate{};
+      const Rate floor = big ? rates.back() : Rate{};
       failed = failed || ours.failed || theirs.failed || floor.failed;
       const double scale = big ? s.payload / 1e6 : 1;  // MB/s for the big echo
       const char* unit = big ? "MB/s" : "calls/s";

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +57,31 @@ class Server {
     waitpid(pid_, nullptr, 0);
   }
   int port() const { return port_; }
+  // Its minor page faults and its threads' context switches so far.
+  struct Counts {
+    long faults = 0;
+    long switches = 0;
+  };
+  Counts counts() const {
+    Counts counts;
+    const std::string dir = "/proc/" + std::to_string(pid_);
+    std::ifstream stat(dir + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(std::min(text.size(), text.rfind(')') + 2)));
+    std::string field;
+    for (int i = 3; i <= 10 && fields >> field; ++i) {
+      if (i == 10) counts.faults = std::atol(field.c_str());
+    }
+    for (const auto& task : std::filesystem::directory_iterator(dir + "/task")) {
+      std::ifstream status(task.path() / "status");
+      for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("voluntary_ctxt_switches:") ||
+            line.starts_with("nonvoluntary_ctxt_switches:"))
+          counts.switches += std::atol(line.c_str() + line.find(':') + 1);
+      }
+    }
+    return counts;
+  }
   // Its resident size in bytes.
   long resident() const {
     std::ifstream statm("/proc/" + std::to_string(pid_) + "/statm");
@@ -135,18 +164,22 @@ TEST(Memory, LargeRequestsAndRepliesFreedAreGivenBackToTheSystem) {
   }
 }
 
-// Null calls on one connection, between two 64 MB echoes and after them, as the benchmark runs
-// its cases: those after run as fast as those before, within their spread (a bound generous
-// enough for a busy machine, which still catches a slowdown of several times).
+// Null calls on one connection, before two 64 MB echoes and after them, as the benchmark runs
+// its cases: what a large transfer leaves behind (memory kept in an advised or trimmed heap,
+// threads, huge pages) shows in the page faults or context switches of each call that follows,
+// on either side, before it shows in a time on a busy machine. Those after run as fast as those
+// before, within their spread (a bound generous enough for a busy machine, which still catches a
+// slowdown of several times).
 TEST(Memory, NullCallsAfterLargeEchoesRunAsFastAsBefore) {
   Server server;
   ASSERT_GT(server.port(), 0);
   SvcClient client("Calc");
   client.setStringLimit(size_t{128} << 20);
   ASSERT_EQ(client.connect("127.0.0.1", server.port()), 0);
+  constexpr int kCalls = 500;
+  constexpr int kRounds = 5;
   auto rate = [&] {
     const auto start = std::chrono::steady_clock::now();
-    constexpr int kCalls = 500;
     for (int i = 0; i < kCalls; ++i) {
       client.callBegin();
       int sum = 0;
@@ -156,13 +189,30 @@ TEST(Memory, NullCallsAfterLargeEchoesRunAsFastAsBefore) {
     }
     return kCalls / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
-  auto rates = [&] {
-    std::vector<double> all;
-    for (int round = 0; round < 5; ++round) all.push_back(rate());
-    std::sort(all.begin(), all.end());
+  // Rates of the rounds, sorted, and what each call cost in faults and switches, the first
+  // round (which finds the connection new) left out.
+  struct Rounds {
+    std::vector<double> rates;
+    double serverFaults = 0, serverSwitches = 0, clientFaults = 0;
+  };
+  auto rounds = [&] {
+    Rounds all;
+    all.rates.push_back(rate());
+    const Server::Counts server0 = server.counts();
+    rusage client0{};
+    getrusage(RUSAGE_THREAD, &client0);
+    for (int round = 1; round < kRounds; ++round) all.rates.push_back(rate());
+    const Server::Counts server1 = server.counts();
+    rusage client1{};
+    getrusage(RUSAGE_THREAD, &client1);
+    const double calls = kCalls * (kRounds - 1);
+    all.serverFaults = (server1.faults - server0.faults) / calls;
+    all.serverSwitches = (server1.switches - server0.switches) / calls;
+    all.clientFaults = (client1.ru_minflt - client0.ru_minflt) / calls;
+    std::sort(all.rates.begin(), all.rates.end());
     return all;
   };
-  const std::vector<double> before = rates();
+  const Rounds before = rounds();
   const std::string text(size_t{64} << 20, 'e');
   for (int echo = 0; echo < 2; ++echo) {
     SvcClient large("Calc");
@@ -177,10 +227,14 @@ TEST(Memory, NullCallsAfterLargeEchoesRunAsFastAsBefore) {
     EXPECT_EQ(std::strlen(back), text.size());
     delete[] back;
   }
-  const std::vector<double> after = rates();
-  EXPECT_GE(after[2], before.front() / 2)
-      << "calls/s before " << before.front() << " to " << before.back() << ", after "
-      << after.front() << " to " << after.back();
+  const Rounds after = rounds();
+  EXPECT_LE(after.serverFaults, before.serverFaults + 0.05) << "server page faults per call";
+  EXPECT_LE(after.clientFaults, before.clientFaults + 0.05) << "client page faults per call";
+  EXPECT_LE(after.serverSwitches, before.serverSwitches * 1.5 + 0.5)
+      << "server context switches per call";
+  EXPECT_GE(after.rates[kRounds / 2], before.rates.front() / 2)
+      << "calls/s before " << before.rates.front() << " to " << before.rates.back() << ", after "
+      << after.rates.front() << " to " << after.rates.back();
 }
 
 }  // namespace
