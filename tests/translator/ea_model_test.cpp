@@ -144,6 +144,7 @@ struct Repeat {
   int status;
   int result;
   std::vector<std::string> lines;
+  bool last = false;  // the copy after the file's last block, not after its block
 };
 
 std::vector<Repeat> Repeats() {
@@ -178,6 +179,8 @@ std::vector<Repeat> Repeats() {
       {"a face repeated with one attribute more", "RIDSA06:Face_1", "QACSN01:0\r\n",
        "QACSN01:0\r\nATPCP24:LOT001;SeSD;ATT;BTYP_ATT\r\nATVSA03:DUR\r\n", 255, 2,
        other("Face_1", "PFE", "4", "7 champ(s) o\xF9 le premier en a 5")},
+      {"the first arc repeated after the last block", "RIDSA07:Arc_1_1", "", "", 0, 1,
+       same("Arc_1_1", "PAR", "567"), true},
   };
 }
 
@@ -209,7 +212,7 @@ TEST_F(EaModel, ABlockRepeatingAnIdentifierIsReadOnceOrLeftOutAndNamed) {
       ASSERT_NE(at, std::string::npos);
       copy.replace(at, c.from.size(), c.to);
     }
-    text.insert(end, copy);
+    text.insert(c.last ? text.rfind("EOM") : end, copy);
     std::ofstream(dir_ / "LOT0010S.VEC", std::ios::binary | std::ios::trunc) << text;
     EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "back"}),
               c.status);
