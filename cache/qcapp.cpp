@@ -96,7 +96,6 @@ void QCCacheCore::Stop() {
   if (!parts_->server) return;
   const bool listened = parts_->server->Bound() == 1;
   // The counts of folded lines are the log's too: written before its last line.
-  QCMes::FlushRepeats();
   QCMes::DisableLog();
   parts_->server.reset();
   // Every session has ended: the log has no other writer left.

@@ -142,6 +142,12 @@ int QCClient::Handshake() {
       EndSession();
       return 1;
     }
+    // The login is in the log before its client hears of it: a client that goes on at once
+    // (to stop the server, say) cannot outrun its line.
+    if (more == 0) {
+      loggedIn_ = true;
+      Inform(kQCMesLoggedIn, interface_->LoginRecord(), __LINE__);
+    }
     if (WriteRaw() != 0) {
       LogLoginIO(__LINE__);
       EndSession();
@@ -150,8 +156,6 @@ int QCClient::Handshake() {
     if (more == 0) break;
   }
   SetBufferSizes(requestedSize_);
-  loggedIn_ = true;
-  Inform(kQCMesLoggedIn, interface_->LoginRecord(), __LINE__);
   return 0;
 }
 

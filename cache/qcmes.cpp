@@ -180,7 +180,18 @@ void QCMes::Term() {
   g.fileLog = nullptr;
 }
 
-void QCMes::DisableLog() { g.logOn = false; }
+void QCMes::DisableLog() {
+  // Under the lock that folds lines: a line folded after the last flush would lose its count.
+  std::lock_guard<std::mutex> hold(QCLock());
+  const std::vector<std::string> repeats = TakeRepeats(std::chrono::steady_clock::now(), true);
+  if (g.logOn && g.windowLog != nullptr) {
+    for (const std::string& line : repeats) {
+      *g.windowLog << line;
+      g.windowLog->flush();
+    }
+  }
+  g.logOn = false;
+}
 
 void QCMes::LogFile(const std::string& line) {
   int failure = 0;
@@ -218,7 +229,7 @@ void QCMes::SetWhere(const char* source, int line) {
 void QCMes::Log() const {
   if (!g.logOn) return;
   std::lock_guard<std::mutex> hold(QCLock());
-  if (g.windowLog == nullptr) return;
+  if (!g.logOn || g.windowLog == nullptr) return;
   const auto now = std::chrono::steady_clock::now();
   if (auto it = g.recent.find(text_);
       it != g.recent.end() && now - it->second.first < kRepeatWindow) {

@@ -52,7 +52,8 @@ class QCMes {
   static void Term();
   // Writes the count of every line folded and not yet counted in the log.
   static void FlushRepeats();
-  // Turns logging to the window off for the rest of the run.
+  // Writes the count of every line folded, then turns logging to the window off for the rest
+  // of the run.
   static void DisableLog();
   // One line of the file log, ended and flushed. A file log that cannot be written is dropped
   // for the rest of the run, after one message to the window log.

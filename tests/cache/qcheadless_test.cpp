@@ -22,9 +22,10 @@
 #include <vector>
 
 #include "cache/qcheadless.h"
+#include "program_run.h"
 #include "tcp_pair.h"
 #include "tests/platform/fakedisplay.h"
-#include "tests/platform/xvfb.h"
+#include "tests/platform/unopenable.h"
 
 namespace {
 
@@ -106,35 +107,10 @@ class Headless : public ::testing::Test {
   }
 
   // The exit status, or -1 when the child had to be killed after 20 seconds.
-  static int WaitExit(pid_t pid) {
-    for (int i = 0; i < 2000; ++i) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid)
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      std::this_thread::sleep_for(10ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-  }
+  static int WaitExit(pid_t pid) { return programrun::WaitExit(pid, 20s); }
 
-  bool Connects() const {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port_));
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-  }
-  bool ListensSoon() const {
-    for (int i = 0; i < 1000; ++i) {
-      if (Connects()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
+  bool Connects() const { return programrun::Connects(port_); }
+  bool ListensSoon() const { return programrun::ListensSoon(port_); }
 
   fs::path dir_;
   int port_ = 0;
@@ -142,13 +118,7 @@ class Headless : public ::testing::Test {
 
 const std::regex kDated("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} .*");
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
+using programrun::Lines;
 
 TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
   for (const int signal : {SIGTERM, SIGINT}) {
@@ -183,28 +153,8 @@ TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
 // a user without its cookie after "su": the server runs as without one, and stops cleanly; one
 // that accepts it gives it its window, and it stops as cleanly.
 TEST_F(Headless, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
-  const fakedisplay::DeadX dead;
-  const xvfb::Server server(dir_);
-  const struct {
-    const char* what;
-    std::string display;
-    std::string authority;
-    bool needsX;
-    bool window;
-  } cases[] = {
-      {"a stale display", fakedisplay::Stale(), "", false, false},
-      {"a socket nobody listens on", dead.name(), "", false, false},
-      {"an X server refusing it for want of its cookie", server.name(), (dir_ / "none").string(),
-       true, false},
-      {"an X server accepting it", server.name(), server.authority(), true, true},
-  };
-  bool skipped = false;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.needsX && !server.ok()) {
-      skipped = true;
-      continue;
-    }
+  const unopenable::Displays displays(dir_);
+  const bool all = displays.ForEach(false, [&](const unopenable::Case& c) {
     Child child =
         Launch({"/s", "headless"}, std::string(NORVA_SOURCE_DIR) + "/adm", c.display, c.authority);
     ASSERT_GT(child.pid, 0);
@@ -219,8 +169,8 @@ TEST_F(Headless, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
       for (const std::string& line : Lines(err))
         EXPECT_TRUE(std::regex_match(line, kDated)) << line;
     }
-  }
-  if (skipped) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
+  });
+  if (!all) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
 }
 
 TEST_F(Headless, StartUpErrorsEndWithANonZeroStatus) {

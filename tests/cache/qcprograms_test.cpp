@@ -12,9 +12,14 @@
 #include <chrono>
 #include <thread>
 
+#include "program_run.h"
 #include "session_fixture.h"
 
 using namespace cachetest;
+using programrun::Connects;
+using programrun::Lines;
+using programrun::ListensSoon;
+using programrun::WaitExit;
 
 namespace {
 
@@ -40,20 +45,6 @@ pid_t Spawn(const std::vector<std::string>& args,
   _exit(127);
 }
 
-// The exit status, or -1 when the child was still running after the time (it is then killed).
-int WaitExit(pid_t pid, std::chrono::milliseconds within) {
-  const Clock::time_point end = Clock::now() + within;
-  while (Clock::now() < end) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(10ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
-}
-
 // The sockets a process holds: each session of the cache holds its client's and its upstream's.
 int SocketsOf(pid_t pid) {
   int n = 0;
@@ -76,25 +67,6 @@ int Settled(pid_t pid) {
     last = now;
   }
   return last;
-}
-
-bool Connects(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(fd);
-  return ok;
-}
-
-bool ListensSoon(int port) {
-  for (int i = 0; i < 1000; ++i) {
-    if (Connects(port)) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
 }
 
 // A port forward in a process of its own, as a site sets one up: each connection to its port
@@ -164,14 +136,6 @@ pid_t StartForward(int port, int target) {
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
 }
 
 // The first line holding the piece, or -1.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/translator/gdal_shell.h"
 #include "tests/translator/nvt_run.h"
 
 namespace {
@@ -91,25 +92,8 @@ std::string SplitSquare(Point node2, bool represents) {
          TopLink("FACDROIT", 7, 0) + (represents ? ";REPRESPA,10,5;\n" : "") + "FIN\n";
 }
 
-struct Output {
-  int status = -1;
-  std::string out;
-};
-
-Output Shell(const fs::path& dir, const std::string& command) {
-  Output result;
-  std::FILE* pipe =
-      popen(("cd '" + dir.string() + "' && " + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-bool HaveGdal() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
+using gdal::Output;
+using gdal::Shell;
 
 std::string Ae(int number, const std::vector<std::string>& params = {}) {
   return Message("AE", number, params);
@@ -228,7 +212,7 @@ std::vector<Case> Cases() {
 class AeRings : public nvt::Scratch {};
 
 TEST_F(AeRings, EachSurfaceIsJudgedByTheRingRuleAndSaysWhatDisagrees) {
-  const bool gdal = HaveGdal();
+  const bool readable = gdal::Installed();
   const std::vector<std::string> args = {"-s", "AE", "-p",     "e2e", "-e",
                                          "E2", "-l", "LOT002", "-a",  "e2e"};
   for (const Case& c : Cases()) {
@@ -246,14 +230,14 @@ TEST_F(AeRings, EachSurfaceIsJudgedByTheRingRuleAndSaysWhatDisagrees) {
     ASSERT_GE(results.size(), 6u);
     EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
     EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
-    if (!gdal) continue;
+    if (!readable) continue;
     const Output csv = Shell(dir_,
                              "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF -dialect SQLite -sql "
                              "'SELECT ROUND(ST_Area(GEOMETRY), 2) AS area, ST_IsValid(GEOMETRY) "
                              "AS valid FROM SURFACE'");
     EXPECT_EQ(csv.out, c.csv);
   }
-  if (!gdal) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
+  if (!readable) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
 }
 
 }  // namespace

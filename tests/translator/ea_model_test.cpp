@@ -134,4 +134,102 @@ TEST_F(EaModel, ABlockThatSaysOtherwiseThanItsSchemaOrItsItemsIsTold) {
   if (!gdal) GTEST_SKIP() << "ogrinfo not found: the exchanges were not read by GDAL";
 }
 
+// A block of the VEC file repeated right after itself under its identifier, the copy changed
+// or not: read once when it says the same, left out and reported when it says otherwise, and
+// either way the FED is the one of the lot without the repeat.
+struct Repeat {
+  const char* name;
+  const char* rid;       // the block's identifier record
+  std::string from, to;  // the change of the copy; empty for an exact copy
+  int status;
+  int result;
+  std::vector<std::string> lines;
+  bool last = false;  // the copy after the file's last block, not after its block
+};
+
+std::vector<Repeat> Repeats() {
+  const std::string vec = "LOT0010S.VEC";
+  const auto same = [&](const char* id, const char* type, const char* number) {
+    return std::vector<std::string>{Message("NT", 54, {vec, id, type, number})};
+  };
+  const auto other = [&](const char* id, const char* type, const char* number,
+                         const std::string& differs) {
+    return std::vector<std::string>{Message("ER", 451, {vec, id, type, number, differs}),
+                                    Message("EA", 19, {"1"})};
+  };
+  return {
+      {"a relation between a building and its parcel, twice",
+       "RIDSA28:Rel_R_BATPAR_Objet_2_Objet_1", "", "", 0, 1,
+       same("Rel_R_BATPAR_Objet_2_Objet_1", "LNK", "548")},
+      {"a relation repeated naming another parcel", "RIDSA28:Rel_R_BATPAR_Objet_2_Objet_1",
+       "FEA;Objet_1\r\n", "FEA;Objet_3\r\n", 255, 2,
+       other("Rel_R_BATPAR_Objet_2_Objet_1", "LNK", "548",
+             "champ 4 <FTP:LOT001;SeSPA_1;FEA;Objet_3> o\xF9 le premier a "
+             "<FTP:LOT001;SeSPA_1;FEA;Objet_1>")},
+      {"a building twice", "RIDSA07:Objet_2", "", "", 0, 1, same("Objet_2", "FEA", "20")},
+      {"a building repeated with another value", "RIDSA07:Objet_2", "ATVSA03:DUR", "ATVSA03:MUR",
+       255, 2, other("Objet_2", "FEA", "20", "champ 9 <ATV:MUR> o\xF9 le premier a <ATV:DUR>")},
+      {"an arc repeated with a point moved", "RIDSA05:Arc_2", "+1009.00;+2002.00;",
+       "+1019.00;+2002.00;", 255, 2,
+       other("Arc_2", "PAR", "17",
+             "champ 7 <COR:+1019.00;+2002.00;> o\xF9 le premier a <COR:+1009.00;+2002.00;>")},
+      {"a node twice", "RIDSA30:Noeud_Attribut_NUM_ATT_Objet_1", "", "", 0, 1,
+       same("Noeud_Attribut_NUM_ATT_Objet_1", "PNO", "8")},
+      {"a face twice", "RIDSA06:Face_1", "", "", 0, 1, same("Face_1", "PFE", "4")},
+      {"a face repeated with one attribute more", "RIDSA06:Face_1", "QACSN01:0\r\n",
+       "QACSN01:0\r\nATPCP24:LOT001;SeSD;ATT;BTYP_ATT\r\nATVSA03:DUR\r\n", 255, 2,
+       other("Face_1", "PFE", "4", "7 champ(s) o\xF9 le premier en a 5")},
+      {"the first arc repeated after the last block", "RIDSA07:Arc_1_1", "", "", 0, 1,
+       same("Arc_1_1", "PAR", "567"), true},
+  };
+}
+
+TEST_F(EaModel, ABlockRepeatingAnIdentifierIsReadOnceOrLeftOutAndNamed) {
+  const fs::path exchange = root_ / "exchange";
+  fs::create_directories(exchange);
+  ASSERT_TRUE(fedlot::Generate(dir_, 20));
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"}), 0);
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.is_regular_file() && e.path().filename().string().find("echange") == std::string::npos)
+      fs::copy_file(e.path(), exchange / e.path().filename());
+  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "once"}),
+            0);
+  const fedlot::View once = fedlot::Read(dir_ / "once");
+  ASSERT_TRUE(once.read);
+  for (const Repeat& c : Repeats()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::copy(exchange, dir_);
+    std::string text = nvt::Bytes(dir_ / "LOT0010S.VEC");
+    const std::size_t rid = text.find(std::string(c.rid) + "\r\n");
+    ASSERT_NE(rid, std::string::npos);
+    const std::size_t start = text.rfind("RTYSA03:", rid);
+    const std::size_t end = text.find("RTYSA03:", rid);
+    ASSERT_NE(end, std::string::npos);
+    std::string copy = text.substr(start, end - start);
+    if (!c.from.empty()) {
+      const std::size_t at = copy.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      copy.replace(at, c.from.size(), c.to);
+    }
+    text.insert(c.last ? text.rfind("EOM") : end, copy);
+    std::ofstream(dir_ / "LOT0010S.VEC", std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "back"}),
+              c.status);
+    const std::vector<std::string> results = Log("E1_echange.res");
+    EXPECT_NE(std::find(results.begin(), results.end(), Message("RE", c.result)), results.end());
+    std::vector<std::string> told;
+    for (const std::string& line : Log("E1_echange.err"))
+      if (std::find(c.lines.begin(), c.lines.end(), line) != c.lines.end() ||
+          line.rfind("Note", 0) == 0 || line.rfind("Objet <", 0) == 0 ||
+          line.rfind("Fichier <", 0) == 0 || line.rfind("Lien <", 0) == 0)
+        told.push_back(line);
+    EXPECT_EQ(told, c.lines);
+    const fedlot::View back = fedlot::Read(dir_ / "back");
+    ASSERT_TRUE(back.read);
+    EXPECT_EQ(back.objects, once.objects);
+    EXPECT_EQ(back.relations, once.relations);
+  }
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 
 #include "fed/fed.h"
 #include "session/session.h"
+#include "tests/translator/gdal_shell.h"
 #include "tests/translator/nvt_run.h"
 
 namespace {
@@ -44,25 +45,8 @@ bool InCi() {
   return ci != nullptr && std::string(ci) == "true";
 }
 
-bool HaveGdal() { return std::system("command -v ogr2ogr >/dev/null 2>&1") == 0; }
-
-struct Output {
-  int status = -1;
-  std::string out;
-};
-
-Output Shell(const fs::path& dir, const std::string& command) {
-  Output result;
-  std::FILE* pipe =
-      popen(("cd '" + dir.string() + "' && " + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using gdal::Output;
+using gdal::Shell;
 
 // The rows of a CSV text (quoted fields may hold commas and doubled quotes), header first.
 std::vector<std::vector<std::string>> Csv(const std::string& text) {
@@ -351,7 +335,7 @@ class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<std:
                   " (set NORVA_EDIGEO_SHEETS to their folder)");
       return false;
     }
-    if (!HaveGdal()) {
+    if (!gdal::Installed()) {
       Unavailable("ogr2ogr not found: gdal-bin is needed to read the sheets");
       return false;
     }

@@ -34,8 +34,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include "tests/platform/fakedisplay.h"
-#include "tests/platform/xvfb.h"
+#include "tests/platform/unopenable.h"
 
 extern char** environ;
 
@@ -430,29 +429,8 @@ TEST_F(HubPrograms, ThreeDaemonSiteWithoutDisplayJoinsImportsListsLeavesAndStops
 // a user without its cookie after "su": the daemon runs as without one, and stops cleanly; one
 // that accepts it gives it its window, and it stops as cleanly.
 TEST_F(HubPrograms, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
-  const fakedisplay::DeadX dead;
-  const xvfb::Server server(root);
-  const struct {
-    const char* what;
-    std::string display;
-    std::string authority;
-    bool needsX;
-    bool window;
-  } cases[] = {
-      {"no display", "", "", false, false},
-      {"a stale display", fakedisplay::Stale(), "", false, false},
-      {"a socket nobody listens on", dead.name(), "", false, false},
-      {"an X server refusing it for want of its cookie", server.name(), (root / "none").string(),
-       true, false},
-      {"an X server accepting it", server.name(), server.authority(), true, true},
-  };
-  bool skipped = false;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.needsX && !server.ok()) {
-      skipped = true;
-      continue;
-    }
+  const unopenable::Displays displays(root);
+  const bool all = displays.ForEach(true, [&](const unopenable::Case& c) {
     Program alpha(root / "alpha", Alpha, "", c.display, c.authority);
     alpha.start({"-master", "-start", "-port", sitePort});
     ASSERT_TRUE(eventually([&] { return listening(Alpha, port); })) << alpha.standardError();
@@ -466,8 +444,8 @@ TEST_F(HubPrograms, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
     } else {
       undatedLines(said);
     }
-  }
-  if (skipped) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
+  });
+  if (!all) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
 }
 
 TEST_F(HubPrograms, SignalledMasterStopsItsSite) {

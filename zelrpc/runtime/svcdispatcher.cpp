@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -393,17 +394,26 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
     size_t want = std::max(kReceiveSize, connection.need > had ? connection.need - had : 0);
     want = std::min(want, server->inputLimit() + 1 - std::min(held, server->inputLimit()));
     if (!fits(socket, client, had + want)) return;
+    // A large request comes a socket buffer at a time: each receive makes room for what the
+    // socket holds, not for all the request still owes, or every receive would cost the size
+    // of the whole request and a large one would take the server past its own deadline.
+    size_t room = want;
+    int ready = 0;
+    if (want > kReceiveSize && ioctl(socket, FIONREAD, &ready) == 0 && ready >= 0)
+      room = std::min(want, std::max(kReceiveSize, static_cast<size_t>(ready)));
     ssize_t got;
-    if (want <= kReceiveSize) {
+    if (room <= kReceiveSize) {
       // Most receives are small: they take only the room their bytes need, not a whole
       // receive's worth per connection.
-      got = ::recv(socket, inside_->scratch.get(), want, MSG_DONTWAIT);
+      got = ::recv(socket, inside_->scratch.get(), room, MSG_DONTWAIT);
       if (got > 0) input.insert(input.end(), inside_->scratch.get(), inside_->scratch.get() + got);
       recharge(client);
     } else {
-      input.resize(had + want);
+      // The whole of what is owed at once (charged above), so that it is never moved again.
+      input.reserve(had + want);
+      input.resize(had + room);
       recharge(client);
-      got = ::recv(socket, input.data() + had, want, MSG_DONTWAIT);
+      got = ::recv(socket, input.data() + had, room, MSG_DONTWAIT);
       input.resize(had + (got > 0 ? static_cast<size_t>(got) : 0));
     }
     if (got > 0) {
@@ -418,7 +428,7 @@ void SvcDispatcher::serveClient(int socket, Client& client) {
       }
       // Served as soon as whole: what the request is tells how much to wait for.
       if (connection.whole() && !serveInput(socket, client)) return;
-      if (static_cast<size_t>(got) < want) break;
+      if (static_cast<size_t>(got) < room) break;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
