@@ -228,9 +228,11 @@ int StartJournal(const std::string& name) {
 // since a loading run inserts names at random across the whole index and every place it lacks
 // costs a read and a write; a twelfth on the pages of its three page files, a thirty-second on
 // the held records of its three record files (the bounded name index keeps its own, and
-// NAME.DIR alone uses its third), a twenty-fourth on NAME.DIR's blocks and a forty-eighth on
-// class links; a bound of a few pages takes a little more. The pages of the name texts also
-// take what the name index's places leave unused (ShareNameIndex).
+// NAME.DIR alone uses its third), a forty-eighth on NAME.DIR's blocks and a sixteenth on class
+// links (a record's class links take 8 bytes where a kept block takes 4 NW bytes a record, and a
+// class walk past them reads NAME.DIR through once per class); a bound of a few pages takes a
+// little more. The pages of the name texts also take what the name index's places leave unused
+// (ShareNameIndex).
 struct HeldShares {
   int pages = 0;                  // per page file; 0: as PageFileHoldPages says
   int records = BaseHeldRecords;  // per record file
@@ -253,8 +255,8 @@ HeldShares SharesOf(std::int64_t bytes, int nw) {
   shares.names = within(shares.nameBytes / NamesPlaceBytes, 64, INT32_MAX / 16);
   shares.pages = within(bytes / 12 / 3 / (4096 + 100), 16, PageFileHeldPages);
   shares.records = within(bytes / 32 / 3 / (4 * nw + 100), 64, BaseHeldRecords);
-  shares.blocks = within(bytes / 24 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
-  shares.links = within(bytes / 48 / 8, 1024, INT32_MAX);
+  shares.blocks = within(bytes / 48 / (4 * DirBlockRecords * nw), 4, DirKeptBlocks);
+  shares.links = within(bytes / 16 / 8, 1024, INT32_MAX);
   return shares;
 }
 

@@ -218,9 +218,11 @@ int DaInquireName(std::string_view name, bool& exists) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
     exists = true;
-    return 0;
+  } else if (errno != ENOENT) {
+    return Failed(path, errno);
   }
-  return errno == ENOENT ? 0 : Failed(path, errno);
+  if (da.lookHook != nullptr) da.lookHook(path, exists);
+  return 0;
 }
 
 bool DaIsOpen(int unit) { return OpenUnit(unit) != nullptr; }

@@ -95,6 +95,10 @@ int DaCreateEmpty(std::string_view name);
 enum class DaEvent { Create, Write, Size, Sync, Remove, DirectorySync };
 using DaHook = int (*)(DaEvent event, const std::string& path);
 void DaSetHook(DaHook hook);
+// For tests: called once DaInquireName has looked for a file, with its name and whether it
+// was found, before the caller acts on the answer.
+using DaLookHook = void (*)(const std::string& path, bool exists);
+void DaSetLookHook(DaLookHook hook);
 
 // Journal of a base that must survive the end of the process between two operations. The
 // records of an enrolled unit are held in memory; DaJournalCommit appends the bytes that the

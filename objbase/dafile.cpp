@@ -68,6 +68,8 @@ void DaSetLastError(const DaError& error) { da.error = error; }
 
 void DaSetHook(DaHook hook) { da.hook = hook; }
 
+void DaSetLookHook(DaLookHook hook) { da.lookHook = hook; }
+
 bool DaLockedFile(int fd, std::string_view name) {
   struct stat held, named;
   return fd >= 0 && fstat(fd, &held) == 0 && stat(TrimName(name).c_str(), &named) == 0 &&

@@ -88,6 +88,7 @@ struct DaState {
   DaJournal journal;
   DaError error;
   DaHook hook = nullptr;
+  DaLookHook lookHook = nullptr;
 };
 
 extern DaState da;

@@ -23,10 +23,16 @@ constexpr std::int32_t kLinksFree = INT32_MIN + 1;
 
 struct DirState {
   std::uint64_t fetches = 0;
-  // Blocks of NAME.DIR as stored (file byte order), kernel.keptBlocks of them by block number,
-  // each allocated when first read so that a small base takes little memory.
-  std::vector<std::vector<std::int32_t>> blocks;
+  // Blocks of NAME.DIR as stored (file byte order), kernel.keptBlocks places of them side by
+  // side, a block in the place of its number modulo the places: consecutive blocks lie in
+  // consecutive places, so that one transfer reads a run of them. Reserved whole and grown as
+  // places are first used, so that a small base takes little memory and nothing moves.
+  std::vector<std::int32_t> blocks;
   std::vector<std::int32_t> tags;  // block number kept in each place, -1 none
+  // Misses on consecutive blocks read ahead (a class walk past the class links reads the
+  // file through once per class): the block after those the last miss read.
+  std::int32_t nextMiss = -1;
+  std::int32_t readAhead = 1;  // the blocks the last miss meant to read
   // Class links of every record as last read or written, by record number, so that a class
   // walk reads eight bytes per object from one dense array rather than a word of a record
   // scattered across the kept blocks. Outlives the eviction of a block: every write of a
@@ -39,7 +45,11 @@ DirState dirState;
 ClassLinks& LinksOf(std::int32_t object) {
   auto at = static_cast<std::size_t>(object);
   if (at >= dirState.links.size()) {
-    std::size_t size = std::max(at + 1, dirState.links.size() * 2);
+    // Within the room reserved (DirOpenBlocks) they grow by a few pages: they then take what
+    // the records in use need, and never two copies at once.
+    std::size_t size = at < dirState.links.capacity()
+                           ? std::min(at + 4096, dirState.links.capacity())
+                           : std::max(at + 1, dirState.links.size() * 2);
     if (kernel.linksBound > 0) size = std::min(size, static_cast<std::size_t>(kernel.linksBound));
     dirState.links.resize(size, ClassLinks{kLinksUnknown, 0});
   }
@@ -74,51 +84,91 @@ std::size_t PlaceOf(std::int32_t object, std::int32_t& block, std::size_t& offse
   block = (object - 1) / DirBlockRecords;
   offset = static_cast<std::size_t>((object - 1) % DirBlockRecords) *
            static_cast<std::size_t>(kernel.nw);
-  return static_cast<std::size_t>(block) % dirState.blocks.size();
+  return static_cast<std::size_t>(block) % dirState.tags.size();
 }
 
-// The stored words of the record from a kept block, reading its block when needed; null when
-// the block cannot be read (the end of the file lies inside it).
+std::int32_t* PlaceWords(std::size_t place) {
+  return dirState.blocks.data() + place * BlockWords();
+}
+
+// Blocks a run of misses reads at most in one transfer: a few dozen kilobytes, and never more
+// than a quarter of the places, so that reading ahead does not push out everything kept.
+constexpr std::int32_t kReadAheadBlocks = 16;
+
+// Reads count blocks from block on into the places from place on, as Kept finds them.
+bool ReadBlocks(std::int32_t block, std::size_t place, std::int32_t count) {
+  const std::size_t words = static_cast<std::size_t>(count) * BlockWords();
+  if (dirState.blocks.size() < place * BlockWords() + words)
+    dirState.blocks.resize(place * BlockWords() + words);
+  const std::int32_t first = block * DirBlockRecords + 1;
+  auto bytes = std::as_writable_bytes(std::span<std::int32_t>(PlaceWords(place), words));
+  if (DaRecordCount(kernel.blockUnit) >= std::int64_t{block} + count) {
+    // The file behind the records of NAME.DIR that a kept base holds changed until its next
+    // checkpoint.
+    return DaReadRecords(kernel.blockUnit, block + 1, count, bytes) == 0 &&
+           DaHeldOverlay(kernel.dirUnit, first, count * DirBlockRecords, bytes) == 0;
+  }
+  return DaReadRecords(kernel.dirUnit, first, count * DirBlockRecords, bytes) == 0;
+}
+
+// Blocks a miss on block reads, from the place it goes to on: window, more than one for a miss
+// on the block after those the last miss read, bounded by the places left and by the blocks
+// whole in the file as Kept reads them.
+std::int32_t BlocksToRead(std::int32_t block, std::size_t place, std::int32_t window) {
+  const std::int64_t viewed = DaRecordCount(kernel.blockUnit);
+  const std::int64_t whole =
+      block < viewed ? viewed : DaRecordCount(kernel.dirUnit) / DirBlockRecords;
+  const std::int64_t count = std::min<std::int64_t>(
+      {window, std::max(1, kernel.keptBlocks / 4),
+       static_cast<std::int64_t>(dirState.tags.size() - place), whole - block});
+  return static_cast<std::int32_t>(std::max<std::int64_t>(count, 1));
+}
+
+// The stored words of the record from a kept block, reading its block when needed (with the
+// blocks after it, on a run of misses); null when the block cannot be read (the end of the file
+// lies inside it).
 const std::int32_t* Kept(std::int32_t object) {
   if (kernel.blockUnit == 0) return nullptr;
   std::int32_t block = 0;
   std::size_t offset = 0;
-  std::size_t place = PlaceOf(object, block, offset);
-  std::vector<std::int32_t>& kept = dirState.blocks[place];
+  const std::size_t place = PlaceOf(object, block, offset);
   if (dirState.tags[place] != block) {
-    dirState.tags[place] = -1;
+    // Past the end of the view: records added since it was opened. In a base bounded in
+    // memory, whose record file service holds few of them, a block of them is read once each
+    // of its records exists, through their own unit (the file with the changes it holds laid
+    // over it); a part of a block is not kept, or a new base would hold a block of zeros for
+    // every 64 records. Other bases find such records held.
     const std::int32_t first = block * DirBlockRecords + 1;
-    auto bytes = [&] { return std::as_writable_bytes(std::span<std::int32_t>(kept)); };
-    if (DaRecordCount(kernel.blockUnit) > block) {
-      kept.resize(BlockWords());
-      // The file behind the records of NAME.DIR that a kept base holds changed until its next
-      // checkpoint.
-      if (DaReadWords(kernel.blockUnit, block + 1, kept) != 0 ||
-          DaHeldOverlay(kernel.dirUnit, first, DirBlockRecords, bytes()) != 0)
-        return nullptr;
-    } else {
-      // Past the end of the view: records added since it was opened. In a base bounded in
-      // memory, whose record file service holds few of them, a block of them is read once each
-      // of its records exists, through their own unit (the file with the changes it holds laid
-      // over it); a part of a block is not kept, or a new base would hold a block of zeros for
-      // every 64 records. Other bases find such records held.
-      if (!kernel.bounded ||
-          DaRecordCount(kernel.dirUnit) < std::int64_t{first} + DirBlockRecords - 1)
-        return nullptr;
-      kept.resize(BlockWords());
-      if (DaReadRecords(kernel.dirUnit, first, DirBlockRecords, bytes()) != 0) return nullptr;
+    if (DaRecordCount(kernel.blockUnit) <= block &&
+        (!kernel.bounded ||
+         DaRecordCount(kernel.dirUnit) < std::int64_t{first} + DirBlockRecords - 1))
+      return nullptr;
+    const std::int32_t window =
+        block == dirState.nextMiss ? std::min(2 * dirState.readAhead, kReadAheadBlocks) : 1;
+    const std::int32_t count = BlocksToRead(block, place, window);
+    for (std::int32_t k = 0; k < count; ++k)
+      dirState.tags[place + static_cast<std::size_t>(k)] = -1;
+    if (!ReadBlocks(block, place, count)) {
+      dirState.nextMiss = -1;
+      return nullptr;
     }
-    dirState.tags[place] = block;
-    // Past the bound on class links none are kept, and a class walk there reads each block once
-    // per class: a call for each record of it was a tenth of the walk.
-    std::int32_t records = DirBlockRecords;
-    if (kernel.linksBound > 0)
-      records = std::clamp(kernel.linksBound - block * DirBlockRecords - 1, 0, DirBlockRecords);
-    for (std::int32_t r = 0; r < records; ++r)
-      MirrorLinks(block * DirBlockRecords + r + 1,
-                  kept.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(kernel.nw));
+    dirState.readAhead = window;
+    dirState.nextMiss = block + count;
+    for (std::int32_t k = 0; k < count; ++k) {
+      const std::int32_t read = block + k;
+      dirState.tags[place + static_cast<std::size_t>(k)] = read;
+      // Past the bound on class links none are kept, and a class walk there reads each block
+      // once per class: a call for each record of it was a tenth of the walk.
+      std::int32_t records = DirBlockRecords;
+      if (kernel.linksBound > 0)
+        records = std::clamp(kernel.linksBound - read * DirBlockRecords - 1, 0, DirBlockRecords);
+      const std::int32_t* words = PlaceWords(place + static_cast<std::size_t>(k));
+      for (std::int32_t r = 0; r < records; ++r)
+        MirrorLinks(read * DirBlockRecords + r + 1,
+                    words + static_cast<std::size_t>(r) * static_cast<std::size_t>(kernel.nw));
+    }
   }
-  return kept.data() + offset;
+  return PlaceWords(place) + offset;
 }
 
 // The least recently fetched slot. A cyclic choice would evict a record that was just fetched
@@ -278,9 +328,17 @@ int DirOpenBlocks(std::string_view dirFile) {
       DaOpen(unit, dirFile, IntValue(4 * DirBlockRecords * kernel.nw), DaOpenStatus::Old) != 0)
     return 1;
   kernel.blockUnit = unit;
-  dirState.blocks.assign(static_cast<std::size_t>(kernel.keptBlocks), {});
+  dirState.blocks.clear();
+  dirState.blocks.reserve(static_cast<std::size_t>(kernel.keptBlocks) * BlockWords());
   dirState.tags.assign(static_cast<std::size_t>(kernel.keptBlocks), -1);
-  dirState.links.clear();
+  dirState.nextMiss = -1;
+  dirState.readAhead = 1;
+  // The class links of a bounded base are reserved up to their bound (a few million records at
+  // most: room to address, not memory, until they are used).
+  dirState.links = {};
+  if (kernel.linksBound > 0)
+    dirState.links.reserve(
+        std::min<std::size_t>(static_cast<std::size_t>(kernel.linksBound), std::size_t{1} << 22));
   return 0;
 }
 
@@ -331,8 +389,7 @@ int DirWriteRecord(const int& unit, const std::int32_t& object, const std::int32
     std::size_t place = PlaceOf(object, block, offset);
     if (dirState.tags[place] == block) {
       if (written)
-        std::copy(copy.begin(), copy.begin() + kernel.nw,
-                  dirState.blocks[place].begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy(copy.begin(), copy.begin() + kernel.nw, PlaceWords(place) + offset);
       else
         dirState.tags[place] = -1;
     }

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -331,44 +332,116 @@ void Race() {
 }
 
 // A create paused once NAME.DIR is made, before its other files: an open of the name answers
-// 16 and changes nothing, and the create then ends whole.
-int pauseIn = -1, pauseOut = -1;
-
-int PauseAtTheDirectory(DaEvent event, const std::string& path) {
-  if (event == DaEvent::Write && path == "B.DIR" && pauseIn >= 0) {
+// 16 and changes nothing, and the create then ends whole. The open runs while the create is
+// paused, or it looked for NAME.DIR first, found none, and goes on only once the create has
+// made it: an open that took the files appearing meanwhile for a damaged base answered 15.
+struct Pause {
+  int in = -1, out = -1;  // pipe ends: read to go on, write to tell the test it is paused
+  bool Wait() {
     char c = 'p';
-    if (write(pauseOut, &c, 1) != 1 || read(pauseIn, &c, 1) != 1) return EIO;
-    pauseIn = -1;
+    const bool ok = write(out, &c, 1) == 1 && read(in, &c, 1) == 1;
+    in = -1;
+    return ok;
   }
+};
+Pause createPause, openPause;
+DaEvent createPausedAt = DaEvent::Write;
+std::string createPausedOn;
+
+int PauseTheCreate(DaEvent event, const std::string& path) {
+  if (event == createPausedAt && path == createPausedOn && createPause.in >= 0 &&
+      !createPause.Wait())
+    return EIO;
   return 0;
 }
 
+void PauseTheOpen(const std::string& path, bool exists) {
+  if (path == "B.DIR" && !exists && openPause.in >= 0) openPause.Wait();
+}
+
+// The test's pipes to one child: closed on every way out, so that a child paused by a test that
+// failed reads the end of its pipe and ends.
+struct Channel {
+  int paused[2] = {-1, -1}, resume[2] = {-1, -1};
+  Channel() = default;
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  ~Channel() { Close(); }
+  bool Make() { return pipe(paused) == 0 && pipe(resume) == 0; }
+  void Close() {
+    for (int* fd : {&paused[0], &paused[1], &resume[0], &resume[1]})
+      if (*fd >= 0) close(std::exchange(*fd, -1));
+  }
+  bool Paused() const {
+    char c;
+    return read(paused[0], &c, 1) == 1;
+  }
+  bool Resume() const { return write(resume[1], "r", 1) == 1; }
+};
+
+// In a child: its own ends of mine, every end of other closed.
+Pause ChildEnds(Channel& mine, Channel& other) {
+  const Pause pause{std::exchange(mine.resume[0], -1), std::exchange(mine.paused[1], -1)};
+  mine.Close();
+  other.Close();
+  return pause;
+}
+
 TEST_F(BelongTest, AnOpenWhileACreateIsPausedIsInUse) {
-  int paused[2], resume[2];
-  ASSERT_EQ(pipe(paused), 0);
-  ASSERT_EQ(pipe(resume), 0);
-  const pid_t creator = Start([&] {
-    DbInit();
-    pauseOut = paused[1];
-    pauseIn = resume[0];
-    DaSetHook(PauseAtTheDirectory);
-    int nb = 10, base = 0;
-    if (DbCreateBase("B", &nb, &base) != 0) return 1;
-    int x = 0, given = 0;
-    if (DbNewObject(&x) != 0 || DbSetName(x, "made", &given) != 0) return 2;
-    return DbCloseBase() == 0 ? 0 : 3;
-  });
-  char c;
-  ASSERT_EQ(read(paused[0], &c, 1), 1);
-  ASSERT_TRUE(std::filesystem::exists("B.DIR"));
-  EXPECT_EQ(Open("B"), DbBaseInUse);
-  ASSERT_EQ(write(resume[1], &c, 1), 1);
-  EXPECT_EQ(Status(creator), 0);
-  ASSERT_EQ(Open("B"), 0);
-  int x = 0;
-  EXPECT_EQ(DbFindByName("made", &x), 0);
-  EXPECT_NE(x, 0);
-  ASSERT_EQ(DbCloseBase(), 0);
+  struct Row {
+    const char* what;
+    DaEvent at;
+    const char* on;
+    bool openLooksFirst;
+  };
+  const Row rows[] = {
+      {"paused writing NAME.DIR's header, open after", DaEvent::Write, "B.DIR", false},
+      {"paused writing NAME.DIR's header, open looked first", DaEvent::Write, "B.DIR", true},
+      {"paused making NAME.NOM, open looked first", DaEvent::Create, "B.NOM", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const std::string& suffix : kAll) std::filesystem::remove("B" + suffix);
+    std::filesystem::remove("B.NEW");
+    Channel create, open;
+    ASSERT_TRUE(create.Make() && open.Make());
+    pid_t opener = -1;
+    if (row.openLooksFirst) {
+      opener = Start([&] {
+        openPause = ChildEnds(open, create);
+        DaSetLookHook(PauseTheOpen);
+        return Open("B");
+      });
+      ASSERT_TRUE(open.Paused());
+    }
+    const pid_t creator = Start([&] {
+      DbInit();
+      createPause = ChildEnds(create, open);
+      createPausedAt = row.at;
+      createPausedOn = row.on;
+      DaSetHook(PauseTheCreate);
+      int nb = 10, base = 0;
+      if (DbCreateBase("B", &nb, &base) != 0) return 1;
+      int x = 0, given = 0;
+      if (DbNewObject(&x) != 0 || DbSetName(x, "made", &given) != 0) return 2;
+      return DbCloseBase() == 0 ? 0 : 3;
+    });
+    ASSERT_TRUE(create.Paused());
+    ASSERT_TRUE(std::filesystem::exists("B.DIR"));
+    if (row.openLooksFirst) {
+      ASSERT_TRUE(open.Resume());
+      EXPECT_EQ(Status(opener), DbBaseInUse);
+    } else {
+      EXPECT_EQ(Open("B"), DbBaseInUse);
+    }
+    ASSERT_TRUE(create.Resume());
+    EXPECT_EQ(Status(creator), 0);
+    ASSERT_EQ(Open("B"), 0);
+    int x = 0;
+    EXPECT_EQ(DbFindByName("made", &x), 0);
+    EXPECT_NE(x, 0);
+    ASSERT_EQ(DbCloseBase(), 0);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -428,61 +429,89 @@ TEST_F(ObjTest, ClassTableEntriesAndWalks) {
 
 // Walks read links kept from earlier reads; every later change must show in them, whether it
 // is still in the directory cache, written back on eviction, or a record given back and reused.
+// A kept base reopened; and a work base bounded to 2 MiB, past whose class links a walk reads
+// NAME.DIR through, many blocks at a time, into a dozen places (a reopen would unbind it).
 TEST_F(ObjTest, ClassWalksSeeEveryChangeAfterTheRecordsWereRead) {
-  Create();
-  std::vector<int> objs;
-  for (int i = 0; i < 3000; ++i) {
-    objs.push_back(New());
-    ASSERT_EQ(DbSetClass(objs.back(), 1 + i % 3), 0);
-  }
-  Reopen();
-  std::array<std::vector<int>, 4> expected;
-  for (std::size_t i = 0; i < objs.size(); ++i) expected[1 + i % 3].push_back(objs[i]);
-  auto walk = [&](const char* when) {
-    for (int c = 1; c <= 3; ++c) {
-      const auto& members = expected[static_cast<std::size_t>(c)];
-      for (std::size_t i = 0; i <= members.size(); ++i) {
-        int object = -1;
-        ASSERT_EQ(DbClassNthObject(c, static_cast<int>(i) + 1, &object), 0);
-        ASSERT_EQ(object, i < members.size() ? members[i] : 0) << when << " class " << c;
+  struct Row {
+    const char* what;
+    int nb;
+    std::int64_t bound;  // bytes; 0 for a kept base
+    int objects;
+  };
+  for (const Row& row : {Row{"kept base", 10, 0, 3000}, Row{"bounded base", 0, 2 << 20, 17500}}) {
+    SCOPED_TRACE(row.what);
+    const bool kept = row.bound == 0;
+    if (kept) {
+      ASSERT_NO_FATAL_FAILURE(Create(row.nb));
+    } else {
+      int base = 0;
+      ASSERT_EQ(BaseCreate("W", row.nb, base, BaseMode::Work, row.bound), 0);
+    }
+    std::vector<int> objs;
+    for (int i = 0; i < row.objects; ++i) {
+      objs.push_back(New());
+      ASSERT_EQ(DbSetClass(objs.back(), 1 + i % 3), 0);
+    }
+    auto again = [&] {
+      if (kept) {
+        ASSERT_NO_FATAL_FAILURE(Reopen());
       }
-      // Backwards, through the previous links.
-      for (std::size_t i = members.size(); i >= 1; --i) {
-        int object = -1;
-        ASSERT_EQ(DbClassNthObject(c, static_cast<int>(i), &object), 0);
-        ASSERT_EQ(object, members[i - 1]) << when << " class " << c << " backwards";
+    };
+    ASSERT_NO_FATAL_FAILURE(again());
+    std::array<std::vector<int>, 4> expected;
+    for (std::size_t i = 0; i < objs.size(); ++i) expected[1 + i % 3].push_back(objs[i]);
+    auto walk = [&](const char* when) {
+      for (int c = 1; c <= 3; ++c) {
+        const auto& members = expected[static_cast<std::size_t>(c)];
+        for (std::size_t i = 0; i <= members.size(); ++i) {
+          int object = -1;
+          ASSERT_EQ(DbClassNthObject(c, static_cast<int>(i) + 1, &object), 0);
+          ASSERT_EQ(object, i < members.size() ? members[i] : 0) << when << " class " << c;
+        }
+        // Backwards, through the previous links.
+        for (std::size_t i = members.size(); i >= 1; --i) {
+          int object = -1;
+          ASSERT_EQ(DbClassNthObject(c, static_cast<int>(i), &object), 0);
+          ASSERT_EQ(object, members[i - 1]) << when << " class " << c << " backwards";
+        }
+      }
+    };
+    ASSERT_NO_FATAL_FAILURE(walk("after reopen"));
+    // Takes the objects out of every class, in one pass.
+    auto remove = [&](const std::set<int>& gone) {
+      for (auto& members : expected) std::erase_if(members, [&](int o) { return gone.count(o); });
+    };
+    // Far more changed records than the cache holds, so most are written back before the walk.
+    std::set<int> moved;
+    for (std::size_t i = 0; i < objs.size(); i += 2) {
+      ASSERT_EQ(DbUnsetClass(objs[i]), 0);
+      moved.insert(objs[i]);
+      if (i % 4 == 0) {
+        ASSERT_EQ(DbSetClass(objs[i], 3), 0);
       }
     }
-  };
-  ASSERT_NO_FATAL_FAILURE(walk("after reopen"));
-  // Far more changed records than the cache holds, so most are written back before the walk.
-  auto remove = [&](int object) {
-    for (auto& members : expected) std::erase(members, object);
-  };
-  for (std::size_t i = 0; i < objs.size(); i += 2) {
-    ASSERT_EQ(DbUnsetClass(objs[i]), 0);
-    remove(objs[i]);
-    if (i % 4 == 0) {
-      ASSERT_EQ(DbSetClass(objs[i], 3), 0);
-      expected[3].push_back(objs[i]);
+    remove(moved);
+    for (std::size_t i = 0; i < objs.size(); i += 4) expected[3].push_back(objs[i]);
+    ASSERT_NO_FATAL_FAILURE(walk("after moves"));
+    // Deleted records are given back and taken again by new objects of another class.
+    std::set<int> deleted;
+    for (std::size_t i = 1; i < objs.size(); i += 6) {
+      ASSERT_EQ(DbDeleteObject(objs[i]), 0);
+      deleted.insert(objs[i]);
     }
+    remove(deleted);
+    for (int k = 0; k < 500; ++k) {
+      int n = New();
+      ASSERT_EQ(DbSetClass(n, 2), 0);
+      expected[2].push_back(n);
+    }
+    ASSERT_NO_FATAL_FAILURE(walk("after reuse"));
+    ASSERT_EQ(DbFlush(), 0);
+    ASSERT_NO_FATAL_FAILURE(walk("after flush"));
+    ASSERT_NO_FATAL_FAILURE(again());
+    ASSERT_NO_FATAL_FAILURE(walk("after the second reopen"));
+    ASSERT_EQ(DbCloseBase(), 0);
   }
-  ASSERT_NO_FATAL_FAILURE(walk("after moves"));
-  // Deleted records are given back and taken again by new objects of another class.
-  for (std::size_t i = 1; i < objs.size(); i += 6) {
-    ASSERT_EQ(DbDeleteObject(objs[i]), 0);
-    remove(objs[i]);
-  }
-  for (int k = 0; k < 500; ++k) {
-    int n = New();
-    ASSERT_EQ(DbSetClass(n, 2), 0);
-    expected[2].push_back(n);
-  }
-  ASSERT_NO_FATAL_FAILURE(walk("after reuse"));
-  ASSERT_EQ(DbFlush(), 0);
-  ASSERT_NO_FATAL_FAILURE(walk("after flush"));
-  Reopen();
-  ASSERT_NO_FATAL_FAILURE(walk("after the second reopen"));
 }
 
 TEST_F(ObjTest, EveryOperationFailsWithoutAnOpenBase) {
