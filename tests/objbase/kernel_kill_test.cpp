@@ -23,7 +23,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -362,14 +361,15 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
 // open, pass the check and read back every change made so far, not only what was flushed.
 // Taken every few operations of long workloads, this finds states that a kill at a random
 // moment meets once in thousands of trials. Each workload's steps are dealt to kStepShards
-// tests by their number: every step is checked in one of them.
+// tests by their number: every step is checked in one of them. Test k runs workload k / 2.
+constexpr unsigned kSeeds[] = {1856413664u, 7u};
 constexpr int kStepShards = 2;
 
-class KillStepsTest : public KernelTest,
-                      public testing::WithParamInterface<std::tuple<unsigned, int>> {};
+class KillStepsTest : public KernelTest, public testing::WithParamInterface<int> {};
 
 TEST_P(KillStepsTest, EveryOperationLeavesFilesThatReopenWithAllItsChanges) {
-  const auto [seed, shard] = GetParam();
+  const unsigned seed = kSeeds[GetParam() / kStepShards];
+  const int shard = GetParam() % kStepShards;
   for (const char* suffix :
        {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
     std::filesystem::remove(std::string("B") + suffix);
@@ -429,9 +429,7 @@ TEST_P(KillStepsTest, EveryOperationLeavesFilesThatReopenWithAllItsChanges) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedAndShard, KillStepsTest,
-                         testing::Combine(testing::Values(1856413664u, 7u),
-                                          testing::Range(0, kStepShards)));
+INSTANTIATE_TEST_SUITE_P(SeedAndShard, KillStepsTest, testing::Range(0, 2 * kStepShards));
 
 // A process that ends without closing its base, as a killed one does: objects "F<from>" up to
 // "F<to - 1>" made, the first flushed ones up to "F<flushed - 1>". create: a new base.
