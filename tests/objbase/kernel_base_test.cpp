@@ -489,6 +489,7 @@ TEST_P(HeldPagesTest, LeaveTheSameFilesAsWritingThrough) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     BuildHubBase("T", false);
+    std::fflush(stdout);  // what failed, said before the exit that flushes nothing
     _exit(testing::Test::HasFailure() ? 1 : 0);
   }
   const int pages = GetParam();

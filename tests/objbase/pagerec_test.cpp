@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -526,6 +527,7 @@ TEST_P(HeldPageRecordTest, EndsInTheSameFileAsWrittenThrough) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     RandomOperations(name_, false);
+    std::fflush(stdout);  // what failed, said before the exit that flushes nothing
     _exit(HasFailure() ? 1 : 0);
   }
   const int pages = GetParam();
