@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -57,10 +58,10 @@ void CheckMap(const QCIdMap& map) {
   EXPECT_EQ(total, map.Count());
 }
 
-// The map order: slot, then the digits of levels 1 to 10.
-std::vector<int> OrderKey(std::uint32_t id) {
-  std::vector<int> key{QCIdMap::Slot(id)};
-  for (int level = 1; level <= QCIdMap::MaxLevel; ++level) key.push_back(QCIdMap::Digit(id, level));
+// The map order: slot, then the digits of levels 1 to 10 (an array: sorts compare many keys).
+std::array<int, 1 + QCIdMap::MaxLevel> OrderKey(std::uint32_t id) {
+  std::array<int, 1 + QCIdMap::MaxLevel> key{QCIdMap::Slot(id)};
+  for (int level = 1; level <= QCIdMap::MaxLevel; ++level) key[level] = QCIdMap::Digit(id, level);
   return key;
 }
 

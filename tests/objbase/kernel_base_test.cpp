@@ -476,23 +476,37 @@ std::vector<unsigned char> PageFileBytes(const std::string& path) {
   return bytes;
 }
 
-TEST_F(BaseTest, HeldPagesLeaveTheSameFilesAsWritingThrough) {
+// A kept base writes every page at the end of each change; a work base holds them, few enough
+// to be written back many times on the way, or all of them. The kept base is built meanwhile by
+// a child process.
+class HeldPagesTest : public BaseTest, public testing::WithParamInterface<int> {};
+
+TEST_P(HeldPagesTest, LeaveTheSameFilesAsWritingThrough) {
   struct Restore {
     ~Restore() { PageFileHoldPages(PageFileHeldPages); }
   } restore;
-  // A kept base writes every page at the end of each change; a work base holds them.
-  ASSERT_NO_FATAL_FAILURE(BuildHubBase("T", false));
-  for (int pages : {5, PageFileHeldPages}) {
-    PageFileHoldPages(pages);
-    std::string held = "H";
-    held += std::to_string(pages);
-    ASSERT_NO_FATAL_FAILURE(BuildHubBase(held.c_str(), true));
-    for (const char* suffix : {".DAT", ".REL", ".NOM.ZON"}) {
-      std::vector<unsigned char> through = PageFileBytes(std::string("T") + suffix);
-      ASSERT_GT(through.size(), 3u * 4096) << suffix;
-      EXPECT_TRUE(PageFileBytes(held + suffix) == through) << pages << suffix;
-    }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    BuildHubBase("T", false);
+    std::fflush(stdout);  // what failed, said before the exit that flushes nothing
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  const int pages = GetParam();
+  PageFileHoldPages(pages);
+  BuildHubBase("H", true);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the kept base";
+  if (HasFatalFailure()) return;
+  for (const char* suffix : {".DAT", ".REL", ".NOM.ZON"}) {
+    std::vector<unsigned char> through = PageFileBytes(std::string("T") + suffix);
+    ASSERT_GT(through.size(), 3u * 4096) << suffix;
+    EXPECT_TRUE(PageFileBytes(std::string("H") + suffix) == through) << pages << suffix;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, HeldPagesTest, testing::Values(5, PageFileHeldPages),
+                         [](const auto& held) { return std::to_string(held.param); });
 
 }  // namespace

@@ -69,8 +69,16 @@ struct ModelObject {
 class Model {
  public:
   std::map<int, ModelObject> objects;
+  // The keys of objects in order: a random pick by rank walked the map and cost a quarter of
+  // the test.
+  std::vector<int> ids;
   std::map<std::string, int> names;
   std::map<int, std::vector<int>> classes;
+
+  void Add(int x) {
+    objects[x];
+    ids.insert(std::lower_bound(ids.begin(), ids.end(), x), x);
+  }
 
   bool IsAncestorOrSelf(int candidate, int object) const {
     for (int at = candidate; at != 0; at = objects.at(at).parent)
@@ -90,6 +98,7 @@ class Model {
       siblings.erase(std::find(siblings.begin(), siblings.end(), x));
     }
     objects.erase(x);
+    ids.erase(std::lower_bound(ids.begin(), ids.end(), x));
   }
   void DeleteTree(int x) {
     std::vector<int> children = objects.at(x).children;
@@ -125,11 +134,7 @@ class KernelDiffTest : public KernelTest, public testing::WithParamInterface<Dif
 
   bool IsHub(int x) const { return std::find(hubs.begin(), hubs.end(), x) != hubs.end(); }
 
-  int Pick() {
-    auto it = m.objects.begin();
-    std::advance(it, static_cast<long>(rng() % m.objects.size()));
-    return it->first;
-  }
+  int Pick() { return m.ids[rng() % m.ids.size()]; }
 
   void Verify() {
     // The files on their own: every link as the independent check sees it.
@@ -225,7 +230,7 @@ class KernelDiffTest : public KernelTest, public testing::WithParamInterface<Dif
       int n = New();
       ASSERT_GE(n, 3);
       ASSERT_EQ(m.objects.count(n), 0u);
-      m.objects[n];
+      m.Add(n);
       return;
     }
     int x = Pick();
@@ -326,7 +331,7 @@ TEST_P(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
   }
   for (int i = 0; i < 3; ++i) {
     hubs.push_back(New());
-    m.objects[hubs.back()];
+    m.Add(hubs.back());
   }
   const int total = 100000;
   for (int i = 0; i < total; ++i) {

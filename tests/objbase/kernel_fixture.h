@@ -5,6 +5,7 @@
 #include "objbase/base.h"
 #include "objbase/db.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -16,9 +17,11 @@ class KernelTest : public testing::Test {
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     old_ = std::filesystem::current_path();
+    // A parameterised test's names hold '/': the folder stays one, beside the others.
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     dir_ = std::filesystem::temp_directory_path() /
-           ("norva_kernel_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(getpid()));
+           ("norva_kernel_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

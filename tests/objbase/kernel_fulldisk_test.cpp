@@ -203,10 +203,14 @@ void Session(std::vector<Made>& made, int bigWords, int bigObjects, int& bigFrom
 // flush, a checkpoint, the close), either once, or from there to the end of the process. The
 // session goes on with the calls after it; then, with room, the base opens and holds every
 // change whose call returned, and nothing else. Every step of a session whose words stay
-// few; the steps of the many words, where the journal passes its bounds, refused once.
-class SessionRefusedTest : public FullDiskTest {
+// few; the steps of the many words, where the journal passes its bounds, refused once. The
+// steps are dealt to kShards tests by their number, so that every step is tried in one of them.
+constexpr int kShards = 4;
+
+class SessionRefusedTest : public FullDiskTest, public testing::WithParamInterface<int> {
  protected:
   void RefuseEachStep(int bigWords, int bigObjects, bool bigOnly) {
+    const int shard = GetParam();
     Create();
     std::vector<Made> first;
     for (int i = 0; i < 20; ++i) first.push_back(MakeObject(i));
@@ -244,6 +248,7 @@ class SessionRefusedTest : public FullDiskTest {
       for (const bool full : {false, true}) {
         if (full && bigOnly) continue;
         for (int step = bigOnly ? bigFrom + 1 : 1; step <= steps; ++step) {
+          if (step % kShards != shard) continue;
           putClosed();
           const int trial = InChild([&] {
             std::vector<Made> made = first;
@@ -272,12 +277,14 @@ class SessionRefusedTest : public FullDiskTest {
   }
 };
 
-TEST_F(SessionRefusedTest, EachStepOfASessionWhoseJournalStaysSmall) {
+TEST_P(SessionRefusedTest, EachStepOfASessionWhoseJournalStaysSmall) {
   RefuseEachStep(400, 6, false);
 }
 
-TEST_F(SessionRefusedTest, EachStepOfChangesPastTheJournalsBounds) {
+TEST_P(SessionRefusedTest, EachStepOfChangesPastTheJournalsBounds) {
   RefuseEachStep(440000, 5, true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shard, SessionRefusedTest, testing::Range(0, kShards));
 
 }  // namespace

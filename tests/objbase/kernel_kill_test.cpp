@@ -360,64 +360,76 @@ TEST_F(KillTest, FlushedDataSurvivesKillsAndTheFilesCheckSound) {
 // A copy of the files taken between two operations is what a kill there leaves: each must
 // open, pass the check and read back every change made so far, not only what was flushed.
 // Taken every few operations of long workloads, this finds states that a kill at a random
-// moment meets once in thousands of trials.
-TEST_F(KillTest, EveryOperationLeavesFilesThatReopenWithAllItsChanges) {
-  for (unsigned seed : {1856413664u, 7u}) {
-    for (const char* suffix :
-         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
-      std::filesystem::remove(std::string("B") + suffix);
-    int models[2], go[2];
-    ASSERT_EQ(pipe(models), 0);
-    ASSERT_EQ(pipe(go), 0);
-    const int devNull = open("/dev/null", O_WRONLY);
-    ASSERT_GE(devNull, 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(models[0]);
-      close(go[1]);
-      Workload(seed, devNull, models[1], go[0]);
-    }
-    close(devNull);
-    close(models[1]);
-    close(go[0]);
-    // The copies are opened and closed at every step: in memory where the system offers it,
-    // so that the syncs of each close cost nothing.
-    const std::filesystem::path here = std::filesystem::current_path();
-    const std::filesystem::path snap =
-        (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : here) /
-        ("norva_kill_snap_" + std::to_string(getpid()));
-    for (int step = 0; step < 60 && !HasFailure(); ++step) {
-      const Model now = ReceiveModel(models[0]);
-      std::filesystem::remove_all(snap);
-      std::filesystem::create_directory(snap);
-      for (const char* suffix :
-           {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"}) {
-        const std::string file = std::string("B") + suffix;
-        if (std::filesystem::exists(file)) std::filesystem::copy_file(file, snap / file);
-      }
-      std::filesystem::current_path(snap);
-      DbInit();
-      int option = 0, nb = 0, base = 0;
-      EXPECT_EQ(DbOpenBase("B", &option, &nb, &base), 0) << "seed " << seed << " step " << step;
-      if (!HasFailure()) {
-        std::vector<std::string> problems;
-        EXPECT_EQ(BaseCheck(&problems), 0)
-            << "seed " << seed << " step " << step << ": " << problems.front();
-        CheckFlushed(now);
-        EXPECT_EQ(DbCloseBase(), 0);
-      }
-      std::filesystem::current_path(here);
+// moment meets once in thousands of trials. Each workload's steps are dealt to kStepShards
+// tests by their number: every step is checked in one of them. Test k runs workload k / 2.
+constexpr unsigned kSeeds[] = {1856413664u, 7u};
+constexpr int kStepShards = 2;
+
+class KillStepsTest : public KernelTest, public testing::WithParamInterface<int> {};
+
+TEST_P(KillStepsTest, EveryOperationLeavesFilesThatReopenWithAllItsChanges) {
+  const unsigned seed = kSeeds[GetParam() / kStepShards];
+  const int shard = GetParam() % kStepShards;
+  for (const char* suffix :
+       {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"})
+    std::filesystem::remove(std::string("B") + suffix);
+  int models[2], go[2];
+  ASSERT_EQ(pipe(models), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const int devNull = open("/dev/null", O_WRONLY);
+  ASSERT_GE(devNull, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(models[0]);
+    close(go[1]);
+    Workload(seed, devNull, models[1], go[0]);
+  }
+  close(devNull);
+  close(models[1]);
+  close(go[0]);
+  // The copies are opened and closed at every step: in memory where the system offers it,
+  // so that the syncs of each close cost nothing.
+  const std::filesystem::path here = std::filesystem::current_path();
+  const std::filesystem::path snap =
+      (std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : here) /
+      ("norva_kill_snap_" + std::to_string(getpid()));
+  for (int step = 0; step < 60 && !HasFailure(); ++step) {
+    const Model now = ReceiveModel(models[0]);
+    if (step % kStepShards != shard) {
       ASSERT_EQ(write(go[1], "g", 1), 1);
+      continue;
     }
     std::filesystem::remove_all(snap);
-    close(go[1]);
-    close(models[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::filesystem::create_directory(snap);
+    for (const char* suffix :
+         {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL", ".JNL", ".JNM"}) {
+      const std::string file = std::string("B") + suffix;
+      if (std::filesystem::exists(file)) std::filesystem::copy_file(file, snap / file);
+    }
+    std::filesystem::current_path(snap);
+    DbInit();
+    int option = 0, nb = 0, base = 0;
+    EXPECT_EQ(DbOpenBase("B", &option, &nb, &base), 0) << "seed " << seed << " step " << step;
+    if (!HasFailure()) {
+      std::vector<std::string> problems;
+      EXPECT_EQ(BaseCheck(&problems), 0)
+          << "seed " << seed << " step " << step << ": " << problems.front();
+      CheckFlushed(now);
+      EXPECT_EQ(DbCloseBase(), 0);
+    }
+    std::filesystem::current_path(here);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
   }
+  std::filesystem::remove_all(snap);
+  close(go[1]);
+  close(models[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
 }
+
+INSTANTIATE_TEST_SUITE_P(SeedAndShard, KillStepsTest, testing::Range(0, 2 * kStepShards));
 
 // A process that ends without closing its base, as a killed one does: objects "F<from>" up to
 // "F<to - 1>" made, the first flushed ones up to "F<flushed - 1>". create: a new base.

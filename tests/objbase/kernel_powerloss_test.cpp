@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,6 +42,15 @@ Bytes Take(const fs::path& path) {
   if (error) b.size = 0;
   b.data.resize(b.size);
   std::ifstream(path, std::ios::binary).read(b.data.data(), static_cast<std::streamsize>(b.size));
+  // Zeros are skipped a page at a time: a byte at a time, the scan cost most of the test.
+  static const char zeros[4096] = {};
+  std::size_t end = b.data.size();
+  while (end > 0) {
+    const std::size_t from = end > sizeof zeros ? end - sizeof zeros : 0;
+    if (std::memcmp(b.data.data() + from, zeros, end - from) != 0) break;
+    end = from;
+  }
+  b.data.resize(end);
   b.data.erase(b.data.find_last_not_of('\0') + 1);
   return b;
 }

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "pagestore.h"
 
 class PageRecordTest : public PageStoreTest {
  protected:
-  void RandomOperations(const std::string& name);
+  // check: each change and read is checked against the model; without, the same operations
+  // only make the file.
+  void RandomOperations(const std::string& name, bool check = true);
 };
 
 TEST_F(PageRecordTest, FragmentBoundaryAt1022Words) {
@@ -378,7 +384,7 @@ TEST_F(PageRecordTest, BadArgumentsChangeNothing) {
 
 // Random operations on records of 1 to 5000 words, checked against a model in memory, on the
 // file of the given name.
-void PageRecordTest::RandomOperations(const std::string& name) {
+void PageRecordTest::RandomOperations(const std::string& name, bool check) {
   struct Record {
     std::int32_t start;
     std::vector<std::int32_t> words;
@@ -386,9 +392,17 @@ void PageRecordTest::RandomOperations(const std::string& name) {
   std::map<std::int32_t, Record> model;
   std::mt19937 rng(20261216);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // One draw seeds each record's words: a draw per word cost a third of the test.
   auto randomWords = [&](int n) {
     std::vector<std::int32_t> w(static_cast<std::size_t>(n));
-    for (auto& x : w) x = static_cast<std::int32_t>(rng());
+    std::uint64_t x = rng();
+    std::int32_t* word = w.data();
+    for (int i = 0; i < n; ++i) {
+      x += 0x9E3779B97F4A7C15u;
+      std::uint64_t z = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+      word[i] = static_cast<std::int32_t>(z >> 32);
+    }
     return w;
   };
   // Mostly small records, as the base keeps them, with a share of long ones.
@@ -471,6 +485,7 @@ void PageRecordTest::RandomOperations(const std::string& name) {
         int offset = uniform(1, n + 1);
         int count = uniform(1, 3000);
         std::vector<std::int32_t> w(static_cast<std::size_t>(count));
+        if (!check) break;
         std::int32_t got = -1;
         ASSERT_EQ(PageFileReadAt(c, r.start, id, offset, count, got, w.data()), 0);
         ASSERT_EQ(got, std::min(count, n - offset + 1)) << "op " << op;
@@ -479,10 +494,14 @@ void PageRecordTest::RandomOperations(const std::string& name) {
         break;
       }
     }
-    if (touched != 0) {
+    if (check && touched != 0) {
       const Record& r = model[touched];
       ASSERT_EQ(ReadAll(c, r.start, touched), r.words) << "op " << op << " kind " << kind;
     }
+  }
+  if (!check) {
+    ASSERT_EQ(PageFileClose(c), 0);
+    return;
   }
   for (const auto& [id, r] : model) ASSERT_EQ(ReadAll(c, r.start, id), r.words) << id;
   ASSERT_EQ(PageFileClose(c), 0);
@@ -499,20 +518,33 @@ void PageRecordTest::RandomOperations(const std::string& name) {
 TEST_F(PageRecordTest, RandomOperationsMatchAModel) { RandomOperations(name_); }
 
 // Pages held in memory between flushes, few enough to be written back many times on the way,
-// or all of them, leave the file as writing each change at once does.
-TEST_F(PageRecordTest, HeldPagesEndInTheSameFileAsWrittenThrough) {
-  RandomOperations(name_);
+// or all of them, leave the file as writing each change at once does. The file written
+// through, which the test above checks, is made meanwhile by a child process.
+class HeldPageRecordTest : public PageRecordTest, public testing::WithParamInterface<int> {};
+
+TEST_P(HeldPageRecordTest, EndsInTheSameFileAsWrittenThrough) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RandomOperations(name_, false);
+    std::fflush(stdout);  // what failed, said before the exit that flushes nothing
+    _exit(HasFailure() ? 1 : 0);
+  }
+  const int pages = GetParam();
+  PageFileHoldPages(pages);
+  PageFileInitAll();
+  const std::string held = dir_.File("HELD.DAT");
+  RandomOperations(held);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run written through";
   if (HasFatalFailure()) return;
   const std::string through = Bytes(name_);
   ASSERT_GT(through.size(), 100u * 4096);
-  for (int pages : {7, PageFileHeldPages}) {
-    PageFileHoldPages(pages);
-    PageFileInitAll();
-    const std::string held = dir_.File("HELD" + std::to_string(pages) + ".DAT");
-    RandomOperations(held);
-    if (HasFatalFailure()) return;
-    const std::string bytes = Bytes(held);
-    EXPECT_EQ(bytes.size(), through.size()) << pages;
-    EXPECT_TRUE(bytes == through) << pages;
-  }
+  const std::string bytes = Bytes(held);
+  EXPECT_EQ(bytes.size(), through.size()) << pages;
+  EXPECT_TRUE(bytes == through) << pages;
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, HeldPageRecordTest, testing::Values(7, PageFileHeldPages),
+                         [](const auto& held) { return std::to_string(held.param); });
