@@ -67,7 +67,8 @@ thread_local LzwState lzw;
 
 // One compressed stream: the clear code, a code per string as the input comes, the end code
 // and the padding. Codes go in most significant bit first through a 64-bit buffer that gives
-// four bytes at a time; the bits written stay in it, where the padding reads them.
+// four bytes at a time; the bits written stay in it, where the padding reads them. A later
+// flush writes again the bytes an earlier one stored before they were complete.
 class EncodeStream {
  public:
   EncodeStream(Encoder& e, std::uint8_t* out) : e_(e), out_(out) { PutBytes(LzwClearCode); }
@@ -103,7 +104,7 @@ class EncodeStream {
     }
     bits_ = (bits_ << width_) | prefix_;
     pending_ += width_;
-    if (pending_ >= 32) Put32();
+    Flush32();
     last_ = code;
     prefix_ = b;
     if (last_ == threshold_) [[unlikely]]
@@ -137,15 +138,18 @@ class EncodeStream {
     } while (v != 0 && (v ^ tag) > kCodeMask);
   }
 
-  // The 32 oldest pending bits.
-  void Put32() {
-    const auto word = static_cast<std::uint32_t>(bits_ >> (pending_ - 32));
+  // The four bytes above the pending bits under 32, stored always and counted only when 32
+  // bits are pending: a branch on that would follow the picture's detail, which no predictor
+  // guesses. The end code and the last prefix are still to come, so the output's bound leaves
+  // room for the four bytes wherever the stream stands.
+  void Flush32() {
+    const auto word = static_cast<std::uint32_t>(bits_ >> (pending_ & 31));
     out_[n_] = static_cast<std::uint8_t>(word >> 24);
     out_[n_ + 1] = static_cast<std::uint8_t>(word >> 16);
     out_[n_ + 2] = static_cast<std::uint8_t>(word >> 8);
     out_[n_ + 3] = static_cast<std::uint8_t>(word);
-    n_ += 4;
-    pending_ -= 32;
+    n_ += (pending_ >> 5) * 4;
+    pending_ &= 31;
   }
 
   // A code, then every complete byte.
@@ -163,7 +167,7 @@ class EncodeStream {
     if (width_ == 12) {
       bits_ = (bits_ << 12) | LzwClearCode;
       pending_ += 12;
-      if (pending_ >= 32) Put32();
+      Flush32();
       Empty();
       last_ = 257;
       width_ = 9;
