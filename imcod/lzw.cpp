@@ -7,20 +7,28 @@ namespace {
 
 constexpr int kMaxCodes = 4096;
 
-// The encoder keeps (prefix, byte) -> code in an open-addressed hash table four times the size
-// of a full code table, small enough to stay in the processor's near caches, where a direct
-// 4096 by 256 table would miss them on almost every byte. A slot holds the 20-bit key above the
-// 12-bit code. In a detailed picture most strings are new, and a new string probes until an
-// empty slot: a table never more than a quarter full ends those probes sooner than a half-full
-// one of twice as wide slots, in the same memory. Codes start at 258, so a slot of 0 is empty.
+// The encoder finds the code of (prefix, byte) in one of two tables. Every string starts with a
+// one-byte prefix, and in a detailed picture most strings end a byte or two later, so more than
+// half the look-ups are of a one-byte prefix: those index a direct table of 256 by 256 codes, a
+// single load with no hashing and no key to compare. Longer prefixes go to an open-addressed
+// hash table four times the size of a full code table, small enough to stay in the processor's
+// near caches, where a direct 4096 by 256 table would miss them on almost every byte. A slot
+// holds the 20-bit key above the 12-bit code. Codes start at 258, so a code or slot of 0 is
+// empty.
 constexpr int kHashBits = 14;
 constexpr std::uint32_t kHashMask = (1u << kHashBits) - 1;
 constexpr int kCodeBits = 12;
 constexpr std::uint32_t kCodeMask = (1u << kCodeBits) - 1;
 static_assert((1u << kHashBits) >= 4u * kMaxCodes);
 
+// A table is emptied through the places its codes went, a few thousand stores, rather than by
+// clearing its 192 KiB, which a tile of a detailed picture would do a dozen times. A code notes
+// its place in the table it went to and place 0 of the other, so emptying takes no branch:
+// emptying that other place too is harmless, as every code goes.
 struct Encoder {
+  std::uint16_t direct[1u << 16];  // indexed by prefix << 8 | byte, prefix under 256
   std::uint32_t slot[1u << kHashBits];
+  std::uint32_t places[kMaxCodes];  // direct index | slot << 16, by code
 };
 
 // Codes are handed out in sequence and differenced pictures use few byte values, so the keys of
@@ -31,9 +39,8 @@ struct Encoder {
 constexpr std::uint32_t kPrefixFactor = 0x9E3779B1u;
 constexpr std::uint32_t kByteFactor = 0x85EBCA77u;
 
-inline std::uint32_t PrefixShare(std::uint32_t prefix) { return prefix * kPrefixFactor; }
-inline std::uint32_t Hash(std::uint32_t prefixShare, std::uint8_t b) {
-  return (prefixShare + b * kByteFactor) >> (32 - kHashBits);
+inline std::uint32_t Hash(std::uint32_t prefix, std::uint8_t b) {
+  return (prefix * kPrefixFactor + b * kByteFactor) >> (32 - kHashBits);
 }
 
 struct Decoder {
@@ -54,98 +61,139 @@ struct LzwState {
   Decoder dec;
 };
 
-// One per thread, so that tiles can be compressed side by side.
+// One per thread, so that tiles can be compressed side by side. Each encoder table is left
+// empty by the stream that used it.
 thread_local LzwState lzw;
 
-void InvalidateTable(Encoder& e) { std::memset(e.slot, 0, sizeof e.slot); }
-
-// Codes go in most significant bit first; after each code every complete byte is written.
-// The buffer keeps its older bits (only the low ones are pending), which the padding reads.
-struct BitWriter {
-  std::uint8_t* out;
-  std::size_t n = 0;
-  std::uint32_t bits = 0;
-  int pending = 0;
-
-  void Put(int code, int width) {
-    bits = (bits << width) | static_cast<std::uint32_t>(code);
-    pending += width;
-    while (pending >= 8) {
-      out[n++] = static_cast<std::uint8_t>(bits >> (pending - 8));
-      pending -= 8;
-    }
-  }
-};
-
 // One compressed stream: the clear code, a code per string as the input comes, the end code
-// and the padding.
+// and the padding. Codes go in most significant bit first through a 64-bit buffer that gives
+// four bytes at a time; the bits written stay in it, where the padding reads them. A later
+// flush writes again the bytes an earlier one stored before they were complete.
 class EncodeStream {
  public:
-  EncodeStream(Encoder& e, std::uint8_t* out) : e_(e), w_{out} {
-    w_.Put(LzwClearCode, width_);
-    InvalidateTable(e_);
-  }
+  EncodeStream(Encoder& e, std::uint8_t* out) : e_(e), out_(out) { PutBytes(LzwClearCode); }
 
   void First(std::uint8_t b) {
     prefix_ = b;
-    share_ = PrefixShare(b);
     started_ = true;
   }
 
   void Next(std::uint8_t b) {
     const std::uint32_t key = (prefix_ << 8) | b;
-    std::uint32_t h = Hash(share_, b);
-    std::uint32_t v;
-    while ((v = e_.slot[h]) != 0 && (v >> kCodeBits) != key) h = (h + 1) & kHashMask;
-    if (v != 0) {
-      prefix_ = v & kCodeMask;
-      share_ = PrefixShare(prefix_);
-      return;
-    }
-    const int code = ++last_;
-    e_.slot[h] = key << kCodeBits | static_cast<std::uint32_t>(code);
-    w_.Put(static_cast<int>(prefix_), width_);
-    if (code == threshold_) {
-      if (width_ == 12) {
-        w_.Put(LzwClearCode, 12);
-        InvalidateTable(e_);
-        last_ = 257;
-        width_ = 9;
-        threshold_ = 511;
-      } else {
-        ++width_;
-        threshold_ = (1 << width_) - (width_ == 12 ? 2 : 1);
+    const std::uint32_t code = last_ + 1;
+    if (prefix_ < 256) {
+      const std::uint32_t d = e_.direct[key];
+      if (d != 0) {
+        prefix_ = d;
+        return;
       }
+      e_.direct[key] = static_cast<std::uint16_t>(code);
+      e_.places[code] = key;
+    } else {
+      const std::uint32_t tag = key << kCodeBits;
+      std::uint32_t h = Hash(prefix_, b);
+      std::uint32_t v = e_.slot[h];
+      if ((v != 0) & ((v ^ tag) > kCodeMask)) [[unlikely]]
+        Probe(h, v, tag);
+      if (v != 0) {
+        prefix_ = v & kCodeMask;
+        return;
+      }
+      e_.slot[h] = tag | code;
+      e_.places[code] = h << 16;
     }
+    bits_ = (bits_ << width_) | prefix_;
+    pending_ += width_;
+    Flush32();
+    last_ = code;
     prefix_ = b;
-    share_ = PrefixShare(b);
+    if (last_ == threshold_) [[unlikely]]
+      Grow();
   }
 
   // Bytes written in all.
   int End() {
     if (started_) {
-      w_.Put(static_cast<int>(prefix_), width_);
+      PutBytes(prefix_);
       // A decoder defines a code on this last prefix too; when that code reaches its width
       // limit it reads the end code one bit wider, so write it that way.
       if (last_ + 1 == threshold_ && width_ < 12) ++width_;
     }
-    w_.Put(LzwEndCode, width_);
-    if (w_.pending > 0) {
-      w_.Put(LzwClearCode, width_);
+    PutBytes(LzwEndCode);
+    if (pending_ > 0) {
+      PutBytes(LzwClearCode);
     } else {
-      w_.out[w_.n++] = static_cast<std::uint8_t>(w_.bits >> (width_ - 8));
+      out_[n_++] = static_cast<std::uint8_t>(bits_ >> (width_ - 8));
     }
-    return static_cast<int>(w_.n);
+    Empty();
+    return static_cast<int>(n_);
   }
 
  private:
+  // Linear probing past slots of other keys, to the key's slot or an empty one.
+  void Probe(std::uint32_t& h, std::uint32_t& v, std::uint32_t tag) const {
+    do {
+      h = (h + 1) & kHashMask;
+      v = e_.slot[h];
+    } while (v != 0 && (v ^ tag) > kCodeMask);
+  }
+
+  // The four bytes above the pending bits under 32, stored always and counted only when 32
+  // bits are pending: a branch on that would follow the picture's detail, which no predictor
+  // guesses. The end code and the last prefix are still to come, so the output's bound leaves
+  // room for the four bytes wherever the stream stands.
+  void Flush32() {
+    const auto word = static_cast<std::uint32_t>(bits_ >> (pending_ & 31));
+    out_[n_] = static_cast<std::uint8_t>(word >> 24);
+    out_[n_ + 1] = static_cast<std::uint8_t>(word >> 16);
+    out_[n_ + 2] = static_cast<std::uint8_t>(word >> 8);
+    out_[n_ + 3] = static_cast<std::uint8_t>(word);
+    n_ += (pending_ >> 5) * 4;
+    pending_ &= 31;
+  }
+
+  // A code, then every complete byte.
+  void PutBytes(std::uint32_t code) {
+    bits_ = (bits_ << width_) | code;
+    pending_ += width_;
+    while (pending_ >= 8) {
+      out_[n_++] = static_cast<std::uint8_t>(bits_ >> (pending_ - 8));
+      pending_ -= 8;
+    }
+  }
+
+  // The code just defined filled the width: one bit more, or past 12 bits a new table.
+  void Grow() {
+    if (width_ == 12) {
+      bits_ = (bits_ << 12) | LzwClearCode;
+      pending_ += 12;
+      Flush32();
+      Empty();
+      last_ = 257;
+      width_ = 9;
+      threshold_ = 511;
+    } else {
+      ++width_;
+      threshold_ = (1u << width_) - (width_ == 12 ? 2 : 1);
+    }
+  }
+
+  void Empty() {
+    for (std::uint32_t c = 258; c <= last_; ++c) {
+      e_.direct[e_.places[c] & 0xFFFF] = 0;
+      e_.slot[e_.places[c] >> 16] = 0;
+    }
+  }
+
   Encoder& e_;
-  BitWriter w_;
-  int width_ = 9;
-  int last_ = 257;
-  int threshold_ = 511;
+  std::uint8_t* out_;
+  std::size_t n_ = 0;
+  std::uint64_t bits_ = 0;
+  std::uint32_t pending_ = 0;  // bits not yet written, under 32 between bytes
+  std::uint32_t width_ = 9;
+  std::uint32_t last_ = 257;
+  std::uint32_t threshold_ = 511;
   std::uint32_t prefix_ = 0;
-  std::uint32_t share_ = 0;  // PrefixShare(prefix_)
   bool started_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -411,4 +412,84 @@ TEST(Lzw, NoisyPictureTilesEncodeAsFastAsRandomBytesAndUnchanged) {
   }
   std::printf("noisy %.3f s, random %.3f s\n", noisySeconds, randomSeconds);
   EXPECT_LT(noisySeconds, 1.5 * randomSeconds);
+}
+
+namespace {
+
+int WidthLimit(int width) { return (1 << width) - (width == 12 ? 2 : 1); }
+
+// The encoder written the textbook way, strings in a map: its bytes are what LzwEncode must
+// give, however it finds its codes.
+Bytes ReferenceEncode(const Bytes& in) {
+  std::vector<std::pair<int, int>> codes{{LzwClearCode, 9}};
+  std::map<std::pair<int, int>, int> strings;
+  int width = 9;
+  int next = 258;
+  int prefix = in.empty() ? -1 : in[0];
+  for (std::size_t i = 1; i < in.size(); ++i) {
+    const auto found = strings.find({prefix, in[i]});
+    if (found != strings.end()) {
+      prefix = found->second;
+      continue;
+    }
+    codes.push_back({prefix, width});
+    strings[{prefix, in[i]}] = next;
+    if (next++ == WidthLimit(width)) {
+      if (width == 12) {
+        codes.push_back({LzwClearCode, 12});
+        strings.clear();
+        next = 258;
+        width = 9;
+      } else {
+        ++width;
+      }
+    }
+    prefix = in[i];
+  }
+  if (prefix >= 0) {
+    codes.push_back({prefix, width});
+    if (next == WidthLimit(width) && width < 12) ++width;
+  }
+  codes.push_back({LzwEndCode, width});
+  std::size_t bits = 0;
+  for (auto [code, w] : codes) bits += static_cast<std::size_t>(w);
+  // Padding: the clear code's first bits, or with no bit pending the end code's top byte.
+  if (bits % 8 != 0) {
+    codes.push_back({LzwClearCode, width});
+    Bytes out = Pack(codes);
+    out.resize((bits + static_cast<std::size_t>(width)) / 8);
+    return out;
+  }
+  Bytes out = Pack(codes);
+  out.push_back(static_cast<std::uint8_t>(LzwEndCode >> (width - 8)));
+  return out;
+}
+
+}  // namespace
+
+// Inputs of every kind one after the other, alone and in pairs, so that a code left in a table
+// by an earlier stream, a string found in the wrong table or a byte flushed out of turn shows:
+// every width, tables filled and cleared, one-byte and long strings, runs, noise.
+TEST(Lzw, EncodesAsTheTextbookDictionaryOnEveryKindOfInput) {
+  std::vector<Bytes> inputs = {{},    {9}, {0, 0}, {255, 0, 255}, Counting(256), Counting(20000),
+                               Runs()};
+  for (int range : {1, 2, 3, 16, 256}) {
+    for (std::size_t n : {500u, 4000u, 49152u})
+      inputs.push_back(Random(n, static_cast<unsigned>(n) + range, range));
+  }
+  const Bytes noisy = NoisyTiles(2);
+  inputs.emplace_back(noisy.begin(), noisy.begin() + 128 * 128 * 3);
+  for (std::size_t n = 0; n < 64; ++n) inputs.push_back(Random(n, 100 + n, 3));
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const Bytes expected = ReferenceEncode(inputs[i]);
+    ASSERT_EQ(Encode(inputs[i]), expected) << "input " << i;
+    // The pair beside a noisy input of the same length, on the encoder's other table.
+    const Bytes other = Random(inputs[i].size(), 7, 256);
+    Bytes outA(LzwEncodeBound(other.size())), outB(LzwEncodeBound(other.size()));
+    const auto [m, n] = LzwEncodePair(other, outA, inputs[i], outB);
+    outA.resize(static_cast<std::size_t>(m));
+    outB.resize(static_cast<std::size_t>(n));
+    ASSERT_EQ(outA, ReferenceEncode(other)) << "input " << i;
+    ASSERT_EQ(outB, expected) << "input " << i;
+  }
 }
