@@ -1,17 +1,17 @@
 // bench_rpc [repetitions [case]]: Zelrpc calls against ONC RPC (rpcgen and libtirpc) on 127.0.0.1.
-// Each side's server runs in a child process of its own; the callers run here, each on its own
-// connection and thread. Scenarios: the null call and a 1 KB echo with 1 and with 16 clients
-// (every client must be served: the slowest client's count is printed), and a 64 MB echo on a
-// new connection (its first call) and on a warm one (after a first call). Every repetition (at
-// least 3) runs each scenario once. The rates are measured over a second a side, the sides taking
-// turns in tenths of it on connections kept between turns; each 64 MB echo runs whole, the sides
-// in turn, first one then the other. Each scenario's rates and ratios (Zelrpc over ONC RPC) are
-// summed up as min/median/max, with the core count and the load average at the start and the
-// end. Timing by steady_clock.
-// The 64 MB echoes also run over bare sockets (a length, then the bytes, received into a fresh
-// array and sent back from it, each side allocating what it receives as the RPC sides must):
-// the floor this machine sets, mostly by what fresh memory costs it, under any RPC.
-// A case number (1 to 6, in the order printed) runs that case alone, to watch one side of it.
+// Each side's server runs in a child process of its own, started anew for every case; the callers
+// run here, each on its own connection and thread. Scenarios: the null call and a 1 KB echo with 1
+// and with 16 clients (every client must be served: the slowest client's count is printed), and a
+// 64 MB echo on a new connection (its first call) and on a warm one (after a first call). Every
+// repetition (at least 3) runs each scenario once. The rates are measured over a second a side, the
+// sides taking turns in tenths of it on connections kept between turns; each 64 MB echo runs whole,
+// the sides in turn, first one then the other. Each scenario's rates and ratios (Zelrpc over ONC
+// RPC) are summed up as min/median/max, with the core count and the load average at the start and
+// the end. Timing by steady_clock. The 64 MB echoes also run over bare sockets (a length, then the
+// bytes, received into a fresh array and sent back from it, each side allocating what it receives
+// as the RPC sides must): the floor this machine sets, mostly by what fresh memory costs it, under
+// any RPC. A case number (1 to 6, in the order printed) runs that case alone, to watch one side of
+// it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -272,6 +272,40 @@ void Stop(const Child& child) {
   waitpid(child.pid, nullptr, 0);
 }
 
+#if NORVA_BENCH_ONC
+constexpr bool kOnc = true;
+#else
+constexpr bool kOnc = false;
+#endif
+
+// The three servers, started anew by each start().
+struct Servers {
+  Child zel, bare, onc;
+
+  bool start() {
+    stop();
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);  // the Zelrpc child waits for it with sigwait
+    zel = Start(ZelServer);
+    sigprocmask(SIG_UNBLOCK, &term, nullptr);
+    bare = Start(BareServer);
+#if NORVA_BENCH_ONC
+    onc = Start(OncServer);
+#endif
+    if (zel.port != 0 && bare.port != 0 && (!kOnc || onc.port != 0)) return true;
+    stop();
+    return false;
+  }
+  void stop() {
+    for (Child* child : {&zel, &bare, &onc}) {
+      Stop(*child);
+      *child = Child{};
+    }
+  }
+};
+
 struct Rate {
   double perSecond = 0;
   long slowest = 0;  // calls of the least served client
@@ -383,26 +417,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_rpc [repetitions [case 1 to %zu]]\n", kScenarios);
     return 2;
   }
-  sigset_t term;
-  sigemptyset(&term);
-  sigaddset(&term, SIGTERM);
-  sigprocmask(SIG_BLOCK, &term, nullptr);  // the Zelrpc child waits for it with sigwait
-  Child zel = Start(ZelServer);
-  sigprocmask(SIG_UNBLOCK, &term, nullptr);
-  Child bare = Start(BareServer);
-#if NORVA_BENCH_ONC
-  Child onc = Start(OncServer);
-#else
-  Child onc;
+  Servers servers;
+#if !NORVA_BENCH_ONC
   std::printf("ONC RPC not built (rpcgen or libtirpc missing): Zelrpc figures only\n");
 #endif
-  if (zel.port == 0 || bare.port == 0 || (onc.pid > 0 && onc.port == 0)) {
-    std::fprintf(stderr, "bench_rpc: a server did not start\n");
-    Stop(zel);
-    Stop(bare);
-    Stop(onc);
-    return 1;
-  }
   std::printf("%d repetitions, %u cores, load average %s\n", repetitions,
               std::thread::hardware_concurrency(), LoadAverage().c_str());
   bool failed = false;
@@ -413,6 +431,18 @@ int main(int argc, char** argv) {
       if (only != 0 && i + 1 != static_cast<size_t>(only)) continue;
       const Scenario& s = scenarios[i];
       const bool big = s.payload == kBigSize;
+      // The servers are started anew for each case: a server process that has just served 16
+      // clients keeps, for seconds, a scheduling state in the kernel that makes its single-client
+      // calls wait on busy cores (both RPC systems alike), which a fresh one does not.
+      if (!servers.start()) {
+        std::fprintf(stderr, "bench_rpc: a server did not start\n");
+        return 1;
+      }
+      const Child& zel = servers.zel;
+      const Child& bare = servers.bare;
+#if NORVA_BENCH_ONC
+      const Child& onc = servers.onc;
+#endif
       // Ours first, then ONC RPC's where built, then the bare sockets for the big echo.
       std::vector<CallerFactory> makers;
       makers.push_back([&] { return std::make_unique<ZelCaller>(zel.port, s.payload); });
@@ -440,7 +470,7 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < sides.size(); ++k) rates[k] = RateOf(sides[k]);
       }
       const Rate ours = rates.front();
-      const Rate theirs = onc.pid > 0 ? rates[1] : Rate{};
+      const Rate theirs = kOnc ? rates[1] : Rate{};
       const Rate floor = big ? rates.back() : Rate{};
       failed = failed || ours.failed || theirs.failed || floor.failed;
       const double scale = big ? s.payload / 1e6 : 1;  // MB/s for the big echo
@@ -448,7 +478,7 @@ int main(int argc, char** argv) {
       ourRates[i].push_back(ours.perSecond * scale);
       std::printf("%-24s rep %d: zelrpc %10.1f %s (slowest client %ld calls%s)", s.name, r + 1,
                   ours.perSecond * scale, unit, ours.slowest, ours.failed ? ", FAILED" : "");
-      if (onc.pid > 0) {
+      if (kOnc) {
         theirRates[i].push_back(theirs.perSecond * scale);
         std::printf("  onc %10.1f %s (slowest %ld%s)  ratio %.2f", theirs.perSecond * scale, unit,
                     theirs.slowest, theirs.failed ? ", FAILED" : "",
@@ -476,8 +506,6 @@ int main(int argc, char** argv) {
       std::printf("%-24s bare sockets %s MB/s\n", "",
                   Spread(bareRates[i], "%.0f/%.0f/%.0f").c_str());
   }
-  Stop(zel);
-  Stop(bare);
-  Stop(onc);
+  servers.stop();
   return failed ? 1 : 0;
 }
