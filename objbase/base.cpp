@@ -13,6 +13,7 @@
 #include "objbase/recfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -303,8 +304,16 @@ int CheckOverflowSum(const std::string& name) {
     DaSetLastError(DaError{errno, deb, {}});
     return 1;
   }
+  // Read a step at a time, into no more room than the file takes.
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    DaSetLastError(DaError{errno, deb, {}});
+    close(fd);
+    return 1;
+  }
   ContentSum sum;
-  std::vector<std::byte> bytes(1 << 20);
+  std::vector<std::byte> bytes(
+      static_cast<std::size_t>(std::clamp<off_t>(st.st_size, 1, off_t{1} << 20)));
   std::int64_t at = 0;
   for (;;) {
     const ssize_t n = pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
