@@ -13,6 +13,7 @@
 #include "objbase/recfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,127 @@ int WriteIdentity() {
     if (DaWrite(units[file], 1, record) != 0) return 1;
   }
   return 0;
+}
+
+// NAME.NOM.DEB has no byte that its layout leaves unused (its record 2 is never written): NAME.NOM
+// keeps, in unused bytes of its first record, a sum of NAME.NOM.DEB's content as the clean close
+// left it, which the next open checks. 0: none (a base closed before there was one).
+constexpr std::int64_t kOverflowSumAt = 68;
+constexpr std::int64_t kOverflowRecord = 12;
+
+// The sum of a file's bytes in order, record 2 left out, eight bytes a step.
+class ContentSum {
+ public:
+  // bytes, the file's from offset at on.
+  void Add(std::int64_t at, std::span<const std::byte> bytes) {
+    // Record 2 is left out: no process writes it, and a file may end before it.
+    const std::int64_t skipFrom = kOverflowRecord, skipTo = 2 * kOverflowRecord;
+    const auto n = static_cast<std::int64_t>(bytes.size());
+    if (at < skipTo && at + n > skipFrom) {
+      const std::int64_t cutFrom = std::max(skipFrom, at), cutTo = std::min(skipTo, at + n);
+      Take(bytes.first(static_cast<std::size_t>(cutFrom - at)));
+      Add(cutTo, bytes.subspan(static_cast<std::size_t>(cutTo - at)));
+      return;
+    }
+    Take(bytes);
+  }
+  std::uint64_t Value() const {
+    std::uint64_t h = h_;
+    for (std::size_t k = 0; k < pending_; ++k)
+      h = (h ^ static_cast<std::uint64_t>(word_[k])) * kPrime;
+    h = (h ^ length_) * kPrime;
+    return h == 0 ? 1 : h;
+  }
+
+ private:
+  static constexpr std::uint64_t kPrime = 1099511628211ull;
+  void Take(std::span<const std::byte> bytes) {
+    length_ += bytes.size();
+    std::size_t i = 0;
+    while (pending_ > 0 && i < bytes.size()) Push(bytes[i++]);
+    for (; i + 8 <= bytes.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, bytes.data() + i, 8);
+      h_ = (h_ ^ w) * kPrime;
+    }
+    while (i < bytes.size()) Push(bytes[i++]);
+  }
+  void Push(std::byte b) {
+    word_[pending_++] = b;
+    if (pending_ < 8) return;
+    std::uint64_t w;
+    std::memcpy(&w, word_.data(), 8);
+    h_ = (h_ ^ w) * kPrime;
+    pending_ = 0;
+  }
+  std::uint64_t h_ = 14695981039346656037ull;
+  std::uint64_t length_ = 0;
+  std::array<std::byte, 8> word_{};
+  std::size_t pending_ = 0;
+};
+
+// The sum of NAME.NOM.DEB as the base holds it now, into NAME.NOM.
+int WriteOverflowSum(int nomUnit, int debUnit) {
+  ContentSum sum;
+  const std::int64_t records = DaRecordCount(debUnit);
+  constexpr std::int32_t kStep = 1 << 16;
+  std::vector<std::byte> bytes;
+  for (std::int64_t first = 1; first <= records; first += kStep) {
+    const auto count =
+        static_cast<std::int32_t>(std::min<std::int64_t>(kStep, records - first + 1));
+    bytes.resize(static_cast<std::size_t>(count * kOverflowRecord));
+    if (DaReadRecords(debUnit, static_cast<std::int32_t>(first), count, bytes) != 0) return 1;
+    sum.Add((first - 1) * kOverflowRecord, bytes);
+  }
+  std::array<std::byte, 84> record;
+  if (DaRead(nomUnit, 1, record) != 0) return 1;
+  const std::uint64_t value = sum.Value();
+  std::memcpy(record.data() + kOverflowSumAt, &value, sizeof value);
+  return DaWrite(nomUnit, 1, record) != 0 ? 1 : 0;
+}
+
+// A base closed cleanly whose NAME.NOM.DEB is not the one its close left is refused, the file
+// named.
+int CheckOverflowSum(const std::string& name) {
+  std::array<std::byte, 8> kept;
+  if (PeekBytes(name + ".NOM", kOverflowSumAt, kept) != 0) return 1;
+  std::uint64_t want;
+  std::memcpy(&want, kept.data(), sizeof want);
+  if (want == 0) return 0;
+  const std::string deb = name + ".NOM.DEB";
+  const int fd = open(deb.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    DaSetLastError(DaError{errno, deb, {}});
+    return 1;
+  }
+  // Read a step at a time, into no more room than the file takes.
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    DaSetLastError(DaError{errno, deb, {}});
+    close(fd);
+    return 1;
+  }
+  ContentSum sum;
+  std::vector<std::byte> bytes(
+      static_cast<std::size_t>(std::clamp<off_t>(st.st_size, 1, off_t{1} << 20)));
+  std::int64_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      DaSetLastError(DaError{errno, deb, {}});
+      close(fd);
+      return 1;
+    }
+    if (n == 0) break;
+    sum.Add(at, std::span<const std::byte>(bytes.data(), static_cast<std::size_t>(n)));
+    at += n;
+  }
+  close(fd);
+  if (sum.Value() == want) return 0;
+  DaSetLastError(DaError{0, deb, DaNotOurs});
+  table.lastOpen = BaseOpenCondition::Untrusted;
+  return 1;
 }
 
 // Starts the journal of a kept base once its files are open.
@@ -528,7 +651,9 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
     std::int32_t openFlag;
     std::memcpy(&openFlag, flag.data(), 4);
     bool checked = false;
-    if (CheckIdentity(name, openFlag == 0, checked) != 0) return 1;
+    if (CheckIdentity(name, openFlag == 0, checked) != 0 ||
+        (openFlag == 0 && CheckOverflowSum(name) != 0))
+      return 1;
     const Identity identity = kernel.identity;
     // The operations the journal holds reach the files before anything is read.
     const std::array<int, 6> lengths = RecordLengths(nb + DirFixedWords);
@@ -796,7 +921,9 @@ int BaseSetClassStart(std::int32_t start) {
   return RecFileSetUserWords(kernel.dirUnit, words);
 }
 
-int BaseFlush() {
+namespace {
+
+int Flush(bool syncJournal) {
   if (kernelCurrent == 0 || kernel.unloaded) return 1;
   int result = 0;
   if (kernel.classStart != 0) {
@@ -817,12 +944,29 @@ int BaseFlush() {
       BaseDropChange();
       return 1;
     }
-    if (DaJournalSync() != 0) result = 1;
+    if (syncJournal && DaJournalSync() != 0) result = 1;
   } else if (RecFileFlushHeader(kernel.dirUnit) != 0 || FlushRecords() != 0) {
     result = 1;
   }
   return result;
 }
+
+// What the closes of the files other than NAME.DIR would write, in the journal's last
+// operation: the last checkpoint puts it in the files with everything else, and syncs them
+// once.
+int MarkClosed() {
+  int nom = 0, deb = 0, zon = 0;
+  if (NamesSync(kernel.namesContext) != 0 || NamesFiles(kernel.namesContext, nom, deb, zon) != 0)
+    return 1;
+  for (int context : {zon, kernel.datContext, kernel.relContext})
+    if (PageFileMarkClosed(context) != 0) return 1;
+  if (WriteOverflowSum(nom, deb) != 0) return 1;
+  return DaJournalCommit() != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int BaseFlush() { return Flush(true); }
 
 int BaseClose() {
   if (kernelCurrent == 0) return 1;
@@ -835,11 +979,13 @@ int BaseClose() {
                      kernel.relContext != 0 && kernel.datContext != 0 && kernel.namesContext != 0;
   // Taken with the close's last operation, so that a close cut short leaves it in the journal.
   if (whole && kept && kernel.gainIdentity && WriteIdentity() != 0) result = 1;
-  if (whole && result == 0 && BaseFlush() != 0) result = 1;
+  // The last checkpoint syncs the journal first.
+  if (whole && result == 0 && Flush(!kept) != 0) result = 1;
+  if (kept && whole && result == 0 && MarkClosed() != 0) result = 1;
   // Every file holds what the journal holds, on the disk, before the files are closed and the
   // last of them says so; a close that cannot get there leaves them as the journal describes
   // them, with the journal, and writes nothing more.
-  if (kept && whole && result == 0 && DaJournalCheckpoint(true) != 0) result = 1;
+  if (kept && whole && result == 0 && DaJournalCheckpoint(true, true) != 0) result = 1;
   if (kept && !kernel.untrusted && (result != 0 || !whole)) {
     Abandon();
     DaUnlock(kernel.lockFd);

@@ -142,6 +142,7 @@ int WriteHeld(DaUnit& u) {
       records.push_back(dirty[end].second);
     }
     const std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
+    u.unsynced = true;
     if (int err = WriteRun(u.fd, u.path, records, offset)) {
       u.dirtyRecords.clear();
       for (std::size_t k = i; k < dirty.size(); ++k) u.dirtyRecords.push_back(dirty[k].first);
@@ -306,6 +307,13 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
     DaCached* cached = nullptr;
     const bool whole = static_cast<std::int64_t>(data.size()) == u->recordLength;
     if (int err = Hold(unit, *u, record, cached, !whole || Enrolled(unit))) return err;
+    // A header written again as it stands (at a flush, at a close) changes nothing that a
+    // checkpoint would have to write and sync.
+    if (Enrolled(unit) && end <= u->size &&
+        std::memcmp(cached->bytes.data(), data.data(), data.size()) == 0) {
+      u->lastRecord = record;
+      return 0;
+    }
     Touch(unit, record, cached->bytes, data);
     std::memcpy(cached->bytes.data(), data.data(), data.size());
     if (!cached->dirty) u->dirtyRecords.push_back(record);
@@ -316,6 +324,7 @@ int DaWrite(int unit, std::int32_t record, std::span<const std::byte> data) {
   }
   // A short record that extends the file is padded to its full length, so that the file
   // always holds whole records and the end-of-file status stays exact.
+  u->unsynced = true;
   if (end > u->size && static_cast<std::int64_t>(data.size()) < u->recordLength) {
     std::vector<std::byte> full(static_cast<std::size_t>(u->recordLength));
     std::memcpy(full.data(), data.data(), data.size());
@@ -361,7 +370,7 @@ int DaClose(int unit, bool remove) {
   if (u == nullptr) return EBADF;
   int err = WriteHeld(*u);
   // A file of a kept base is on the disk before the next one says it was closed.
-  if (da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0) {
+  if (da.journal.file[static_cast<std::size_t>(unit - DaFirstUnit)] != 0 && u->unsynced) {
     if (int synced = SyncFd(u->fd, u->path); synced != 0 && err == 0) err = synced;
   }
   if (close(u->fd) != 0 && err == 0) err = Failed(u->path, errno);
@@ -422,6 +431,7 @@ int DaWriteRecords(int unit, std::int32_t first, std::int32_t count,
   }
   const std::int64_t offset = (first - 1) * u->recordLength;
   const std::int64_t end = offset + static_cast<std::int64_t>(data.size());
+  u->unsynced = true;
   if (int err = WriteAll(u->fd, u->path, data.data(), data.size(), offset)) return err;
   if (end > u->size) u->size = end;
   if (end > u->diskSize) u->diskSize = end;

@@ -114,10 +114,11 @@ int DaJournalStart(std::string_view path, std::string_view mapped, std::uint32_t
 // Enrols an open unit, holding up to records of its records between checkpoints.
 int DaJournalEnrol(int unit, int file, int records);
 int DaJournalCommit();
-// sync: the journal is put on the disk first, then the files, from the highest file number
-// down to file 0 (the one whose header says what the others hold), before the journal is
-// emptied. The checkpoints that the journal's bounds force do so.
-int DaJournalCheckpoint(bool sync);
+// sync: the journal is put on the disk first, then the files, together, before the journal is
+// emptied. The checkpoints that the journal's bounds force do so. last, at a close: file 0 (the
+// one whose header says what the others hold) keeps its records for its close, which writes and
+// syncs them with that header, and the journal stays whole until DaJournalStop removes it.
+int DaJournalCheckpoint(bool sync, bool last = false);
 // Puts the journal file, and with it every operation committed so far, on the disk.
 int DaJournalSync();
 // Closes the journal; removes both files when asked (once the files hold everything it holds).

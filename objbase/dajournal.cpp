@@ -10,11 +10,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace dastate {
@@ -308,6 +312,47 @@ int CheckHeads(std::vector<ReplayedFile>& targets, const std::vector<Replayed>& 
   return 0;
 }
 
+// Files synced together, each from a thread of its own started as soon as its writes are done,
+// so that the disk takes them in one go rather than one file after another, while the next
+// file is written. The hooks see each sync in turn, from this thread.
+class Syncs {
+ public:
+  ~Syncs() { Wait(); }
+  int Start(DaUnit& u) {
+    if (int err = Hooked(DaEvent::Sync, u.path)) return Failed(u.path, err);
+    if (count_ == started_.size()) return Failed(u.path, EINVAL);
+    const std::size_t k = count_++;
+    started_[k] = {&u, 0};
+    try {
+      threads_.emplace_back([this, k] { SyncOne(k); });
+    } catch (const std::system_error&) {
+      SyncOne(k);
+    }
+    return 0;
+  }
+  // 0 once every file started is on the disk, else the first failure.
+  int Wait() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    const std::size_t count = std::exchange(count_, 0);
+    for (std::size_t k = 0; k < count; ++k)
+      if (started_[k].error != 0) return Failed(started_[k].unit->path, started_[k].error);
+    for (std::size_t k = 0; k < count; ++k) started_[k].unit->unsynced = false;
+    return 0;
+  }
+
+ private:
+  struct Started {
+    DaUnit* unit;
+    int error;
+  };
+  // Each thread writes its own element only.
+  void SyncOne(std::size_t k) { started_[k].error = fsync(started_[k].unit->fd) == 0 ? 0 : errno; }
+  std::array<Started, DaLastUnit - DaFirstUnit + 1> started_{};
+  std::size_t count_ = 0;
+  std::vector<std::thread> threads_;
+};
+
 int GiveBackRoom(const std::string& mapped, std::size_t length) {
   if (int err = Hooked(DaEvent::Size, mapped)) return Failed(mapped, err);
   return truncate(mapped.c_str(), static_cast<off_t>(length)) == 0 ? 0 : Failed(mapped, errno);
@@ -363,7 +408,7 @@ int DaJournalEnrol(int unit, int file, int records) {
   return 0;
 }
 
-int DaJournalCheckpoint(bool sync) {
+int DaJournalCheckpoint(bool sync, bool last) {
   DaJournal& j = da.journal;
   if (j.fd < 0) return 0;
   if (int err = RestartRun(j)) return err;
@@ -372,23 +417,29 @@ int DaJournalCheckpoint(bool sync) {
   if (sync) {
     if (int err = DaJournalSync()) return err;
   }
-  int lastFile = -1;
+  // The last checkpoint leaves NAME.DIR's records to its close, which writes them with the
+  // header that says the base was closed cleanly, and syncs it once: until the journal is
+  // removed, a replay puts back any of them that a power loss cut short.
+  const auto deferred = [&](int unit) {
+    return last && j.file[static_cast<std::size_t>(unit - DaFirstUnit)] == 1;
+  };
+  Syncs syncs;
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit) {
     DaUnit* u = OpenUnit(unit);
-    if (u == nullptr || !Enrolled(unit)) continue;
+    if (u == nullptr || !Enrolled(unit) || deferred(unit)) continue;
     if (int err = WriteHeld(*u)) return err;
-    lastFile = std::max(lastFile, j.file[static_cast<std::size_t>(unit - DaFirstUnit)] - 1);
+    if (sync && u->unsynced) {
+      if (int err = syncs.Start(*u)) return err;
+    }
   }
-  for (int file = lastFile; sync && file >= 0; --file)
-    for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
-      if (j.file[static_cast<std::size_t>(unit - DaFirstUnit)] == file + 1 && OpenUnit(unit)) {
-        if (int err = SyncFd(OpenUnit(unit)->fd, OpenUnit(unit)->path)) return err;
-      }
+  if (int err = syncs.Wait()) return err;
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
-    if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit)) {
+    if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit) && !deferred(unit)) {
       u->held.clear();
       u->journalSize = u->diskSize;
     }
+  // The journal goes whole with the files at the close.
+  if (last) return 0;
   // Emptied only once every file holds what it says: a new run starts, and the operations
   // after its first, from before, are not taken at a replay since their numbers do not follow.
   if (j.end > static_cast<std::int64_t>(kJournalMapBytes)) {
@@ -485,9 +536,23 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   if (close(j.fd) != 0 && err == 0) err = Failed(j.path, errno);
   j = DaJournal{};
   if (!remove) return err;
-  for (std::string_view file : {path, mapped}) {
-    if (int removed = DaRemove(file); removed != 0 && err == 0) err = removed;
+  // Both at once: each waits on the file system's own journal, which then takes them together.
+  const std::string names[2] = {TrimName(path), TrimName(mapped)};
+  int removed[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) removed[k] = Hooked(DaEvent::Remove, names[k]);
+  const auto removeOne = [&](int k) {
+    if (removed[k] == 0 && unlink(names[k].c_str()) != 0 && errno != ENOENT) removed[k] = errno;
+  };
+  std::thread other;
+  try {
+    other = std::thread(removeOne, 1);
+  } catch (const std::system_error&) {
+    removeOne(1);
   }
+  removeOne(0);
+  if (other.joinable()) other.join();
+  for (int k = 0; k < 2; ++k)
+    if (removed[k] != 0 && err == 0) err = Failed(names[k], removed[k]);
   // Gone for good: a journal that a power loss brought back would be replayed over files
   // that have since moved on.
   if (int synced = DaSyncDirectory(path); synced != 0 && err == 0) err = synced;

@@ -30,6 +30,9 @@ struct DaUnit {
   DaHeldRecords held;
   std::vector<std::int32_t> dirtyRecords;  // the held records made dirty, each once
   std::uint32_t evictions = 0;
+  // Written since this process last synced it; a file just opened may hold writes of an earlier
+  // process that were never synced.
+  bool unsynced = true;
   std::size_t evictAt = 0;  // held records that start an eviction, past the capacity at times
   std::string path;
 };

@@ -88,6 +88,9 @@ struct PageContext {
   std::unordered_set<std::int32_t> ownedPages;  // the pages of the owned tails
   bool inUse = false;
   bool dirtyA = false, dirtyB = false;
+  // Page 1 already says that the file was closed with this many pages (PageFileMarkClosed); -1
+  // when it does not.
+  std::int32_t closedWith = -1;
 };
 
 struct PageStore {

@@ -151,21 +151,34 @@ int PageFileOpen(std::string_view name, int& context, bool existing) {
   return 0;
 }
 
-int PageFileClose(int context) {
-  if (PageFileSelect(context) != 0) return 1;
-  PageContext& x = PageCurrent();
+namespace {
+
+int MarkClosed(PageContext& x) {
   int result = 0;
   if (PageSaveBuffers() != 0) result = 1;
   // Every page is in the file before page 1 says that it was closed.
   if (DaFlush(x.unit) != 0) result = 1;
+  if (x.closedWith == x.pageCount && x.closedWith >= 0) return result;
   bool exists = false;
-  if (PageRead(x.c, 1, exists) != 0 || !exists) {
-    result = 1;
-  } else {
-    PutDate(x.c, kCloseDateWord);
-    x.c(1) = x.pageCount;
-    if (PageWrite(x.c, 1) != 0) result = 1;
-  }
+  if (PageRead(x.c, 1, exists) != 0 || !exists) return 1;
+  PutDate(x.c, kCloseDateWord);
+  x.c(1) = x.pageCount;
+  if (PageWrite(x.c, 1) != 0) return 1;
+  if (result == 0) x.closedWith = x.pageCount;
+  return result;
+}
+
+}  // namespace
+
+int PageFileMarkClosed(int context) {
+  if (PageFileSelect(context) != 0) return 1;
+  return MarkClosed(PageCurrent());
+}
+
+int PageFileClose(int context) {
+  if (PageFileSelect(context) != 0) return 1;
+  PageContext& x = PageCurrent();
+  int result = MarkClosed(x);
   int unit = x.unit;
   x = PageContext{};
   pageStore.current = 0;

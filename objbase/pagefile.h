@@ -14,6 +14,9 @@ void PageFileInitAll();
 int PageFileOpen(std::string_view name, int& context, bool existing = false);
 // 1 when a dirty page, the header page or the close itself could not be written.
 int PageFileClose(int context);
+// Writes page 1 as PageFileClose would, ahead of it: a kept base puts that write in the journal
+// with its last operation, and the close has nothing left to write.
+int PageFileMarkClosed(int context);
 // Writes every change so far to the file itself.
 int PageFileFlush(int context);
 constexpr int PageFileHeldPages = 8192;

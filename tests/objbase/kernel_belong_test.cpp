@@ -75,6 +75,20 @@ void MakeBase(const char* name) {
   ASSERT_EQ(DbCloseBase(), 0);
 }
 
+// Base `name` of count objects named prefix<i>: enough names that its name index has overflow
+// records.
+void MakeNamedBase(const char* name, const std::string& prefix, int count) {
+  DbInit();
+  int nb = 10, base = 0;
+  ASSERT_EQ(DbCreateBase(name, &nb, &base), 0);
+  for (int i = 0; i < count; ++i) {
+    int x = 0, given = 0;
+    ASSERT_EQ(DbNewObject(&x), 0);
+    ASSERT_EQ(DbSetName(x, (prefix + std::to_string(i)).c_str(), &given), 0);
+  }
+  ASSERT_EQ(DbCloseBase(), 0);
+}
+
 class BelongTest : public KernelTest {};
 
 // A journal entry whose sum is right but which rewrites what NAME.DIR's header says of the
@@ -156,6 +170,29 @@ TEST_F(BelongTest, AFileOrJournalOfAnotherBaseIsRefusedAndNamed) {
     EXPECT_EQ(std::string(DbLastError()), MadeBy("A" + suffix));
     EXPECT_TRUE(Files("A") == before) << "the files changed";
     EXPECT_EQ(Open("A"), DbUntrustedBase);
+  }
+  // NAME.NOM.DEB, whose layout leaves no byte for the identity, of a base whose names overflow
+  // their buckets as A's do, but are other names.
+  ASSERT_NO_FATAL_FAILURE(MakeNamedBase("C", "c", 600));
+  ASSERT_NO_FATAL_FAILURE(MakeNamedBase("D", "d", 600));
+  const auto c = Files("C"), d = Files("D");
+  ASSERT_GT(c.at(".NOM.DEB").size(), 24u);
+  ASSERT_NE(c.at(".NOM.DEB"), d.at(".NOM.DEB"));
+  {
+    SCOPED_TRACE(".NOM.DEB of a base with overflow records");
+    auto mixed = c;
+    mixed[".NOM.DEB"] = d.at(".NOM.DEB");
+    PutFiles("C", mixed);
+    EXPECT_EQ(Open("C"), DbUntrustedBase);
+    EXPECT_EQ(std::string(DbLastError()), MadeBy("C.NOM.DEB"));
+    EXPECT_TRUE(Files("C") == mixed) << "the files changed";
+    EXPECT_EQ(Open("C"), DbUntrustedBase);
+    PutFiles("C", c);
+    ASSERT_EQ(Open("C"), 0);
+    int x = 0;
+    EXPECT_EQ(DbFindByName("c599", &x), 0);
+    EXPECT_NE(x, 0);
+    ASSERT_EQ(DbCloseBase(), 0);
   }
   // Each base's own files and journal still open.
   PutFiles("A", a);
