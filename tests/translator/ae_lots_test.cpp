@@ -539,29 +539,30 @@ class AeLots : public nvt::Scratch {
 const std::set<std::string> kLogsOnly = {"E2_echange.err", "E2_echange.err.mtfl", "E2_echange.res",
                                          "init_echange.err"};
 
-TEST_F(AeLots, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
-  const bool gdal = HaveGdal();
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    Lot(dir_, c);
-    EXPECT_EQ(Run(NVT_EDIGEO, kArgs), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
-    const std::vector<std::string> errors = Log("E2_echange.err");
-    const std::vector<std::string> results = Log("E2_echange.res");
-    ASSERT_GE(errors.size(), 11u + 6u);
-    ASSERT_GE(results.size(), 6u);
-    EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
-    EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
-    EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
-    if (!gdal || c.sql.empty()) continue;
-    const std::string dialect = c.sql.find("ST_") != std::string::npos ? " -dialect SQLite" : "";
-    const Output csv =
-        Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF" + dialect + " -sql '" + c.sql + "'");
-    EXPECT_EQ(csv.out, c.csv);
-  }
-  if (!gdal) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
+// Each case is a test of its own, run beside the others.
+class AeLotsCase : public AeLots, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(AeLotsCase, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
+  const Case c = Cases()[GetParam()];
+  Lot(dir_, c);
+  EXPECT_EQ(Run(NVT_EDIGEO, kArgs), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
+  const std::vector<std::string> errors = Log("E2_echange.err");
+  const std::vector<std::string> results = Log("E2_echange.res");
+  ASSERT_GE(errors.size(), 11u + 6u);
+  ASSERT_GE(results.size(), 6u);
+  EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
+  EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+  EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
+  if (c.sql.empty()) return;
+  if (!HaveGdal()) GTEST_SKIP() << "ogr2ogr not found: the exchange was not read back";
+  const std::string dialect = c.sql.find("ST_") != std::string::npos ? " -dialect SQLite" : "";
+  const Output csv =
+      Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF" + dialect + " -sql '" + c.sql + "'");
+  EXPECT_EQ(csv.out, c.csv);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lots, AeLotsCase, ::testing::Range<std::size_t>(0, Cases().size()),
+                         [](const auto& info) { return nvt::CaseName(Cases()[info.param].name); });
 
 // The hole takes the side of its own points: the face lies on the right of a counter-clockwise
 // hole, on the left of its counter-clockwise outer ring, whether a connector leads to the hole
@@ -794,12 +795,19 @@ TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
 
 // Past its memory bound the identifier table keeps its entries and face lists in a scratch file:
 // a lot gives the same exchange and logs (the run's times aside) with everything there (0), or
-// with the first entries in memory and those whose list no longer fits moved out (40000).
-TEST_F(AeLots, AnIdentifierTablePastItsBoundGivesTheSameExchange) {
-  const auto outputs = [this](bool topology, const char* bound) {
+// with the first entries in memory and those whose list no longer fits moved out (40000). The
+// lot with a topology file and the one without are tests of their own, run beside each other;
+// each is made once and run three times.
+class AeLotsIdBound : public AeLots, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AeLotsIdBound, AnIdentifierTablePastItsBoundGivesTheSameExchange) {
+  const bool topology = GetParam();
+  const fs::path lot = root_ / "lot";
+  fs::create_directories(lot);
+  ASSERT_TRUE(fedlot::Generate(lot, 300, topology));
+  const auto outputs = [&](const char* bound) {
     fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    EXPECT_TRUE(fedlot::Generate(dir_, 300, topology));
+    fs::copy(lot, dir_);
     nvt::Env env;
     if (bound != nullptr) env.emplace_back("NORVA_AE_ID_BOUND", bound);
     EXPECT_EQ(
@@ -821,20 +829,21 @@ TEST_F(AeLots, AnIdentifierTablePastItsBoundGivesTheSameExchange) {
     }
     return files;
   };
-  for (const bool topology : {false, true}) {
-    const auto expected = outputs(topology, nullptr);
-    EXPECT_TRUE(expected.count("LOT001SE.GEO") != 0);
-    for (const char* bound : {"0", "40000"}) {
-      const auto files = outputs(topology, bound);
-      EXPECT_EQ(files.size(), expected.size()) << bound;
-      for (const auto& [name, text] : expected) {
-        const auto found = files.find(name);
-        // Compared whole, without a diff of files this long.
-        EXPECT_TRUE(found != files.end() && found->second == text)
-            << name << (topology ? ", topology" : ", plain") << ", bound " << bound;
-      }
+  const auto expected = outputs(nullptr);
+  EXPECT_TRUE(expected.count("LOT001SE.GEO") != 0);
+  for (const char* bound : {"0", "40000"}) {
+    const auto files = outputs(bound);
+    EXPECT_EQ(files.size(), expected.size()) << bound;
+    for (const auto& [name, text] : expected) {
+      const auto found = files.find(name);
+      // Compared whole, without a diff of files this long.
+      EXPECT_TRUE(found != files.end() && found->second == text) << name << ", bound " << bound;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lots, AeLotsIdBound, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "Topology" : "Plain");
+});
 
 }  // namespace
