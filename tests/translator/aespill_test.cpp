@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <iterator>
 #include <unordered_set>
@@ -46,6 +47,8 @@ struct KeySpread {
   const char* name;
   std::uint64_t step;  // between keys; 0 for random keys
 };
+
+void PrintTo(const KeySpread& spread, std::ostream* out) { *out << spread.name; }
 
 class AeSpillKeySet : public AeSpill, public ::testing::WithParamInterface<KeySpread> {};
 
