@@ -559,10 +559,21 @@ const std::set<std::string> kLogsOnly = {"E2_echange.err", "E2_echange.err.mtfl"
                                          "init_echange.err"};
 
 // Each case is a test of its own, run beside the others.
-class AeLotsCase : public AeLots, public ::testing::WithParamInterface<std::size_t> {};
+// A row of the table, shown by its case's words made a name.
+struct Row {
+  std::size_t index;
+};
+void PrintTo(const Row& row, std::ostream* out) { *out << nvt::CaseName(Cases()[row.index].name); }
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < Cases().size(); ++i) rows.push_back({i});
+  return rows;
+}
+
+class AeLotsCase : public AeLots, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(AeLotsCase, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
-  const Case c = Cases()[GetParam()];
+  const Case c = Cases()[GetParam().index];
   Lot(dir_, c);
   EXPECT_EQ(Run(NVT_EDIGEO, kArgs), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
   const std::vector<std::string> errors = Log("E2_echange.err");
@@ -580,8 +591,7 @@ TEST_P(AeLotsCase, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
   EXPECT_EQ(csv.out, c.csv);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lots, AeLotsCase, ::testing::Range<std::size_t>(0, Cases().size()),
-                         [](const auto& info) { return nvt::CaseName(Cases()[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Lots, AeLotsCase, ::testing::ValuesIn(Rows()));
 
 // The hole takes the side of its own points: the face lies on the right of a counter-clockwise
 // hole, on the left of its counter-clockwise outer ring, whether a connector leads to the hole
@@ -880,7 +890,6 @@ INSTANTIATE_TEST_SUITE_P(Lots, AeLotsIdBound,
                          ::testing::Values(IdBound{"PlainAllInTheFile", false, "0"},
                                            IdBound{"PlainPartlyInTheFile", false, "40000"},
                                            IdBound{"TopologyAllInTheFile", true, "0"},
-                                           IdBound{"TopologyPartlyInTheFile", true, "40000"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           IdBound{"TopologyPartlyInTheFile", true, "40000"}));
 
 }  // namespace

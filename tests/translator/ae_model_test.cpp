@@ -202,10 +202,21 @@ int RelationElements(const fs::path& dir) {
 class AeModel : public nvt::Scratch {};
 
 // Each case is a test of its own, run beside the others.
-class AeModelCase : public AeModel, public ::testing::WithParamInterface<std::size_t> {};
+// A row of the table, shown by its case's words made a name.
+struct Row {
+  std::size_t index;
+};
+void PrintTo(const Row& row, std::ostream* out) { *out << nvt::CaseName(Cases()[row.index].name); }
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < Cases().size(); ++i) rows.push_back({i});
+  return rows;
+}
+
+class AeModelCase : public AeModel, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(AeModelCase, ARecordThatDoesNotFitTheModelIsToldAndTheExchangeHoldsTheRest) {
-  const Case c = Cases()[GetParam()];
+  const Case c = Cases()[GetParam().index];
   ASSERT_TRUE(fedlot::Generate(dir_, 20, true));
   for (const Edit& edit : c.edits) {
     std::string text = nvt::Bytes(dir_ / edit.file);
@@ -233,8 +244,7 @@ TEST_P(AeModelCase, ARecordThatDoesNotFitTheModelIsToldAndTheExchangeHoldsTheRes
             c.parcels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lots, AeModelCase, ::testing::Range<std::size_t>(0, Cases().size()),
-                         [](const auto& info) { return nvt::CaseName(Cases()[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Lots, AeModelCase, ::testing::ValuesIn(Rows()));
 
 // Names of components the model does not translate are the lot's own text: the first thousand
 // are told one by one, the others together, so that what is kept to tell them stays bounded.

@@ -76,8 +76,7 @@ TEST_P(AeSpillKeySet, AnswersAsASetWhateverItsKeysSpreadOver) {
 INSTANTIATE_TEST_SUITE_P(Spreads, AeSpillKeySet,
                          ::testing::Values(KeySpread{"Dense", 1},
                                            KeySpread{"AKeyPerBitmap", std::uint64_t{1} << 20},
-                                           KeySpread{"Random", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           KeySpread{"Random", 0}));
 
 TEST_F(AeSpill, SortedSequenceHoldsEveryRecordInOrder) {
   // Records of 256 bytes, so that a memory's worth is 2,048 of them: every bound is crossed
