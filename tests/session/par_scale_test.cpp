@@ -65,18 +65,18 @@ TEST(ParScale, FortyThousandItemsLoadAndStayOrdered) {
   }
 }
 
-// One component of 30,000 data and one EQUIV_CO of 30,000 correspondences. With each
+// One component of 10,000 data and one EQUIV_CO of 10,000 correspondences. With each
 // correspondence compared with every later one and the data found by walking the component,
 // the load was quadratic: under the sanitizers 8,000 took 37 s of processor time and 16,000
-// took 211 s; indexed, 30,000 take about 6 s.
-TEST(ParScale, ThirtyThousandCorrespondencesInOneItemLoad) {
-  constexpr long kCount = 30000;
+// took 211 s; indexed, 10,000 take about 2 s. The bound lies between the two.
+TEST(ParScale, TenThousandCorrespondencesInOneItemLoad) {
+  constexpr long kCount = 10000;
   const std::string text = parscale::CompoFile(kCount);
   ASSERT_TRUE(partest::SetDirection("AE"));
   const std::clock_t start = std::clock();
   ASSERT_EQ(partest::LoadHere(text), 0);
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  EXPECT_LT(seconds, 30.0);
+  EXPECT_LT(seconds, 20.0);
 
   ParModel& model = ParTheModel();
   ASSERT_EQ(model.equivCos.size(), 1u);

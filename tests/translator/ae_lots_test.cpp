@@ -512,56 +512,86 @@ class AeLots : public nvt::Scratch {
     }
     return names;
   }
-  // Runs the program and returns its peak resident memory in KiB, with ASan's quarantine kept
-  // small so that the peak follows what the run holds; exitCode gets its exit status. Measured by
-  // time(1), whose own child it is: a child forked from this process would count this process's
-  // memory in its peak, and that grows with the tests run before.
-  long PeakKiB(const std::vector<std::string>& args, nvt::Env env, int* exitCode) {
+  // A run of the program under time(1) in the folder given, which says its peak resident memory
+  // once the run ends; ASan's quarantine is kept small so that the peak follows what the run
+  // holds. Measured by time(1), whose own child it is: a child forked from this process would
+  // count this process's memory in its peak, and that grows with the tests run before. Runs in
+  // folders of their own can go on side by side.
+  struct PeakRun {
+    pid_t pid;
+    fs::path peak;
+  };
+  PeakRun StartPeak(const fs::path& dir, const std::vector<std::string>& args, nvt::Env env) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") +
                                          ":quarantine_size_mb=4:detect_leaks=0");
-    const fs::path peak = dir_.parent_path() / "child.peak";
+    const fs::path peak = dir.parent_path() / (dir.filename().string() + ".peak");
     std::vector<std::string> timed = {"-f", "%M", "-o", peak.string(), NVT_EDIGEO};
     timed.insert(timed.end(), args.begin(), args.end());
+    const fs::path saved = dir_;
+    dir_ = dir;
     const pid_t pid = Start("/usr/bin/time", timed, env);
+    dir_ = saved;
+    return {pid, peak};
+  }
+  // The run's peak in KiB; exitCode gets its exit status.
+  static long EndPeak(const PeakRun& run, int* exitCode) {
     int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(waitpid(run.pid, &status, 0), run.pid);
     *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     // The last line: a run that fails has it said on a line before.
     long kib = 0;
-    std::ifstream lines(peak);
+    std::ifstream lines(run.peak);
     for (std::string line; std::getline(lines, line);) kib = std::atol(line.c_str());
     EXPECT_GT(kib, 0) << "no peak from time(1)";
     return kib;
+  }
+  long PeakKiB(const std::vector<std::string>& args, nvt::Env env, int* exitCode) {
+    return EndPeak(StartPeak(dir_, args, std::move(env)), exitCode);
+  }
+  // The lines of a log of the run made in the folder given.
+  static std::vector<std::string> LogIn(const fs::path& dir, const std::string& name) {
+    return nvt::Lines(dir / name);
   }
 };
 
 const std::set<std::string> kLogsOnly = {"E2_echange.err", "E2_echange.err.mtfl", "E2_echange.res",
                                          "init_echange.err"};
 
-TEST_F(AeLots, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
-  const bool gdal = HaveGdal();
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    Lot(dir_, c);
-    EXPECT_EQ(Run(NVT_EDIGEO, kArgs), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
-    const std::vector<std::string> errors = Log("E2_echange.err");
-    const std::vector<std::string> results = Log("E2_echange.res");
-    ASSERT_GE(errors.size(), 11u + 6u);
-    ASSERT_GE(results.size(), 6u);
-    EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
-    EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
-    EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
-    if (!gdal || c.sql.empty()) continue;
-    const std::string dialect = c.sql.find("ST_") != std::string::npos ? " -dialect SQLite" : "";
-    const Output csv =
-        Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF" + dialect + " -sql '" + c.sql + "'");
-    EXPECT_EQ(csv.out, c.csv);
-  }
-  if (!gdal) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
+// Each case is a test of its own, run beside the others.
+// A row of the table, shown by its case's words made a name.
+struct Row {
+  std::size_t index;
+};
+void PrintTo(const Row& row, std::ostream* out) { *out << nvt::CaseName(Cases()[row.index].name); }
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < Cases().size(); ++i) rows.push_back({i});
+  return rows;
 }
+
+class AeLotsCase : public AeLots, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(AeLotsCase, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
+  const Case c = Cases()[GetParam().index];
+  Lot(dir_, c);
+  EXPECT_EQ(Run(NVT_EDIGEO, kArgs), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
+  const std::vector<std::string> errors = Log("E2_echange.err");
+  const std::vector<std::string> results = Log("E2_echange.res");
+  ASSERT_GE(errors.size(), 11u + 6u);
+  ASSERT_GE(results.size(), 6u);
+  EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
+  EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+  EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
+  if (c.sql.empty()) return;
+  if (!HaveGdal()) GTEST_SKIP() << "ogr2ogr not found: the exchange was not read back";
+  const std::string dialect = c.sql.find("ST_") != std::string::npos ? " -dialect SQLite" : "";
+  const Output csv =
+      Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF" + dialect + " -sql '" + c.sql + "'");
+  EXPECT_EQ(csv.out, c.csv);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lots, AeLotsCase, ::testing::ValuesIn(Rows()));
 
 // The hole takes the side of its own points: the face lies on the right of a counter-clockwise
 // hole, on the left of its counter-clockwise outer ring, whether a connector leads to the hole
@@ -707,60 +737,71 @@ void WriteGridTopology(const fs::path& file, int g) {
 // larger grid); the bound is 500 bytes a face of the difference. Either way the one face that
 // does not close is found, and no other.
 TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
-  const auto peakKiB = [this](int g) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    Lot(dir_, "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", "");
-    // Written as it goes: the child's peak counts what this process holds when it forks.
-    WriteGridTopology(dir_ / "e2e1.TOP", g);
+  // Both grids are written first, then translated side by side, each in a folder of its own.
+  const int grids[] = {80, 130};
+  PeakRun runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path dir = root_ / ("grid" + std::to_string(grids[i]));
+    fs::create_directories(dir);
+    Lot(dir, "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + "FIN\n", "");
+    WriteGridTopology(dir / "e2e1.TOP", grids[i]);
+  }
+  // Started once both are written: a child's peak counts what this process holds when it forks.
+  for (int i = 0; i < 2; ++i)
+    runs[i] = StartPeak(root_ / ("grid" + std::to_string(grids[i])), kArgs, {});
+  long peaks[2];
+  for (int i = 0; i < 2; ++i) {
+    const int g = grids[i];
+    const fs::path dir = root_ / ("grid" + std::to_string(g));
     int status = 0;
-    const long peak = PeakKiB(kArgs, {}, &status);
-    EXPECT_EQ(status, 255);
-    EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
-    const std::vector<std::string> errors = Log("E2_echange.err");
+    peaks[i] = EndPeak(runs[i], &status);
+    EXPECT_EQ(status, 255) << g;
+    EXPECT_TRUE(fs::exists(dir / "EDIGEOE2.THF")) << g;
+    const std::vector<std::string> errors = LogIn(dir, "E2_echange.err");
     std::vector<std::string> topology;
     std::copy_if(
         errors.begin(), errors.end(), std::back_inserter(topology),
         [](const std::string& line) { return line.find("e2e1.TOP") != std::string::npos; });
     EXPECT_EQ(topology,
               std::vector<std::string>{Ae(722, {"e2e1.TOP", "Face_" + std::to_string(g * g)})});
-    return peak;
-  };
-  const long small = peakKiB(80);
-  const long large = peakKiB(130);
-  EXPECT_LT(large - small, (130L * 130 - 80 * 80) * 500 / 1024)
-      << small << " KiB, then " << large << " KiB";
+  }
+  EXPECT_LT(peaks[1] - peaks[0], (130L * 130 - 80 * 80) * 500 / 1024)
+      << peaks[0] << " KiB, then " << peaks[1] << " KiB";
 }
 
 // Every REPRESPA link of a lot naming one object: the object's faces come together once, not
 // copied whole at each further link. The table is held in memory whole, where such copies would
-// show in the peak (4,000 links: about 31 MiB).
+// show in the peak: 1,500 links of one object cost 11 MiB more than 1,500 objects of a link each
+// when they were copied, less than 1 MiB apart since.
 TEST_F(AeLots, AnObjectOfManyRepresentationLinksCostsNoMoreThanItsFaces) {
-  const auto peakKiB = [this](bool oneObject) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    EXPECT_TRUE(fedlot::Generate(dir_, 4000, true));
-    if (oneObject) {
-      // Line by line: the child's peak counts what this process holds when it forks.
-      std::ifstream lines(dir_ / "lot1.TOP", std::ios::binary);
-      std::ofstream top(dir_ / "one.TOP", std::ios::binary);
-      for (std::string line; std::getline(lines, line);)
-        top << (line.rfind(";REPRESPA,", 0) == 0
-                    ? ";REPRESPA,1," + line.substr(line.find(',', 10) + 1)
-                    : line)
-            << "\n";
-      top.close();
-      fs::rename(dir_ / "one.TOP", dir_ / "lot1.TOP");
-    }
-    int status = 0;
-    const long peak = PeakKiB({"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"},
-                              {{"NORVA_AE_ID_BOUND", "1000000000"}}, &status);
-    EXPECT_EQ(status, 0);
-    return peak;
-  };
-  const long spread = peakKiB(false);
-  const long gathered = peakKiB(true);
-  EXPECT_LT(gathered - spread, 8 * 1024) << spread << " KiB, then " << gathered << " KiB";
+  // The lot is made once, copied with its links spread over the objects and with every link
+  // naming object 1; the two are translated side by side, each in a folder of its own.
+  const fs::path spread = root_ / "spread", gathered = root_ / "gathered";
+  fs::create_directories(spread);
+  ASSERT_TRUE(fedlot::Generate(spread, 1500, true));
+  fs::copy(spread, gathered);
+  {
+    // Line by line: the children's peaks count what this process holds when it forks.
+    std::ifstream lines(spread / "lot1.TOP", std::ios::binary);
+    std::ofstream top(gathered / "lot1.TOP", std::ios::binary | std::ios::trunc);
+    for (std::string line; std::getline(lines, line);)
+      top << (line.rfind(";REPRESPA,", 0) == 0
+                  ? ";REPRESPA,1," + line.substr(line.find(',', 10) + 1)
+                  : line)
+          << "\n";
+  }
+  const std::vector<std::string> args = {"-s", "AE", "-p",     "lot", "-e",
+                                         "E1", "-l", "LOT001", "-a",  "lot"};
+  const nvt::Env env = {{"NORVA_AE_ID_BOUND", "1000000000"}};
+  const PeakRun spreadRun = StartPeak(spread, args, env);
+  const PeakRun gatheredRun = StartPeak(gathered, args, env);
+  int spreadStatus = 0, gatheredStatus = 0;
+  const long spreadKiB = EndPeak(spreadRun, &spreadStatus);
+  const long gatheredKiB = EndPeak(gatheredRun, &gatheredStatus);
+  EXPECT_EQ(spreadStatus, 0);
+  EXPECT_EQ(gatheredStatus, 0);
+  EXPECT_LT(gatheredKiB - spreadKiB, 4 * 1024)
+      << spreadKiB << " KiB, then " << gatheredKiB << " KiB";
 }
 
 // A file system that fills up: one message naming the file and the system's reason, then the
@@ -794,12 +835,25 @@ TEST_F(AeLots, FullFileSystemIsReportedOnceAndLeavesNoExchange) {
 
 // Past its memory bound the identifier table keeps its entries and face lists in a scratch file:
 // a lot gives the same exchange and logs (the run's times aside) with everything there (0), or
-// with the first entries in memory and those whose list no longer fits moved out (40000).
-TEST_F(AeLots, AnIdentifierTablePastItsBoundGivesTheSameExchange) {
-  const auto outputs = [this](bool topology, const char* bound) {
+// with the first entries in memory and those whose list no longer fits moved out (40000). Each
+// lot (with a topology file or without) and bound is a test of its own, run beside the others.
+struct IdBound {
+  const char* name;
+  bool topology;
+  const char* bound;
+};
+
+void PrintTo(const IdBound& b, std::ostream* out) { *out << b.name; }
+
+class AeLotsIdBound : public AeLots, public ::testing::WithParamInterface<IdBound> {};
+
+TEST_P(AeLotsIdBound, AnIdentifierTablePastItsBoundGivesTheSameExchange) {
+  const fs::path lot = root_ / "lot";
+  fs::create_directories(lot);
+  ASSERT_TRUE(fedlot::Generate(lot, 300, GetParam().topology));
+  const auto outputs = [&](const char* bound) {
     fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    EXPECT_TRUE(fedlot::Generate(dir_, 300, topology));
+    fs::copy(lot, dir_);
     nvt::Env env;
     if (bound != nullptr) env.emplace_back("NORVA_AE_ID_BOUND", bound);
     EXPECT_EQ(
@@ -821,20 +875,21 @@ TEST_F(AeLots, AnIdentifierTablePastItsBoundGivesTheSameExchange) {
     }
     return files;
   };
-  for (const bool topology : {false, true}) {
-    const auto expected = outputs(topology, nullptr);
-    EXPECT_TRUE(expected.count("LOT001SE.GEO") != 0);
-    for (const char* bound : {"0", "40000"}) {
-      const auto files = outputs(topology, bound);
-      EXPECT_EQ(files.size(), expected.size()) << bound;
-      for (const auto& [name, text] : expected) {
-        const auto found = files.find(name);
-        // Compared whole, without a diff of files this long.
-        EXPECT_TRUE(found != files.end() && found->second == text)
-            << name << (topology ? ", topology" : ", plain") << ", bound " << bound;
-      }
-    }
+  const auto expected = outputs(nullptr);
+  EXPECT_TRUE(expected.count("LOT001SE.GEO") != 0);
+  const auto files = outputs(GetParam().bound);
+  EXPECT_EQ(files.size(), expected.size());
+  for (const auto& [name, text] : expected) {
+    const auto found = files.find(name);
+    // Compared whole, without a diff of files this long.
+    EXPECT_TRUE(found != files.end() && found->second == text) << name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lots, AeLotsIdBound,
+                         ::testing::Values(IdBound{"PlainAllInTheFile", false, "0"},
+                                           IdBound{"PlainPartlyInTheFile", false, "40000"},
+                                           IdBound{"TopologyAllInTheFile", true, "0"},
+                                           IdBound{"TopologyPartlyInTheFile", true, "40000"}));
 
 }  // namespace

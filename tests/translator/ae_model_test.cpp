@@ -201,42 +201,50 @@ int RelationElements(const fs::path& dir) {
 
 class AeModel : public nvt::Scratch {};
 
-TEST_F(AeModel, ARecordThatDoesNotFitTheModelIsToldAndTheExchangeHoldsTheRest) {
-  const fs::path lot = root_ / "lot";
-  fs::create_directories(lot);
-  ASSERT_TRUE(fedlot::Generate(lot, 20, true));
-  const bool gdal = HaveGdal();
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(dir_);
-    fs::copy(lot, dir_);
-    for (const Edit& edit : c.edits) {
-      std::string text = nvt::Bytes(dir_ / edit.file);
-      if (edit.from.empty()) {
-        text += edit.to;
-      } else {
-        const std::size_t at = text.find(edit.from);
-        ASSERT_NE(at, std::string::npos) << edit.from;
-        text.replace(at, edit.from.size(), edit.to);
-      }
-      std::ofstream(dir_ / edit.file, std::ios::binary | std::ios::trunc) << text;
-    }
-    EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"}),
-              c.status);
-    const std::vector<std::string> errors = Log("E1_echange.err");
-    const std::vector<std::string> results = Log("E1_echange.res");
-    ASSERT_GE(errors.size(), 11u + 6u);
-    ASSERT_GE(results.size(), 6u);
-    EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
-    EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
-    EXPECT_EQ(RelationElements(dir_), c.relations);
-    if (!gdal) continue;
-    EXPECT_EQ(Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE1.THF -dialect SQLite -sql '" +
-                              kParcels + "'"),
-              c.parcels);
-  }
-  if (!gdal) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
+// Each case is a test of its own, run beside the others.
+// A row of the table, shown by its case's words made a name.
+struct Row {
+  std::size_t index;
+};
+void PrintTo(const Row& row, std::ostream* out) { *out << nvt::CaseName(Cases()[row.index].name); }
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < Cases().size(); ++i) rows.push_back({i});
+  return rows;
 }
+
+class AeModelCase : public AeModel, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(AeModelCase, ARecordThatDoesNotFitTheModelIsToldAndTheExchangeHoldsTheRest) {
+  const Case c = Cases()[GetParam().index];
+  ASSERT_TRUE(fedlot::Generate(dir_, 20, true));
+  for (const Edit& edit : c.edits) {
+    std::string text = nvt::Bytes(dir_ / edit.file);
+    if (edit.from.empty()) {
+      text += edit.to;
+    } else {
+      const std::size_t at = text.find(edit.from);
+      ASSERT_NE(at, std::string::npos) << edit.from;
+      text.replace(at, edit.from.size(), edit.to);
+    }
+    std::ofstream(dir_ / edit.file, std::ios::binary | std::ios::trunc) << text;
+  }
+  EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"}),
+            c.status);
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  const std::vector<std::string> results = Log("E1_echange.res");
+  ASSERT_GE(errors.size(), 11u + 6u);
+  ASSERT_GE(results.size(), 6u);
+  EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
+  EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+  EXPECT_EQ(RelationElements(dir_), c.relations);
+  if (!HaveGdal()) GTEST_SKIP() << "ogr2ogr not found: the exchange was not read back";
+  EXPECT_EQ(Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE1.THF -dialect SQLite -sql '" +
+                            kParcels + "'"),
+            c.parcels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lots, AeModelCase, ::testing::ValuesIn(Rows()));
 
 // Names of components the model does not translate are the lot's own text: the first thousand
 // are told one by one, the others together, so that what is kept to tell them stays bounded.

@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <random>
-#include <set>
+#include <iterator>
+#include <unordered_set>
 #include <vector>
 
 #include "translator/aespill.h"
@@ -37,38 +40,53 @@ class AeSpill : public ::testing::Test {
   fs::path dir_, saved_;
 };
 
-TEST_F(AeSpill, KeySetAnswersAsASetWhateverItsKeysSpreadOver) {
-  const struct {
-    const char* name;
-    std::uint64_t step;  // between keys: 1 stays in bitmaps, 2^20 outgrows them
-  } cases[] = {{"dense", 1}, {"a key per bitmap", std::uint64_t{1} << 20}, {"random", 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::mt19937_64 random(7);
-    AeKeySet set;
-    std::set<std::uint64_t> expected;
-    // Enough scattered keys for more runs than are kept apart; every eighth key comes twice.
-    for (int i = 0; i < 176000; ++i) {
-      const std::uint64_t key =
-          c.step != 0 ? std::uint64_t(i - (i % 8 == 7)) * c.step : random() % 2000000000;
-      EXPECT_EQ(set.Insert(key), expected.insert(key).second) << key;
-      // Every so often, a key looked for that may or may not be there.
-      if (i % 97 == 0) {
-        const std::uint64_t probe = c.step != 0 ? std::uint64_t(i) * c.step : random() % 2000000000;
-        EXPECT_EQ(set.Contains(probe), expected.count(probe) != 0) << probe;
-      }
+// How the keys of a set spread: one after the other, or each in a bitmap of its own (2^20 apart,
+// which outgrows the bitmaps), or at random. Each spread is a test of its own, run beside the
+// others.
+struct KeySpread {
+  const char* name;
+  std::uint64_t step;  // between keys; 0 for random keys
+};
+
+void PrintTo(const KeySpread& spread, std::ostream* out) { *out << spread.name; }
+
+class AeSpillKeySet : public AeSpill, public ::testing::WithParamInterface<KeySpread> {};
+
+TEST_P(AeSpillKeySet, AnswersAsASetWhateverItsKeysSpreadOver) {
+  const std::uint64_t step = GetParam().step;
+  std::mt19937_64 random(7);
+  AeKeySet set;
+  std::unordered_set<std::uint64_t> expected;
+  // Enough scattered keys for more runs than are kept apart; every eighth key comes twice.
+  for (int i = 0; i < 176000; ++i) {
+    const std::uint64_t key =
+        step != 0 ? std::uint64_t(i - (i % 8 == 7)) * step : random() % 2000000000;
+    EXPECT_EQ(set.Insert(key), expected.insert(key).second) << key;
+    // Every so often, a key looked for that may or may not be there.
+    if (i % 97 == 0) {
+      const std::uint64_t probe = step != 0 ? std::uint64_t(i) * step : random() % 2000000000;
+      EXPECT_EQ(set.Contains(probe), expected.count(probe) != 0) << probe;
     }
-    for (const std::uint64_t key : expected) ASSERT_TRUE(set.Contains(key)) << key;
-    EXPECT_TRUE(DirectoryEmpty());
   }
+  for (const std::uint64_t key : expected) ASSERT_TRUE(set.Contains(key)) << key;
+  EXPECT_TRUE(DirectoryEmpty());
   EXPECT_FALSE(AeScratchFailed());
 }
 
+INSTANTIATE_TEST_SUITE_P(Spreads, AeSpillKeySet,
+                         ::testing::Values(KeySpread{"Dense", 1},
+                                           KeySpread{"AKeyPerBitmap", std::uint64_t{1} << 20},
+                                           KeySpread{"Random", 0}));
+
 TEST_F(AeSpill, SortedSequenceHoldsEveryRecordInOrder) {
+  // Records of 256 bytes, so that a memory's worth is 2,048 of them: every bound is crossed
+  // with few records to sort. The filling says which record it came with.
   struct Record {
     std::int32_t key;
     std::int32_t order;
+    unsigned char fill[248];
   };
+  static_assert(AeSpool<Record>::kHeld == 2048);
   // Held in memory, in a few runs, and in more runs than one merge takes.
   for (const std::size_t count :
        {std::size_t{1000}, AeSpool<Record>::kHeld * 3 + 5, AeSpool<Record>::kHeld * 20}) {
@@ -77,8 +95,9 @@ TEST_F(AeSpill, SortedSequenceHoldsEveryRecordInOrder) {
     AeSpool<Record> spool;
     std::vector<Record> expected;
     for (std::size_t i = 0; i < count; ++i) {
-      const Record r{static_cast<std::int32_t>(random() % 100000) - 50000,
-                     static_cast<std::int32_t>(i)};
+      Record r{
+          static_cast<std::int32_t>(random() % 100000) - 50000, static_cast<std::int32_t>(i), {}};
+      std::fill(std::begin(r.fill), std::end(r.fill), static_cast<unsigned char>(i * 7));
       spool.Add(r);
       expected.push_back(r);
     }
@@ -94,6 +113,7 @@ TEST_F(AeSpill, SortedSequenceHoldsEveryRecordInOrder) {
       ASSERT_TRUE(reader.Next(r));
       ASSERT_EQ(r.key, e.key);
       ASSERT_EQ(r.order, e.order);
+      ASSERT_EQ(std::memcmp(r.fill, e.fill, sizeof r.fill), 0) << r.order;
     }
     EXPECT_FALSE(reader.Next(r));
     EXPECT_TRUE(DirectoryEmpty());

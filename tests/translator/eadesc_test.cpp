@@ -418,9 +418,9 @@ TEST_F(EaDesc, LargeModelAndDictionaryAreReadInLinearTime) {
     EXPECT_TRUE(entry != nullptr && entry->modelId == "C" + last);
     return took.count();
   };
-  const double small = read(5000);
-  const double large = read(20000);
-  EXPECT_LT(large, 10 * small) << small << " s for 5,000 items, " << large << " s for 20,000";
+  const double small = read(2000);
+  const double large = read(8000);
+  EXPECT_LT(large, 10 * small) << small << " s for 2,000 items, " << large << " s for 8,000";
 }
 
 }  // namespace

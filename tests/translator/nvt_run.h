@@ -68,6 +68,18 @@ inline std::vector<std::string> FailedStartConsole() {
   return lines;
 }
 
+// A test name made of a case's words: "two arcs given one number" gives TwoArcsGivenOneNumber.
+inline std::string CaseName(const std::string& words) {
+  std::string name;
+  bool start = true;
+  for (const char c : words) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum) name += start && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    start = !alnum;
+  }
+  return name;
+}
+
 // A scratch directory per test; the console output of a run goes to console.out beside it.
 class Scratch : public ::testing::Test {
  protected:
