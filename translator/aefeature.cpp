@@ -250,6 +250,12 @@ int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSu
       if (!AeTopWritten(object.entry.subset, line, part))
         return AeFail(356, {object.id, AeJoin({line ? "Arc" : "Face", AeNumber(part)})});
     }
+    // The universe face is all that no other face covers: no surface of an object.
+    if (!line && std::find(object.entry.list, object.entry.list + object.entry.count, 0) !=
+                     object.entry.list + object.entry.count) {
+      AeLogError(778, {object.id, IduText(record, object)});
+      return AeFail(458, {object.id});
+    }
     // Faces are judged as their file ends; what they break is told here, where the IDU is known.
     AeTopRings rings;
     if (!line && AeTopRingFault(object.entry.subset, record.number, rings)) {

@@ -293,6 +293,17 @@ std::vector<Case> Cases() {
        {Ae(770, {"Objet_10", "", "aire nulle, points sur une ligne"}), Ae(458, {"Objet_10"}),
         Ae(331), Ae(741, {"e2e.ASC", "2", "10"}), Ae(1000), Ae(358, {"1"})},
        "area,valid\n100,\"1\"\n"},
+      {"topology object represented by the universe face",
+       topo,
+       [] {
+         std::string top = TopFaces(TopRing(3, Square(0, 0, 1000), 5, true));
+         return top.replace(top.find("REPRESPA,10,5"), 13, "REPRESPA,10,0");
+       }(),
+       255,
+       2,
+       {Ae(778, {"Objet_10", ""}), Ae(458, {"Objet_10"}), Ae(331), Ae(741, {"e2e.ASC", "2", "10"}),
+        Ae(1000), Ae(358, {"1"})},
+       "area,valid\n100,\"1\"\n"},
       {"topology node away from the end of its arcs",
        "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + zone12 + "FIN\n",
        SplitSquare({1000, 2000}, true),
