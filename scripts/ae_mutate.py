@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
 """Mutation run of the FED to EDIGeO direction.
 
-Writes a generated lot (scripts/fedlot.py) with a topology file that represents two of its
-parcels, then translates it again and again, each time after a few random changes to its .ASC,
-.RLT or .TOP: a byte changed, a line removed, doubled or swapped with the next, a number
-changed, or a change of the model's kind: a component or data name replaced, a value given twice
-(the same or another), a relation's end replaced, a REPRESPA line given twice. Each run must
-either exit 0 with an exchange that GDAL reads as the lot holds it, or exit non-zero with an
-error log that names a line or a key. What the lot holds is read from the mutated files as the
-model maps them: each parcel, building and stone of a mapped component, with its attribute
-values (a data name the component does not map is left out; one given two values cannot be
-written whole) and its area (its own rings, or the faces its REPRESPA links list, each once,
-from the arcs' sides); each building-to-parcel relation once. Any other outcome is a violation;
-its lot is kept.
+Writes a generated lot (scripts/fedlot.py) with a topology file that represents two of its parcels,
+then translates it again and again, each time after a few random changes to its .ASC, .RLT or .TOP:
+a byte changed, a line removed, doubled or swapped with the next, a number changed, or a change of
+the model's kind: a component or data name replaced, a value given twice (the same or another), a
+relation's end replaced, a REPRESPA line given twice. Each run must either exit 0 with an exchange
+that GDAL reads as the lot holds it (but for the validity and area of a surface that a ring notice
+of the error log names: it is written as it is, told), or exit non-zero with an error log that names
+a line or a key. What the lot holds is read from the mutated files as the model maps them: each
+parcel, building and stone of a mapped component, with its attribute values (a data name the
+component does not map is left out; one given two values cannot be written whole) and its area (its
+own rings, or the faces its REPRESPA links list, each once, from the arcs' sides); each
+building-to-parcel relation once. Any other outcome is a violation; its lot is kept.
 
 The relations are counted in the vector files of the exchange (GDAL reads no semantic
 relation); everything else through ogr2ogr with the SQLite dialect.
@@ -361,7 +361,21 @@ def differences(want, got):
             out.append("%s area %s, lot %s" % (rid, got_area, area))
     if relations != read_relations:
         out.append("relations %d, lot %d" % (read_relations, relations))
-    return "; ".join(out)
+    return out
+
+
+# A ring notice: the object is written though its rings are invalid, or with a ring that the
+# geometry places otherwise than the lot's sides say; GDAL may then read it invalid or with
+# another area than those sides give.
+TOLD = re.compile(rb"^Objet <(Objet_-?\d+)>[^\n]*: (contour invalide|l'anneau |le c\xf4t\xe9 d\xe9clar\xe9)",
+                  re.M)
+
+
+def untold(found, log):
+    """The differences of validity or area that no ring notice of the error log names."""
+    told = {m.group(1).decode() for m in TOLD.finditer(log)}
+    return [p for p in found
+            if not (p.split(" ")[0] in told and (p.endswith(" invalid") or " area " in p))]
 
 
 class Parser(argparse.ArgumentParser):
@@ -400,7 +414,7 @@ def main(argv):
     write_base(base, args.parcels)
     names = ["LOT.ASC", "LOT.RLT", "LOT1.TOP"]
     originals = {n: open(os.path.join(base, n), "rb").read() for n in names}
-    complete = named = violations = geometric = 0
+    complete = told = named = violations = geometric = 0
     for run in range(args.runs):
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
@@ -416,18 +430,21 @@ def main(argv):
         status = subprocess.run([nvt, "-s", "AE", "-p", "LOT", "-e", "E1", "-l", "LOT001", "-a",
                                  "LOT"], cwd=work, env=env, capture_output=True).returncode
         problem = None
+        with open(os.path.join(work, "E1_echange.err"), "rb") as f:
+            log = f.read()
         if status == 0:
             found = differences(expected(files["LOT.ASC"], files["LOT.RLT"], files["LOT1.TOP"]),
                                 gdal_reading(work))
+            left = untold(found, log)
             if not found:
                 complete += 1
+            elif not left:
+                told += 1
             else:
-                problem = "exit 0, GDAL reads otherwise than the lot: " + found
-                if all(p.endswith(" invalid") or " area " in p for p in found.split("; ")):
+                problem = "exit 0, GDAL reads otherwise than the lot: " + "; ".join(left)
+                if all(p.endswith(" invalid") or " area " in p for p in left):
                     geometric += 1
         else:
-            with open(os.path.join(work, "E1_echange.err"), "rb") as f:
-                log = f.read()
             if status == 255 and NAMED.search(log):
                 named += 1
             else:
@@ -441,9 +458,9 @@ def main(argv):
     shutil.rmtree(base, ignore_errors=True)
     if made_keep and not violations:
         os.rmdir(args.keep)
-    print("runs %d: exit 0 and complete per GDAL %d, failed naming a line or key %d, "
-          "violations %d (%d only in areas or validity)"
-          % (args.runs, complete, named, violations, geometric))
+    print("runs %d: exit 0 and complete per GDAL %d, exit 0 with a ring notice for each surface "
+          "GDAL reads otherwise %d, failed naming a line or key %d, violations %d (%d only in "
+          "areas or validity)" % (args.runs, complete, told, named, violations, geometric))
     return 1 if violations else 0
 
 

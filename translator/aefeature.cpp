@@ -250,6 +250,26 @@ int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSu
       if (!AeTopWritten(object.entry.subset, line, part))
         return AeFail(356, {object.id, AeJoin({line ? "Arc" : "Face", AeNumber(part)})});
     }
+    // The universe face is all that no other face covers: no surface of an object.
+    if (!line && std::find(object.entry.list, object.entry.list + object.entry.count, 0) !=
+                     object.entry.list + object.entry.count) {
+      AeLogError(778, {object.id, IduText(record, object)});
+      return AeFail(458, {object.id});
+    }
+    // Faces are judged as their file ends; what they break is told here, where the IDU is known.
+    AeTopRings rings;
+    if (!line && AeTopRingFault(object.entry.subset, record.number, rings)) {
+      const std::string idu = IduText(record, object);
+      if (!rings.hasArea) {
+        AeLogError(770, {object.id, idu, RingFaultText(rings.fault)});
+        return AeFail(458, {object.id});
+      }
+      if (rings.fault != RingFault::kNone)
+        AeLogError(772, {object.id, idu, RingFaultText(rings.fault)});
+      if (rings.sideArc != 0)
+        AeLogError(rings.sideHole ? 777 : 776,
+                   {object.id, idu, AeJoin({"Arc", AeNumber(rings.sideArc)})});
+    }
   } else {
     object.subset = spatial;
     if (AeObjectGeometry(record, kind, object) != 0) return AeFail(458, {object.id});

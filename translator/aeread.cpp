@@ -27,6 +27,7 @@
 #include "translator/aemodel.h"
 #include "translator/aerelation.h"
 #include "translator/aespill.h"
+#include "translator/ring.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ struct ArcShape {
   int32_t distinctCount = 0;
   XY start, end;
   XY distinct[3];
+  uint64_t firstPoint = 0;  // where its points start in TopFile::points
+  int32_t pointCount = 0;
 };
 
 // A link of the open topology file, written once the file is read whole.
@@ -67,9 +70,11 @@ struct NodeEnd {
 struct FaceArc {
   int32_t face = 0;
   int32_t arc = 0;
+  int32_t side = 0;  // +1 the face on its left, -1 on its right
 };
 struct FaceArcShape {
   int32_t face = 0;
+  int32_t side = 0;
   ArcShape arc;
 };
 // An end of an arc that bounds a face.
@@ -83,6 +88,27 @@ struct FaceSpread {
   int32_t enough = 0;
 };
 
+// A face that a REPRESPA link gives an object, and an arc of such a face.
+struct FaceObject {
+  int32_t face = 0;
+  int32_t object = 0;
+};
+struct ObjectArc {
+  int32_t object = 0;
+  int32_t face = 0;
+  int32_t side = 0;
+  ArcShape arc;
+};
+
+// What the ring rule found wrong with the faces of an object, told when its record is read.
+struct TopRingFault {
+  int32_t object = 0;
+  int32_t hasArea = 0;
+  RingFault fault = RingFault::kNone;
+  int32_t sideArc = 0;   // an arc whose declared side the geometry contradicts, 0 for none
+  int32_t sideHole = 0;  // 1 when the geometry makes that arc's ring a hole
+};
+
 // A face of an object's REPRESPA link, numbered in the order read, with the link's line.
 struct ObjectFace {
   int32_t object = 0;
@@ -94,6 +120,7 @@ struct ObjectFace {
 // What the open topology file declared, in memory up to a bound and past it on scratch files.
 struct TopFile {
   AeSpool<ArcShape> arcs;  // arcs written, in the order read
+  AeSpool<XY> points;      // the points of those arcs, one after the other
   AeKeySet zeroArcs;       // zero-length arcs, left out with a notice
   AeKeySet nodes;
   AeSpool<NodeAt> nodeAt;  // the same nodes with their points
@@ -120,6 +147,8 @@ struct ReadState {
   std::unique_ptr<TopFile> top;
   AeKeySet objects;                  // keys of the object records of the .ASC file
   AeSpool<Represented> represented;  // in the order read
+  // Per topology file, the objects whose faces break the ring rule, by object.
+  std::vector<std::unique_ptr<AeSpool<TopRingFault>>> ringFaults;
 };
 ReadState state;
 
@@ -359,7 +388,8 @@ void ResolveLinks(int topo, AeSpool<TopLink>& kept, AeSpool<FaceArc>& faceArcs) 
       continue;
     }
     kept.Add(link);
-    if (face && link.target != 0) faceArcs.Add({link.target, link.arc});
+    if (face && link.target != 0)
+      faceArcs.Add({link.target, link.arc, link.kind == kFedFacGauch ? 1 : -1});
   }
 }
 
@@ -383,7 +413,7 @@ std::unique_ptr<AeSpool<FaceArcShape>> FaceShapes(AeSpool<FaceArc>& faceArcs) {
     // Every arc a kept link names was written, so it is found.
     while (links.Next(link)) {
       while (more && arc.number < link.arc) more = shapes.Next(arc);
-      if (more && arc.number == link.arc) joined.Add({link.face, arc});
+      if (more && arc.number == link.arc) joined.Add({link.face, link.side, arc});
     }
   }
   return AeSorted(joined, [](const FaceArcShape& a, const FaceArcShape& b) {
@@ -395,11 +425,11 @@ std::unique_ptr<AeSpool<FaceArcShape>> FaceShapes(AeSpool<FaceArc>& faceArcs) {
 // arcs do not close (open, by face). An arc with the face on both sides bounds nothing of it.
 // Arcs close into rings exactly when each of their ends is met an even number of times (a
 // closed arc meets its own twice): a walk along them can then stop only where it began.
-void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread, AeSpool<int32_t>& open) {
+void FaceChecks(const AeSpool<FaceArcShape>& shapes, AeSpool<FaceSpread>& spread,
+                AeSpool<int32_t>& open) {
   AeSpool<FaceEnd> ends;
   {
-    const auto shapes = FaceShapes(faceArcs);
-    AeSpool<FaceArcShape>::Reader reader(*shapes);
+    AeSpool<FaceArcShape>::Reader reader(shapes);
     FaceArcShape at;
     bool more = reader.Next(at);
     while (more) {
@@ -450,7 +480,7 @@ void FaceChecks(AeSpool<FaceArc>& faceArcs, AeSpool<FaceSpread>& spread, AeSpool
 // The end of a topology file: its faces and links, each written once what it names is known.
 // Each object of the file's REPRESPA links gets its faces, in the order its links gave them. A
 // face listed again would be a second polygon of the object over the first: it is kept once.
-int GiveObjectsTheirFaces() {
+int GiveObjectsTheirFaces(const AeKeySet& refused, AeSpool<FaceObject>& faceObjects) {
   const auto byObject =
       AeSorted(state.top->objectFaces, [](const ObjectFace& a, const ObjectFace& b) {
         return a.object != b.object ? a.object < b.object : a.order < b.order;
@@ -472,6 +502,10 @@ int GiveObjectsTheirFaces() {
       }
       AeLogError(750, {state.file, std::to_string(at.line), AeNumber(object), AeNumber(at.face)});
     }
+    // An object with a face refused is left out for it; its other faces are not judged.
+    if (std::none_of(faces.begin(), faces.end(),
+                     [&](int32_t face) { return refused.Contains(NumberKey(face)); }))
+      for (const int32_t face : faces) faceObjects.Add({face, object});
     const std::string key = AeNumber(object);
     if (AeIdTableSetList(key.c_str(), static_cast<int>(faces.size()), faces.data()) != 0)
       return AeScratchFailed() ? -1 : AeFail(452, {AeJoin({"Objet", key})});
@@ -479,15 +513,203 @@ int GiveObjectsTheirFaces() {
   return AeScratchFailed() ? -1 : 0;
 }
 
+// The points of arcs read back from TopFile::points, a block at a time: the arcs of objects
+// taken in order of number mostly lie near one another in the file.
+class ArcPoints {
+ public:
+  explicit ArcPoints(const AeSpool<XY>& points) : points_(points) {}
+  bool Read(const ArcShape& arc, std::vector<FedPoint>& out) {
+    const uint64_t first = arc.firstPoint;
+    const auto count = static_cast<std::size_t>(arc.pointCount);
+    if (first < start_ || first + count > start_ + block_.size()) {
+      const uint64_t left = points_.size() - std::min(first, points_.size());
+      block_.resize(
+          static_cast<std::size_t>(std::min<uint64_t>(left, std::max(count, AeSpool<XY>::kBlock))));
+      start_ = first;
+      if (block_.size() < count || !points_.ReadAt(first, block_.size(), block_.data())) {
+        block_.clear();
+        return false;
+      }
+    }
+    out.clear();
+    const auto at = static_cast<std::size_t>(first - start_);
+    for (std::size_t i = 0; i < count; ++i) out.push_back({block_[at + i].x, block_[at + i].y, 0});
+    return true;
+  }
+
+ private:
+  const AeSpool<XY>& points_;
+  std::vector<XY> block_;
+  uint64_t start_ = 0;
+};
+
+bool SameXY(const FedPoint& a, const FedPoint& b) { return a.x == b.x && a.y == b.y; }
+
+// The rings a face's arcs make, walked from end to end as a reader of the exchange walks them: a
+// ring closes as soon as the walk is back where it began. The arcs are known to close (each end
+// met an even number of times).
+// Each ring's arcs go to walks, in order, as an arc's index and whether it was walked forwards.
+struct Walked {
+  std::size_t arc;
+  bool forwards;
+};
+void ChainRings(const std::vector<std::vector<FedPoint>>& arcs,
+                std::vector<std::vector<FedPoint>>& rings,
+                std::vector<std::vector<Walked>>& walks) {
+  struct End {
+    int32_t x, y;
+    std::size_t arc;
+  };
+  std::vector<End> ends;
+  for (std::size_t i = 0; i < arcs.size(); ++i) {
+    ends.push_back({arcs[i].front().x, arcs[i].front().y, i});
+    ends.push_back({arcs[i].back().x, arcs[i].back().y, i});
+  }
+  const auto before = [](const End& a, const End& b) {
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.arc < b.arc;
+  };
+  std::sort(ends.begin(), ends.end(), before);
+  // Where the search of each point's ends starts: the ends before it are of arcs walked.
+  std::vector<std::size_t> cursor(ends.size());
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    cursor[i] =
+        i > 0 && ends[i].x == ends[i - 1].x && ends[i].y == ends[i - 1].y ? cursor[i - 1] : i;
+  std::vector<bool> walked(arcs.size(), false);
+  const auto next = [&](const FedPoint& at) -> std::size_t {
+    const auto first = std::lower_bound(ends.begin(), ends.end(), End{at.x, at.y, 0}, before);
+    if (first == ends.end() || first->x != at.x || first->y != at.y) return arcs.size();
+    std::size_t& from = cursor[static_cast<std::size_t>(first - ends.begin())];
+    for (; from < ends.size() && ends[from].x == at.x && ends[from].y == at.y; ++from)
+      if (!walked[ends[from].arc]) return ends[from].arc;
+    return arcs.size();
+  };
+  for (std::size_t i = 0; i < arcs.size(); ++i) {
+    if (walked[i]) continue;
+    walked[i] = true;
+    std::vector<FedPoint>& ring = rings.emplace_back(arcs[i]);
+    std::vector<Walked>& walk = walks.emplace_back();
+    walk.push_back({i, true});
+    while (!SameXY(ring.back(), ring.front())) {
+      const std::size_t j = next(ring.back());
+      if (j == arcs.size()) break;
+      walked[j] = true;
+      const bool forwards = SameXY(arcs[j].front(), ring.back());
+      walk.push_back({j, forwards});
+      if (forwards)
+        ring.insert(ring.end(), arcs[j].begin() + 1, arcs[j].end());
+      else
+        ring.insert(ring.end(), arcs[j].rbegin() + 1, arcs[j].rend());
+    }
+  }
+}
+
+// The ring rule applied to the faces of each object of the open topology file, all its faces'
+// rings together as a reader of the exchange makes one surface of them: an object whose rings
+// break it is kept, by number, to be told when its record is read. An arc with a face on both
+// sides bounds nothing of it, as the face checks have it. One object's points are held at a time.
+void JudgeObjectRings(int topo, const AeSpool<FaceArcShape>& shapes,
+                      AeSpool<FaceObject>& faceObjects) {
+  AeSpool<ObjectArc> objectArcs;
+  {
+    const auto byFace = AeSorted(faceObjects, [](const FaceObject& a, const FaceObject& b) {
+      return a.face != b.face ? a.face < b.face : a.object < b.object;
+    });
+    AeSpool<FaceArcShape>::Reader arcs(shapes);
+    AeSpool<FaceObject>::Reader objects(*byFace);
+    FaceArcShape at;
+    bool more = arcs.Next(at);
+    std::vector<std::pair<ArcShape, int32_t>> faceArcs;
+    bool held = false;
+    int32_t heldFace = 0;
+    for (FaceObject link; objects.Next(link);) {
+      if (!held || heldFace != link.face) {
+        held = true;
+        heldFace = link.face;
+        faceArcs.clear();
+        while (more && at.face < link.face) more = arcs.Next(at);
+        while (more && at.face == link.face) {
+          const ArcShape arc = at.arc;
+          const int32_t side = at.side;
+          int sides = 0;
+          while (more && at.face == link.face && at.arc.number == arc.number) {
+            ++sides;
+            more = arcs.Next(at);
+          }
+          if (sides == 1) faceArcs.emplace_back(arc, side);
+        }
+      }
+      for (const auto& [arc, side] : faceArcs) objectArcs.Add({link.object, link.face, side, arc});
+    }
+  }
+  const auto byObject = AeSorted(objectArcs, [](const ObjectArc& a, const ObjectArc& b) {
+    if (a.object != b.object) return a.object < b.object;
+    return a.face != b.face ? a.face < b.face : a.arc.number < b.arc.number;
+  });
+  auto& faults = state.ringFaults[static_cast<std::size_t>(topo)];
+  faults = std::make_unique<AeSpool<TopRingFault>>();
+  ArcPoints points(state.top->points);
+  AeSpool<ObjectArc>::Reader reader(*byObject);
+  std::vector<std::vector<FedPoint>> arcs, rings;
+  std::vector<std::vector<Walked>> walks;
+  std::vector<std::pair<int32_t, int32_t>> arcSides, ringArcs;  // number and side
+  std::vector<RingInfo> info;
+  ObjectArc at;
+  bool more = reader.Next(at);
+  while (more && !AeScratchFailed()) {
+    const int32_t object = at.object;
+    rings.clear();
+    walks.clear();
+    ringArcs.clear();
+    while (more && at.object == object) {
+      const int32_t face = at.face;
+      arcs.clear();
+      arcSides.clear();
+      for (; more && at.object == object && at.face == face; more = reader.Next(at)) {
+        if (!points.Read(at.arc, arcs.emplace_back())) return;
+        arcSides.emplace_back(at.arc.number, at.side);
+      }
+      const std::size_t from = walks.size();
+      ChainRings(arcs, rings, walks);
+      // Walks name arcs of this face; they are kept by number and side from here on.
+      for (std::size_t w = from; w < walks.size(); ++w)
+        for (Walked& step : walks[w]) {
+          ringArcs.push_back(arcSides[step.arc]);
+          step.arc = ringArcs.size() - 1;
+        }
+    }
+    RingCheck(rings, info);
+    TopRingFault found{object, 0, RingFault::kNone, 0, 0};
+    for (std::size_t r = 0; r < info.size(); ++r) {
+      const RingInfo& ring = info[r];
+      found.hasArea = found.hasArea || !RingDegenerate(ring.fault);
+      if (found.fault == RingFault::kNone) found.fault = ring.fault;
+      if (ring.fault != RingFault::kNone || found.sideArc != 0) continue;
+      // The face lies inside an outer ring and outside a hole, whatever side an arc declares.
+      const bool hole = ring.depth % 2 != 0;
+      for (const Walked& step : walks[r]) {
+        const auto [number, side] = ringArcs[step.arc];
+        const bool faceOnLeft = (side > 0) == step.forwards;
+        if ((faceOnLeft == (ring.area > 0)) != hole) continue;
+        found.sideArc = number;
+        found.sideHole = hole ? 1 : 0;
+        break;
+      }
+    }
+    if (found.fault != RingFault::kNone || found.sideArc != 0) faults->Add(found);
+  }
+}
+
 int FinishTopFile(int topo) {
   AeSpool<TopLink> kept;
   AeSpool<FaceSpread> spread;
   AeSpool<int32_t> open;
+  std::unique_ptr<AeSpool<FaceArcShape>> shapes;
   {
     AeSpool<FaceArc> faceArcs;
     ResolveLinks(topo, kept, faceArcs);
     state.top->links = {};
-    FaceChecks(faceArcs, spread, open);
+    shapes = FaceShapes(faceArcs);
+    FaceChecks(*shapes, spread, open);
   }
   if (AeScratchFailed()) return -1;
   AeKeySet refused;
@@ -522,7 +744,11 @@ int FinishTopFile(int topo) {
       continue;
     if (WriteLink(link, topo) != 0) return -1;
   }
-  return AeScratchFailed() ? -1 : GiveObjectsTheirFaces();
+  if (AeScratchFailed()) return -1;
+  AeSpool<FaceObject> faceObjects;
+  if (GiveObjectsTheirFaces(refused, faceObjects) != 0) return -1;
+  JudgeObjectRings(topo, *shapes, faceObjects);
+  return AeScratchFailed() ? -1 : 0;
 }
 
 // Reads every record of the open FED file and hands it to `handle`; records the reader reports
@@ -689,6 +915,7 @@ bool AeTopWritten(int topo, bool arc, int32_t number) {
 
 int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
   state = ReadState{};
+  state.ringFaults.resize(static_cast<std::size_t>(std::max(NbSeTopo(), 0)) + 1);
   AeModelReset();
   AeScratchReset();
   if (AeIdTableCreate(kIdTableSize) != 1) return AeFail(315);
@@ -700,6 +927,28 @@ int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
   state = ReadState{};
   AeModelReset();
   return 0;
+}
+
+bool AeTopRingFault(int topo, int32_t object, AeTopRings& found) {
+  if (topo < 0 || static_cast<std::size_t>(topo) >= state.ringFaults.size()) return false;
+  const auto& faults = state.ringFaults[static_cast<std::size_t>(topo)];
+  if (!faults) return false;
+  // The objects are in order of number: a search by halves.
+  uint64_t low = 0, high = faults->size();
+  while (low < high) {
+    const uint64_t middle = low + (high - low) / 2;
+    TopRingFault at;
+    if (!faults->ReadAt(middle, 1, &at)) return false;
+    if (at.object == object) {
+      found = {at.hasArea != 0, at.fault, at.sideArc, at.sideHole != 0};
+      return true;
+    }
+    if (at.object < object)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return false;
 }
 
 int AeUniverseFace(int topo) { return WriteFace(0, topo); }
@@ -766,6 +1015,9 @@ int AeTopArc(FedRecord& record, int kind, int topo) {
   }
   shape.start = {points.front().x, points.front().y};
   shape.end = {points.back().x, points.back().y};
+  shape.firstPoint = state.top->points.size();
+  shape.pointCount = count;
+  for (const FedPoint& p : points) state.top->points.Add({p.x, p.y});
   for (const FedPoint& p : points) {
     const EdiPoint point = AeScaledPoint(p.x, p.y, p.z);
     if (!AeAddPoint(point, arc.get())) return AeFail(418, {id});

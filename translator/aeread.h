@@ -12,6 +12,7 @@
 #include "fed/fed.h"
 #include "session/session.h"
 #include "translator/aestate.h"
+#include "translator/ring.h"
 
 // Open and close the i-th topology file (1 to NB_SE_TOPO) through the FED reader: 0 or -1.
 int AeOpenTopFile(int i);
@@ -32,5 +33,17 @@ int AeLeftFaceLink(FedRecord& record, int kind, int topo);
 int AeRightFaceLink(FedRecord& record, int kind, int topo);
 // True when arc (else face) `number` was written into topology subset topo during this run.
 bool AeTopWritten(int topo, bool arc, int32_t number);
+// What the ring rule finds in the faces a topology file gives an object: the first fault of its
+// rings and whether any has an area, and the first arc whose declared side the geometry
+// contradicts (0 for none), with what the geometry makes its ring.
+struct AeTopRings {
+  bool hasArea = true;
+  RingFault fault = RingFault::kNone;
+  int32_t sideArc = 0;
+  bool sideHole = false;
+};
+// True, with what was found, when the faces topology file topo gives object `object` break the
+// ring rule or declare a side the geometry contradicts.
+bool AeTopRingFault(int topo, int32_t object, AeTopRings& found);
 // Enters the object of a REPRESPA link and its faces into the identifier table with subset topo.
 int AeTopRepresentation(FedRecord& record, int kind, int topo);

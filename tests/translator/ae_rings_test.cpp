@@ -95,6 +95,25 @@ std::string SplitSquare(Point node2, bool represents) {
 using gdal::Output;
 using gdal::Shell;
 
+// A closed arc n from node n around `points`, with face `face` on its left or on its right and
+// the universe face on the other side.
+std::string TopRing(int n, const Points& points, int face, bool left) {
+  return TopNode(n, points.front().x, points.front().y) + TopArc(n, points) +
+         TopLink("NOEUDINI", n, n) + TopLink("NOEUDFIN", n, n) +
+         TopLink(left ? "FACGAUCH" : "FACDROIT", n, face) +
+         TopLink(left ? "FACDROIT" : "FACGAUCH", n, 0);
+}
+
+// Face 5 (and 6 when asked) with the rings given, representing object 10.
+std::string TopFaces(const std::string& rings, bool both = false) {
+  char faces[320];
+  std::snprintf(faces, sizeof faces, ";42%12d,F5;%s;\n", 5, kTopDates.c_str());
+  std::string text = faces;
+  std::snprintf(faces, sizeof faces, ";42%12d,F6;%s;\n", 6, kTopDates.c_str());
+  if (both) text += faces;
+  return text + rings + ";REPRESPA,10,5;\n" + (both ? ";REPRESPA,10,6;\n" : "") + "FIN\n";
+}
+
 std::string Ae(int number, const std::vector<std::string>& params = {}) {
   return Message("AE", number, params);
 }
@@ -118,6 +137,8 @@ std::vector<Case> Cases() {
     return "*****\n" + Zone(10, sections) + zone12 + "FIN\n";
   };
   const std::string leftOut = Ae(1000);
+  // Object 10 as the faces of the topology file represent it.
+  const std::string topo = "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + zone12 + "FIN\n";
   return {
       {"bowtie",
        lot(Section(1, {{0, 0}, {2000, 2000}, {2000, 0}, {0, 1000}, {0, 0}})),
@@ -198,6 +219,75 @@ std::vector<Case> Cases() {
        1,
        {Ae(773, {"Objet_10", "", "moins de trois points distincts", "Arc_10_3"})},
        "area,valid\n100,\"1\"\n100,\"1\"\n"},
+      {"topology face whose hole crosses its outer ring",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                TopRing(4, Clockwise(800, 300, 400), 5, true)),
+       0,
+       1,
+       {Ae(772, {"Objet_10", "", kCrossing})},
+       "area,valid\n116,\"0\"\n100,\"1\"\n"},
+      {"topology face with a zero-width spike",
+       topo,
+       TopFaces(TopRing(
+           3, {{0, 0}, {1000, 0}, {1000, 1000}, {1000, 2000}, {1000, 1000}, {0, 1000}, {0, 0}}, 5,
+           true)),
+       0,
+       1,
+       {Ae(772, {"Objet_10", "", "pointe de largeur nulle"})},
+       "area,valid\n100,\"0\"\n100,\"1\"\n"},
+      {"two topology faces of one object overlapping",
+       topo,
+       TopFaces(
+           TopRing(3, Square(0, 0, 1000), 5, true) + TopRing(4, Square(500, 500, 1000), 6, true),
+           true),
+       0,
+       1,
+       {Ae(772, {"Objet_10", "", kCrossing})},
+       "area,valid\n200,\"0\"\n100,\"1\"\n"},
+      {"topology hole lying outside its outer ring",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                TopRing(4, Clockwise(2000, 0, 500), 5, true)),
+       0,
+       1,
+       {Ae(776, {"Objet_10", "", "Arc_4"})},
+       "area,valid\n125,\"1\"\n100,\"1\"\n"},
+      {"topology hole declared on its inner side",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                TopRing(4, Clockwise(300, 300, 300), 5, false)),
+       0,
+       1,
+       {Ae(777, {"Objet_10", "", "Arc_4"})},
+       "area,valid\n91,\"1\"\n100,\"1\"\n"},
+      {"topology face with a sound hole",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                TopRing(4, Clockwise(300, 300, 300), 5, true)),
+       0,
+       1,
+       {},
+       "area,valid\n91,\"1\"\n100,\"1\"\n"},
+      {"topology face of collinear points",
+       topo,
+       TopFaces(TopRing(3, {{0, 0}, {500, 0}, {1000, 0}, {0, 0}}, 5, true)),
+       255,
+       2,
+       {Ae(770, {"Objet_10", "", "aire nulle, points sur une ligne"}), Ae(458, {"Objet_10"}),
+        Ae(331), Ae(741, {"e2e.ASC", "2", "10"}), Ae(1000), Ae(358, {"1"})},
+       "area,valid\n100,\"1\"\n"},
+      {"topology object represented by the universe face",
+       topo,
+       [] {
+         std::string top = TopFaces(TopRing(3, Square(0, 0, 1000), 5, true));
+         return top.replace(top.find("REPRESPA,10,5"), 13, "REPRESPA,10,0");
+       }(),
+       255,
+       2,
+       {Ae(778, {"Objet_10", ""}), Ae(458, {"Objet_10"}), Ae(331), Ae(741, {"e2e.ASC", "2", "10"}),
+        Ae(1000), Ae(358, {"1"})},
+       "area,valid\n100,\"1\"\n"},
       {"topology node away from the end of its arcs",
        "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + zone12 + "FIN\n",
        SplitSquare({1000, 2000}, true),
