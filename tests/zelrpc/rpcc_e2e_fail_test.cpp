@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -58,6 +59,10 @@ struct Case {
   Service service;
   SvcCallStatus status;
 };
+
+// Named by its words, not its bytes: they hold a pointer, which would give the test another name
+// at each listing.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class FailingService : public testing::TestWithParam<Case> {};
 
