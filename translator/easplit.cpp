@@ -94,59 +94,9 @@ class LotArcs {
   std::vector<std::pair<std::string, std::string>> cited_;
 };
 
-// The blocks of one VEC file by type and identifier, so that a block repeating an earlier one's
-// is found: a 64-bit hash of the two and the earlier block's position in an open-addressed table
-// at most three quarters full (16 bytes a block). A hash met again is only a candidate: the
-// earlier block is read again from its position and compared whole.
-class FileBlocks {
- public:
-  void Clear() { *this = FileBlocks{}; }
-  static uint64_t Hash(int type, std::string_view id) {
-    const uint64_t hash = std::hash<std::string_view>{}(id) ^ (static_cast<uint64_t>(type) << 56);
-    return hash == 0 ? 1 : hash;  // 0 marks a free slot
-  }
-  // Calls seen(position) for each earlier block of the hash until it returns nonzero: that
-  // result, or 0 once none is left.
-  template <typename Seen>
-  int ForEach(uint64_t hash, Seen seen) const {
-    if (slots_.empty()) return 0;
-    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].hash == 0) return 0;
-      if (slots_[i].hash != hash) continue;
-      if (int r = seen(slots_[i].position); r != 0) return r;
-    }
-  }
-  void Add(uint64_t hash, long position) {
-    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
-    Place(slots_, {hash, position});
-    ++count_;
-  }
-
- private:
-  struct Slot {
-    uint64_t hash = 0;
-    long position = 0;
-  };
-  static void Place(std::vector<Slot>& slots, Slot slot) {
-    std::size_t i = slot.hash & (slots.size() - 1);
-    while (slots[i].hash != 0) i = (i + 1) & (slots.size() - 1);
-    slots[i] = slot;
-  }
-  void Grow() {
-    std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
-    old.swap(slots_);
-    for (const Slot& slot : old)
-      if (slot.hash != 0) Place(slots_, slot);
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
-};
-
 struct SplitState {
   EaSplitCounts counts;
   LotArcs arcs;
-  FileBlocks blocks;
   std::vector<std::string> textAttrs;  // EaTextAttrTable
   // Objects of the lot whose type the model does not map: reference to type name. Their labels
   // are left out, not taken for objects that were never defined.
@@ -159,7 +109,6 @@ struct SplitState {
 
 void ReleaseTextAttrs() {
   g.arcs.Clear();
-  g.blocks.Clear();
   g.textAttrs = {};
   g.unmapped = {};
   g.placementsLeftOut = {};
@@ -182,8 +131,7 @@ struct Split {
   int type = 0;
   std::string id;
   unsigned long fieldCount = 0;
-  unsigned long number = 0;  // of the block in hand in the file, from 1
-  int foreign = 0;           // blocks naming another lot
+  int foreign = 0;  // blocks naming another lot
 
   const char* TypeName() const { return EdiBlockTypeName(type); }
   // -505 [file, block identifier, block type] for a field of the block in hand.
@@ -503,110 +451,13 @@ int CreateTemp(Split& s, Temp temp, int charset) {
   return 0;
 }
 
-// The fields of a block as (name, value) pairs, or false when one cannot be read.
-bool FieldsOf(const MtflBlock& block, unsigned long count,
-              std::vector<std::pair<std::string, std::string>>& fields) {
-  fields.clear();
-  for (unsigned long i = 1; i <= count; ++i) {
-    std::string name, value;
-    std::size_t length = 0;
-    char format = 0;
-    int charset = 0;
-    if (EaGetField(&block, i, &name, &value, &length, &format, &charset) != 0) return false;
-    fields.emplace_back(std::move(name), std::move(value));
-  }
-  return true;
-}
-
-// What a repeated block says otherwise than the first of its identifier, in words; empty when
-// it says the same.
-std::string Disagreement(const std::vector<std::pair<std::string, std::string>>& first,
-                         const std::vector<std::pair<std::string, std::string>>& later) {
-  for (std::size_t i = 0; i < first.size() && i < later.size(); ++i)
-    if (first[i] != later[i])
-      return "champ " + std::to_string(i + 1) + " <" + later[i].first + ":" + later[i].second +
-             "> o\xF9 le premier a <" + first[i].first + ":" + first[i].second + ">";
-  if (first.size() == later.size()) return "";
-  return std::to_string(later.size()) + " champ(s) o\xF9 le premier en a " +
-         std::to_string(first.size());
-}
-
-// The block of the file at the position, read into block (released by the caller when 0).
-int ReadBlockAt(MtflHandle file, long position, MtflBlock& block, int& type, std::string& id,
-                unsigned long& count) {
-  // A read that reached the end leaves the file to be rewound before it seeks.
-  if (MtflAtEnd(file) == 1 && MtflRewind(file) != 1) return -1;
-  if (MtflSeekBlock(file, position - 1) != 1) return -1;
-  return EaNextBlock(file, &block, &type, &id, &count);
-}
-
-enum class Repeat { kNone, kSame, kOther };
-
-// Whether the block in hand repeats the type and identifier of an earlier block of its file:
-// not, word for word (a notice, read once), or saying otherwise (reported with what differs,
-// left out, counted). The file is left where the block in hand left it. 0, or -9999 after a
-// read failure.
-int CheckRepeat(Split& s, Repeat& repeat) {
-  repeat = Repeat::kNone;
-  const uint64_t hash = FileBlocks::Hash(s.type, s.id);
-  std::vector<std::pair<std::string, std::string>> later, first;
-  bool readLater = false;
-  std::string differs;
-  const int found = g.blocks.ForEach(hash, [&](long position) {
-    MtflBlock block{};
-    int type = 0;
-    std::string id;
-    unsigned long count = 0;
-    if (ReadBlockAt(s.file, position, block, type, id, count) != 0) return -1;
-    const bool same = type == s.type && id == s.id;
-    const bool read = !same || FieldsOf(block, count, first);
-    MtflBlockDestroy(&block);
-    if (!read) return -1;
-    if (!same) return 0;
-    if (!readLater && !FieldsOf(s.block, s.fieldCount, later)) return -1;
-    readLater = true;
-    differs = Disagreement(first, later);
-    return 1;
-  });
-  if (found != 0) {
-    // Back to where the block in hand left the file: read again past it.
-    MtflBlock block{};
-    int type = 0;
-    std::string id;
-    unsigned long count = 0;
-    if (found < 0 || ReadBlockAt(s.file, s.block.position, block, type, id, count) != 0)
-      return EaReportReadFailure(s.vec.fileName);
-    MtflBlockDestroy(&block);
-  }
-  if (found == 0) {
-    g.blocks.Add(hash, s.block.position);
-    return 0;
-  }
-  const std::string number = std::to_string(s.number);
-  if (differs.empty()) {
-    repeat = Repeat::kSame;
-    SesLogError("NT", 54, {s.vec.fileName, s.id, s.TypeName(), number});
-    return 0;
-  }
-  repeat = Repeat::kOther;
-  SesReportError(-451, {s.vec.fileName, s.id, s.TypeName(), number, differs});
-  ++EaTheState().repeatedBlocks;
-  return 0;
-}
-
 int ReadBlocks(Split& s) {
-  g.blocks.Clear();
   while (MtflAtEnd(s.file) == 0) {
     if (EaNextBlock(s.file, &s.block, &s.type, &s.id, &s.fieldCount) != 0)
       return EaReportReadFailure(s.vec.fileName);
     s.holding = true;
-    ++s.number;
     ++g.counts.blocksRead;
-    Repeat repeat = Repeat::kNone;
-    if (int r = CheckRepeat(s, repeat); r != 0) return r;
-    if (repeat == Repeat::kNone) {
-      if (int r = SplitBlock(s); r != 0) return r;
-    }
+    if (int r = SplitBlock(s); r != 0) return r;
     s.holding = false;
     if (MtflBlockDestroy(&s.block) != 1) return Report(-503, {s.vec.fileName, s.id, s.TypeName()});
   }
@@ -727,7 +578,6 @@ int EaSplitVec() {
   EaEndEntries();
   const int result = CheckPlaceholders();
   g.arcs.Clear();
-  g.blocks.Clear();
   EaTempTrimWritten();
   const int counts[] = {g.counts.blocksRead, g.counts.blocksWritten, g.counts.objectsEntered,
                         g.counts.semanticLinks};

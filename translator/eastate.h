@@ -126,7 +126,6 @@ struct EaState {
                              // missing from the lot
   int foreignBlocks = 0;     // blocks of the VEC files that name another lot
   int omittedValues = 0;     // attribute values the lot's SCD does not allow their object
-  int repeatedBlocks = 0;    // VEC blocks repeating an earlier one's identifier, unlike it
   // What the lot's SCD allows: each attribute's length (CAN) by key, and each object type's
   // attributes (AAP) by key.
   std::unordered_map<std::string, long> scdAttLengths;
