@@ -559,16 +559,7 @@ const std::set<std::string> kLogsOnly = {"E2_echange.err", "E2_echange.err.mtfl"
                                          "init_echange.err"};
 
 // Each case is a test of its own, run beside the others.
-// A row of the table, shown by its case's words made a name.
-struct Row {
-  std::size_t index;
-};
-void PrintTo(const Row& row, std::ostream* out) { *out << nvt::CaseName(Cases()[row.index].name); }
-std::vector<Row> Rows() {
-  std::vector<Row> rows;
-  for (std::size_t i = 0; i < Cases().size(); ++i) rows.push_back({i});
-  return rows;
-}
+using Row = nvt::Row<&Cases>;
 
 class AeLotsCase : public AeLots, public ::testing::WithParamInterface<Row> {};
 
@@ -591,7 +582,7 @@ TEST_P(AeLotsCase, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
   EXPECT_EQ(csv.out, c.csv);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lots, AeLotsCase, ::testing::ValuesIn(Rows()));
+INSTANTIATE_TEST_SUITE_P(Lots, AeLotsCase, ::testing::ValuesIn(nvt::Rows<&Cases>()));
 
 // The hole takes the side of its own points: the face lies on the right of a counter-clockwise
 // hole, on the left of its counter-clockwise outer ring, whether a connector leads to the hole

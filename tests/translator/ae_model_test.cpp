@@ -202,16 +202,7 @@ int RelationElements(const fs::path& dir) {
 class AeModel : public nvt::Scratch {};
 
 // Each case is a test of its own, run beside the others.
-// A row of the table, shown by its case's words made a name.
-struct Row {
-  std::size_t index;
-};
-void PrintTo(const Row& row, std::ostream* out) { *out << nvt::CaseName(Cases()[row.index].name); }
-std::vector<Row> Rows() {
-  std::vector<Row> rows;
-  for (std::size_t i = 0; i < Cases().size(); ++i) rows.push_back({i});
-  return rows;
-}
+using Row = nvt::Row<&Cases>;
 
 class AeModelCase : public AeModel, public ::testing::WithParamInterface<Row> {};
 
@@ -244,7 +235,7 @@ TEST_P(AeModelCase, ARecordThatDoesNotFitTheModelIsToldAndTheExchangeHoldsTheRes
             c.parcels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lots, AeModelCase, ::testing::ValuesIn(Rows()));
+INSTANTIATE_TEST_SUITE_P(Lots, AeModelCase, ::testing::ValuesIn(nvt::Rows<&Cases>()));
 
 // Names of components the model does not translate are the lot's own text: the first thousand
 // are told one by one, the others together, so that what is kept to tell them stays bounded.

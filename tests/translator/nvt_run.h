@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -78,6 +79,23 @@ inline std::string CaseName(const std::string& words) {
     start = !alnum;
   }
   return name;
+}
+
+// A row of a table of cases (Table() gives the cases, each with its words in `name`), printed
+// by its case's words so that each row is a ctest test of a name that stays the same.
+template <auto Table>
+struct Row {
+  std::size_t index;
+  friend void PrintTo(const Row& row, std::ostream* out) {
+    *out << CaseName(Table()[row.index].name);
+  }
+};
+
+template <auto Table>
+std::vector<Row<Table>> Rows() {
+  std::vector<Row<Table>> rows;
+  for (std::size_t i = 0; i < Table().size(); ++i) rows.push_back({i});
+  return rows;
 }
 
 // A scratch directory per test; the console output of a run goes to console.out beside it.
