@@ -42,7 +42,7 @@ int EaTranslate() {
   const EaState& state = EaTheState();
   const bool whole =
       state.omittedObjects == 0 && state.omittedRelations == 0 && state.foreignBlocks == 0;
-  if (whole && state.omittedValues == 0) return 0;
+  if (whole && state.omittedValues == 0 && state.repeatedBlocks == 0) return 0;
   if (!whole) {
     const std::vector<std::string> counts = {std::to_string(state.omittedObjects),
                                              std::to_string(state.omittedRelations),
@@ -53,6 +53,10 @@ int EaTranslate() {
   if (state.omittedValues > 0) {
     SesLogError("EA", 18, {std::to_string(state.omittedValues)});
     SesLogResult("EA", 18, {std::to_string(state.omittedValues)});
+  }
+  if (state.repeatedBlocks > 0) {
+    SesLogError("EA", 19, {std::to_string(state.repeatedBlocks)});
+    SesLogResult("EA", 19, {std::to_string(state.repeatedBlocks)});
   }
   return kEaIncomplete;
 }

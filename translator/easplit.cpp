@@ -26,6 +26,7 @@
 #include "translator/eareader.h"
 #include "translator/eastate.h"
 #include "translator/eatemp.h"
+#include "translator/earepeat.h"
 #include "translator/eawork.h"
 
 namespace {
@@ -131,7 +132,9 @@ struct Split {
   int type = 0;
   std::string id;
   unsigned long fieldCount = 0;
-  int foreign = 0;  // blocks naming another lot
+  unsigned long number = 0;  // of the block in hand in the file, from 1
+  int foreign = 0;           // blocks naming another lot
+  EaRepeats repeats;
 
   const char* TypeName() const { return EdiBlockTypeName(type); }
   // -505 [file, block identifier, block type] for a field of the block in hand.
@@ -451,17 +454,34 @@ int CreateTemp(Split& s, Temp temp, int charset) {
   return 0;
 }
 
+// A block that repeats the type and identifier of another block of its file is read once when
+// all of them say the same; when they do not, none of them is read: nothing tells which one the
+// producer meant.
 int ReadBlocks(Split& s) {
+  if (int r = s.repeats.Survey(s.file, s.vec.fileName); r != 0) return r;
   while (MtflAtEnd(s.file) == 0) {
     if (EaNextBlock(s.file, &s.block, &s.type, &s.id, &s.fieldCount) != 0)
       return EaReportReadFailure(s.vec.fileName);
     s.holding = true;
+    ++s.number;
     ++g.counts.blocksRead;
-    if (int r = SplitBlock(s); r != 0) return r;
+    std::uint64_t count = 0;
+    const EaRepeat repeat = s.repeats.At(s.block.position, &count);
+    if (repeat == EaRepeat::kSame) {
+      SesLogError("NT", 54, {s.vec.fileName, s.id, s.TypeName(), std::to_string(s.number)});
+    } else if (repeat == EaRepeat::kOther) {
+      SesReportError(-451, {s.vec.fileName, s.id, s.TypeName(), std::to_string(s.number),
+                            std::to_string(count)});
+      ++EaTheState().repeatedBlocks;
+      if (s.type == EdiBlockFEA)
+        EaTheState().objectsOfNoType.insert(s.vec.reference + ";FEA;" + s.id);
+    } else if (int r = SplitBlock(s); r != 0) {
+      return r;
+    }
     s.holding = false;
     if (MtflBlockDestroy(&s.block) != 1) return Report(-503, {s.vec.fileName, s.id, s.TypeName()});
   }
-  return 0;
+  return AeScratchFailed() ? kSesReported : 0;
 }
 
 // Every file that was opened is closed, whatever happened before; a close that fails is
@@ -567,6 +587,7 @@ int EaSplitVec() {
   }
   g.counts = {};
   g.arcs.Clear();
+  AeScratchReset();
   EaTempForgetWritten();
   g.textAttrs.clear();
   g.unmapped.clear();

@@ -126,6 +126,7 @@ struct EaState {
                              // missing from the lot
   int foreignBlocks = 0;     // blocks of the VEC files that name another lot
   int omittedValues = 0;     // attribute values the lot's SCD does not allow their object
+  int repeatedBlocks = 0;  // VEC blocks left out for sharing an identifier with blocks unlike them
   // What the lot's SCD allows: each attribute's length (CAN) by key, and each object type's
   // attributes (AAP) by key.
   std::unordered_map<std::string, long> scdAttLengths;
@@ -133,8 +134,9 @@ struct EaState {
   // Values, with their labels, of attributes the parameter file does not map for the object's
   // type: left out with a notice per object type and attribute, the run going on.
   std::map<std::pair<std::string, std::string>, int> unmappedValues;
-  // Every object type of the lot's SCD, by key, and the objects whose type is none of them:
-  // those are reported once, by the split, and left out.
+  // Every object type of the lot's SCD, by key, and the objects whose type is none of them or
+  // whose block repeats an identifier with unlike blocks: those are reported once, by the split,
+  // and left out.
   std::set<std::string> scdObjectTypes;
   std::set<std::string> objectsOfNoType;
   // The SCD keys of the links between an arc and its nodes ("IND", "FND"): not translated, but
