@@ -24,19 +24,15 @@ struct Entry {
   std::int64_t position;
 };
 
-std::string KeyOf(int type, const std::string& id) {
-  const char* name = EdiBlockTypeName(type);
-  std::string key = name != nullptr ? name : "";
-  key.push_back(';');
-  key += id;
-  return key;
+// The library's hash of the identifier, and FNV-1a of it: a hash unrelated to the first, so
+// that two identifiers must collide under both to be taken for one. The type goes into each.
+std::uint64_t Hash1(int type, std::string_view id) {
+  return std::hash<std::string_view>{}(id) ^ (static_cast<std::uint64_t>(type) << 56);
 }
 
-// FNV-1a: a second hash unrelated to the library's, so that an identifier must collide under
-// both to be taken for another.
-std::uint64_t Fnv(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : text) {
+std::uint64_t Hash2(int type, std::string_view id) {
+  std::uint64_t hash = 14695981039346656037ull ^ static_cast<std::uint64_t>(type);
+  for (unsigned char c : id) {
     hash ^= c;
     hash *= 1099511628211ull;
   }
@@ -115,13 +111,12 @@ int EaRepeats::Survey(MtflHandle file, const std::string& fileName) {
   std::unique_ptr<AeSpool<Entry>> sorted;
   {
     AeSpool<Entry> entries;
+    std::string id;
     while (MtflAtEnd(file) == 0) {
       int type = 0;
-      std::string id;
       long position = 0;
       if (MtflSkimBlock(file, &type, &id, &position) != 1) return EaReportReadFailure(fileName);
-      const std::string key = KeyOf(type, id);
-      entries.Add({std::hash<std::string>{}(key), Fnv(key), position});
+      entries.Add({Hash1(type, id), Hash2(type, id), position});
     }
     if (AeScratchFailed()) return kSesReported;
     sorted = AeSorted(entries, [](const Entry& a, const Entry& b) {
