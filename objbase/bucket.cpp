@@ -126,7 +126,9 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   const std::int32_t hash = NamesHashValue(trimmed);
   hit.hash = hash;
   hit.bucket = Address(hash, namesWork.splitPointer, namesWork.level);
-  if (NamesFilterAbsent(namesWork.nomUnit, trimmed)) return 0;
+  // The filter saves a transfer only where the bucket is not kept; elsewhere it would cost a
+  // miss of the processor cache on every name found.
+  if (!BucketKept(hit.bucket) && NamesFilterAbsent(namesWork.nomUnit, trimmed)) return 0;
   std::int32_t check = NamesCheckSum(trimmed);
   NameBucket b;
   if (BucketRead(hit.bucket, b) != 0) return 1;

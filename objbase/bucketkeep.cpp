@@ -281,15 +281,18 @@ int ReadBlock(int unit, std::int32_t record, std::int32_t block, std::int32_t lo
 template <typename T>
 int HandOverChanged(UnitRecords& r, const std::vector<T>& values,
                     const std::vector<std::int32_t>& known) {
-  std::vector<std::pair<std::int32_t, std::size_t>> changed;
+  // Places alone, four bytes each: the list is as long as the places at a flush after a load,
+  // and the bound does not count it.
+  std::vector<std::uint32_t> changed;
   for (std::size_t i = 0; i < r.changedPlaces.size(); ++i)
-    if (r.changedPlaces[i]) changed.emplace_back(known[i], i);
-  std::sort(changed.begin(), changed.end());
+    if (r.changedPlaces[i]) changed.push_back(static_cast<std::uint32_t>(i));
+  std::sort(changed.begin(), changed.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return known[a] < known[b]; });
   std::size_t done = 0;
   const int result = HandOverInOrder(
-      changed.size(), [&](std::size_t k) { return changed[k].first; },
-      [&](std::size_t k) -> const T& { return values[changed[k].second]; }, done);
-  for (std::size_t k = 0; k < done; ++k) r.changedPlaces[changed[k].second] = false;
+      changed.size(), [&](std::size_t k) { return known[changed[k]]; },
+      [&](std::size_t k) -> const T& { return values[changed[k]]; }, done);
+  for (std::size_t k = 0; k < done; ++k) r.changedPlaces[changed[k]] = false;
   return result;
 }
 
@@ -308,6 +311,14 @@ int BucketSetBound(std::int32_t places) {
   *deb = UnitRecords{};
   namesWork.keptBound = places;
   return 0;
+}
+
+bool BucketKept(std::int32_t record) {
+  const UnitRecords* kept = Records(namesWork.nomUnit);
+  if (kept == nullptr || record < NamesFirstBucket) return false;
+  const std::vector<std::int32_t>& known = kept->bucketKnown;
+  const std::size_t i = PlaceOf<NameBucket>(record);
+  return i < known.size() && known[i] == record;
 }
 
 int BucketRead(std::int32_t record, NameBucket& bucket) {

@@ -3,6 +3,9 @@
 #include "objbase/dastate.h"
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -342,8 +345,15 @@ int DaSetHeld(int unit, int records) {
   DaUnit* u = OpenUnit(unit);
   if (u == nullptr || records < 0) return EINVAL;
   if (int err = WriteHeld(*u)) return err;
+  const bool shrinks = static_cast<std::size_t>(records) < u->held.size();
   u->held.clear();
   u->capacity = static_cast<std::size_t>(records);
+#ifdef __GLIBC__
+  // Records held one by one are small blocks of the allocator, which keeps them in its free
+  // lists when they go: a bound that gives some of its memory to another share (a name index
+  // that grew into the room its texts' pages had) would then hold both.
+  if (shrinks) malloc_trim(0);
+#endif
   return 0;
 }
 
