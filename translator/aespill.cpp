@@ -59,6 +59,7 @@ bool AeScratchFailed() { return g.failed; }
 void AeScratchReset() {
   g.failed = false;
   g.bounds.spoolBytes = BoundFromEnvironment("NORVA_AE_SPOOL_BYTES", kAeSpoolBytes);
+  g.bounds.readBytes = BoundFromEnvironment("NORVA_AE_READ_BYTES", kAeReadBytes);
   g.bounds.keyBitmaps = BoundFromEnvironment("NORVA_AE_KEY_BITMAPS", kAeKeyBitmaps);
   // A run holds one key at least, or every key would be a run of its own.
   g.bounds.keysHeld =

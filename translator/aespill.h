@@ -28,12 +28,14 @@ inline constexpr std::size_t kAeKeyBitmaps = 64;
 inline constexpr std::size_t kAeKeysHeld = 16384;
 
 // The bounds a run works with. The environment variables NORVA_AE_SPOOL_BYTES,
-// NORVA_AE_KEY_BITMAPS and NORVA_AE_KEYS_HELD set others, for tests that cross them with small
-// lots; a value that is not a whole decimal number leaves the bound as above.
+// NORVA_AE_READ_BYTES, NORVA_AE_KEY_BITMAPS and NORVA_AE_KEYS_HELD set others, for tests that
+// cross them with small lots; a value that is not a whole decimal number leaves the bound as
+// above.
 struct AeSpillBounds {
   std::size_t spoolBytes = kAeSpoolBytes;
   std::size_t keyBitmaps = kAeKeyBitmaps;
   std::size_t keysHeld = kAeKeysHeld;
+  std::size_t readBytes = kAeReadBytes;
 };
 const AeSpillBounds& AeBounds();
 
@@ -75,8 +77,9 @@ class AeSpool {
   static constexpr std::size_t kBlock = kAeReadBytes / sizeof(T);
   static_assert(kAeSpoolBytes / sizeof(T) > 0 && kBlock > 0);
 
-  // Records held in memory before they go to the file: at least one.
+  // Records held in memory before they go to the file, and read from it at once: at least one.
   static std::size_t Held() { return std::max<std::size_t>(AeBounds().spoolBytes / sizeof(T), 1); }
+  static std::size_t Block() { return std::max<std::size_t>(AeBounds().readBytes / sizeof(T), 1); }
 
   void Add(const T& record) {
     held_.push_back(record);
@@ -115,7 +118,7 @@ class AeSpool {
       if (at_ == block_.size()) {
         const std::uint64_t left = spool_.size() - next_;
         if (left == 0) return false;
-        block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock)));
+        block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, Block())));
         if (!spool_.ReadAt(next_, block_.size(), block_.data())) return false;
         next_ += block_.size();
         at_ = 0;
