@@ -766,14 +766,15 @@ TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
 
 // Every REPRESPA link of a lot naming one object: the object's faces come together once, not
 // copied whole at each further link. The table is held in memory whole, where such copies would
-// show in the peak: 1,500 links of one object cost 11 MiB more than 1,500 objects of a link each
-// when they were copied, less than 1 MiB apart since.
+// show in the peak: 1,000 links of one object cost 5 MiB more than 1,000 objects of a link each
+// when they were copied (a cost that grows with the square of the links), less than 1 MiB apart
+// since; the bound is 2.5 MiB.
 TEST_F(AeLots, AnObjectOfManyRepresentationLinksCostsNoMoreThanItsFaces) {
   // The lot is made once, copied with its links spread over the objects and with every link
   // naming object 1; the two are translated side by side, each in a folder of its own.
   const fs::path spread = root_ / "spread", gathered = root_ / "gathered";
   fs::create_directories(spread);
-  ASSERT_TRUE(fedlot::Generate(spread, 1500, true));
+  ASSERT_TRUE(fedlot::Generate(spread, 1000, true));
   fs::copy(spread, gathered);
   {
     // Line by line: the children's peaks count what this process holds when it forks.
@@ -795,7 +796,7 @@ TEST_F(AeLots, AnObjectOfManyRepresentationLinksCostsNoMoreThanItsFaces) {
   const long gatheredKiB = EndPeak(gatheredRun, &gatheredStatus);
   EXPECT_EQ(spreadStatus, 0);
   EXPECT_EQ(gatheredStatus, 0);
-  EXPECT_LT(gatheredKiB - spreadKiB, 4 * 1024)
+  EXPECT_LT(gatheredKiB - spreadKiB, 5 * 512)
       << spreadKiB << " KiB, then " << gatheredKiB << " KiB";
 }
 
