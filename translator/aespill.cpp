@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int kChunkBits = 16;
 constexpr std::size_t kChunkWords = (std::size_t{1} << kChunkBits) / 64;
-// Bitmaps of one set: 64 of 8 KiB, four million numbers given densely.
-constexpr std::size_t kMaxBitmaps = 64;
-// Keys of a set held in memory past its bitmaps, before they go to a run.
-constexpr std::size_t kMaxRecent = 16384;
 // Keys read from a run to find one.
 constexpr std::size_t kFenceKeys = 512;
 // Runs of a set before they are merged into one.
@@ -31,7 +28,18 @@ constexpr std::size_t kMaxRuns = 8;
 
 struct ScratchState {
   bool failed = false;
+  AeSpillBounds bounds;
 } g;
+
+// The environment's value of a bound, or the bound as it stands.
+std::size_t BoundFromEnvironment(const char* name, std::size_t bound) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text < '0' || *text > '9') return bound;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  return *end == '\0' && errno == 0 ? static_cast<std::size_t>(value) : bound;
+}
 
 // Logs the first failure, with the scratch file's name (or the folder's) and the system's reason.
 bool Failed(const std::string& name, int error) {
@@ -44,9 +52,19 @@ bool Failed(const std::string& name, int error) {
 
 }  // namespace
 
+const AeSpillBounds& AeBounds() { return g.bounds; }
+
 bool AeScratchFailed() { return g.failed; }
 
-void AeScratchReset() { g.failed = false; }
+void AeScratchReset() {
+  g.failed = false;
+  g.bounds.spoolBytes = BoundFromEnvironment("NORVA_AE_SPOOL_BYTES", kAeSpoolBytes);
+  g.bounds.readBytes = BoundFromEnvironment("NORVA_AE_READ_BYTES", kAeReadBytes);
+  g.bounds.keyBitmaps = BoundFromEnvironment("NORVA_AE_KEY_BITMAPS", kAeKeyBitmaps);
+  // A run holds one key at least, or every key would be a run of its own.
+  g.bounds.keysHeld =
+      std::max<std::size_t>(BoundFromEnvironment("NORVA_AE_KEYS_HELD", kAeKeysHeld), 1);
+}
 
 AeScratchFile::~AeScratchFile() {
   if (fd_ >= 0) close(fd_);
@@ -141,8 +159,10 @@ bool AeKeySet::Contains(std::uint64_t key) const {
 
 bool AeKeySet::Insert(std::uint64_t key) {
   std::uint64_t* bitmap = Bitmap(key);
-  // Once the bitmaps are all made no other is: a key is in its bitmap, or in none of them.
-  if (bitmap == nullptr && bitmaps_.size() < kMaxBitmaps) {
+  // Once a key went past the bitmaps no other bitmap is made, even if the bound is changed: a
+  // key is in its bitmap, or in none of them.
+  if (bitmap == nullptr && recent_.empty() && runs_.empty() &&
+      bitmaps_.size() < g.bounds.keyBitmaps) {
     auto& made = bitmaps_[key >> kChunkBits];
     made = std::make_unique<std::uint64_t[]>(kChunkWords);
     bitmap = made.get();
@@ -156,7 +176,7 @@ bool AeKeySet::Insert(std::uint64_t key) {
   }
   if (Contains(key)) return false;
   recent_.insert(key);
-  if (recent_.size() >= kMaxRecent) SpillRecent();
+  if (recent_.size() >= g.bounds.keysHeld) SpillRecent();
   return true;
 }
 

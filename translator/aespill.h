@@ -22,9 +22,27 @@
 inline constexpr std::size_t kAeSpoolBytes = std::size_t{512} << 10;
 // Memory a reader of a spilled sequence reads at once.
 inline constexpr std::size_t kAeReadBytes = std::size_t{64} << 10;
+// Bitmaps of a set of keys (8 KiB each), and keys of a set held past them before they go to a
+// sorted run.
+inline constexpr std::size_t kAeKeyBitmaps = 64;
+inline constexpr std::size_t kAeKeysHeld = 16384;
 
-// True once a scratch file failed (the failure was logged); AeScratchReset forgets it.
+// The bounds a run works with. The environment variables NORVA_AE_SPOOL_BYTES,
+// NORVA_AE_READ_BYTES, NORVA_AE_KEY_BITMAPS and NORVA_AE_KEYS_HELD set others, for tests that
+// cross them with small lots; a value that is not a whole decimal number leaves the bound as
+// above.
+struct AeSpillBounds {
+  std::size_t spoolBytes = kAeSpoolBytes;
+  std::size_t keyBitmaps = kAeKeyBitmaps;
+  std::size_t keysHeld = kAeKeysHeld;
+  std::size_t readBytes = kAeReadBytes;
+};
+const AeSpillBounds& AeBounds();
+
+// True once a scratch file failed (the failure was logged).
 bool AeScratchFailed();
+// Forgets a failure and takes the bounds from the environment again; a run calls it before it
+// makes any sequence or set.
 void AeScratchReset();
 
 // An unnamed file of the working directory, appended to and read back by offset. Every call
@@ -56,13 +74,16 @@ class AeSpool {
   static_assert(std::is_trivially_copyable_v<T>);
 
  public:
-  static constexpr std::size_t kHeld = kAeSpoolBytes / sizeof(T);
   static constexpr std::size_t kBlock = kAeReadBytes / sizeof(T);
-  static_assert(kHeld > 0 && kBlock > 0);
+  static_assert(kAeSpoolBytes / sizeof(T) > 0 && kBlock > 0);
+
+  // Records held in memory before they go to the file, and read from it at once: at least one.
+  static std::size_t Held() { return std::max<std::size_t>(AeBounds().spoolBytes / sizeof(T), 1); }
+  static std::size_t Block() { return std::max<std::size_t>(AeBounds().readBytes / sizeof(T), 1); }
 
   void Add(const T& record) {
     held_.push_back(record);
-    if (held_.size() >= kHeld) Spill();
+    if (held_.size() >= Held()) Spill();
   }
   // Writes what memory holds to the file (once anything was written there) and frees it.
   void Seal() {
@@ -86,7 +107,7 @@ class AeSpool {
     return true;
   }
   // The records held in memory when nothing was spilled.
-  std::vector<T>& Held() { return held_; }
+  std::vector<T>& InMemory() { return held_; }
 
   // Reads the records in order, a block at a time.
   class Reader {
@@ -97,7 +118,7 @@ class AeSpool {
       if (at_ == block_.size()) {
         const std::uint64_t left = spool_.size() - next_;
         if (left == 0) return false;
-        block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock)));
+        block_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(left, Block())));
         if (!spool_.ReadAt(next_, block_.size(), block_.data())) return false;
         next_ += block_.size();
         at_ = 0;
@@ -160,7 +181,7 @@ std::unique_ptr<AeSpool<T>> AeSorted(AeSpool<T>& in, Less less) {
   constexpr std::size_t kFanIn = 16;
   auto out = std::make_unique<AeSpool<T>>();
   if (!in.Spilled()) {
-    std::vector<T>& held = in.Held();
+    std::vector<T>& held = in.InMemory();
     std::sort(held.begin(), held.end(), less);
     for (const T& record : held) out->Add(record);
     return out;
@@ -173,7 +194,7 @@ std::unique_ptr<AeSpool<T>> AeSorted(AeSpool<T>& in, Less less) {
     bool more = true;
     while (more && !AeScratchFailed()) {
       chunk.clear();
-      while (chunk.size() < AeSpool<T>::kHeld && (more = reader.Next(record)))
+      while (chunk.size() < AeSpool<T>::Held() && (more = reader.Next(record)))
         chunk.push_back(record);
       if (chunk.empty()) break;
       std::sort(chunk.begin(), chunk.end(), less);

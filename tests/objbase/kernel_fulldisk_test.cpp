@@ -205,7 +205,7 @@ void Session(std::vector<Made>& made, int bigWords, int bigObjects, int& bigFrom
 // change whose call returned, and nothing else. Every step of a session whose words stay
 // few; the steps of the many words, where the journal passes its bounds, refused once. The
 // steps are dealt to kShards tests by their number, so that every step is tried in one of them.
-constexpr int kShards = 4;
+constexpr int kShards = 8;
 
 class SessionRefusedTest : public FullDiskTest, public testing::WithParamInterface<int> {
  protected:

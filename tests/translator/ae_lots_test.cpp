@@ -513,10 +513,10 @@ class AeLots : public nvt::Scratch {
     return names;
   }
   // A run of the program under time(1) in the folder given, which says its peak resident memory
-  // once the run ends; ASan's quarantine is kept small so that the peak follows what the run
-  // holds. Measured by time(1), whose own child it is: a child forked from this process would
-  // count this process's memory in its peak, and that grows with the tests run before. Runs in
-  // folders of their own can go on side by side.
+  // once the run ends; ASan keeps no quarantine, so that the peak follows what the run holds
+  // and not what it freed. Measured by time(1), whose own child it is: a child forked from this
+  // process would count this process's memory in its peak, and that grows with the tests run
+  // before. Runs in folders of their own can go on side by side.
   struct PeakRun {
     pid_t pid;
     fs::path peak;
@@ -524,7 +524,7 @@ class AeLots : public nvt::Scratch {
   PeakRun StartPeak(const fs::path& dir, const std::vector<std::string>& args, nvt::Env env) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.emplace_back("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") +
-                                         ":quarantine_size_mb=4:detect_leaks=0");
+                                         ":quarantine_size_mb=0:detect_leaks=0");
     const fs::path peak = dir.parent_path() / (dir.filename().string() + ".peak");
     std::vector<std::string> timed = {"-f", "%M", "-o", peak.string(), NVT_EDIGEO};
     timed.insert(timed.end(), args.begin(), args.end());
@@ -658,7 +658,7 @@ TEST_F(AeLots, RunEndedBySigintLeavesOnlyItsLogs) {
 // 1,600,000 representation lines (1.3 MB, then 21 MB of them). Kept tokens cost about 130 bytes
 // a line, 200 MB more for the longer lot; the bound is the longer lot's own size, which memory
 // that keeps even a byte of each line would pass. The child's peak is its own (wait4); its
-// sanitizer quarantine is kept small so that memory freed is not counted as held.
+// sanitizer keeps no quarantine, so that memory freed is not counted as held.
 TEST_F(AeLots, ARefusedRecordCostsNoMemoryForItsLength) {
   const auto peakKiB = [this](long lines) {
     fs::remove_all(dir_);
@@ -723,13 +723,17 @@ void WriteGridTopology(const fs::path& file, int g) {
 
 // The checks of a topology file's references remember numbers and fixed records, and past a
 // bound sort them on scratch files, so the run's memory does not grow with the file: grids of
-// 6,400, then 16,900 faces (4.4, then 11 MB), both past the bound. Keeping each arc, link and
-// element written in maps and sets cost 1.7 KB a face under the sanitizer (17 MB more for the
-// larger grid); the bound is 500 bytes a face of the difference. Either way the one face that
-// does not close is found, and no other.
+// 1,600, then 6,400 faces (1.1, then 4.4 MB), both past the bounds, which are made small (8 KiB
+// of records held a sequence, 2 KiB read at a time) so that lots this small cross every one.
+// Keeping each arc, link and element written in maps and sets cost 1.8 KB a face under the
+// sanitizer (8.6 MB more for the larger grid); the bound is 1 KB a face of the difference. The
+// sanitizer's own allocator grows about 0.5 KB a face on lots this small, where a build without
+// it holds the same 6 MB for both grids. Either way the one face that does not close is found,
+// and no other.
 TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
   // Both grids are written first, then translated side by side, each in a folder of its own.
-  const int grids[] = {80, 130};
+  const int grids[] = {40, 80};
+  const nvt::Env bounds = {{"NORVA_AE_SPOOL_BYTES", "8192"}, {"NORVA_AE_READ_BYTES", "2048"}};
   PeakRun runs[2];
   for (int i = 0; i < 2; ++i) {
     const fs::path dir = root_ / ("grid" + std::to_string(grids[i]));
@@ -739,7 +743,7 @@ TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
   }
   // Started once both are written: a child's peak counts what this process holds when it forks.
   for (int i = 0; i < 2; ++i)
-    runs[i] = StartPeak(root_ / ("grid" + std::to_string(grids[i])), kArgs, {});
+    runs[i] = StartPeak(root_ / ("grid" + std::to_string(grids[i])), kArgs, bounds);
   long peaks[2];
   for (int i = 0; i < 2; ++i) {
     const int g = grids[i];
@@ -756,20 +760,21 @@ TEST_F(AeLots, ATopologyFileIsCheckedInMemoryThatDoesNotGrowWithIt) {
     EXPECT_EQ(topology,
               std::vector<std::string>{Ae(722, {"e2e1.TOP", "Face_" + std::to_string(g * g)})});
   }
-  EXPECT_LT(peaks[1] - peaks[0], (130L * 130 - 80 * 80) * 500 / 1024)
+  EXPECT_LT(peaks[1] - peaks[0], (80L * 80 - 40 * 40) * 1000 / 1024)
       << peaks[0] << " KiB, then " << peaks[1] << " KiB";
 }
 
 // Every REPRESPA link of a lot naming one object: the object's faces come together once, not
 // copied whole at each further link. The table is held in memory whole, where such copies would
-// show in the peak: 1,500 links of one object cost 11 MiB more than 1,500 objects of a link each
-// when they were copied, less than 1 MiB apart since.
+// show in the peak: 1,000 links of one object cost 5 MiB more than 1,000 objects of a link each
+// when they were copied (a cost that grows with the square of the links), less than 1 MiB apart
+// since; the bound is 2.5 MiB.
 TEST_F(AeLots, AnObjectOfManyRepresentationLinksCostsNoMoreThanItsFaces) {
   // The lot is made once, copied with its links spread over the objects and with every link
   // naming object 1; the two are translated side by side, each in a folder of its own.
   const fs::path spread = root_ / "spread", gathered = root_ / "gathered";
   fs::create_directories(spread);
-  ASSERT_TRUE(fedlot::Generate(spread, 1500, true));
+  ASSERT_TRUE(fedlot::Generate(spread, 1000, true));
   fs::copy(spread, gathered);
   {
     // Line by line: the children's peaks count what this process holds when it forks.
@@ -791,7 +796,7 @@ TEST_F(AeLots, AnObjectOfManyRepresentationLinksCostsNoMoreThanItsFaces) {
   const long gatheredKiB = EndPeak(gatheredRun, &gatheredStatus);
   EXPECT_EQ(spreadStatus, 0);
   EXPECT_EQ(gatheredStatus, 0);
-  EXPECT_LT(gatheredKiB - spreadKiB, 4 * 1024)
+  EXPECT_LT(gatheredKiB - spreadKiB, 5 * 512)
       << spreadKiB << " KiB, then " << gatheredKiB << " KiB";
 }
 

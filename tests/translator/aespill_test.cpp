@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <random>
@@ -50,15 +51,32 @@ struct KeySpread {
 
 void PrintTo(const KeySpread& spread, std::ostream* out) { *out << spread.name; }
 
-class AeSpillKeySet : public AeSpill, public ::testing::WithParamInterface<KeySpread> {};
+// The set's bounds made small, in the proportions of the run's own: 4 bitmaps, runs of 1,024
+// keys that stay in memory, and a merged run that goes to its scratch file.
+class AeSpillKeySet : public AeSpill, public ::testing::WithParamInterface<KeySpread> {
+ protected:
+  void SetUp() override {
+    setenv("NORVA_AE_KEY_BITMAPS", "4", 1);
+    setenv("NORVA_AE_KEYS_HELD", "1024", 1);
+    setenv("NORVA_AE_SPOOL_BYTES", "24576", 1);
+    AeSpill::SetUp();
+  }
+  void TearDown() override {
+    for (const char* name : {"NORVA_AE_KEY_BITMAPS", "NORVA_AE_KEYS_HELD", "NORVA_AE_SPOOL_BYTES"})
+      unsetenv(name);
+    AeScratchReset();
+    AeSpill::TearDown();
+  }
+};
 
 TEST_P(AeSpillKeySet, AnswersAsASetWhateverItsKeysSpreadOver) {
   const std::uint64_t step = GetParam().step;
+  ASSERT_EQ(AeBounds().keysHeld, 1024u);
   std::mt19937_64 random(7);
   AeKeySet set;
   std::unordered_set<std::uint64_t> expected;
   // Enough scattered keys for more runs than are kept apart; every eighth key comes twice.
-  for (int i = 0; i < 176000; ++i) {
+  for (int i = 0; i < 11000; ++i) {
     const std::uint64_t key =
         step != 0 ? std::uint64_t(i - (i % 8 == 7)) * step : random() % 2000000000;
     EXPECT_EQ(set.Insert(key), expected.insert(key).second) << key;
@@ -86,10 +104,10 @@ TEST_F(AeSpill, SortedSequenceHoldsEveryRecordInOrder) {
     std::int32_t order;
     unsigned char fill[248];
   };
-  static_assert(AeSpool<Record>::kHeld == 2048);
+  ASSERT_EQ(AeSpool<Record>::Held(), 2048u);
   // Held in memory, in a few runs, and in more runs than one merge takes.
   for (const std::size_t count :
-       {std::size_t{1000}, AeSpool<Record>::kHeld * 3 + 5, AeSpool<Record>::kHeld * 20}) {
+       {std::size_t{1000}, AeSpool<Record>::Held() * 3 + 5, AeSpool<Record>::Held() * 20}) {
     SCOPED_TRACE(count);
     std::mt19937 random(11);
     AeSpool<Record> spool;
@@ -126,7 +144,7 @@ TEST_F(AeSpill, SortedSequenceHoldsEveryRecordInOrder) {
 TEST_F(AeSpill, AScratchFileThatCannotBeMadeFailsTheChecks) {
   fs::remove_all(dir_);
   AeSpool<std::uint64_t> spool;
-  for (std::uint64_t i = 0; i < AeSpool<std::uint64_t>::kHeld + 1; ++i) spool.Add(i);
+  for (std::uint64_t i = 0; i < AeSpool<std::uint64_t>::Held() + 1; ++i) spool.Add(i);
   EXPECT_TRUE(AeScratchFailed());
   std::uint64_t first = 1;
   EXPECT_FALSE(spool.ReadAt(0, 1, &first));
