@@ -468,20 +468,23 @@ int GiveObjectsTheirFaces(const AeKeySet& refused, AeSpool<AeFaceObject>& faceOb
 int LeaveOutFaces(const AeTopJudgement& judgement) {
   AeSpool<AeTopVerdict>::Reader reader(judgement.faults);
   std::vector<AeTopLeftOut> leftOut;
-  std::vector<int32_t> faces;
+  std::vector<int32_t> faces, gone;
   for (AeTopVerdict at; reader.Next(at);) {
     if (at.leftOutCount == 0) continue;
     leftOut.resize(static_cast<std::size_t>(at.leftOutCount));
     if (!judgement.leftOut.ReadAt(at.firstLeftOut, leftOut.size(), leftOut.data())) return -1;
+    gone.clear();
+    for (const AeTopLeftOut& out : leftOut)
+      if (out.arc == 0) gone.push_back(out.face);
+    if (gone.empty()) continue;
+    std::sort(gone.begin(), gone.end());
     const std::string key = AeNumber(at.object);
     AeIdEntry entry;
     if (AeIdTableGet(key.c_str(), &entry) != 0)
       return AeScratchFailed() ? -1 : AeFail(452, {AeJoin({"Objet", key})});
     faces.clear();
     for (int f = 0; f < entry.count; ++f)
-      if (std::none_of(leftOut.begin(), leftOut.end(), [&](const AeTopLeftOut& out) {
-            return out.arc == 0 && out.face == entry.list[f];
-          }))
+      if (!std::binary_search(gone.begin(), gone.end(), entry.list[f]))
         faces.push_back(entry.list[f]);
     if (faces.size() == static_cast<std::size_t>(entry.count)) continue;
     if (AeIdTableSetList(key.c_str(), static_cast<int>(faces.size()), faces.data()) != 0)

@@ -159,6 +159,15 @@ void Judge(int32_t object, ObjectRings& o, AeTopJudgement& out) {
   RingCheck(o.rings, o.info);
   AeTopVerdict found{object, 0, RingFault::kNone, 0, 0, out.leftOut.size(), 0};
   for (const RingInfo& ring : o.info) found.hasArea = found.hasArea || !RingDegenerate(ring.fault);
+  // The rings of a face come one after the other: whether each ring's face has one with area.
+  std::vector<char> faceHasArea(o.info.size(), 0);
+  for (std::size_t first = 0, last = 0; first < o.info.size(); first = last) {
+    bool any = false;
+    for (last = first; last < o.info.size() && o.ringFace[last] == o.ringFace[first]; ++last)
+      any = any || !RingDegenerate(o.info[last].fault);
+    std::fill(faceHasArea.begin() + static_cast<std::ptrdiff_t>(first),
+              faceHasArea.begin() + static_cast<std::ptrdiff_t>(last), any ? 1 : 0);
+  }
   for (std::size_t r = 0; r < o.info.size(); ++r) {
     const RingInfo& ring = o.info[r];
     if (RingDegenerate(ring.fault)) {
@@ -167,18 +176,11 @@ void Judge(int32_t object, ObjectRings& o, AeTopJudgement& out) {
         if (found.fault == RingFault::kNone) found.fault = ring.fault;
         continue;
       }
-      // Rings of a face come together: the face is left out whole when none of its has area,
-      // else the ring alone, its arcs no longer bounding the face.
+      // A face with no ring of area is left out whole, told once; else the ring alone, its arcs
+      // no longer bounding the face.
       const int32_t face = o.ringFace[r];
-      std::size_t first = r, last = r;
-      while (first > 0 && o.ringFace[first - 1] == face) --first;
-      while (last + 1 < o.info.size() && o.ringFace[last + 1] == face) ++last;
-      const bool faceHasArea =
-          std::any_of(o.info.begin() + static_cast<std::ptrdiff_t>(first),
-                      o.info.begin() + static_cast<std::ptrdiff_t>(last) + 1,
-                      [](const RingInfo& other) { return !RingDegenerate(other.fault); });
-      if (!faceHasArea) {
-        if (r == first) out.leftOut.Add({face, 0, ring.fault});
+      if (faceHasArea[r] == 0) {
+        if (r == 0 || o.ringFace[r - 1] != face) out.leftOut.Add({face, 0, ring.fault});
       } else {
         out.leftOut.Add({face, o.ringArcs[o.walks[r].front().arc].first, ring.fault});
         for (const Walked& step : o.walks[r])
