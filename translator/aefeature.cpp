@@ -264,6 +264,13 @@ int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSu
         AeLogError(770, {object.id, idu, RingFaultText(rings.fault)});
         return AeFail(458, {object.id});
       }
+      for (const AeTopLeftOut& out : rings.leftOut)
+        if (out.arc == 0)
+          AeLogError(779, {object.id, idu, AeJoin({"Face", AeNumber(out.face)}),
+                           RingFaultText(out.fault)});
+        else
+          AeLogError(
+              773, {object.id, idu, RingFaultText(out.fault), AeJoin({"Arc", AeNumber(out.arc)})});
       if (rings.fault != RingFault::kNone)
         AeLogError(772, {object.id, idu, RingFaultText(rings.fault)});
       if (rings.sideArc != 0)

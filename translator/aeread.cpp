@@ -2,9 +2,10 @@
 // REPRESPA links outlive their record: the identifier table points into them until the run ends.
 // Every reference is resolved before it is written: the links of a topology file wait for its
 // end, when its nodes, arcs and faces are all known, and a face is written only when its arcs
-// close; relations wait for the object file, and name only objects it holds. What these checks
-// remember is numbers and fixed records (translator/aespill.h): a topology file of any size is
-// checked in bounded memory, its links and arc ends sorted on scratch files past a bound.
+// close; face links wait for the judgement of the objects' rings; relations wait for the object
+// file, and name only objects it holds. What these checks remember is numbers and fixed records
+// (translator/aespill.h): a topology file of any size is checked in bounded memory, its links and
+// arc ends sorted on scratch files past a bound.
 #include "translator/aeread.h"
 
 #include <algorithm>
@@ -27,23 +28,10 @@
 #include "translator/aemodel.h"
 #include "translator/aerelation.h"
 #include "translator/aespill.h"
+#include "translator/aetopring.h"
 #include "translator/ring.h"
 
 namespace {
-
-// An arc of the open topology file as the checks of its faces need it: its number, its ends and
-// up to three of its distinct points, enough to tell whether a face of such arcs has three.
-struct XY {
-  int32_t x = 0, y = 0;
-};
-struct ArcShape {
-  int32_t number = 0;
-  int32_t distinctCount = 0;
-  XY start, end;
-  XY distinct[3];
-  uint64_t firstPoint = 0;  // where its points start in TopFile::points
-  int32_t pointCount = 0;
-};
 
 // A link of the open topology file, written once the file is read whole.
 struct TopLink {
@@ -56,14 +44,14 @@ struct TopLink {
 // A node of the open topology file where it was declared.
 struct NodeAt {
   int32_t node = 0;
-  XY at;
+  AeXY at;
 };
 // A link to a node, with the point of its arc that the node must be.
 struct NodeEnd {
   int32_t node = 0;
   int32_t line = 0;
   int32_t arc = 0;
-  XY end;
+  AeXY end;
 };
 
 // An arc that a face link names, with the face.
@@ -72,41 +60,15 @@ struct FaceArc {
   int32_t arc = 0;
   int32_t side = 0;  // +1 the face on its left, -1 on its right
 };
-struct FaceArcShape {
-  int32_t face = 0;
-  int32_t side = 0;
-  ArcShape arc;
-};
 // An end of an arc that bounds a face.
 struct FaceEnd {
   int32_t face = 0;
-  XY at;
+  AeXY at;
 };
 // A face with arcs, and whether they hold three distinct points.
 struct FaceSpread {
   int32_t face = 0;
   int32_t enough = 0;
-};
-
-// A face that a REPRESPA link gives an object, and an arc of such a face.
-struct FaceObject {
-  int32_t face = 0;
-  int32_t object = 0;
-};
-struct ObjectArc {
-  int32_t object = 0;
-  int32_t face = 0;
-  int32_t side = 0;
-  ArcShape arc;
-};
-
-// What the ring rule found wrong with the faces of an object, told when its record is read.
-struct TopRingFault {
-  int32_t object = 0;
-  int32_t hasArea = 0;
-  RingFault fault = RingFault::kNone;
-  int32_t sideArc = 0;   // an arc whose declared side the geometry contradicts, 0 for none
-  int32_t sideHole = 0;  // 1 when the geometry makes that arc's ring a hole
 };
 
 // A face of an object's REPRESPA link, numbered in the order read, with the link's line.
@@ -119,9 +81,9 @@ struct ObjectFace {
 
 // What the open topology file declared, in memory up to a bound and past it on scratch files.
 struct TopFile {
-  AeSpool<ArcShape> arcs;  // arcs written, in the order read
-  AeSpool<XY> points;      // the points of those arcs, one after the other
-  AeKeySet zeroArcs;       // zero-length arcs, left out with a notice
+  AeSpool<AeArcShape> arcs;  // arcs written, in the order read
+  AeSpool<AeXY> points;      // the points of those arcs, one after the other
+  AeKeySet zeroArcs;         // zero-length arcs, left out with a notice
   AeKeySet nodes;
   AeSpool<NodeAt> nodeAt;  // the same nodes with their points
   AeKeySet faces;
@@ -147,8 +109,8 @@ struct ReadState {
   std::unique_ptr<TopFile> top;
   AeKeySet objects;                  // keys of the object records of the .ASC file
   AeSpool<Represented> represented;  // in the order read
-  // Per topology file, the objects whose faces break the ring rule, by object.
-  std::vector<std::unique_ptr<AeSpool<TopRingFault>>> ringFaults;
+  // Per topology file, what the ring rule found of its objects' faces.
+  std::vector<std::unique_ptr<AeTopJudgement>> judgements;
 };
 ReadState state;
 
@@ -306,6 +268,24 @@ int WriteLink(const TopLink& kept, int topo) {
   return 0;
 }
 
+// Each link of links (sorted here by arc) with the shape of the arc it names, for the links whose
+// arc was written.
+template <typename Link, typename Emit>
+void JoinArcs(AeSpool<Link>& links, Emit emit) {
+  const auto byArc = AeSorted(links, [](const Link& a, const Link& b) { return a.arc < b.arc; });
+  const auto arcs = AeSorted(state.top->arcs, [](const AeArcShape& a, const AeArcShape& b) {
+    return a.number < b.number;
+  });
+  typename AeSpool<Link>::Reader reader(*byArc);
+  AeSpool<AeArcShape>::Reader shapes(*arcs);
+  AeArcShape arc;
+  bool more = shapes.Next(arc);
+  for (Link link; reader.Next(link);) {
+    while (more && arc.number < link.arc) more = shapes.Next(arc);
+    if (more && arc.number == link.arc) emit(link, arc);
+  }
+}
+
 // The lines of the node links whose node does not lie where its arc starts (NOEUDINI) or ends
 // (NOEUDFIN), each reported: the links are joined to the arcs, then to the nodes, by number.
 void NodesOffTheirArcs(AeKeySet& off) {
@@ -318,20 +298,9 @@ void NodesOffTheirArcs(AeKeySet& off) {
       for (TopLink link; reader.Next(link);)
         if (link.kind == kFedNoeudIni || link.kind == kFedNoeudFin) nodeLinks.Add(link);
     }
-    const auto byArc =
-        AeSorted(nodeLinks, [](const TopLink& a, const TopLink& b) { return a.arc < b.arc; });
-    const auto arcs = AeSorted(
-        top.arcs, [](const ArcShape& a, const ArcShape& b) { return a.number < b.number; });
-    AeSpool<TopLink>::Reader links(*byArc);
-    AeSpool<ArcShape>::Reader shapes(*arcs);
-    ArcShape arc;
-    bool more = shapes.Next(arc);
-    for (TopLink link; links.Next(link);) {
-      while (more && arc.number < link.arc) more = shapes.Next(arc);
-      if (more && arc.number == link.arc)
-        ends.Add(
-            {link.target, link.line, link.arc, link.kind == kFedNoeudIni ? arc.start : arc.end});
-    }
+    JoinArcs(nodeLinks, [&](const TopLink& link, const AeArcShape& arc) {
+      ends.Add({link.target, link.line, link.arc, link.kind == kFedNoeudIni ? arc.start : arc.end});
+    });
   }
   const auto byNode = AeSorted(ends, [](const NodeEnd& a, const NodeEnd& b) {
     return a.node != b.node ? a.node < b.node : a.line < b.line;
@@ -393,30 +362,18 @@ void ResolveLinks(int topo, AeSpool<TopLink>& kept, AeSpool<FaceArc>& faceArcs) 
   }
 }
 
-bool SameXY(const XY& a, const XY& b) { return a.x == b.x && a.y == b.y; }
+bool SameXY(const AeXY& a, const AeXY& b) { return a.x == b.x && a.y == b.y; }
 
-bool XYBefore(const XY& a, const XY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+bool XYBefore(const AeXY& a, const AeXY& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
 
 // Each face's arcs with their shapes, by face then arc: face links joined to the arcs by number.
-std::unique_ptr<AeSpool<FaceArcShape>> FaceShapes(AeSpool<FaceArc>& faceArcs) {
-  AeSpool<FaceArcShape> joined;
-  {
-    const auto byArc =
-        AeSorted(faceArcs, [](const FaceArc& a, const FaceArc& b) { return a.arc < b.arc; });
-    const auto arcs = AeSorted(
-        state.top->arcs, [](const ArcShape& a, const ArcShape& b) { return a.number < b.number; });
-    AeSpool<FaceArc>::Reader links(*byArc);
-    AeSpool<ArcShape>::Reader shapes(*arcs);
-    FaceArc link;
-    ArcShape arc;
-    bool more = shapes.Next(arc);
-    // Every arc a kept link names was written, so it is found.
-    while (links.Next(link)) {
-      while (more && arc.number < link.arc) more = shapes.Next(arc);
-      if (more && arc.number == link.arc) joined.Add({link.face, link.side, arc});
-    }
-  }
-  return AeSorted(joined, [](const FaceArcShape& a, const FaceArcShape& b) {
+std::unique_ptr<AeSpool<AeFaceArcShape>> FaceShapes(AeSpool<FaceArc>& faceArcs) {
+  AeSpool<AeFaceArcShape> joined;
+  // Every arc a kept link names was written, so it is found.
+  JoinArcs(faceArcs, [&](const FaceArc& link, const AeArcShape& arc) {
+    joined.Add({link.face, link.side, arc});
+  });
+  return AeSorted(joined, [](const AeFaceArcShape& a, const AeFaceArcShape& b) {
     return a.face < b.face || (a.face == b.face && a.arc.number < b.arc.number);
   });
 }
@@ -425,28 +382,22 @@ std::unique_ptr<AeSpool<FaceArcShape>> FaceShapes(AeSpool<FaceArc>& faceArcs) {
 // arcs do not close (open, by face). An arc with the face on both sides bounds nothing of it.
 // Arcs close into rings exactly when each of their ends is met an even number of times (a
 // closed arc meets its own twice): a walk along them can then stop only where it began.
-void FaceChecks(const AeSpool<FaceArcShape>& shapes, AeSpool<FaceSpread>& spread,
+void FaceChecks(const AeSpool<AeFaceArcShape>& shapes, AeSpool<FaceSpread>& spread,
                 AeSpool<int32_t>& open) {
   AeSpool<FaceEnd> ends;
   {
-    AeSpool<FaceArcShape>::Reader reader(shapes);
-    FaceArcShape at;
+    AeOneSidedArcs reader(shapes);
+    AeFaceArcShape at;
     bool more = reader.Next(at);
     while (more) {
       const int32_t face = at.face;
-      XY points[3];
+      AeXY points[3];
       int pointCount = 0;
-      while (more && at.face == face) {
-        const ArcShape arc = at.arc;
-        int sides = 0;
-        while (more && at.face == face && at.arc.number == arc.number) {
-          ++sides;
-          more = reader.Next(at);
-        }
-        if (sides > 1) continue;
+      for (; more && at.face == face; more = reader.Next(at)) {
+        const AeArcShape& arc = at.arc;
         for (int i = 0; i < arc.distinctCount && pointCount < 3; ++i)
           if (std::none_of(points, points + pointCount,
-                           [&](const XY& p) { return SameXY(p, arc.distinct[i]); }))
+                           [&](const AeXY& p) { return SameXY(p, arc.distinct[i]); }))
             points[pointCount++] = arc.distinct[i];
         ends.Add({face, arc.start});
         ends.Add({face, arc.end});
@@ -480,7 +431,7 @@ void FaceChecks(const AeSpool<FaceArcShape>& shapes, AeSpool<FaceSpread>& spread
 // The end of a topology file: its faces and links, each written once what it names is known.
 // Each object of the file's REPRESPA links gets its faces, in the order its links gave them. A
 // face listed again would be a second polygon of the object over the first: it is kept once.
-int GiveObjectsTheirFaces(const AeKeySet& refused, AeSpool<FaceObject>& faceObjects) {
+int GiveObjectsTheirFaces(const AeKeySet& refused, AeSpool<AeFaceObject>& faceObjects) {
   const auto byObject =
       AeSorted(state.top->objectFaces, [](const ObjectFace& a, const ObjectFace& b) {
         return a.object != b.object ? a.object < b.object : a.order < b.order;
@@ -513,197 +464,40 @@ int GiveObjectsTheirFaces(const AeKeySet& refused, AeSpool<FaceObject>& faceObje
   return AeScratchFailed() ? -1 : 0;
 }
 
-// The points of arcs read back from TopFile::points, a block at a time: the arcs of objects
-// taken in order of number mostly lie near one another in the file.
-class ArcPoints {
- public:
-  explicit ArcPoints(const AeSpool<XY>& points) : points_(points) {}
-  bool Read(const ArcShape& arc, std::vector<FedPoint>& out) {
-    const uint64_t first = arc.firstPoint;
-    const auto count = static_cast<std::size_t>(arc.pointCount);
-    if (first < start_ || first + count > start_ + block_.size()) {
-      const uint64_t left = points_.size() - std::min(first, points_.size());
-      block_.resize(
-          static_cast<std::size_t>(std::min<uint64_t>(left, std::max(count, AeSpool<XY>::kBlock))));
-      start_ = first;
-      if (block_.size() < count || !points_.ReadAt(first, block_.size(), block_.data())) {
-        block_.clear();
-        return false;
-      }
-    }
-    out.clear();
-    const auto at = static_cast<std::size_t>(first - start_);
-    for (std::size_t i = 0; i < count; ++i) out.push_back({block_[at + i].x, block_[at + i].y, 0});
-    return true;
+// The faces without area that the judgement leaves out of objects, taken out of their lists.
+int LeaveOutFaces(const AeTopJudgement& judgement) {
+  AeSpool<AeTopVerdict>::Reader reader(judgement.faults);
+  std::vector<AeTopLeftOut> leftOut;
+  std::vector<int32_t> faces, gone;
+  for (AeTopVerdict at; reader.Next(at);) {
+    if (at.leftOutCount == 0) continue;
+    leftOut.resize(static_cast<std::size_t>(at.leftOutCount));
+    if (!judgement.leftOut.ReadAt(at.firstLeftOut, leftOut.size(), leftOut.data())) return -1;
+    gone.clear();
+    for (const AeTopLeftOut& out : leftOut)
+      if (out.arc == 0) gone.push_back(out.face);
+    if (gone.empty()) continue;
+    std::sort(gone.begin(), gone.end());
+    const std::string key = AeNumber(at.object);
+    AeIdEntry entry;
+    if (AeIdTableGet(key.c_str(), &entry) != 0)
+      return AeScratchFailed() ? -1 : AeFail(452, {AeJoin({"Objet", key})});
+    faces.clear();
+    for (int f = 0; f < entry.count; ++f)
+      if (!std::binary_search(gone.begin(), gone.end(), entry.list[f]))
+        faces.push_back(entry.list[f]);
+    if (faces.size() == static_cast<std::size_t>(entry.count)) continue;
+    if (AeIdTableSetList(key.c_str(), static_cast<int>(faces.size()), faces.data()) != 0)
+      return AeScratchFailed() ? -1 : AeFail(452, {AeJoin({"Objet", key})});
   }
-
- private:
-  const AeSpool<XY>& points_;
-  std::vector<XY> block_;
-  uint64_t start_ = 0;
-};
-
-bool SameXY(const FedPoint& a, const FedPoint& b) { return a.x == b.x && a.y == b.y; }
-
-// The rings a face's arcs make, walked from end to end as a reader of the exchange walks them: a
-// ring closes as soon as the walk is back where it began. The arcs are known to close (each end
-// met an even number of times).
-// Each ring's arcs go to walks, in order, as an arc's index and whether it was walked forwards.
-struct Walked {
-  std::size_t arc;
-  bool forwards;
-};
-void ChainRings(const std::vector<std::vector<FedPoint>>& arcs,
-                std::vector<std::vector<FedPoint>>& rings,
-                std::vector<std::vector<Walked>>& walks) {
-  struct End {
-    int32_t x, y;
-    std::size_t arc;
-  };
-  std::vector<End> ends;
-  for (std::size_t i = 0; i < arcs.size(); ++i) {
-    ends.push_back({arcs[i].front().x, arcs[i].front().y, i});
-    ends.push_back({arcs[i].back().x, arcs[i].back().y, i});
-  }
-  const auto before = [](const End& a, const End& b) {
-    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.arc < b.arc;
-  };
-  std::sort(ends.begin(), ends.end(), before);
-  // Where the search of each point's ends starts: the ends before it are of arcs walked.
-  std::vector<std::size_t> cursor(ends.size());
-  for (std::size_t i = 0; i < ends.size(); ++i)
-    cursor[i] =
-        i > 0 && ends[i].x == ends[i - 1].x && ends[i].y == ends[i - 1].y ? cursor[i - 1] : i;
-  std::vector<bool> walked(arcs.size(), false);
-  const auto next = [&](const FedPoint& at) -> std::size_t {
-    const auto first = std::lower_bound(ends.begin(), ends.end(), End{at.x, at.y, 0}, before);
-    if (first == ends.end() || first->x != at.x || first->y != at.y) return arcs.size();
-    std::size_t& from = cursor[static_cast<std::size_t>(first - ends.begin())];
-    for (; from < ends.size() && ends[from].x == at.x && ends[from].y == at.y; ++from)
-      if (!walked[ends[from].arc]) return ends[from].arc;
-    return arcs.size();
-  };
-  for (std::size_t i = 0; i < arcs.size(); ++i) {
-    if (walked[i]) continue;
-    walked[i] = true;
-    std::vector<FedPoint>& ring = rings.emplace_back(arcs[i]);
-    std::vector<Walked>& walk = walks.emplace_back();
-    walk.push_back({i, true});
-    while (!SameXY(ring.back(), ring.front())) {
-      const std::size_t j = next(ring.back());
-      if (j == arcs.size()) break;
-      walked[j] = true;
-      const bool forwards = SameXY(arcs[j].front(), ring.back());
-      walk.push_back({j, forwards});
-      if (forwards)
-        ring.insert(ring.end(), arcs[j].begin() + 1, arcs[j].end());
-      else
-        ring.insert(ring.end(), arcs[j].rbegin() + 1, arcs[j].rend());
-    }
-  }
-}
-
-// The ring rule applied to the faces of each object of the open topology file, all its faces'
-// rings together as a reader of the exchange makes one surface of them: an object whose rings
-// break it is kept, by number, to be told when its record is read. An arc with a face on both
-// sides bounds nothing of it, as the face checks have it. One object's points are held at a time.
-void JudgeObjectRings(int topo, const AeSpool<FaceArcShape>& shapes,
-                      AeSpool<FaceObject>& faceObjects) {
-  AeSpool<ObjectArc> objectArcs;
-  {
-    const auto byFace = AeSorted(faceObjects, [](const FaceObject& a, const FaceObject& b) {
-      return a.face != b.face ? a.face < b.face : a.object < b.object;
-    });
-    AeSpool<FaceArcShape>::Reader arcs(shapes);
-    AeSpool<FaceObject>::Reader objects(*byFace);
-    FaceArcShape at;
-    bool more = arcs.Next(at);
-    std::vector<std::pair<ArcShape, int32_t>> faceArcs;
-    bool held = false;
-    int32_t heldFace = 0;
-    for (FaceObject link; objects.Next(link);) {
-      if (!held || heldFace != link.face) {
-        held = true;
-        heldFace = link.face;
-        faceArcs.clear();
-        while (more && at.face < link.face) more = arcs.Next(at);
-        while (more && at.face == link.face) {
-          const ArcShape arc = at.arc;
-          const int32_t side = at.side;
-          int sides = 0;
-          while (more && at.face == link.face && at.arc.number == arc.number) {
-            ++sides;
-            more = arcs.Next(at);
-          }
-          if (sides == 1) faceArcs.emplace_back(arc, side);
-        }
-      }
-      for (const auto& [arc, side] : faceArcs) objectArcs.Add({link.object, link.face, side, arc});
-    }
-  }
-  const auto byObject = AeSorted(objectArcs, [](const ObjectArc& a, const ObjectArc& b) {
-    if (a.object != b.object) return a.object < b.object;
-    return a.face != b.face ? a.face < b.face : a.arc.number < b.arc.number;
-  });
-  auto& faults = state.ringFaults[static_cast<std::size_t>(topo)];
-  faults = std::make_unique<AeSpool<TopRingFault>>();
-  ArcPoints points(state.top->points);
-  AeSpool<ObjectArc>::Reader reader(*byObject);
-  std::vector<std::vector<FedPoint>> arcs, rings;
-  std::vector<std::vector<Walked>> walks;
-  std::vector<std::pair<int32_t, int32_t>> arcSides, ringArcs;  // number and side
-  std::vector<RingInfo> info;
-  ObjectArc at;
-  bool more = reader.Next(at);
-  while (more && !AeScratchFailed()) {
-    const int32_t object = at.object;
-    rings.clear();
-    walks.clear();
-    ringArcs.clear();
-    while (more && at.object == object) {
-      const int32_t face = at.face;
-      arcs.clear();
-      arcSides.clear();
-      for (; more && at.object == object && at.face == face; more = reader.Next(at)) {
-        if (!points.Read(at.arc, arcs.emplace_back())) return;
-        arcSides.emplace_back(at.arc.number, at.side);
-      }
-      const std::size_t from = walks.size();
-      ChainRings(arcs, rings, walks);
-      // Walks name arcs of this face; they are kept by number and side from here on.
-      for (std::size_t w = from; w < walks.size(); ++w)
-        for (Walked& step : walks[w]) {
-          ringArcs.push_back(arcSides[step.arc]);
-          step.arc = ringArcs.size() - 1;
-        }
-    }
-    RingCheck(rings, info);
-    TopRingFault found{object, 0, RingFault::kNone, 0, 0};
-    for (std::size_t r = 0; r < info.size(); ++r) {
-      const RingInfo& ring = info[r];
-      found.hasArea = found.hasArea || !RingDegenerate(ring.fault);
-      if (found.fault == RingFault::kNone) found.fault = ring.fault;
-      if (ring.fault != RingFault::kNone || found.sideArc != 0) continue;
-      // The face lies inside an outer ring and outside a hole, whatever side an arc declares.
-      const bool hole = ring.depth % 2 != 0;
-      for (const Walked& step : walks[r]) {
-        const auto [number, side] = ringArcs[step.arc];
-        const bool faceOnLeft = (side > 0) == step.forwards;
-        if ((faceOnLeft == (ring.area > 0)) != hole) continue;
-        found.sideArc = number;
-        found.sideHole = hole ? 1 : 0;
-        break;
-      }
-    }
-    if (found.fault != RingFault::kNone || found.sideArc != 0) faults->Add(found);
-  }
+  return AeScratchFailed() ? -1 : 0;
 }
 
 int FinishTopFile(int topo) {
   AeSpool<TopLink> kept;
   AeSpool<FaceSpread> spread;
   AeSpool<int32_t> open;
-  std::unique_ptr<AeSpool<FaceArcShape>> shapes;
+  std::unique_ptr<AeSpool<AeFaceArcShape>> shapes;
   {
     AeSpool<FaceArc> faceArcs;
     ResolveLinks(topo, kept, faceArcs);
@@ -737,17 +531,28 @@ int FinishTopFile(int topo) {
       if (WriteFace(face, topo) != 0) return -1;
     }
   }
+  AeSpool<AeFaceObject> faceObjects;
+  if (GiveObjectsTheirFaces(refused, faceObjects) != 0) return -1;
+  auto& judgement = state.judgements[static_cast<std::size_t>(topo)];
+  judgement = std::make_unique<AeTopJudgement>();
+  AeJudgeTopRings(state.top->points, *shapes, faceObjects, *judgement);
+  shapes.reset();
+  if (AeScratchFailed() || LeaveOutFaces(*judgement) != 0) return -1;
+  // The links wait for the judgement: a face lies on the side of its arcs that the geometry
+  // gives, and a ring left out no longer bounds its face.
   AeSpool<TopLink>::Reader reader(kept);
-  TopLink link;
-  while (reader.Next(link)) {
-    if (KindOf(link.kind).targetType == EdiBlockPFE && refused.Contains(NumberKey(link.target)))
-      continue;
+  for (TopLink link; reader.Next(link);) {
+    if (KindOf(link.kind).targetType == EdiBlockPFE) {
+      if (refused.Contains(NumberKey(link.target))) continue;
+      if (judgement->anyDropped && judgement->dropped.Contains(AeFaceArcKey(link.target, link.arc)))
+        continue;
+      if (judgement->anySwapped && judgement->swapped.Contains(NumberKey(link.arc)))
+        link.kind = link.kind == kFedFacGauch ? kFedFacDroit : kFedFacGauch;
+    }
     if (WriteLink(link, topo) != 0) return -1;
   }
-  if (AeScratchFailed()) return -1;
-  AeSpool<FaceObject> faceObjects;
-  if (GiveObjectsTheirFaces(refused, faceObjects) != 0) return -1;
-  JudgeObjectRings(topo, *shapes, faceObjects);
+  judgement->swapped = {};
+  judgement->dropped = {};
   return AeScratchFailed() ? -1 : 0;
 }
 
@@ -915,7 +720,7 @@ bool AeTopWritten(int topo, bool arc, int32_t number) {
 
 int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
   state = ReadState{};
-  state.ringFaults.resize(static_cast<std::size_t>(std::max(NbSeTopo(), 0)) + 1);
+  state.judgements.resize(static_cast<std::size_t>(std::max(NbSeTopo(), 0)) + 1);
   AeModelReset();
   AeScratchReset();
   if (AeIdTableCreate(kIdTableSize) != 1) return AeFail(315);
@@ -930,18 +735,20 @@ int AeReadFed(EdiVecSubset* spatial, EdiQalSubset* qal) {
 }
 
 bool AeTopRingFault(int topo, int32_t object, AeTopRings& found) {
-  if (topo < 0 || static_cast<std::size_t>(topo) >= state.ringFaults.size()) return false;
-  const auto& faults = state.ringFaults[static_cast<std::size_t>(topo)];
-  if (!faults) return false;
+  if (topo < 0 || static_cast<std::size_t>(topo) >= state.judgements.size()) return false;
+  const auto& judgement = state.judgements[static_cast<std::size_t>(topo)];
+  if (!judgement) return false;
+  const AeSpool<AeTopVerdict>& faults = judgement->faults;
   // The objects are in order of number: a search by halves.
-  uint64_t low = 0, high = faults->size();
+  uint64_t low = 0, high = faults.size();
   while (low < high) {
     const uint64_t middle = low + (high - low) / 2;
-    TopRingFault at;
-    if (!faults->ReadAt(middle, 1, &at)) return false;
+    AeTopVerdict at;
+    if (!faults.ReadAt(middle, 1, &at)) return false;
     if (at.object == object) {
-      found = {at.hasArea != 0, at.fault, at.sideArc, at.sideHole != 0};
-      return true;
+      found = {at.hasArea != 0, at.fault, at.sideArc, at.sideHole != 0, {}};
+      found.leftOut.resize(static_cast<std::size_t>(at.leftOutCount));
+      return judgement->leftOut.ReadAt(at.firstLeftOut, found.leftOut.size(), found.leftOut.data());
     }
     if (at.object < object)
       low = middle + 1;
@@ -998,13 +805,13 @@ int AeTopArc(FedRecord& record, int kind, int topo) {
     return AeFail(500);
   }
   if (FedGetPoints(record, kind, 1, count, points.data()) != 0) return AeFail(421, {id});
-  ArcShape shape;
+  AeArcShape shape;
   shape.number = n;
   for (const FedPoint& p : points) {
-    const XY xy{p.x, p.y};
+    const AeXY xy{p.x, p.y};
     if (shape.distinctCount < 3 &&
         std::none_of(shape.distinct, shape.distinct + shape.distinctCount,
-                     [&](const XY& q) { return SameXY(xy, q); }))
+                     [&](const AeXY& q) { return SameXY(xy, q); }))
       shape.distinct[shape.distinctCount++] = xy;
   }
   if (shape.distinctCount < 2) {

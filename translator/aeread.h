@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fed/fed.h"
 #include "session/session.h"
 #include "translator/aestate.h"
+#include "translator/aetopring.h"
 #include "translator/ring.h"
 
 // Open and close the i-th topology file (1 to NB_SE_TOPO) through the FED reader: 0 or -1.
@@ -21,8 +23,9 @@ int AeCloseTopFile(int i);
 // Topology handlers; topo is the index of the file and of the subset that receives the element.
 // Nodes and arcs are written as read (a zero-length arc is left out with a notice); faces and
 // the four links are kept until the file is read whole, then written once every node, arc and
-// face they name is known and a face's arcs close. A number met twice is reported and the later
-// record passed over.
+// face they name is known and a face's arcs close; a face link gives the side of its arc that
+// the geometry of the face's rings gives (translator/aetopring.h). A number met twice is
+// reported and the later record passed over.
 int AeUniverseFace(int topo);
 int AeTopNode(FedRecord& record, int kind, int topo);
 int AeTopArc(FedRecord& record, int kind, int topo);
@@ -34,16 +37,18 @@ int AeRightFaceLink(FedRecord& record, int kind, int topo);
 // True when arc (else face) `number` was written into topology subset topo during this run.
 bool AeTopWritten(int topo, bool arc, int32_t number);
 // What the ring rule finds in the faces a topology file gives an object: the first fault of its
-// rings and whether any has an area, and the first arc whose declared side the geometry
-// contradicts (0 for none), with what the geometry makes its ring.
+// rings and whether any has an area, the first arc whose declared side the geometry contradicts
+// (0 for none) with what the geometry makes its ring, and the faces and rings without area left
+// out of it. The exchange's face links already follow the geometry.
 struct AeTopRings {
   bool hasArea = true;
   RingFault fault = RingFault::kNone;
   int32_t sideArc = 0;
   bool sideHole = false;
+  std::vector<AeTopLeftOut> leftOut;
 };
 // True, with what was found, when the faces topology file topo gives object `object` break the
-// ring rule or declare a side the geometry contradicts.
+// ring rule, declare a side the geometry contradicts or hold rings without area.
 bool AeTopRingFault(int topo, int32_t object, AeTopRings& found);
 // Enters the object of a REPRESPA link and its faces into the identifier table with subset topo.
 int AeTopRepresentation(FedRecord& record, int kind, int topo);

@@ -126,7 +126,40 @@ struct Case {
   int result;                       // "RE" 1 or 2
   std::vector<std::string> errors;  // error-log lines of the run, after the start report
   std::string csv;                  // GDAL's area and validity of each surface
+  // The face links of the topology subset, when the row looks at them (FaceLinks).
+  std::vector<std::string> sides = {};
 };
+
+// The face links the exchange's topology subset holds, in its order, as "<arc> left <face>" or
+// "<arc> right <face>": the side is the block's relation (FAC_GCHE, FAC_DRTE), and a block whose
+// identifier gives the other kind word is marked.
+std::vector<std::string> FaceLinks(const fs::path& vec) {
+  std::vector<std::string> links;
+  std::ifstream in(vec, std::ios::binary);
+  std::string line, id, side;
+  std::vector<std::string> parts;
+  const auto flush = [&] {
+    if (!side.empty() && parts.size() == 2) {
+      const bool idSays = id.rfind(side == "left" ? "Compo_LPO_" : "Compo_RPO_", 0) == 0;
+      links.push_back(parts[0] + " " + side + " " + parts[1] + (idSays ? "" : " (" + id + ")"));
+    }
+    id.clear();
+    side.clear();
+    parts.clear();
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string value = line.size() > 8 ? line.substr(8) : std::string();
+    const std::string last = value.substr(value.rfind(';') + 1);
+    if (line.rfind("RTY", 0) == 0) flush();
+    if (line.rfind("RID", 0) == 0) id = value;
+    if (line.rfind("SCP", 0) == 0 && last == "ID_S_RCO_FAC_GCHE") side = "left";
+    if (line.rfind("SCP", 0) == 0 && last == "ID_S_RCO_FAC_DRTE") side = "right";
+    if (line.rfind("FTP", 0) == 0) parts.push_back(last);
+  }
+  flush();
+  return links;
+}
 
 const char* kCrossing = "anneaux qui se coupent ou se chevauchent";
 
@@ -252,7 +285,8 @@ std::vector<Case> Cases() {
        0,
        1,
        {Ae(776, {"Objet_10", "", "Arc_4"})},
-       "area,valid\n125,\"1\"\n100,\"1\"\n"},
+       "area,valid\n125,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_4 right Face_5", "Arc_4 left Face_0"}},
       {"topology hole declared on its inner side",
        topo,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
@@ -260,7 +294,17 @@ std::vector<Case> Cases() {
        0,
        1,
        {Ae(777, {"Objet_10", "", "Arc_4"})},
-       "area,valid\n91,\"1\"\n100,\"1\"\n"},
+       "area,valid\n91,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_4 left Face_5", "Arc_4 right Face_0"}},
+      {"topology outer ring declared on its inner side",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, false) +
+                TopRing(4, Clockwise(300, 300, 300), 5, true)),
+       0,
+       1,
+       {Ae(776, {"Objet_10", "", "Arc_3"})},
+       "area,valid\n91,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_4 left Face_5", "Arc_4 right Face_0"}},
       {"topology face with a sound hole",
        topo,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
@@ -268,7 +312,26 @@ std::vector<Case> Cases() {
        0,
        1,
        {},
-       "area,valid\n91,\"1\"\n100,\"1\"\n"},
+       "area,valid\n91,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_4 left Face_5", "Arc_4 right Face_0"}},
+      {"topology face of no area beside a face with area",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                    TopRing(4, {{2000, 0}, {2500, 0}, {3000, 0}, {2000, 0}}, 6, true),
+                true),
+       0,
+       1,
+       {Ae(779, {"Objet_10", "", "Face_6", "aire nulle, points sur une ligne"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n"},
+      {"topology hole of no area beside a sound outline",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                TopRing(4, {{300, 300}, {600, 300}, {300, 300}}, 5, true)),
+       0,
+       1,
+       {Ae(773, {"Objet_10", "", "moins de trois points distincts", "Arc_4"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_4 right Face_0"}},
       {"topology face of collinear points",
        topo,
        TopFaces(TopRing(3, {{0, 0}, {500, 0}, {1000, 0}, {0, 0}}, 5, true)),
@@ -320,6 +383,9 @@ TEST_F(AeRings, EachSurfaceIsJudgedByTheRingRuleAndSaysWhatDisagrees) {
     ASSERT_GE(results.size(), 6u);
     EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
     EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+    if (!c.sides.empty()) {
+      EXPECT_EQ(FaceLinks(dir_ / "LOT00200.VEC"), c.sides);
+    }
     if (!readable) continue;
     const Output csv = Shell(dir_,
                              "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF -dialect SQLite -sql "
