@@ -476,4 +476,81 @@ TEST_F(SafetyTest, AFullFileSystemAtOpenIsNotADamagedBase) {
   EXPECT_EQ(status, 0);
 }
 
+// What the engine asked of the disk while the recorder was set, each event with its file; left
+// out are writes into the base's files and their opens (an open marks its files open, and
+// opens NAME.DIR as a record file, which may make one).
+std::vector<std::pair<DaEvent, std::string>> asked;
+int Ask(DaEvent event, const std::string& path) {
+  const std::string file = std::filesystem::path(path).filename().string();
+  const bool journal = file.ends_with(".JNL") || file.ends_with(".JNM");
+  if (event != DaEvent::Write && (event != DaEvent::Create || journal))
+    asked.emplace_back(event, file);
+  return 0;
+}
+
+bool Asked(DaEvent event, const std::string& file = {}) {
+  return std::any_of(asked.begin(), asked.end(), [&](const auto& e) {
+    return e.first == event && (file.empty() || e.second == file);
+  });
+}
+
+// A session that only reads makes no journal: no file made, no room reserved, nothing synced;
+// its first change makes it, the flush after puts its name on the disk, and the close takes it
+// away again.
+TEST_F(SafetyTest, ASessionMakesItsJournalAtItsFirstChange) {
+  struct Row {
+    const char* name;
+    bool replayed;  // the base was left with a journal, which the open replays
+    std::function<void()> reads;
+  };
+  const std::vector<Row> rows = {
+      {"the open alone", false, [] {}},
+      {"finds, reads and a check", false, [] { ExpectObjects(0, 40); }},
+      {"a flush with nothing changed", false, [] { EXPECT_EQ(DbFlush(), 0); }},
+      {"reads after a replay", true, [] { ExpectObjects(0, 40); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const std::string& suffix : kAll) std::filesystem::remove("B" + suffix);
+    if (row.replayed) {
+      ASSERT_NO_FATAL_FAILURE(LeaveUnclean(20, 40));
+    } else {
+      DbInit();
+      int nb = 10, base = 0;
+      ASSERT_EQ(DbCreateBase("B", &nb, &base), 0);
+      ASSERT_NO_FATAL_FAILURE(Add(0, 40));
+      ASSERT_EQ(DbCloseBase(), 0);
+    }
+    asked.clear();
+    DaSetHook(Ask);
+    ASSERT_EQ(Open(), 0);
+    // The replay syncs the files it wrote; nothing else is asked of the disk.
+    if (!row.replayed) {
+      EXPECT_TRUE(asked.empty()) << asked.front().second;
+    }
+    asked.clear();
+    ASSERT_NO_FATAL_FAILURE(row.reads());
+    EXPECT_TRUE(asked.empty()) << asked.front().second;
+    EXPECT_FALSE(Asked(DaEvent::Create, "B.JNL") || Asked(DaEvent::Create, "B.JNM"));
+    if (!row.replayed) {
+      EXPECT_FALSE(std::filesystem::exists("B.JNL"));
+      EXPECT_FALSE(std::filesystem::exists("B.JNM"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Add(40, 41));
+    EXPECT_TRUE(Asked(DaEvent::Create, "B.JNL"));
+    EXPECT_FALSE(Asked(DaEvent::DirectorySync));
+    ASSERT_EQ(DbFlush(), 0);
+    EXPECT_TRUE(Asked(DaEvent::Sync, "B.JNL"));
+    EXPECT_TRUE(Asked(DaEvent::DirectorySync));
+    ASSERT_EQ(DbCloseBase(), 0);
+    DaSetHook(nullptr);
+    EXPECT_FALSE(std::filesystem::exists("B.JNL"));
+    EXPECT_FALSE(std::filesystem::exists("B.JNM"));
+    ASSERT_EQ(Open(), 0);
+    EXPECT_EQ(DbBaseRepaired(), 0);
+    ExpectObjects(0, 41);
+    ASSERT_EQ(DbCloseBase(), 0);
+  }
+}
+
 }  // namespace
