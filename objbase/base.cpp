@@ -1052,7 +1052,8 @@ int BaseClose() {
   if (kept && whole && result == 0 && MarkClosed() != 0) result = 1;
   // Every file holds what the journal holds, on the disk, before the files are closed and the
   // last of them says so; a close that cannot get there leaves them as the journal describes
-  // them, with the journal, and writes nothing more.
+  // them, with the journal, and writes nothing more. Once there, the journal goes while
+  // NAME.DIR's header is written.
   if (kept && whole && result == 0 && DaJournalCheckpoint(true, true) != 0) result = 1;
   if (kept && !kernel.untrusted && (result != 0 || !whole)) {
     Abandon();

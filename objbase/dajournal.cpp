@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -399,51 +400,66 @@ int MakeJournal(DaJournal& j) {
   return 0;
 }
 
-// The mapped file's removal at a close, once the journal file holds all it holds: giving
-// back its pages, written through the mapping and never synced, waits on the file system's own
-// journal, so it runs beside the files' writes and syncs rather than after them.
-struct MappedRemoval {
+// The journal's removal at a close, each file from a thread of its own as soon as it is no
+// longer needed: the mapped file once the journal file holds all it holds (giving back its
+// pages, written through the mapping and never synced, waits on the file system's own journal,
+// so it runs beside the files' writes and syncs), the journal file once every file holds all it
+// holds, beside NAME.DIR's last write and sync.
+struct Removal {
   std::thread thread;
   bool started = false;
   int error = 0;
 };
-MappedRemoval mappedRemoval;
+std::array<Removal, 2> removals;  // the journal file, the mapped file
 
-void RemoveMapped(std::byte* map, std::size_t bytes, int fd, const std::string& name) {
+void RemoveFile(Removal& r, std::byte* map, std::size_t bytes, int fd, const std::string& name) {
   int err = map != nullptr && munmap(map, bytes) != 0 ? errno : 0;
   if (fd >= 0 && close(fd) != 0 && err == 0) err = errno;
   if (unlink(name.c_str()) != 0 && errno != ENOENT && err == 0) err = errno;
-  mappedRemoval.error = err;
+  r.error = err;
+}
+
+void StartRemoval(Removal& r, std::byte* map, std::size_t bytes, int fd, const std::string& name) {
+  r.started = true;
+  r.error = 0;
+  try {
+    r.thread = std::thread(RemoveFile, std::ref(r), map, bytes, fd, name);
+  } catch (const std::system_error&) {
+    RemoveFile(r, map, bytes, fd, name);
+  }
 }
 
 // Called once the journal file is on the disk with every operation: from then on a replay
 // never takes the mapped file, and a close that fails leaves the journal file alone to replay.
 void StartMappedRemoval(DaJournal& j) {
-  if (mappedRemoval.started || j.mapFd < 0 || Hooked(DaEvent::Remove, j.mappedPath) != 0) return;
+  if (removals[1].started || j.mapFd < 0 || Hooked(DaEvent::Remove, j.mappedPath) != 0) return;
   std::byte* map = std::exchange(j.map, nullptr);
   const std::size_t bytes = std::exchange(j.mappedBytes, 0);
   const int fd = std::exchange(j.mapFd, -1);
   // Whatever comes after goes to the journal file.
   j.reserved = 0;
   j.direct = true;
-  mappedRemoval.started = true;
-  mappedRemoval.error = 0;
-  try {
-    mappedRemoval.thread = std::thread(RemoveMapped, map, bytes, fd, j.mappedPath);
-  } catch (const std::system_error&) {
-    RemoveMapped(map, bytes, fd, j.mappedPath);
-  }
+  StartRemoval(removals[1], map, bytes, fd, j.mappedPath);
+}
+
+// Called once every file holds, on the disk, all that the journal holds: what is left of the
+// close (NAME.DIR's header that says so) needs no journal, a base whose header still says it
+// is open being repaired and checked at its next open with every change in its files.
+void StartJournalRemoval(DaJournal& j) {
+  if (removals[0].started || Hooked(DaEvent::Remove, j.path) != 0) return;
+  StartRemoval(removals[0], nullptr, 0, -1, j.path);
 }
 
 }  // namespace
 
 namespace dastate {
 
-int JoinMappedRemoval() {
-  if (mappedRemoval.thread.joinable()) mappedRemoval.thread.join();
-  const int err = mappedRemoval.started ? mappedRemoval.error : 0;
-  mappedRemoval = MappedRemoval{};
-  return err;
+void JoinRemovals(int errors[2]) {
+  for (std::size_t k = 0; k < removals.size(); ++k) {
+    if (removals[k].thread.joinable()) removals[k].thread.join();
+    if (errors != nullptr) errors[k] = removals[k].started ? removals[k].error : 0;
+    removals[k] = Removal{};
+  }
 }
 
 }  // namespace dastate
@@ -489,16 +505,10 @@ int DaJournalCheckpoint(bool sync, bool last) {
     if (int err = DaJournalSync()) return err;
     if (last) StartMappedRemoval(j);
   }
-  // The last checkpoint leaves NAME.DIR's records to its close, which writes them with the
-  // header that says the base was closed cleanly, and syncs it once: until the journal is
-  // removed, a replay puts back any of them that a power loss cut short.
-  const auto deferred = [&](int unit) {
-    return last && j.file[static_cast<std::size_t>(unit - DaFirstUnit)] == 1;
-  };
   Syncs syncs;
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit) {
     DaUnit* u = OpenUnit(unit);
-    if (u == nullptr || !Enrolled(unit) || deferred(unit)) continue;
+    if (u == nullptr || !Enrolled(unit)) continue;
     if (int err = WriteHeld(*u)) return err;
     if (sync && u->unsynced) {
       if (int err = syncs.Start(*u)) return err;
@@ -506,11 +516,11 @@ int DaJournalCheckpoint(bool sync, bool last) {
   }
   if (int err = syncs.Wait()) return err;
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
-    if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit) && !deferred(unit)) {
+    if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit)) {
       u->held.clear();
       u->journalSize = u->diskSize;
     }
-  // The journal goes whole with the files at the close.
+  if (last && sync && made) StartJournalRemoval(j);
   if (last || !made) return 0;
   // Emptied only once every file holds what it says: a new run starts, and the operations
   // after its first, from before, are not taken at a replay since their numbers do not follow.
@@ -614,23 +624,24 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
     return 0;
   }
   const std::string names[2] = {TrimName(path), TrimName(mapped)};
+  const bool gone[2] = {removals[0].started, removals[1].started};
   int removed[2] = {0, 0};
-  const bool mappedGone = mappedRemoval.started;
+  JoinRemovals(removed);
   int err = 0;
-  if (int gone = JoinMappedRemoval(); gone != 0) removed[1] = gone;
   if (j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0) err = errno;
   if (j.mapFd >= 0 && close(j.mapFd) != 0 && err == 0) err = Failed(j.mappedPath, errno);
   if (close(j.fd) != 0 && err == 0) err = Failed(j.path, errno);
   j = DaJournal{};
   if (!remove) return err;
   // Both at once: each waits on the file system's own journal, which then takes them together.
-  removed[0] = Hooked(DaEvent::Remove, names[0]);
-  if (!mappedGone) removed[1] = Hooked(DaEvent::Remove, names[1]);
+  for (int k = 0; k < 2; ++k)
+    if (!gone[k]) removed[k] = Hooked(DaEvent::Remove, names[k]);
   const auto removeOne = [&](int k) {
-    if (removed[k] == 0 && unlink(names[k].c_str()) != 0 && errno != ENOENT) removed[k] = errno;
+    if (!gone[k] && removed[k] == 0 && unlink(names[k].c_str()) != 0 && errno != ENOENT)
+      removed[k] = errno;
   };
   std::thread other;
-  if (!mappedGone) {
+  if (!gone[1]) {
     try {
       other = std::thread(removeOne, 1);
     } catch (const std::system_error&) {

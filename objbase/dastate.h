@@ -115,9 +115,9 @@ int SyncFd(int fd, const std::string& path);
 void ChangedRuns(std::span<const std::byte> now, std::span<const std::byte> before,
                  std::vector<std::pair<std::size_t, std::size_t>>& runs);
 bool Enrolled(int unit);
-// Waits for the removal of the mapped file that a close started; its failure, 0 when none
-// was started.
-int JoinMappedRemoval();
+// Waits for the removals of the journal's files that a close started; errors, when given,
+// takes each one's failure (the journal file's, the mapped file's), 0 when none was started.
+void JoinRemovals(int errors[2] = nullptr);
 // Writes the dirty held records in file order, consecutive ones in one transfer, so that a file
 // extended by them grows once; records that fail stay dirty.
 int WriteHeld(DaUnit& u);

@@ -91,8 +91,9 @@ int Record(DaEvent event, const std::string& path) {
   if (event == DaEvent::Sync) {
     const fs::path file = fs::absolute(path);
     recorder.synced[file.filename().string()] = Take(file);
-  } else if (event == DaEvent::Remove || (event == DaEvent::Create && !fs::exists(path))) {
-    // A file made anew holds nothing of the one its name had before.
+  } else if (event == DaEvent::Create && !fs::exists(path)) {
+    // A file made anew holds nothing of the one its name had before; one removed comes back
+    // with what it held at its last sync until the directory is synced.
     recorder.synced.erase(fs::absolute(path).filename().string());
   } else if (event == DaEvent::DirectorySync) {
     recorder.durableNames.clear();
