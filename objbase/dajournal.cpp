@@ -632,7 +632,11 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   if (j.mapFd >= 0 && close(j.mapFd) != 0 && err == 0) err = Failed(j.mappedPath, errno);
   if (close(j.fd) != 0 && err == 0) err = Failed(j.path, errno);
   j = DaJournal{};
-  if (!remove) return err;
+  // A journal file removed already is gone for good before anything more happens to the files.
+  if (!remove) {
+    if (int synced = gone[0] ? DaSyncDirectory(path) : 0; synced != 0 && err == 0) err = synced;
+    return err;
+  }
   // Both at once: each waits on the file system's own journal, which then takes them together.
   for (int k = 0; k < 2; ++k)
     if (!gone[k]) removed[k] = Hooked(DaEvent::Remove, names[k]);
@@ -652,9 +656,9 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   if (other.joinable()) other.join();
   for (int k = 0; k < 2; ++k)
     if (removed[k] != 0 && err == 0) err = Failed(names[k], removed[k]);
-  // Not synced: a journal that a power loss brings back holds what the files hold, and a
-  // replay of it leaves them so. The files move on only in a later session, once its own
-  // journal is on the disk with its name (DaJournalSync syncs the directory at the first sync).
+  // Gone for good: a journal that a power loss brought back would be replayed over files that
+  // the next open has moved on (it marks them open, outside any journal).
+  if (int synced = DaSyncDirectory(path); synced != 0 && err == 0) err = synced;
   return err;
 }
 
@@ -715,8 +719,13 @@ int DaJournalReplay(std::string_view path, std::string_view mapped,
   // Emptied only once every file holds what the journal held: a replay cut short is done again.
   // Without a first operation in the journal file, the mapped file is never taken.
   if (err == 0 && length > 0) {
-    if ((err = Hooked(DaEvent::Size, name)) != 0 || ftruncate(fd, 0) != 0)
+    if ((err = Hooked(DaEvent::Size, name)) != 0 || ftruncate(fd, 0) != 0) {
       err = Failed(name, err != 0 ? err : errno);
+    } else if ((err = Hooked(DaEvent::Sync, name)) != 0 || fdatasync(fd) != 0) {
+      // Emptied on the disk: the open goes on to mark the files open, outside any journal, and
+      // operations that a power loss brought back would be laid over those marks.
+      err = Failed(name, err != 0 ? err : errno);
+    }
   }
   close(fd);
   if (err != 0) replayed = 0;
