@@ -553,4 +553,48 @@ TEST_F(SafetyTest, ASessionMakesItsJournalAtItsFirstChange) {
   }
 }
 
+// Every event the engine asked of the disk, in order, with its file.
+std::vector<std::pair<DaEvent, std::string>> events;
+int Note(DaEvent event, const std::string& path) {
+  events.emplace_back(event, std::filesystem::path(path).filename().string());
+  return 0;
+}
+
+// The position of the first event of the kind on the file at or after from; events.size() when
+// there is none.
+std::size_t Find(DaEvent event, const std::string& file, std::size_t from = 0) {
+  for (std::size_t k = from; k < events.size(); ++k)
+    if (events[k].first == event && events[k].second == file) return k;
+  return events.size();
+}
+
+// An open marks the files open outside any journal: a journal it replayed is emptied on the
+// disk before the first mark, and a close's removal of the journal is on the disk (the folder
+// synced) before it returns, so that no power loss brings back operations of an earlier
+// session to be laid over the marks of a later one.
+TEST_F(SafetyTest, NoJournalOfAnEarlierSessionOutlivesTheNextOpensMarks) {
+  ASSERT_NO_FATAL_FAILURE(LeaveUnclean(20, 40));
+  events.clear();
+  DaSetHook(Note);
+  ASSERT_EQ(Open(), 0);
+  const std::size_t emptied = Find(DaEvent::Size, "B.JNL");
+  ASSERT_LT(emptied, events.size());
+  const std::size_t synced = Find(DaEvent::Sync, "B.JNL", emptied);
+  EXPECT_LT(synced, events.size()) << "the emptied journal is not synced";
+  EXPECT_LT(synced, Find(DaEvent::Write, "B.DIR", emptied)) << "marked before it is on the disk";
+  ASSERT_NO_FATAL_FAILURE(Add(40, 41));
+  events.clear();
+  ASSERT_EQ(DbCloseBase(), 0);
+  DaSetHook(nullptr);
+  const std::size_t removed = Find(DaEvent::Remove, "B.JNL");
+  ASSERT_LT(removed, events.size());
+  bool folderSynced = false;
+  for (std::size_t k = removed; k < events.size(); ++k)
+    folderSynced = folderSynced || events[k].first == DaEvent::DirectorySync;
+  EXPECT_TRUE(folderSynced) << "the journal's removal is not on the disk";
+  ASSERT_EQ(Open(), 0);
+  ExpectObjects(0, 41);
+  ASSERT_EQ(DbCloseBase(), 0);
+}
+
 }  // namespace
