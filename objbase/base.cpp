@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -290,9 +291,10 @@ int WriteOverflowSum(int nomUnit, int debUnit) {
   return DaWrite(nomUnit, 1, record) != 0 ? 1 : 0;
 }
 
-// A base closed cleanly whose NAME.NOM.DEB is not the one its close left is refused, the file
-// named.
-int CheckOverflowSum(const std::string& name) {
+// Whether the NAME.NOM.DEB of a base closed cleanly is the one its close left (matches), read
+// before anything changes.
+int CheckOverflowSum(const std::string& name, bool& matches) {
+  matches = true;
   std::array<std::byte, 8> kept;
   if (PeekBytes(name + ".NOM", kOverflowSumAt, kept) != 0) return 1;
   std::uint64_t want;
@@ -328,10 +330,53 @@ int CheckOverflowSum(const std::string& name) {
     at += n;
   }
   close(fd);
-  if (sum.Value() == want) return 0;
-  DaSetLastError(DaError{0, deb, DaNotOurs});
-  table.lastOpen = BaseOpenCondition::Untrusted;
-  return 1;
+  matches = sum.Value() == want;
+  return 0;
+}
+
+// The first bytes of each file as an open found them (every byte an open, and the close of a
+// base it refuses, write), kept while the open checks a base's names before it trusts its
+// NAME.NOM.DEB: a refusal puts them back, and the files are left as they were found.
+struct FoundHeads {
+  std::string name;
+  std::array<std::vector<std::byte>, 6> heads;
+};
+std::optional<FoundHeads> foundHeads;
+
+int TakeFoundHeads(const std::string& name, int nw) {
+  const std::array<int, 6> lengths = RecordLengths(nw);
+  FoundHeads found{name, {}};
+  for (std::size_t file = 0; file < lengths.size(); ++file) {
+    // NAME.DIR's header and record 2, NAME.NOM's header record, each page file's first page.
+    found.heads[file].resize(static_cast<std::size_t>(lengths[file]) * (file == 0 ? 2 : 1));
+    if (PeekBytes(name + kSuffixes[file], 0, found.heads[file]) != 0) return 1;
+  }
+  foundHeads = std::move(found);
+  return 0;
+}
+
+void PutBackFoundHeads() {
+  if (!foundHeads) return;
+  for (std::size_t file = 0; file < foundHeads->heads.size(); ++file) {
+    const std::string path = foundHeads->name + kSuffixes[file];
+    const std::vector<std::byte>& head = foundHeads->heads[file];
+    struct stat st;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Never past the file's end: bytes read past it were zeros, not the file's.
+    const std::size_t n =
+        fstat(fd, &st) == 0
+            ? std::min<std::size_t>(head.size(), static_cast<std::size_t>(st.st_size))
+            : 0;
+    for (std::size_t done = 0; done < n;) {
+      const ssize_t w = pwrite(fd, head.data() + done, n - done, static_cast<off_t>(done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    close(fd);
+  }
+  foundHeads.reset();
 }
 
 // Starts the journal of a kept base once its files are open.
@@ -594,7 +639,7 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   const std::string dir = name + ".DIR";
   std::fill(kernel.name.begin(), kernel.name.end(), ' ');
   std::copy(trimmed.begin(), trimmed.end(), kernel.name.begin());
-  bool exists = false;
+  bool exists = false, namesUnsure = false;
   int restored = 0;
   if (create) {
     kernel.swap = BaseSwapMode();
@@ -650,10 +695,15 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
     if (PeekBytes(dir, kOpenFlagAt, flag) != 0) return 1;
     std::int32_t openFlag;
     std::memcpy(&openFlag, flag.data(), 4);
-    bool checked = false;
+    bool checked = false, sumMatches = true;
     if (CheckIdentity(name, openFlag == 0, checked) != 0 ||
-        (openFlag == 0 && CheckOverflowSum(name) != 0))
+        (openFlag == 0 && CheckOverflowSum(name, sumMatches) != 0))
       return 1;
+    // A sum that does not match is another base's NAME.NOM.DEB, or this base's written since by
+    // an engine that keeps no sum (which writes the file at its close, not the sum): the names
+    // are checked once the base is open, and a refusal leaves the files as they were found.
+    namesUnsure = !sumMatches;
+    if (namesUnsure && TakeFoundHeads(name, nb + DirFixedWords) != 0) return 1;
     const Identity identity = kernel.identity;
     // The operations the journal holds reach the files before anything is read.
     const std::array<int, 6> lengths = RecordLengths(nb + DirFixedWords);
@@ -679,6 +729,8 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
                         checked ? std::optional<std::uint32_t>(Folded(identity)) : std::nullopt) !=
         0)
       return 1;
+    // Files a replay wrote are not put back as they were before it.
+    if (restored > 0) foundHeads.reset();
     // What the headers said before the replay holds after it, or the files are not this
     // base's any more.
     if (restored > 0) {
@@ -738,6 +790,20 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
     kernel.pagesHeld = kernel.textPagesHeld = shares.pages;
     if (ShareNameIndex() != 0) return 1;
   }
+  if (namesUnsure) {
+    // Every name found for the object that bears it, every entry of the index one of an object
+    // of this base: a NAME.NOM.DEB of another base does not pass.
+    if (BaseCheck(nullptr) != 0) {
+      // Unless the system failed a read, which says so.
+      if (DaLastError().number == 0) {
+        DaSetLastError(DaError{0, name + ".NOM.DEB", DaNotOurs});
+        table.lastOpen = BaseOpenCondition::Untrusted;
+      }
+      kernel.untrusted = true;
+      return 1;
+    }
+    foundHeads.reset();
+  }
   if (restored == 0 && clean != 0) return 0;
   // Left unclean: the record files are repaired; the links the engine walks must hold.
   table.lastOpen = BaseOpenCondition::Repaired;
@@ -773,6 +839,7 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseM
   base = 0;
   table.lastOpen = BaseOpenCondition::Clean;
   DaClearError();
+  foundHeads.reset();
   std::string_view trimmed = NamesTrim(name);
   if (trimmed.empty() || trimmed.size() > BaseMaxNameLength) return 1;
   int chosen = 0;
@@ -814,6 +881,7 @@ int OpenOrCreate(std::string_view name, bool create, int option, int nbIn, BaseM
     // An existing base that fails to open is not marked closed cleanly.
     if (kernel.existing) kernel.untrusted = true;
     BaseClose();
+    PutBackFoundHeads();
     // All or nothing: a create that failed leaves none of its files.
     if (mark >= 0) RemoveSet(set, true);
   }
@@ -984,7 +1052,8 @@ int BaseClose() {
   if (kept && whole && result == 0 && MarkClosed() != 0) result = 1;
   // Every file holds what the journal holds, on the disk, before the files are closed and the
   // last of them says so; a close that cannot get there leaves them as the journal describes
-  // them, with the journal, and writes nothing more.
+  // them, with the journal, and writes nothing more. Once there, the journal goes while
+  // NAME.DIR's header is written.
   if (kept && whole && result == 0 && DaJournalCheckpoint(true, true) != 0) result = 1;
   if (kept && !kernel.untrusted && (result != 0 || !whole)) {
     Abandon();

@@ -47,7 +47,7 @@ namespace {
 void Touch(int unit, std::int32_t record, const std::vector<std::byte>& held,
            std::span<const std::byte> data) {
   DaJournal& j = da.journal;
-  if (j.fd < 0 || !Enrolled(unit)) return;
+  if (!j.on || !Enrolled(unit)) return;
   auto [at, added] = j.marked.try_emplace(
       (std::int64_t{unit} << 32) | static_cast<std::uint32_t>(record), j.touchedCount);
   if (added) {

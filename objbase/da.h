@@ -115,13 +115,15 @@ int DaJournalStart(std::string_view path, std::string_view mapped, std::uint32_t
 int DaJournalEnrol(int unit, int file, int records);
 int DaJournalCommit();
 // sync: the journal is put on the disk first, then the files, together, before the journal is
-// emptied. The checkpoints that the journal's bounds force do so. last, at a close: file 0 (the
-// one whose header says what the others hold) keeps its records for its close, which writes and
-// syncs them with that header, and the journal stays whole until DaJournalStop removes it.
+// emptied. The checkpoints that the journal's bounds force do so. last, at a close: the journal
+// is not emptied but removed, the mapped file once the journal file is on the disk, the journal
+// file once every file is, while the close writes and syncs what is left of it (the header of
+// file 0, which says what the others hold).
 int DaJournalCheckpoint(bool sync, bool last = false);
 // Puts the journal file, and with it every operation committed so far, on the disk.
 int DaJournalSync();
-// Closes the journal; removes both files when asked (once the files hold everything it holds).
+// Closes the journal; removes both files when asked (once the files hold everything it holds),
+// waiting for the removals that the last checkpoint started.
 int DaJournalStop(std::string_view path, std::string_view mapped, bool remove);
 // Writes the operations a journal holds into the files and empties it; replayed: operations
 // written (0 when there was no journal or nothing in it). The mapped file is taken when it

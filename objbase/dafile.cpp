@@ -50,6 +50,7 @@ int SyncFd(int fd, const std::string& path) {
 using namespace dastate;
 
 void DaReset() {
+  JoinRemovals();
   for (DaUnit& u : da.units)
     if (u.fd >= 0) close(u.fd);
   DaJournal& j = da.journal;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -358,30 +359,23 @@ int GiveBackRoom(const std::string& mapped, std::size_t length) {
   return truncate(mapped.c_str(), static_cast<off_t>(length)) == 0 ? 0 : Failed(mapped, errno);
 }
 
-}  // namespace
-
-int DaJournalStart(std::string_view path, std::string_view mapped, std::uint32_t tag) {
-  DaJournal& j = da.journal;
-  if (j.fd >= 0) return EBUSY;
-  std::string name = TrimName(path);
-  if (int err = Hooked(DaEvent::Create, name)) return Failed(name, err);
-  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Failed(name, errno);
-  j = DaJournal{};
+// The journal's files, made at the first operation of a session: a session that changes
+// nothing leaves no journal, reserves no room and syncs nothing. The files hold nothing the
+// others need until an operation is in them, and the others are written only after the journal
+// is on the disk, its name with it (DaJournalSync). A journal that cannot be made is not half
+// kept: the next operation tries again.
+int MakeJournal(DaJournal& j) {
+  if (j.fd >= 0) return 0;
+  if (int err = Hooked(DaEvent::Create, j.path)) return Failed(j.path, err);
+  const int fd = open(j.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Failed(j.path, errno);
   j.fd = fd;
-  j.path = name;
-  j.tag = tag;
-  // Numbers that no earlier run of this base used, so that a mapped file left from before is
-  // never taken for this run's.
-  j.seq = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
-          << 8;
-  std::string mappedName = TrimName(mapped);
-  j.mappedPath = mappedName;
-  if (Hooked(DaEvent::Create, mappedName) == 0)
-    j.mapFd = open(mappedName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  j.named = false;
+  if (Hooked(DaEvent::Create, j.mappedPath) == 0)
+    j.mapFd = open(j.mappedPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   // Stores into a mapping of a file without room on the disk would end the process, so the
   // room is reserved first; without it the journal file takes every operation.
-  if (j.mapFd >= 0 && Hooked(DaEvent::Size, mappedName) == 0 &&
+  if (j.mapFd >= 0 && Hooked(DaEvent::Size, j.mappedPath) == 0 &&
       posix_fallocate(j.mapFd, 0, static_cast<off_t>(kJournalStep)) == 0) {
     void* map = mmap(nullptr, kJournalMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, j.mapFd, 0);
     if (map != MAP_FAILED) {
@@ -391,15 +385,103 @@ int DaJournalStart(std::string_view path, std::string_view mapped, std::uint32_t
     }
   }
   // Not synced: until the first sync the files hold what a journal left on the disk by an
-  // earlier run would put there again. Their names are: a journal whose entry a power loss
-  // took away could not take the next flush.
-  if (int err = StartRun(j)) return err;
-  return DaSyncDirectory(name);
+  // earlier run would put there again.
+  if (int err = StartRun(j)) {
+    if (j.map != nullptr) munmap(j.map, j.mappedBytes);
+    if (j.mapFd >= 0) close(j.mapFd);
+    close(j.fd);
+    j.map = nullptr;
+    j.mappedBytes = j.reserved = j.mapEnd = j.copied = 0;
+    j.mapFd = j.fd = -1;
+    j.end = 0;
+    j.unstarted = false;
+    return err;
+  }
+  return 0;
+}
+
+// The journal's removal at a close, each file from a thread of its own as soon as it is no
+// longer needed: the mapped file once the journal file holds all it holds (giving back its
+// pages, written through the mapping and never synced, waits on the file system's own journal,
+// so it runs beside the files' writes and syncs), the journal file once every file holds all it
+// holds, beside NAME.DIR's last write and sync.
+struct Removal {
+  std::thread thread;
+  bool started = false;
+  int error = 0;
+};
+std::array<Removal, 2> removals;  // the journal file, the mapped file
+
+void RemoveFile(Removal& r, std::byte* map, std::size_t bytes, int fd, const std::string& name) {
+  int err = map != nullptr && munmap(map, bytes) != 0 ? errno : 0;
+  if (fd >= 0 && close(fd) != 0 && err == 0) err = errno;
+  if (unlink(name.c_str()) != 0 && errno != ENOENT && err == 0) err = errno;
+  r.error = err;
+}
+
+void StartRemoval(Removal& r, std::byte* map, std::size_t bytes, int fd, const std::string& name) {
+  r.started = true;
+  r.error = 0;
+  try {
+    r.thread = std::thread(RemoveFile, std::ref(r), map, bytes, fd, name);
+  } catch (const std::system_error&) {
+    RemoveFile(r, map, bytes, fd, name);
+  }
+}
+
+// Called once the journal file is on the disk with every operation: from then on a replay
+// never takes the mapped file, and a close that fails leaves the journal file alone to replay.
+void StartMappedRemoval(DaJournal& j) {
+  if (removals[1].started || j.mapFd < 0 || Hooked(DaEvent::Remove, j.mappedPath) != 0) return;
+  std::byte* map = std::exchange(j.map, nullptr);
+  const std::size_t bytes = std::exchange(j.mappedBytes, 0);
+  const int fd = std::exchange(j.mapFd, -1);
+  // Whatever comes after goes to the journal file.
+  j.reserved = 0;
+  j.direct = true;
+  StartRemoval(removals[1], map, bytes, fd, j.mappedPath);
+}
+
+// Called once every file holds, on the disk, all that the journal holds: what is left of the
+// close (NAME.DIR's header that says so) needs no journal, a base whose header still says it
+// is open being repaired and checked at its next open with every change in its files.
+void StartJournalRemoval(DaJournal& j) {
+  if (removals[0].started || Hooked(DaEvent::Remove, j.path) != 0) return;
+  StartRemoval(removals[0], nullptr, 0, -1, j.path);
+}
+
+}  // namespace
+
+namespace dastate {
+
+void JoinRemovals(int errors[2]) {
+  for (std::size_t k = 0; k < removals.size(); ++k) {
+    if (removals[k].thread.joinable()) removals[k].thread.join();
+    if (errors != nullptr) errors[k] = removals[k].started ? removals[k].error : 0;
+    removals[k] = Removal{};
+  }
+}
+
+}  // namespace dastate
+
+int DaJournalStart(std::string_view path, std::string_view mapped, std::uint32_t tag) {
+  DaJournal& j = da.journal;
+  if (j.on) return EBUSY;
+  j = DaJournal{};
+  j.on = true;
+  j.path = TrimName(path);
+  j.mappedPath = TrimName(mapped);
+  j.tag = tag;
+  // Numbers that no earlier run of this base used, so that a mapped file left from before is
+  // never taken for this run's.
+  j.seq = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())
+          << 8;
+  return 0;
 }
 
 int DaJournalEnrol(int unit, int file, int records) {
   DaUnit* u = OpenUnit(unit);
-  if (u == nullptr || file < 0 || records < 1 || da.journal.fd < 0) return EINVAL;
+  if (u == nullptr || file < 0 || records < 1 || !da.journal.on) return EINVAL;
   if (int err = WriteHeld(*u)) return err;
   u->held.clear();
   u->capacity = static_cast<std::size_t>(records);
@@ -410,23 +492,23 @@ int DaJournalEnrol(int unit, int file, int records) {
 
 int DaJournalCheckpoint(bool sync, bool last) {
   DaJournal& j = da.journal;
-  if (j.fd < 0) return 0;
-  if (int err = RestartRun(j)) return err;
+  if (!j.on) return 0;
+  // Without its files no operation was taken: the files are put on the disk with what they
+  // hold (a create's, written before their journal started).
+  const bool made = j.fd >= 0;
+  if (made) {
+    if (int err = RestartRun(j)) return err;
+  }
   // The journal is on the disk before any file takes its records, so that a file write cut
   // short by a power loss is done again from it.
-  if (sync) {
+  if (sync && made) {
     if (int err = DaJournalSync()) return err;
+    if (last) StartMappedRemoval(j);
   }
-  // The last checkpoint leaves NAME.DIR's records to its close, which writes them with the
-  // header that says the base was closed cleanly, and syncs it once: until the journal is
-  // removed, a replay puts back any of them that a power loss cut short.
-  const auto deferred = [&](int unit) {
-    return last && j.file[static_cast<std::size_t>(unit - DaFirstUnit)] == 1;
-  };
   Syncs syncs;
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit) {
     DaUnit* u = OpenUnit(unit);
-    if (u == nullptr || !Enrolled(unit) || deferred(unit)) continue;
+    if (u == nullptr || !Enrolled(unit)) continue;
     if (int err = WriteHeld(*u)) return err;
     if (sync && u->unsynced) {
       if (int err = syncs.Start(*u)) return err;
@@ -434,12 +516,12 @@ int DaJournalCheckpoint(bool sync, bool last) {
   }
   if (int err = syncs.Wait()) return err;
   for (int unit = DaFirstUnit; unit <= DaLastUnit; ++unit)
-    if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit) && !deferred(unit)) {
+    if (DaUnit* u = OpenUnit(unit); u != nullptr && Enrolled(unit)) {
       u->held.clear();
       u->journalSize = u->diskSize;
     }
-  // The journal goes whole with the files at the close.
-  if (last) return 0;
+  if (last && sync && made) StartJournalRemoval(j);
+  if (last || !made) return 0;
   // Emptied only once every file holds what it says: a new run starts, and the operations
   // after its first, from before, are not taken at a replay since their numbers do not follow.
   if (j.end > static_cast<std::int64_t>(kJournalMapBytes)) {
@@ -456,12 +538,19 @@ int DaJournalSync() {
   if (int err = RestartRun(j)) return err;
   if (int err = CopyMapped(j)) return err;
   if (int err = Hooked(DaEvent::Sync, j.path)) return Failed(j.path, err);
-  return fdatasync(j.fd) == 0 ? 0 : Failed(j.path, errno);
+  if (fdatasync(j.fd) != 0) return Failed(j.path, errno);
+  // The names too, once: a journal whose entry a power loss took away would leave the files
+  // that a checkpoint writes next without the operations they are taking.
+  if (j.named) return 0;
+  if (int err = DaSyncDirectory(j.path)) return err;
+  j.named = true;
+  return 0;
 }
 
 int DaJournalCommit() {
   DaJournal& j = da.journal;
-  if (j.fd < 0 || j.touchedCount == 0) return 0;
+  if (!j.on || j.touchedCount == 0) return 0;
+  if (int err = MakeJournal(j)) return err;
   if (int err = RestartRun(j)) return err;
   std::vector<std::byte>& op = j.op;
   op.assign(sizeof(DaJournalOperation), std::byte{0});
@@ -530,31 +619,45 @@ int DaJournalCommit() {
 
 int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   DaJournal& j = da.journal;
-  if (j.fd < 0) return 0;
-  int err = j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0 ? errno : 0;
+  if (j.fd < 0) {
+    j = DaJournal{};
+    return 0;
+  }
+  const std::string names[2] = {TrimName(path), TrimName(mapped)};
+  const bool gone[2] = {removals[0].started, removals[1].started};
+  int removed[2] = {0, 0};
+  JoinRemovals(removed);
+  int err = 0;
+  if (j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0) err = errno;
   if (j.mapFd >= 0 && close(j.mapFd) != 0 && err == 0) err = Failed(j.mappedPath, errno);
   if (close(j.fd) != 0 && err == 0) err = Failed(j.path, errno);
   j = DaJournal{};
-  if (!remove) return err;
+  // A journal file removed already is gone for good before anything more happens to the files.
+  if (!remove) {
+    if (int synced = gone[0] ? DaSyncDirectory(path) : 0; synced != 0 && err == 0) err = synced;
+    return err;
+  }
   // Both at once: each waits on the file system's own journal, which then takes them together.
-  const std::string names[2] = {TrimName(path), TrimName(mapped)};
-  int removed[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) removed[k] = Hooked(DaEvent::Remove, names[k]);
+  for (int k = 0; k < 2; ++k)
+    if (!gone[k]) removed[k] = Hooked(DaEvent::Remove, names[k]);
   const auto removeOne = [&](int k) {
-    if (removed[k] == 0 && unlink(names[k].c_str()) != 0 && errno != ENOENT) removed[k] = errno;
+    if (!gone[k] && removed[k] == 0 && unlink(names[k].c_str()) != 0 && errno != ENOENT)
+      removed[k] = errno;
   };
   std::thread other;
-  try {
-    other = std::thread(removeOne, 1);
-  } catch (const std::system_error&) {
-    removeOne(1);
+  if (!gone[1]) {
+    try {
+      other = std::thread(removeOne, 1);
+    } catch (const std::system_error&) {
+      removeOne(1);
+    }
   }
   removeOne(0);
   if (other.joinable()) other.join();
   for (int k = 0; k < 2; ++k)
     if (removed[k] != 0 && err == 0) err = Failed(names[k], removed[k]);
-  // Gone for good: a journal that a power loss brought back would be replayed over files
-  // that have since moved on.
+  // Gone for good: a journal that a power loss brought back would be replayed over files that
+  // the next open has moved on (it marks them open, outside any journal).
   if (int synced = DaSyncDirectory(path); synced != 0 && err == 0) err = synced;
   return err;
 }
@@ -616,8 +719,13 @@ int DaJournalReplay(std::string_view path, std::string_view mapped,
   // Emptied only once every file holds what the journal held: a replay cut short is done again.
   // Without a first operation in the journal file, the mapped file is never taken.
   if (err == 0 && length > 0) {
-    if ((err = Hooked(DaEvent::Size, name)) != 0 || ftruncate(fd, 0) != 0)
+    if ((err = Hooked(DaEvent::Size, name)) != 0 || ftruncate(fd, 0) != 0) {
       err = Failed(name, err != 0 ? err : errno);
+    } else if ((err = Hooked(DaEvent::Sync, name)) != 0 || fdatasync(fd) != 0) {
+      // Emptied on the disk: the open goes on to mark the files open, outside any journal, and
+      // operations that a power loss brought back would be laid over those marks.
+      err = Failed(name, err != 0 ? err : errno);
+    }
   }
   close(fd);
   if (err != 0) replayed = 0;

@@ -65,7 +65,7 @@ void MakeBase(const char* name) {
   for (int i = 0; i < 10; ++i) {
     int x = 0, given = 0;
     ASSERT_EQ(DbNewObject(&x), 0);
-    ASSERT_EQ(DbSetName(x, ("o" + std::to_string(i)).c_str(), &given), 0);
+    ASSERT_EQ(DbSetName(x, std::string("o").append(std::to_string(i)).c_str(), &given), 0);
     std::vector<int> data(static_cast<std::size_t>(i + 1), i);
     ASSERT_EQ(DbPutData(x, i + 1, data.data()), 0);
     if (i < 3) {
@@ -203,6 +203,93 @@ TEST_F(BelongTest, AFileOrJournalOfAnotherBaseIsRefusedAndNamed) {
   EXPECT_EQ(DbFindByName("extra", &x), 0);
   EXPECT_NE(x, 0);
   ASSERT_EQ(DbCloseBase(), 0);
+}
+
+// A session of an engine that keeps no sum of NAME.NOM.DEB (one made before there was one)
+// writes that file at its close and leaves NAME.NOM's bytes where this engine keeps the sum as
+// they were: simulated here by a session of this engine whose close's sum is then put back to
+// the one before. The base opens with the names that session left, takes a sum of its own at
+// its next clean close, and from then on a NAME.NOM.DEB of another base is refused again; a
+// NAME.NOM.DEB of another base beside a stale sum is refused too, the files untouched.
+TEST_F(BelongTest, ABaseWhoseOverflowFileAnOlderEngineChangedOpens) {
+  constexpr std::size_t kSumAt = 68;
+  ASSERT_NO_FATAL_FAILURE(MakeNamedBase("D", "d", 600));
+  const auto d = Files("D");
+  struct Case {
+    const char* what;
+    std::function<void()> session;
+    std::vector<std::pair<std::string, int>> names;  // name, the object that bears it (0: none)
+  };
+  const auto setName = [](int object, const std::string& name) {
+    int given = 0;
+    ASSERT_EQ(DbSetName(object, name.c_str(), &given), 0);
+    ASSERT_EQ(given, 1);
+  };
+  const std::vector<Case> cases = {
+      {"names added",
+       [&] {
+         for (int i = 600; i < 700; ++i) {
+           int x = 0;
+           ASSERT_EQ(DbNewObject(&x), 0);
+           ASSERT_NO_FATAL_FAILURE(setName(x, std::string("c").append(std::to_string(i))));
+         }
+       },
+       {{"c0", 3}, {"c650", 653}, {"c699", 702}}},
+      {"names taken away",
+       [&] {
+         for (int x = 3; x < 603; x += 2) ASSERT_EQ(DbUnsetName(x), 0);
+       },
+       {{"c0", 0}, {"c1", 4}, {"c598", 0}, {"c599", 602}}},
+      {"names moved between objects, as many as before",
+       [&] {
+         for (int x = 3; x < 603; x += 3) ASSERT_EQ(DbUnsetName(x), 0);
+         for (int x = 3; x < 603; x += 3)
+           ASSERT_NO_FATAL_FAILURE(setName(x, std::string("m").append(std::to_string(x))));
+       },
+       {{"c0", 0}, {"m3", 3}, {"c1", 4}, {"m600", 600}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& suffix : kAll) std::filesystem::remove("C" + suffix);
+    ASSERT_NO_FATAL_FAILURE(MakeNamedBase("C", "c", 600));
+    const std::string sum = ReadFile("C.NOM").substr(kSumAt, 8);
+    ASSERT_NE(sum, std::string(8, '\0'));
+    ASSERT_EQ(Open("C"), 0);
+    ASSERT_NO_FATAL_FAILURE(c.session());
+    ASSERT_EQ(DbCloseBase(), 0);
+    const std::string deb = ReadFile("C.NOM.DEB");
+    ASSERT_NE(deb, Files("D").at(".NOM.DEB"));
+    std::string nom = ReadFile("C.NOM");
+    ASSERT_NE(nom.substr(kSumAt, 8), sum) << "the session left the overflow file as it was";
+    nom.replace(kSumAt, 8, sum);
+    WriteFile("C.NOM", nom);
+    const auto older = Files("C");
+    // Another base's overflow file beside the stale sum: refused, the files as they were.
+    {
+      auto mixed = older;
+      mixed[".NOM.DEB"] = d.at(".NOM.DEB");
+      PutFiles("C", mixed);
+      EXPECT_EQ(Open("C"), DbUntrustedBase);
+      EXPECT_EQ(std::string(DbLastError()), MadeBy("C.NOM.DEB"));
+      EXPECT_TRUE(Files("C") == mixed) << "the files changed";
+      PutFiles("C", older);
+    }
+    ASSERT_EQ(Open("C"), 0) << DbLastError();
+    for (const auto& [name, object] : c.names) {
+      int x = -1;
+      EXPECT_EQ(DbFindByName(name.c_str(), &x), 0) << name;
+      EXPECT_EQ(x, object) << name;
+    }
+    ASSERT_EQ(DbCloseBase(), 0);
+    EXPECT_NE(ReadFile("C.NOM").substr(kSumAt, 8), sum);
+    // The sum is this engine's again: another base's overflow file is refused at once.
+    auto mixed = Files("C");
+    mixed[".NOM.DEB"] = d.at(".NOM.DEB");
+    PutFiles("C", mixed);
+    EXPECT_EQ(Open("C"), DbUntrustedBase);
+    EXPECT_EQ(std::string(DbLastError()), MadeBy("C.NOM.DEB"));
+    EXPECT_TRUE(Files("C") == mixed) << "the files changed";
+  }
 }
 
 // A base whose files carry no identity (laid out as before bases had one) opens as it always

@@ -91,15 +91,22 @@ int Record(DaEvent event, const std::string& path) {
   if (event == DaEvent::Sync) {
     const fs::path file = fs::absolute(path);
     recorder.synced[file.filename().string()] = Take(file);
-  } else if (event == DaEvent::Remove || (event == DaEvent::Create && !fs::exists(path))) {
-    // A file made anew holds nothing of the one its name had before.
+  } else if (event == DaEvent::Create && !fs::exists(path)) {
+    // A file made anew holds nothing of the one its name had before; one removed comes back
+    // with what it held at its last sync until the directory is synced.
     recorder.synced.erase(fs::absolute(path).filename().string());
   } else if (event == DaEvent::DirectorySync) {
     recorder.durableNames.clear();
     for (const auto& entry : fs::directory_iterator(recorder.dir))
       recorder.durableNames.insert(entry.path().filename().string());
   }
-  if (event == DaEvent::Sync || event == DaEvent::DirectorySync) recorder.Note();
+  // The journal is made at the first change of a session: a moment before each of its files
+  // is made and before room is reserved in the mapped one, with nothing of it synced yet.
+  const std::string name = fs::path(path).filename().string();
+  const bool journal = name.size() > 4 && (name.ends_with(".JNL") || name.ends_with(".JNM"));
+  if (event == DaEvent::Sync || event == DaEvent::DirectorySync ||
+      (journal && (event == DaEvent::Create || event == DaEvent::Size)))
+    recorder.Note();
   return 0;
 }
 

@@ -476,4 +476,125 @@ TEST_F(SafetyTest, AFullFileSystemAtOpenIsNotADamagedBase) {
   EXPECT_EQ(status, 0);
 }
 
+// What the engine asked of the disk while the recorder was set, each event with its file; left
+// out are writes into the base's files and their opens (an open marks its files open, and
+// opens NAME.DIR as a record file, which may make one).
+std::vector<std::pair<DaEvent, std::string>> asked;
+int Ask(DaEvent event, const std::string& path) {
+  const std::string file = std::filesystem::path(path).filename().string();
+  const bool journal = file.ends_with(".JNL") || file.ends_with(".JNM");
+  if (event != DaEvent::Write && (event != DaEvent::Create || journal))
+    asked.emplace_back(event, file);
+  return 0;
+}
+
+bool Asked(DaEvent event, const std::string& file = {}) {
+  return std::any_of(asked.begin(), asked.end(), [&](const auto& e) {
+    return e.first == event && (file.empty() || e.second == file);
+  });
+}
+
+// A session that only reads makes no journal: no file made, no room reserved, nothing synced;
+// its first change makes it, the flush after puts its name on the disk, and the close takes it
+// away again.
+TEST_F(SafetyTest, ASessionMakesItsJournalAtItsFirstChange) {
+  struct Row {
+    const char* name;
+    bool replayed;  // the base was left with a journal, which the open replays
+    std::function<void()> reads;
+  };
+  const std::vector<Row> rows = {
+      {"the open alone", false, [] {}},
+      {"finds, reads and a check", false, [] { ExpectObjects(0, 40); }},
+      {"a flush with nothing changed", false, [] { EXPECT_EQ(DbFlush(), 0); }},
+      {"reads after a replay", true, [] { ExpectObjects(0, 40); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const std::string& suffix : kAll) std::filesystem::remove("B" + suffix);
+    if (row.replayed) {
+      ASSERT_NO_FATAL_FAILURE(LeaveUnclean(20, 40));
+    } else {
+      DbInit();
+      int nb = 10, base = 0;
+      ASSERT_EQ(DbCreateBase("B", &nb, &base), 0);
+      ASSERT_NO_FATAL_FAILURE(Add(0, 40));
+      ASSERT_EQ(DbCloseBase(), 0);
+    }
+    asked.clear();
+    DaSetHook(Ask);
+    ASSERT_EQ(Open(), 0);
+    // The replay syncs the files it wrote; nothing else is asked of the disk.
+    if (!row.replayed) {
+      EXPECT_TRUE(asked.empty()) << asked.front().second;
+    }
+    asked.clear();
+    ASSERT_NO_FATAL_FAILURE(row.reads());
+    EXPECT_TRUE(asked.empty()) << asked.front().second;
+    EXPECT_FALSE(Asked(DaEvent::Create, "B.JNL") || Asked(DaEvent::Create, "B.JNM"));
+    if (!row.replayed) {
+      EXPECT_FALSE(std::filesystem::exists("B.JNL"));
+      EXPECT_FALSE(std::filesystem::exists("B.JNM"));
+    }
+    ASSERT_NO_FATAL_FAILURE(Add(40, 41));
+    EXPECT_TRUE(Asked(DaEvent::Create, "B.JNL"));
+    EXPECT_FALSE(Asked(DaEvent::DirectorySync));
+    ASSERT_EQ(DbFlush(), 0);
+    EXPECT_TRUE(Asked(DaEvent::Sync, "B.JNL"));
+    EXPECT_TRUE(Asked(DaEvent::DirectorySync));
+    ASSERT_EQ(DbCloseBase(), 0);
+    DaSetHook(nullptr);
+    EXPECT_FALSE(std::filesystem::exists("B.JNL"));
+    EXPECT_FALSE(std::filesystem::exists("B.JNM"));
+    ASSERT_EQ(Open(), 0);
+    EXPECT_EQ(DbBaseRepaired(), 0);
+    ExpectObjects(0, 41);
+    ASSERT_EQ(DbCloseBase(), 0);
+  }
+}
+
+// Every event the engine asked of the disk, in order, with its file.
+std::vector<std::pair<DaEvent, std::string>> events;
+int Note(DaEvent event, const std::string& path) {
+  events.emplace_back(event, std::filesystem::path(path).filename().string());
+  return 0;
+}
+
+// The position of the first event of the kind on the file at or after from; events.size() when
+// there is none.
+std::size_t Find(DaEvent event, const std::string& file, std::size_t from = 0) {
+  for (std::size_t k = from; k < events.size(); ++k)
+    if (events[k].first == event && events[k].second == file) return k;
+  return events.size();
+}
+
+// An open marks the files open outside any journal: a journal it replayed is emptied on the
+// disk before the first mark, and a close's removal of the journal is on the disk (the folder
+// synced) before it returns, so that no power loss brings back operations of an earlier
+// session to be laid over the marks of a later one.
+TEST_F(SafetyTest, NoJournalOfAnEarlierSessionOutlivesTheNextOpensMarks) {
+  ASSERT_NO_FATAL_FAILURE(LeaveUnclean(20, 40));
+  events.clear();
+  DaSetHook(Note);
+  ASSERT_EQ(Open(), 0);
+  const std::size_t emptied = Find(DaEvent::Size, "B.JNL");
+  ASSERT_LT(emptied, events.size());
+  const std::size_t synced = Find(DaEvent::Sync, "B.JNL", emptied);
+  EXPECT_LT(synced, events.size()) << "the emptied journal is not synced";
+  EXPECT_LT(synced, Find(DaEvent::Write, "B.DIR", emptied)) << "marked before it is on the disk";
+  ASSERT_NO_FATAL_FAILURE(Add(40, 41));
+  events.clear();
+  ASSERT_EQ(DbCloseBase(), 0);
+  DaSetHook(nullptr);
+  const std::size_t removed = Find(DaEvent::Remove, "B.JNL");
+  ASSERT_LT(removed, events.size());
+  bool folderSynced = false;
+  for (std::size_t k = removed; k < events.size(); ++k)
+    folderSynced = folderSynced || events[k].first == DaEvent::DirectorySync;
+  EXPECT_TRUE(folderSynced) << "the journal's removal is not on the disk";
+  ASSERT_EQ(Open(), 0);
+  ExpectObjects(0, 41);
+  ASSERT_EQ(DbCloseBase(), 0);
+}
+
 }  // namespace
