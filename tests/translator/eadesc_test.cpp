@@ -3,8 +3,9 @@
 // model maps, and the check of the model against the schema.
 #include "translator/eadesc.h"
 
+#include <time.h>
+
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "tests/translator/ea_testing.h"
@@ -377,10 +378,18 @@ TEST_F(EaDesc, ModelCheckPassesWhenEverythingIsInTheSchema) {
 
 namespace {
 
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Each DIA and ATT block is looked up among the model's items by name: reading a dictionary
 // and a schema of n attributes, all mapped, takes time in proportion to n (a walk of the model
 // at every block made it quadratic). Four times the items may take about four times as long,
-// never the sixteen times of a quadratic reading; the bound leaves room for a busy machine.
+// never the sixteen times of a quadratic reading; the bound leaves room for a busy machine, and
+// the thread's own processor time is what is compared, since a busy machine stretches the clock
+// on the wall of one reading and not of the other.
 TEST_F(EaDesc, LargeModelAndDictionaryAreReadInLinearTime) {
   auto read = [](int attributes) {
     EaReleaseState();
@@ -408,15 +417,15 @@ TEST_F(EaDesc, LargeModelAndDictionaryAreReadInLinearTime) {
     eatest::WriteMetafile("LOT001DC.DIC", dic);
     eatest::WriteMetafile("LOT001SC.SCD", scd);
     EXPECT_EQ(EaReadThf(), 0);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     EXPECT_EQ(EaReadDic(), 0);
     EXPECT_EQ(EaReadScd(), 0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double took = ThreadSeconds() - start;
     EXPECT_EQ(EaTheState().dic.size(), static_cast<std::size_t>(attributes) + 1);
     const std::string last = std::to_string(100000 + attributes - 1);
     const EaScdEntry* entry = EaScdFind(Scd("ATT", "A" + last));
     EXPECT_TRUE(entry != nullptr && entry->modelId == "C" + last);
-    return took.count();
+    return took;
   };
   const double small = read(2000);
   const double large = read(8000);
