@@ -388,8 +388,12 @@ int EdiFormatP(const char* lot, const char* subset, int blockType, const char* b
   if (lot == nullptr || subset == nullptr || blockId == nullptr || blockType < EdiBlockGTS ||
       blockType > EdiBlockMAT)
     return 0;
-  for (const char* part : {lot, ";", subset, ";", EdiBlockTypeName(blockType), ";", blockId})
-    text += part;
+  const std::string_view parts[] = {lot, subset, EdiBlockTypeName(blockType), blockId};
+  text.reserve(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 3);
+  for (std::size_t i = 0; i < std::size(parts); ++i) {
+    if (i > 0) text += ';';
+    text += parts[i];
+  }
   if (EdiCheckP(text.data(), text.size()) == 1) return 1;
   text.clear();
   return 0;

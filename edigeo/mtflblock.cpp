@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "edigeo/edisyntax.h"
 #include "edigeo/mtfl.h"
@@ -13,6 +14,41 @@
 #include "edigeo/pile.h"
 
 namespace {
+
+// Storage for short values, all of one size, kept when given back for the next values of the
+// thread: a block read holds a value per field (an arc's points by the hundred) and is freed
+// whole before the next one is read, more pieces at once than the allocator keeps at hand.
+// Every value of up to kShortValue bytes with its terminator has that size, so a value given
+// back is known by its length; at most kSpareMax are kept, freed with the thread.
+constexpr std::size_t kShortValue = 80;
+static_assert(kShortValue > MtflMaxValueLength);
+constexpr int kSpareMax = 4096;
+
+struct SpareValues {
+  std::vector<char*> kept;
+  ~SpareValues() {
+    for (char* value : kept) std::free(value);
+  }
+};
+thread_local SpareValues spare;
+
+char* NewValue(std::size_t length) {
+  if (length + 1 > kShortValue) return static_cast<char*>(std::malloc(length + 1));
+  if (spare.kept.empty()) return static_cast<char*>(std::malloc(kShortValue));
+  char* value = spare.kept.back();
+  spare.kept.pop_back();
+  return value;
+}
+
+void FreeValue(char* value, std::size_t length) {
+  if (value == nullptr) return;
+  if (length + 1 > kShortValue || spare.kept.size() >= kSpareMax) {
+    std::free(value);
+    return;
+  }
+  if (spare.kept.capacity() == 0) spare.kept.reserve(kSpareMax);
+  spare.kept.push_back(value);
+}
 
 bool IsConstructed(const MtflField* field) { return field != nullptr && field->name[0] != '\0'; }
 bool IsConstructed(const MtflBlock* block) { return block != nullptr && block->type != 0; }
@@ -184,7 +220,9 @@ int MtflBlockAddField(const MtflField* field, MtflBlock* block) {
 }
 
 int MtflFieldCreate(const char* name, MtflField* field) {
-  bool valid = name != nullptr && std::strlen(name) == 3 && name[0] >= 'A' && name[0] <= 'Z';
+  // Three characters then the terminator, each looked at only while none before ended it.
+  bool valid = name != nullptr && name[0] >= 'A' && name[0] <= 'Z' && name[1] != '\0' &&
+               name[2] != '\0' && name[3] == '\0';
   for (int i = 1; valid && i < 3; ++i) valid = EdiIsUpper(name[i]) || EdiIsDigit(name[i]);
   if (!valid) {
     MtflError(128, name == nullptr ? "" : MtflQuote(name, std::strlen(name)).c_str());
@@ -204,7 +242,7 @@ int MtflFieldDestroy(MtflField* field) {
     MtflError(129);
     return 0;
   }
-  std::free(field->value);
+  FreeValue(field->value, field->length);
   std::memset(field, 0, sizeof *field);
   return 1;
 }
@@ -337,14 +375,14 @@ int SetValue(std::size_t length, const char* value, bool checked, MtflField* fie
       return 0;
     }
   }
-  char* copy = static_cast<char*>(std::malloc(length + 1));
+  char* copy = NewValue(length);
   if (copy == nullptr) {
     MtflError(1);
     return 0;
   }
   if (length > 0) std::memcpy(copy, value, length);
   copy[length] = '\0';
-  std::free(field->value);
+  FreeValue(field->value, field->length);
   field->value = copy;
   field->length = length;
   return 1;

@@ -75,23 +75,33 @@ int CheckRecord(const MtflRecord& r, const char* fileName) {
 }
 
 // The one layout of a record: RTY and EOM open a new line first, RID leaves one empty after it.
+// Made whole in place and appended at once: every field of every block written passes here.
 void AppendRecord(const char (&name)[4], char nature, char format, const char* value,
                   std::size_t length, std::string* out) {
   const bool lineBefore = std::memcmp(name, "RTY", 4) == 0 || std::memcmp(name, "EOM", 4) == 0;
   const bool emptyLineAfter = std::memcmp(name, "RID", 4) == 0;
-  const char head[10] = {'\r',
-                         '\n',
-                         name[0],
-                         name[1],
-                         name[2],
-                         nature,
-                         format,
-                         static_cast<char>('0' + length / 10 % 10),
-                         static_cast<char>('0' + length % 10),
-                         ':'};
-  out->append(lineBefore ? head : head + 2, lineBefore ? sizeof head : sizeof head - 2);
-  out->append(value, length);
-  out->append("\r\n\r\n", emptyLineAfter ? 4 : 2);
+  char line[2 + 8 + MtflMaxValueLength + 4];
+  if (length > MtflMaxValueLength) length = MtflMaxValueLength;
+  std::size_t at = 0;
+  if (lineBefore) {
+    line[at++] = '\r';
+    line[at++] = '\n';
+  }
+  const char head[8] = {name[0],
+                        name[1],
+                        name[2],
+                        nature,
+                        format,
+                        static_cast<char>('0' + length / 10 % 10),
+                        static_cast<char>('0' + length % 10),
+                        ':'};
+  std::memcpy(line + at, head, sizeof head);
+  at += sizeof head;
+  if (length > 0) std::memcpy(line + at, value, length);
+  at += length;
+  std::memcpy(line + at, "\r\n\r\n", emptyLineAfter ? 4 : 2);
+  at += emptyLineAfter ? 4 : 2;
+  out->append(line, at);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

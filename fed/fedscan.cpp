@@ -102,8 +102,10 @@ std::size_t Run(std::size_t p, bool (*in)(unsigned char)) {
   return q - p;
 }
 
+// Every rule is tried at every token: the first character turns most of them away at once.
 bool At(std::size_t p, std::string_view text) {
   return p <= s.line.size() && s.line.size() - p >= text.size() &&
+         (text.empty() || s.line[p] == text[0]) &&
          std::memcmp(s.line.data() + p, text.data(), text.size()) == 0;
 }
 bool AtLineEnd(std::size_t p) { return p == s.line.size() && s.newline; }
@@ -201,7 +203,7 @@ std::size_t Dates(std::size_t p, int yearDigits) {
 }
 
 struct Prefixed {
-  const char* text;
+  std::string_view text;
   int token;
 };
 constexpr Prefixed kPrefixes[] = {
@@ -211,7 +213,7 @@ constexpr Prefixed kPrefixes[] = {
 };
 
 struct HeadRule {
-  const char* text;
+  std::string_view text;
   int token;
 };
 constexpr HeadRule kHeadWords[] = {
@@ -240,7 +242,7 @@ Match Longest() {
     Offer(best, At(p, "4 ") ? 2 : 0, false, FED_ETAT, kHead);
     Offer(best, WordsThenComma(p, '1'), false, FED_SCHEMA_NAME, kSchema, 1);
     for (const HeadRule& rule : kHeadWords)
-      Offer(best, At(p, rule.text) ? std::strlen(rule.text) : 0, false, rule.token, kHead);
+      Offer(best, At(p, rule.text) ? rule.text.size() : 0, false, rule.token, kHead);
   }
   if (p == 0) {
     Offer(best, At(p, "1SEC") ? 4 : 0, false, FED_SEC, kSec);
@@ -250,7 +252,7 @@ Match Longest() {
     PointRule(p, best);
   }
   for (const Prefixed& prefix : kPrefixes) {
-    const std::size_t k = std::strlen(prefix.text);
+    const std::size_t k = prefix.text.size();
     if (!At(p, prefix.text)) continue;
     const std::size_t digits = Run(p + k, IsDigit);
     if (digits > 0 && At(p + k + digits, ","))

@@ -352,6 +352,23 @@ void PageShiftUp(int from, int count, int n) {
   x.dirtyB = true;
 }
 
+int PageNextUsedWord(const std::byte* page, int pos) {
+  constexpr int kRun = 8;
+  for (; pos + kRun - 1 <= PageWords; pos += kRun) {
+    std::uint32_t run[kRun];
+    std::memcpy(run, page + 4 * (pos - 1), sizeof run);
+    std::uint32_t any = 0;
+    for (std::uint32_t w : run) any |= w;
+    if (any != 0) break;
+  }
+  for (; pos <= PageWords; ++pos) {
+    std::uint32_t w;
+    std::memcpy(&w, page + 4 * (pos - 1), 4);
+    if (w != 0) break;
+  }
+  return pos;
+}
+
 void PageCompact(int& firstFree, int& status) {
   PageContext& x = PageCurrent();
   int pos = 1, dest = 1;
@@ -360,7 +377,7 @@ void PageCompact(int& firstFree, int& status) {
   while (pos <= PageWords) {
     std::int32_t length = x.b(pos);
     if (length == 0) {
-      ++pos;
+      pos = PageNextUsedWord(reinterpret_cast<const std::byte*>(x.b.words.data()), pos + 1);
       continue;
     }
     if (length < 0 || pos + static_cast<std::int64_t>(length) - 1 > PageWords) {

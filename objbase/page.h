@@ -134,4 +134,8 @@ bool PageOwnedByTail(std::int32_t page);
 void PageRemoveEntry(int position);
 void PageShiftUp(int from, int count, int n);
 void PageShiftDown(int from, int count, int n);
+// The first word from pos (1-based) on that is not zero, PageWords + 1 when none is, in a page
+// given as its bytes in either byte order. Free words lie in runs, a page's tail the longest,
+// which compactions and searches for a record cross: they are looked at eight at a time.
+int PageNextUsedWord(const std::byte* page, int pos);
 void PageCompact(int& firstFree, int& status);

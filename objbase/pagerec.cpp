@@ -39,7 +39,7 @@ int WalkFind(const std::byte* page, std::int32_t id) {
   while (pos <= PageWords) {
     std::int32_t length = WordOf(page, pos);
     if (length == 0) {
-      ++pos;
+      pos = PageNextUsedWord(page, pos + 1);
       continue;
     }
     if (length < 3 || pos + static_cast<std::int64_t>(length) - 1 > PageWords) return 0;

@@ -190,9 +190,10 @@ void CheckCounts(const Split& s) {
     if (MtflBlockField(i, &s.block, &field) != 1 || MtflFieldName(&field, &name) != 1 ||
         name == nullptr)
       continue;
+    // Names are three letters: one look at each ends the test for most fields (an arc's COR).
     for (std::size_t k = 0; k < std::size(kCounted); ++k) {
-      if (std::strcmp(name, kCounted[k].second) == 0) ++found[k];
-      if (std::strcmp(name, kCounted[k].first) != 0 || present[k]) continue;
+      if (std::memcmp(name, kCounted[k].second, 4) == 0) ++found[k];
+      if (std::memcmp(name, kCounted[k].first, 4) != 0 || present[k]) continue;
       std::size_t length = 0;
       const char* value = nullptr;
       if (MtflFieldValue(&field, &length, &value) != 1 || value == nullptr) continue;

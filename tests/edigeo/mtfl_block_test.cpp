@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "edigeo/mtfl.h"
 #include "tests/edigeo/mtfl_testing.h"
@@ -161,4 +162,31 @@ TEST_F(MetafileBlock, DiagnosticsQuoteLongValuesCut) {
   EXPECT_LT(errors.size(), 400u) << errors;
   EXPECT_NE(errors.find("xxx..."), std::string::npos) << errors;
   MtflFieldDestroy(&field);
+}
+
+// Values given back are taken again by later fields: lengths on both sides of the size kept for
+// short values, freed and set again in turns, each read back whole (the sanitizer build would
+// also see a value written past storage taken back for a shorter one).
+TEST_F(MetafileBlock, ValuesGivenBackAndTakenAgainKeepEveryByte) {
+  const std::size_t lengths[] = {0, 1, 71, 72, 78, 79, 80, 81, 150, 5000};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<MtflField> fields;
+    std::vector<std::string> texts;
+    for (std::size_t k = 0; k < 40; ++k) {
+      const std::size_t length = lengths[(k * 7 + static_cast<std::size_t>(round)) % 10];
+      texts.emplace_back(length, static_cast<char>('a' + (k + round) % 26));
+      fields.push_back(Field("TXT", 'T'));
+      ASSERT_EQ(MtflFieldSetValue(texts.back().size(), texts.back().data(), &fields.back()), 1);
+    }
+    // Every other one given back first, so the next round's fields mix old and new storage.
+    for (std::size_t k = 0; k < fields.size(); k += 2) EXPECT_EQ(MtflFieldDestroy(&fields[k]), 1);
+    for (std::size_t k = 1; k < fields.size(); k += 2) {
+      std::size_t length = 0;
+      const char* value = nullptr;
+      ASSERT_EQ(MtflFieldValue(&fields[k], &length, &value), 1);
+      EXPECT_EQ(std::string(value, length), texts[k]) << "field " << k << ", round " << round;
+      EXPECT_EQ(value[length], '\0');
+      EXPECT_EQ(MtflFieldDestroy(&fields[k]), 1);
+    }
+  }
 }

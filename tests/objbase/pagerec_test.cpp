@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "objbase/page.h"
 #include "pagestore.h"
 
 class PageRecordTest : public PageStoreTest {
@@ -311,6 +312,28 @@ TEST_F(PageRecordTest, LyingMapCountCannotOverrunAPage) {
   auto more = Words(200, 1000);
   EXPECT_EQ(PageFileAppend(c, start, 1, 200, more.data(), after), 1);
   EXPECT_EQ(ReadAll(c, start, 1), Words(1000, 0));
+}
+
+// Free words are crossed several at a time: a run of every length from 0 to 19 words, starting
+// anywhere from the page's head to its last word, must end on the same word as a walk word by
+// word, in either byte order of the used word that ends it; a page with no used word after the
+// start ends past its last word.
+TEST(PageFreeRuns, EveryRunEndsOnTheWordAWalkFindsWithWordsOfBothByteOrders) {
+  for (const std::int32_t used : {1, 0x01000000, -7}) {
+    for (int start = 1; start <= PageWords; start += start < 40 || start > PageWords - 40 ? 1 : 97)
+      for (int run = 0; run < 20; ++run) {
+        std::vector<std::int32_t> words(PageWords, used);
+        for (int i = start; i < start + run && i <= PageWords; ++i) words[i - 1] = 0;
+        int walked = start;
+        while (walked <= PageWords && words[walked - 1] == 0) ++walked;
+        const auto* bytes = reinterpret_cast<const std::byte*>(words.data());
+        ASSERT_EQ(PageNextUsedWord(bytes, start), walked)
+            << "used word " << used << ", run of " << run << " from word " << start;
+      }
+    std::vector<std::int32_t> empty(PageWords, 0);
+    empty[0] = used;
+    EXPECT_EQ(PageNextUsedWord(reinterpret_cast<const std::byte*>(empty.data()), 2), PageWords + 1);
+  }
 }
 
 // Words of a clean file overwritten at random, mostly in entry and map headers: every operation
