@@ -39,6 +39,7 @@ norva_locales() {
 # zelrpcc generates and for the build of the programs alone, clang-format for the check of the
 # code's layout, ONC RPC to measure our calls against, man with its formatter to render the manual
 # pages, libvips with real photographs for the image tool's benchmark, and a real X server with the
-# tool that lists its windows, for the window programs' display tests.
+# tool that lists its windows, for the window programs' display tests, and LLVM's linker, which
+# links the sanitizer build's test programs faster.
 NORVA_TEST_PACKAGES=(gdal-bin libc-bin libtiff-tools qt6-qpa-plugins clang clang-format rpcsvc-proto
-  libtirpc-dev time man-db groff-base libvips-tools mate-backgrounds xvfb x11-utils)
+  libtirpc-dev time man-db groff-base libvips-tools mate-backgrounds xvfb x11-utils lld)

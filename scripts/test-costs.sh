@@ -13,6 +13,7 @@ cat <<'HEAD'
 #   scripts/test-costs.sh build-asan > tests/costs.txt
 HEAD
 # Lines "<test> <runs> <average seconds>" up to "---", after which the failed tests are listed; a
-# name may hold blanks.
-awk '$0 == "---" { exit } NF >= 3 { name = $0; sub(/ [^ ]+ [^ ]+$/, "", name); printf "%s %.2f\n", name, $NF }' \
+# name may hold blanks. A case named with its parameter's value ("  # GetParam() = <value>") is
+# listed by its name alone, which stays the same when the value's printed form does not.
+awk '$0 == "---" { exit } NF >= 3 { name = $0; sub(/ [^ ]+ [^ ]+$/, "", name); sub(/ +# GetParam\(\) = .*$/, "", name); printf "%s %.2f\n", name, $NF }' \
   "$data" | LC_ALL=C sort

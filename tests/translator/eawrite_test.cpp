@@ -100,6 +100,9 @@ struct KindCase {
   const char* line;
 };
 
+// Named by its kind, so that the case keeps one name from one listing to the next.
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.kind; }
+
 class EaRelationKind : public EaWrite, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(EaRelationKind, ProductRelationKindChoosesTheRecord) {
