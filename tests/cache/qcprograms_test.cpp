@@ -265,10 +265,14 @@ TEST_F(Programs, RelayLoopsEndOnceTheirClientsHaveLeftAndTheCacheServesAgain) {
     }
     EXPECT_GT(most, idle + 2 * c.routes) << c.what;
     clients.clear();
+    // A hop the forward had begun before the clients left may still reach the cache after the
+    // count first falls: the loops have ended only once it stays down.
     const Clock::time_point left = Clock::now();
-    while (SocketsOf(cache_) > idle &&
-           Clock::now() - left < std::chrono::seconds(2 * kLoginSeconds))
+    for (int down = 0;
+         down < 20 && Clock::now() - left < std::chrono::seconds(2 * kLoginSeconds);) {
+      down = SocketsOf(cache_) <= idle ? down + 1 : 0;
       std::this_thread::sleep_for(50ms);
+    }
     EXPECT_LE(SocketsOf(cache_), idle) << c.what << ": sessions still held two login times after "
                                        << "their clients left";
     auto genuine = LoggedIn("bob");
