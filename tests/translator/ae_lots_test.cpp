@@ -567,12 +567,7 @@ TEST_P(AeLotsCase, EachRunSaysWhatItLeftOutAndTheExchangeHoldsTheRest) {
   const Case c = Cases()[GetParam().index];
   Lot(dir_, c);
   EXPECT_EQ(Run(NVT_EDIGEO, kArgs), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
-  const std::vector<std::string> errors = Log("E2_echange.err");
-  const std::vector<std::string> results = Log("E2_echange.res");
-  ASSERT_GE(errors.size(), 11u + 6u);
-  ASSERT_GE(results.size(), 6u);
-  EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
-  EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+  ASSERT_NO_FATAL_FAILURE(ExpectLogs("E2", c.result, c.errors));
   EXPECT_TRUE(fs::exists(dir_ / "EDIGEOE2.THF"));
   if (c.sql.empty()) return;
   if (!HaveGdal()) GTEST_SKIP() << "ogr2ogr not found: the exchange was not read back";

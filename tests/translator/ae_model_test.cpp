@@ -222,12 +222,7 @@ TEST_P(AeModelCase, ARecordThatDoesNotFitTheModelIsToldAndTheExchangeHoldsTheRes
   }
   EXPECT_EQ(Run(NVT_EDIGEO, {"-s", "AE", "-p", "lot", "-e", "E1", "-l", "LOT001", "-a", "lot"}),
             c.status);
-  const std::vector<std::string> errors = Log("E1_echange.err");
-  const std::vector<std::string> results = Log("E1_echange.res");
-  ASSERT_GE(errors.size(), 11u + 6u);
-  ASSERT_GE(results.size(), 6u);
-  EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
-  EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+  ASSERT_NO_FATAL_FAILURE(ExpectLogs("E1", c.result, c.errors));
   EXPECT_EQ(RelationElements(dir_), c.relations);
   if (!HaveGdal()) GTEST_SKIP() << "ogr2ogr not found: the exchange was not read back";
   EXPECT_EQ(Shell(dir_, "ogr2ogr -f CSV /vsistdout/ EDIGEOE1.THF -dialect SQLite -sql '" +

@@ -377,12 +377,7 @@ TEST_F(AeRings, EachSurfaceIsJudgedByTheRingRuleAndSaysWhatDisagrees) {
     std::ofstream(dir_ / "e2e.RLT", std::ios::binary) << "FIN\n";
     std::ofstream(dir_ / "e2e1.TOP", std::ios::binary) << c.top;
     EXPECT_EQ(Run(NVT_EDIGEO, args), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
-    const std::vector<std::string> errors = Log("E2_echange.err");
-    const std::vector<std::string> results = Log("E2_echange.res");
-    ASSERT_GE(errors.size(), 11u + 6u);
-    ASSERT_GE(results.size(), 6u);
-    EXPECT_EQ(results[results.size() - 6], Message("RE", c.result));
-    EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), c.errors);
+    ASSERT_NO_FATAL_FAILURE(ExpectLogs("E2", c.result, c.errors));
     if (!c.sides.empty()) {
       EXPECT_EQ(FaceLinks(dir_ / "LOT00200.VEC"), c.sides);
     }

@@ -159,6 +159,18 @@ class Scratch : public ::testing::Test {
   }
 
   std::vector<std::string> Log(const std::string& name) { return Lines(dir_ / name); }
+
+  // The result line of exchange E's logs and its error lines between the error log's 11-line
+  // head and 6-line tail. Call through ASSERT_NO_FATAL_FAILURE.
+  void ExpectLogs(const std::string& exchange, int result,
+                  const std::vector<std::string>& errorLines) {
+    const std::vector<std::string> errors = Log(exchange + "_echange.err");
+    const std::vector<std::string> results = Log(exchange + "_echange.res");
+    ASSERT_GE(errors.size(), 11u + 6u);
+    ASSERT_GE(results.size(), 6u);
+    EXPECT_EQ(results[results.size() - 6], Message("RE", result));
+    EXPECT_EQ(std::vector<std::string>(errors.begin() + 11, errors.end() - 6), errorLines);
+  }
   std::vector<std::string> Console() { return Lines(root_ / "console.out"); }
 
   std::vector<std::string> TempBaseFiles() {
