@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -366,10 +367,18 @@ std::uint64_t Fnv1a(const Bytes& b) {
   return h;
 }
 
-// Encodes the tiles of in one by one: the time taken, the XOR of the outputs' digests (each
-// with its tile number added) and the decoded first tile.
+// The processor time of this thread, which a busy machine does not stretch as it does the
+// wall clock.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Encodes the tiles of in one by one: the processor time taken a tile, the XOR of the outputs'
+// digests (each with its tile number added) and the decoded first tile.
 struct Encoded {
-  double seconds = 0;
+  double secondsPerTile = 0;
   std::uint64_t digest = 0;
   Bytes first;
 };
@@ -378,40 +387,37 @@ Encoded EncodeTiles(const Bytes& in) {
   const std::size_t tile = 128 * 128 * 3;
   Bytes out(LzwEncodeBound(tile));
   Encoded e;
-  const auto start = std::chrono::steady_clock::now();
-  for (std::size_t t = 0; t * tile < in.size(); ++t) {
+  const double start = ThreadSeconds();
+  std::size_t t = 0;
+  for (; t * tile < in.size(); ++t) {
     const int n = LzwEncode({in.data() + t * tile, tile}, out);
     if (n <= 0) return {};
     const Bytes packed(out.begin(), out.begin() + n);
     e.digest ^= Fnv1a(packed) + t;
     if (t == 0) e.first = Decode(packed, tile);
   }
-  e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  e.secondsPerTile = (ThreadSeconds() - start) / static_cast<double>(t);
   return e;
 }
 
 }  // namespace
 
 // Uniform random bytes make as many new strings as the noisy picture but spread over the whole
-// key range: the picture takes less than half their time, and five times theirs with a table
-// that heaps up the picture's keys in one run. Timed in turns, so that a busy machine slows
-// both alike.
-TEST(Lzw, NoisyPictureTilesEncodeAsFastAsRandomBytesAndUnchanged) {
+// key range: the picture takes less than half their time a tile, and five times theirs with a
+// table that heaps up the picture's keys in one run. The bound, twice their time, is far from
+// both; the encoder's speed itself is measured by bench_imcod_tiles. Random bytes are the same
+// in every tile, so a third of the picture's tiles give their time.
+TEST(Lzw, NoisyPictureTilesEncodeUnchangedAndWithoutHeapingTheirKeys) {
   constexpr int kTiles = 96;  // 4.5 MiB, a 2048 by 768 RGB picture
   const Bytes noisy = NoisyTiles(kTiles);
-  const Bytes random = Random(noisy.size(), 12);
-  double noisySeconds = 1e9, randomSeconds = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    const Encoded n = EncodeTiles(noisy);
-    const Encoded r = EncodeTiles(random);
-    // The digest of the outputs of the encoder this one replaced, which gave the same bytes.
-    ASSERT_EQ(n.digest, 0x7ebc18ffe7012f15u);
-    ASSERT_EQ(n.first, Bytes(noisy.begin(), noisy.begin() + 128 * 128 * 3));
-    noisySeconds = std::min(noisySeconds, n.seconds);
-    randomSeconds = std::min(randomSeconds, r.seconds);
-  }
-  std::printf("noisy %.3f s, random %.3f s\n", noisySeconds, randomSeconds);
-  EXPECT_LT(noisySeconds, 1.5 * randomSeconds);
+  const Encoded n = EncodeTiles(noisy);
+  const Encoded r = EncodeTiles(Random(noisy.size() / 3, 12));
+  // The digest of the outputs of the encoder this one replaced, which gave the same bytes.
+  ASSERT_EQ(n.digest, 0x7ebc18ffe7012f15u);
+  ASSERT_EQ(n.first, Bytes(noisy.begin(), noisy.begin() + 128 * 128 * 3));
+  std::printf("a tile: noisy %.2f ms, random %.2f ms\n", n.secondsPerTile * 1e3,
+              r.secondsPerTile * 1e3);
+  EXPECT_LT(n.secondsPerTile, 2 * r.secondsPerTile);
 }
 
 namespace {

@@ -153,6 +153,10 @@ class KernelDiffTest : public KernelTest, public testing::WithParamInterface<Dif
     std::set<int> live;
     for (auto& [n, o] : m.objects) live.insert(n);
     ASSERT_EQ(seen, live);
+    // Relation lists are read in pieces shorter than the hubs' lists, so that a read that
+    // starts inside a list is checked too.
+    constexpr int kPiece = 256;
+    std::vector<int> others(kPiece), kinds(kPiece);
     for (auto& [n, o] : m.objects) {
       char name[81];
       ASSERT_EQ(DbGetName(n, name), 0);
@@ -166,17 +170,16 @@ class KernelDiffTest : public KernelTest, public testing::WithParamInterface<Dif
         ASSERT_EQ(child, i < o.children.size() ? o.children[i] : 0) << n << " child " << i;
       }
       auto rel = o.relations.Live();
-      std::vector<int> others(2000), kinds(2000);
       std::size_t at = 0;
-      for (int first = 1;; first += 2000) {
+      for (int first = 1;; first += kPiece) {
         int count = -1;
-        ASSERT_EQ(DbRelatedList(n, first, 2000, &count, others.data(), kinds.data()), 0);
+        ASSERT_EQ(DbRelatedList(n, first, kPiece, &count, others.data(), kinds.data()), 0);
         for (int i = 0; i < count; ++i, ++at) {
           ASSERT_LT(at, rel.size()) << n;
           ASSERT_EQ(kinds[i], rel[at].first);
           ASSERT_EQ(others[i], rel[at].second);
         }
-        if (count < 2000) break;
+        if (count < kPiece) break;
       }
       ASSERT_EQ(at, rel.size()) << n;
       std::vector<int> data(o.data.size() + 5), attrs(10);
@@ -333,7 +336,10 @@ TEST_P(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
     hubs.push_back(New());
     m.Add(hubs.back());
   }
-  const int total = 100000;
+  // Enough for each half to pass the journal's bound, so that a checkpoint it forces is
+  // followed by more operations on either side of the reopen, and for the hubs' relation lists
+  // to outgrow the pieces they are read in.
+  const int total = 50000;
   for (int i = 0; i < total; ++i) {
     ASSERT_NO_FATAL_FAILURE(Step()) << "operation " << i;
     if (i == total / 2) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -67,13 +69,18 @@ class PageStoreTest : public testing::Test {
   std::vector<std::int32_t> ReadAll(int context, std::int32_t start, std::int32_t id) {
     std::int32_t length = -1;
     if (PageFileRecordLength(context, start, id, length) != 0) return {-999};
-    std::vector<std::int32_t> w(static_cast<std::size_t>(length) + 1, -7);
+    // Every word starts as a sentinel, set by memset: the unoptimised build's fill loop cost
+    // the random tests a tenth of their time.
+    const std::size_t words = static_cast<std::size_t>(length) + 1;
+    auto w = std::make_unique_for_overwrite<std::int32_t[]>(words);
+    std::memset(w.get(), kUnread, words * sizeof(std::int32_t));
     std::int32_t got = 0;
-    if (PageFileReadAt(context, start, id, 1, length + 1, got, w.data()) != 0 || got != length)
+    if (PageFileReadAt(context, start, id, 1, length + 1, got, w.get()) != 0 || got != length)
       return {-998};
-    w.resize(static_cast<std::size_t>(got));
-    return w;
+    return std::vector<std::int32_t>(w.get(), w.get() + got);
   }
+  // The byte of the sentinel that fills a buffer before a read.
+  static constexpr int kUnread = 0xF9;
 
   // The file's bytes, less the open and close dates of page 1.
   std::string Bytes(const std::string& name) const {
