@@ -336,9 +336,9 @@ TEST_P(KernelDiffTest, RandomOperationsMatchTheModelAcrossAReopen) {
     hubs.push_back(New());
     m.Add(hubs.back());
   }
-  // Enough for each half to pass the journal's bound, so that a checkpoint it forces is
-  // followed by more operations on either side of the reopen, and for the hubs' relation lists
-  // to outgrow the pieces they are read in.
+  // Enough for each half of a kept base's run to pass the journal's bound, so that a
+  // checkpoint it forces is followed by more operations on either side of the reopen, and for
+  // the hubs' relation lists to outgrow the pieces they are read in.
   const int total = 50000;
   for (int i = 0; i < total; ++i) {
     ASSERT_NO_FATAL_FAILURE(Step()) << "operation " << i;
