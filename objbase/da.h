@@ -122,6 +122,12 @@ int DaJournalCommit();
 int DaJournalCheckpoint(bool sync, bool last = false);
 // Puts the journal file, and with it every operation committed so far, on the disk.
 int DaJournalSync();
+// Whether the session has made its journal files (its first operation with a change).
+bool DaJournalMade();
+// From now on, nothing goes into the journal: the enrolled files take what is written to them
+// at the next checkpoint, and each as it closes. For the close of a session that made no
+// journal, whose last writes the files may take without one.
+void DaJournalLeaveOut();
 // Closes the journal; removes both files when asked (once the files hold everything it holds),
 // waiting for the removals that the last checkpoint started.
 int DaJournalStop(std::string_view path, std::string_view mapped, bool remove);
