@@ -1051,10 +1051,10 @@ int BaseClose() {
   if (whole && result == 0 && Flush(!kept) != 0) result = 1;
   // A session that changed nothing has no journal, and makes none to close: the files hold
   // what its open found, and what is left to write are the closed marks of the files other than
-  // NAME.DIR (each in one page or record of its own, with the same content once the open's marks
-  // are taken off) and NAME.DIR's clean header. The marks are written and synced together, and
-  // only then the header; a close cut short before the header is on the disk leaves some marks
-  // or none, over files otherwise as they were, and NAME.DIR saying the base is open, so the next
+  // NAME.DIR (each in the first page or record of its file, which says nothing of the others'
+  // content) and NAME.DIR's clean header. The marks are written and synced together, and only
+  // then the header; a close cut short before the header is on the disk leaves some marks or
+  // none, over files otherwise as they were, and NAME.DIR saying the base is open, so the next
   // open repairs and checks it, as after a kill at any moment of the session.
   if (kept && whole && result == 0 && !DaJournalMade()) DaJournalLeaveOut();
   if (kept && whole && result == 0 && MarkClosed() != 0) result = 1;
