@@ -126,6 +126,7 @@ int StartRun(DaJournal& j) {
   h.sum = Sum(reinterpret_cast<const std::byte*>(&h), 0);
   const auto* bytes = reinterpret_cast<const std::byte*>(&h);
   j.end = sizeof h;
+  j.synced = -1;
   j.direct = j.map == nullptr;
   if (j.map != nullptr) std::memcpy(j.map, bytes, sizeof h);
   j.mapEnd = j.copied = sizeof h;
@@ -566,11 +567,12 @@ int DaJournalCheckpoint(bool sync, bool last) {
 
 int DaJournalSync() {
   DaJournal& j = da.journal;
-  if (j.fd < 0) return 0;
+  if (j.fd < 0 || DaJournalOnDisk()) return 0;
   if (int err = RestartRun(j)) return err;
   if (int err = CopyMapped(j)) return err;
   if (int err = Hooked(DaEvent::Sync, j.path)) return Failed(j.path, err);
   if (fdatasync(j.fd) != 0) return Failed(j.path, errno);
+  j.synced = j.end;
   // The names too, once: a journal whose entry a power loss took away would leave the files
   // that a checkpoint writes next without the operations they are taking.
   if (j.named) return 0;
@@ -656,7 +658,10 @@ int DaJournalCommit() {
   return 0;
 }
 
-bool DaJournalMade() { return da.journal.fd >= 0; }
+bool DaJournalOnDisk() {
+  const DaJournal& j = da.journal;
+  return j.fd < 0 || (!j.unstarted && j.named && j.synced == j.end && j.copied == j.mapEnd);
+}
 
 void DaJournalLeaveOut() {
   DaJournal& j = da.journal;

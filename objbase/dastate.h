@@ -69,9 +69,10 @@ struct DaJournal {
   // Set when a checkpoint could not start the journal's new run in the journal file: until it
   // does, no operation is taken, since a replay would not find it.
   bool unstarted = false;
-  std::int64_t end = 0;   // bytes of whole operations in the journal
-  std::uint64_t seq = 1;  // operation number
-  std::uint32_t tag = 0;  // the base's identity, folded, in every operation
+  std::int64_t end = 0;      // bytes of whole operations in the journal
+  std::int64_t synced = -1;  // end at the journal file's last sync, -1 before the first
+  std::uint64_t seq = 1;     // operation number
+  std::uint32_t tag = 0;     // the base's identity, folded, in every operation
   // Records changed by this operation, with the runs of bytes that its writes changed, as
   // [first, last) pairs, found as each write is laid over the held record: the journal then
   // takes only those bytes.

@@ -647,8 +647,9 @@ TEST_F(SafetyTest, ASessionThatOnlyReadsClosesWithoutAJournal) {
       for (std::size_t k = header; k < events.size(); ++k)
         EXPECT_NE(events[k].second, "B" + suffix) << "after NAME.DIR's clean header";
       const std::size_t written = Find(DaEvent::Write, "B" + suffix);
-      if (written < events.size())
+      if (written < events.size()) {
         EXPECT_LT(Find(DaEvent::Sync, "B" + suffix, written), header) << suffix << " not synced";
+      }
     }
     ASSERT_EQ(Open(), 0);
     EXPECT_EQ(DbBaseRepaired(), 0);
