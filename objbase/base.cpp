@@ -1049,6 +1049,14 @@ int BaseClose() {
   if (whole && kept && kernel.gainIdentity && WriteIdentity() != 0) result = 1;
   // The last checkpoint syncs the journal first.
   if (whole && result == 0 && Flush(!kept) != 0) result = 1;
+  // The closed marks of the files other than NAME.DIR (each in the first page or record of its
+  // file, which says nothing of the other pages' content) need no journal: they are written and
+  // synced with the files, and only then NAME.DIR's clean header. A close cut short before the
+  // header is on the disk leaves some marks or none, and NAME.DIR saying the base is open, so the
+  // next open replays the journal, repairs and checks the base, as after a kill at any moment of
+  // the session. So when the journal on the disk already holds every change (or the session
+  // made none, and no journal), the close neither makes a journal nor syncs it again.
+  if (kept && whole && result == 0 && DaJournalOnDisk()) DaJournalLeaveOut();
   if (kept && whole && result == 0 && MarkClosed() != 0) result = 1;
   // Every file holds what the journal holds, on the disk, before the files are closed and the
   // last of them says so; a close that cannot get there leaves them as the journal describes

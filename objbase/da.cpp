@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,9 @@ constexpr std::int64_t kRunBytes = 1 << 20;
 // between them, which hold what the file holds: scattered small records, such as the buckets
 // of a name index, then cost a few system calls rather than one each, and no more blocks.
 constexpr std::int64_t kGapBytes = 4096;
+// A run whose gaps are read from the file goes through a buffer of at most this size, given
+// back after each write-back so that it stays out of a bounded base's memory.
+constexpr std::int64_t kFillBytes = 64 << 10;
 
 using DirtyRecord = std::pair<std::int32_t, DaCached*>;
 
@@ -111,6 +116,30 @@ int WriteRun(int fd, const std::string& path, const std::vector<const DaCached*>
   return 0;
 }
 
+// Dirty records with records between them that are not held (the buckets a name index's
+// changes scatter over it) go in one transfer with the bytes between them as the file holds
+// them, read first: two system calls for a run rather than one a record. The bytes between are
+// written back unchanged, so that a write cut short leaves them as they were, and they lie in
+// blocks that the run's own records make dirty already.
+int WriteFilled(DaUnit& u, std::span<const DirtyRecord> run, std::int64_t offset,
+                std::int64_t bytes, std::vector<std::byte>& buffer) {
+  buffer.assign(static_cast<std::size_t>(bytes), std::byte{0});
+  const std::size_t stored =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(u.diskSize - offset, 0, bytes));
+  for (std::size_t got = 0; got < stored;) {
+    const ssize_t n = pread(u.fd, buffer.data() + got, stored - got, offset + got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failed(u.path, errno);
+    // Past the file's end: zeros, as the file would give them.
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  for (const auto& [record, held] : run)
+    std::memcpy(buffer.data() + ((record - 1) * u.recordLength - offset), held->bytes.data(),
+                held->bytes.size());
+  return WriteAll(u.fd, u.path, buffer.data(), buffer.size(), offset);
+}
+
 }  // namespace
 
 int WriteHeld(DaUnit& u) {
@@ -124,14 +153,19 @@ int WriteHeld(DaUnit& u) {
   const std::size_t maxRecords =
       std::clamp<std::size_t>(static_cast<std::size_t>(kRunBytes / u.recordLength), 1, kRunRecords);
   std::vector<const DaCached*>& records = runScratch;
+  std::vector<std::byte> buffer;
   for (std::size_t i = 0; i < dirty.size();) {
     records.assign(1, dirty[i].second);
+    bool filled = false;
     std::size_t end = i + 1;
     for (; end < dirty.size(); ++end) {
       const std::int32_t last = dirty[end - 1].first, next = dirty[end].first;
-      if ((next - last - 1) * u.recordLength >= kGapBytes ||
-          records.size() + static_cast<std::size_t>(next - last) > maxRecords)
-        break;
+      if ((next - last - 1) * u.recordLength >= kGapBytes) break;
+      if (filled) {
+        if ((next - dirty[i].first + 1) * u.recordLength > kFillBytes) break;
+        continue;
+      }
+      if (records.size() + static_cast<std::size_t>(next - last) > maxRecords) break;
       const std::size_t kept = records.size();
       for (std::int32_t r = last + 1; r < next; ++r) {
         auto found = u.held.find(r);
@@ -140,20 +174,26 @@ int WriteHeld(DaUnit& u) {
       }
       if (records.size() != kept + static_cast<std::size_t>(next - last - 1)) {
         records.resize(kept);
-        break;
+        if ((next - dirty[i].first + 1) * u.recordLength > kFillBytes) break;
+        filled = true;
+      } else {
+        records.push_back(dirty[end].second);
       }
-      records.push_back(dirty[end].second);
     }
     const std::int64_t offset = (dirty[i].first - 1) * u.recordLength;
+    const std::int64_t bytes = (dirty[end - 1].first - dirty[i].first + 1) * u.recordLength;
     u.unsynced = true;
-    if (int err = WriteRun(u.fd, u.path, records, offset)) {
+    if (int err = filled
+                      ? WriteFilled(u, std::span(dirty).subspan(i, end - i), offset, bytes, buffer)
+                      : WriteRun(u.fd, u.path, records, offset)) {
       u.dirtyRecords.clear();
       for (std::size_t k = i; k < dirty.size(); ++k) u.dirtyRecords.push_back(dirty[k].first);
       return err;
     }
     for (std::size_t k = i; k < end; ++k) dirty[k].second->dirty = false;
-    u.diskSize =
-        std::max(u.diskSize, offset + static_cast<std::int64_t>(records.size()) * u.recordLength);
+    u.diskSize = std::max(
+        u.diskSize,
+        offset + (filled ? bytes : static_cast<std::int64_t>(records.size()) * u.recordLength));
     i = end;
   }
   u.dirtyRecords.clear();

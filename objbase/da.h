@@ -122,6 +122,13 @@ int DaJournalCommit();
 int DaJournalCheckpoint(bool sync, bool last = false);
 // Puts the journal file, and with it every operation committed so far, on the disk.
 int DaJournalSync();
+// Whether every operation the session took is on the disk, in the journal file synced since
+// (or the session took none and made no journal): a sync would have nothing to put there.
+bool DaJournalOnDisk();
+// From now on, nothing goes into the journal: the enrolled files take what is written to them
+// at the next checkpoint, and each as it closes. For a close whose last writes the files may
+// take without a journal.
+void DaJournalLeaveOut();
 // Closes the journal; removes both files when asked (once the files hold everything it holds),
 // waiting for the removals that the last checkpoint started.
 int DaJournalStop(std::string_view path, std::string_view mapped, bool remove);

@@ -45,6 +45,12 @@ int SyncFd(int fd, const std::string& path) {
   return fsync(fd) == 0 ? 0 : Failed(path, errno);
 }
 
+std::string FolderOf(std::string_view name) {
+  const std::string path = TrimName(name);
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace dastate
 
 using namespace dastate;
@@ -105,11 +111,7 @@ void DaUnlock(int& fd) {
 }
 
 int DaSyncDirectory(std::string_view name) {
-  const std::string path = TrimName(name);
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
+  const std::string dir = FolderOf(name);
   if (int err = Hooked(DaEvent::DirectorySync, dir)) return Failed(dir, err);
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Failed(dir, errno);

@@ -126,6 +126,7 @@ int StartRun(DaJournal& j) {
   h.sum = Sum(reinterpret_cast<const std::byte*>(&h), 0);
   const auto* bytes = reinterpret_cast<const std::byte*>(&h);
   j.end = sizeof h;
+  j.synced = -1;
   j.direct = j.map == nullptr;
   if (j.map != nullptr) std::memcpy(j.map, bytes, sizeof h);
   j.mapEnd = j.copied = sizeof h;
@@ -409,6 +410,7 @@ struct Removal {
   std::thread thread;
   bool started = false;
   int error = 0;
+  bool folderSynced = false;  // the removals are on the disk
 };
 std::array<Removal, 2> removals;  // the journal file, the mapped file
 
@@ -442,24 +444,55 @@ void StartMappedRemoval(DaJournal& j) {
   StartRemoval(removals[1], map, bytes, fd, j.mappedPath);
 }
 
+// The removed journal file's blocks are given back and the folder synced beside NAME.DIR's last
+// write and sync, rather than one after the other once it is done: each waits on the file
+// system's own journal, which then takes them together. The mapped file's removal is waited for
+// first, so that the sync puts both removals on the disk.
+void FinishJournalRemoval(Removal& r, int fd, const std::string& folder, bool sync) {
+  // Nothing reads the removed file: a failure to free its blocks now leaves that to its close.
+  if (fd >= 0) (void)!ftruncate(fd, 0);
+  if (removals[1].thread.joinable()) removals[1].thread.join();
+  if (!sync) return;
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  r.folderSynced = fsync(dir) == 0;
+  close(dir);
+}
+
 // Called once every file holds, on the disk, all that the journal holds: what is left of the
 // close (NAME.DIR's header that says so) needs no journal, a base whose header still says it
 // is open being repaired and checked at its next open with every change in its files.
 void StartJournalRemoval(DaJournal& j) {
   if (removals[0].started || Hooked(DaEvent::Remove, j.path) != 0) return;
-  StartRemoval(removals[0], nullptr, 0, -1, j.path);
+  Removal& r = removals[0];
+  r.started = true;
+  r.error = unlink(j.path.c_str()) != 0 && errno != ENOENT ? errno : 0;
+  if (r.error != 0) return;
+  // A folder sync that the hook refuses, or that fails here, is done again by the close, which
+  // says why it failed.
+  const std::string folder = FolderOf(j.path);
+  const bool sync = Hooked(DaEvent::DirectorySync, folder) == 0;
+  try {
+    r.thread = std::thread(FinishJournalRemoval, std::ref(r), j.fd, folder, sync);
+  } catch (const std::system_error&) {
+    FinishJournalRemoval(r, j.fd, folder, sync);
+  }
 }
 
 }  // namespace
 
 namespace dastate {
 
-void JoinRemovals(int errors[2]) {
+bool JoinRemovals(int errors[2]) {
+  // The journal file's first: its thread waits for the mapped file's.
+  const bool folderSynced = removals[0].thread.joinable() && (removals[0].thread.join(), true) &&
+                            removals[0].folderSynced;
   for (std::size_t k = 0; k < removals.size(); ++k) {
     if (removals[k].thread.joinable()) removals[k].thread.join();
     if (errors != nullptr) errors[k] = removals[k].started ? removals[k].error : 0;
     removals[k] = Removal{};
   }
+  return folderSynced;
 }
 
 }  // namespace dastate
@@ -534,11 +567,12 @@ int DaJournalCheckpoint(bool sync, bool last) {
 
 int DaJournalSync() {
   DaJournal& j = da.journal;
-  if (j.fd < 0) return 0;
+  if (j.fd < 0 || DaJournalOnDisk()) return 0;
   if (int err = RestartRun(j)) return err;
   if (int err = CopyMapped(j)) return err;
   if (int err = Hooked(DaEvent::Sync, j.path)) return Failed(j.path, err);
   if (fdatasync(j.fd) != 0) return Failed(j.path, errno);
+  j.synced = j.end;
   // The names too, once: a journal whose entry a power loss took away would leave the files
   // that a checkpoint writes next without the operations they are taking.
   if (j.named) return 0;
@@ -550,6 +584,13 @@ int DaJournalSync() {
 int DaJournalCommit() {
   DaJournal& j = da.journal;
   if (!j.on || j.touchedCount == 0) return 0;
+  // Once its removal has begun, or when it is left out, the journal takes nothing more: what
+  // the files' closes write then goes straight to them, each synced as it closes.
+  if (removals[0].started || j.leftOut) {
+    j.touchedCount = 0;
+    j.marked.clear();
+    return 0;
+  }
   if (int err = MakeJournal(j)) return err;
   if (int err = RestartRun(j)) return err;
   std::vector<std::byte>& op = j.op;
@@ -617,16 +658,41 @@ int DaJournalCommit() {
   return 0;
 }
 
+bool DaJournalOnDisk() {
+  const DaJournal& j = da.journal;
+  return j.fd < 0 || (!j.unstarted && j.named && j.synced == j.end && j.copied == j.mapEnd);
+}
+
+void DaJournalLeaveOut() {
+  DaJournal& j = da.journal;
+  j.leftOut = true;
+  j.touchedCount = 0;
+  j.marked.clear();
+}
+
 int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   DaJournal& j = da.journal;
   if (j.fd < 0) {
+    const bool leftOut = j.leftOut;
     j = DaJournal{};
-    return 0;
+    if (!remove || !leftOut) return 0;
+    // What a replay at the open left: an emptied journal file, synced so, and a mapped file that
+    // no replay takes without it. Taken away with no folder sync: brought back, they hold
+    // nothing a replay would apply.
+    int err = 0;
+    for (const std::string& name : {TrimName(path), TrimName(mapped)}) {
+      if (access(name.c_str(), F_OK) != 0) continue;
+      if (int refused = Hooked(DaEvent::Remove, name); refused != 0 && err == 0)
+        err = Failed(name, refused);
+      else if (refused == 0 && unlink(name.c_str()) != 0 && errno != ENOENT && err == 0)
+        err = Failed(name, errno);
+    }
+    return err;
   }
   const std::string names[2] = {TrimName(path), TrimName(mapped)};
   const bool gone[2] = {removals[0].started, removals[1].started};
   int removed[2] = {0, 0};
-  JoinRemovals(removed);
+  const bool folderSynced = JoinRemovals(removed);
   int err = 0;
   if (j.map != nullptr && munmap(j.map, kJournalMapBytes) != 0) err = errno;
   if (j.mapFd >= 0 && close(j.mapFd) != 0 && err == 0) err = Failed(j.mappedPath, errno);
@@ -634,7 +700,8 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   j = DaJournal{};
   // A journal file removed already is gone for good before anything more happens to the files.
   if (!remove) {
-    if (int synced = gone[0] ? DaSyncDirectory(path) : 0; synced != 0 && err == 0) err = synced;
+    if (int synced = gone[0] && !folderSynced ? DaSyncDirectory(path) : 0; synced != 0 && err == 0)
+      err = synced;
     return err;
   }
   // Both at once: each waits on the file system's own journal, which then takes them together.
@@ -657,7 +724,9 @@ int DaJournalStop(std::string_view path, std::string_view mapped, bool remove) {
   for (int k = 0; k < 2; ++k)
     if (removed[k] != 0 && err == 0) err = Failed(names[k], removed[k]);
   // Gone for good: a journal that a power loss brought back would be replayed over files that
-  // the next open has moved on (it marks them open, outside any journal).
+  // the next open has moved on (it marks them open, outside any journal). The journal file's
+  // removal synced the folder once both were gone.
+  if (folderSynced && gone[0] && gone[1]) return err;
   if (int synced = DaSyncDirectory(path); synced != 0 && err == 0) err = synced;
   return err;
 }

@@ -52,9 +52,10 @@ struct DaJournal {
   // Set from the start of a kept base's session: its enrolled files' changes go through the
   // journal, whose files are made at the first operation.
   bool on = false;
-  bool named = false;  // the journal's names are on the disk, the directory synced since made
-  int fd = -1;         // the journal file, synced; -1 until the first operation
-  int mapFd = -1;      // the mapped file, -1 when there is none
+  bool named = false;    // the journal's names are on the disk, the directory synced since made
+  bool leftOut = false;  // nothing more is taken into the journal (DaJournalLeaveOut)
+  int fd = -1;           // the journal file, synced; -1 until the first operation
+  int mapFd = -1;        // the mapped file, -1 when there is none
   // The mapped file's first bytes: an operation is committed by a copy that the end of the
   // process cannot undo, without a system call. Null when the room could not be reserved.
   std::byte* map = nullptr;
@@ -68,9 +69,10 @@ struct DaJournal {
   // Set when a checkpoint could not start the journal's new run in the journal file: until it
   // does, no operation is taken, since a replay would not find it.
   bool unstarted = false;
-  std::int64_t end = 0;   // bytes of whole operations in the journal
-  std::uint64_t seq = 1;  // operation number
-  std::uint32_t tag = 0;  // the base's identity, folded, in every operation
+  std::int64_t end = 0;      // bytes of whole operations in the journal
+  std::int64_t synced = -1;  // end at the journal file's last sync, -1 before the first
+  std::uint64_t seq = 1;     // operation number
+  std::uint32_t tag = 0;     // the base's identity, folded, in every operation
   // Records changed by this operation, with the runs of bytes that its writes changed, as
   // [first, last) pairs, found as each write is laid over the held record: the journal then
   // takes only those bytes.
@@ -117,7 +119,10 @@ void ChangedRuns(std::span<const std::byte> now, std::span<const std::byte> befo
 bool Enrolled(int unit);
 // Waits for the removals of the journal's files that a close started; errors, when given,
 // takes each one's failure (the journal file's, the mapped file's), 0 when none was started.
-void JoinRemovals(int errors[2] = nullptr);
+// True when the journal file's removal synced the folder after both removals.
+bool JoinRemovals(int errors[2] = nullptr);
+// The folder that holds a file of the given name.
+std::string FolderOf(std::string_view name);
 // Writes the dirty held records in file order, consecutive ones in one transfer, so that a file
 // extended by them grows once; records that fail stay dirty.
 int WriteHeld(DaUnit& u);

@@ -198,6 +198,15 @@ TEST_F(PowerLossTest, EveryStateAPowerLossLeavesOpensWithEveryFlushedChange) {
   ASSERT_EQ(DbCloseBase(), 0);
   recorder.flushed = 95;
   recorder.Note();
+  // A session that only reads: its close puts the files' closed marks on the disk without a
+  // journal.
+  ASSERT_EQ(DbOpenBase("B", &option, &nb, &base), 0);
+  recorder.Note();
+  int found = 0;
+  ASSERT_EQ(DbFindByName("o94", &found), 0);
+  ASSERT_NE(found, 0);
+  ASSERT_EQ(DbCloseBase(), 0);
+  recorder.Note();
   DaSetHook(nullptr);
 
   const int states = States();

@@ -597,4 +597,89 @@ TEST_F(SafetyTest, NoJournalOfAnEarlierSessionOutlivesTheNextOpensMarks) {
   ASSERT_EQ(DbCloseBase(), 0);
 }
 
+// A session that changes nothing closes without a journal: none is made at any moment of its
+// close, every other file is on the disk before NAME.DIR's clean header is written, and a close
+// cut short at any of its moments leaves a base that opens with every object.
+TEST_F(SafetyTest, ASessionThatOnlyReadsClosesWithoutAJournal) {
+  struct Row {
+    const char* name;
+    bool replayed;  // the base was left with a journal, which the open replays
+    std::function<void()> reads;
+  };
+  const std::vector<Row> rows = {
+      {"the open alone", false, [] {}},
+      {"finds, reads and a check", false, [] { ExpectObjects(0, 40); }},
+      {"a flush with nothing changed", false, [] { EXPECT_EQ(DbFlush(), 0); }},
+      {"reads after a replay", true, [] { ExpectObjects(0, 40); }},
+  };
+  const auto makeBase = [](const Row& row) {
+    for (const std::string& suffix : kAll) std::filesystem::remove("B" + suffix);
+    if (row.replayed) {
+      ASSERT_NO_FATAL_FAILURE(LeaveUnclean(20, 40));
+      return;
+    }
+    DbInit();
+    int nb = 10, base = 0;
+    ASSERT_EQ(DbCreateBase("B", &nb, &base), 0);
+    ASSERT_NO_FATAL_FAILURE(Add(0, 40));
+    ASSERT_EQ(DbCloseBase(), 0);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_NO_FATAL_FAILURE(makeBase(row));
+    ASSERT_EQ(Open(), 0);
+    ASSERT_NO_FATAL_FAILURE(row.reads());
+    events.clear();
+    DaSetHook(Note);
+    ASSERT_EQ(DbCloseBase(), 0);
+    DaSetHook(nullptr);
+    EXPECT_EQ(Find(DaEvent::Create, "B.JNL"), events.size()) << "a journal is made";
+    EXPECT_EQ(Find(DaEvent::Create, "B.JNM"), events.size()) << "a mapped journal is made";
+    EXPECT_FALSE(std::filesystem::exists("B.JNL"));
+    EXPECT_FALSE(std::filesystem::exists("B.JNM"));
+    std::size_t header = events.size();
+    for (std::size_t k = 0; k < events.size(); ++k)
+      if (events[k] == std::pair(DaEvent::Write, std::string("B.DIR"))) header = k;
+    ASSERT_LT(header, events.size());
+    EXPECT_LT(Find(DaEvent::Sync, "B.DIR", header), events.size()) << "the header is not synced";
+    for (const std::string& suffix : kAll) {
+      if (suffix == ".DIR" || suffix.starts_with(".JN")) continue;
+      for (std::size_t k = header; k < events.size(); ++k)
+        EXPECT_NE(events[k].second, "B" + suffix) << "after NAME.DIR's clean header";
+      const std::size_t written = Find(DaEvent::Write, "B" + suffix);
+      if (written < events.size()) {
+        EXPECT_LT(Find(DaEvent::Sync, "B" + suffix, written), header) << suffix << " not synced";
+      }
+    }
+    ASSERT_EQ(Open(), 0);
+    EXPECT_EQ(DbBaseRepaired(), 0);
+    ExpectObjects(0, 40);
+    ASSERT_EQ(DbCloseBase(), 0);
+
+    // Cut short at each of its moments: the process ends there, the next open has everything.
+    const std::size_t moments = events.size();
+    for (std::size_t cut = 0; cut < moments; ++cut) {
+      SCOPED_TRACE("ended at event " + std::to_string(cut) + " of the close");
+      ASSERT_NO_FATAL_FAILURE(makeBase(row));
+      ASSERT_EQ(InChild([&] {
+                  DbInit();
+                  if (Open() != 0) return 2;
+                  row.reads();
+                  static std::size_t left;
+                  left = cut;
+                  DaSetHook([](DaEvent, const std::string&) {
+                    if (left-- == 0) _exit(0);
+                    return 0;
+                  });
+                  DbCloseBase();
+                  return 3;
+                }),
+                0);
+      ASSERT_EQ(Open(), 0);
+      ExpectObjects(0, 40);
+      ASSERT_EQ(DbCloseBase(), 0);
+    }
+  }
+}
+
 }  // namespace
