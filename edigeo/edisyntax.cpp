@@ -262,6 +262,19 @@ int EdiCheckC(const char* text, std::size_t length) {
 }
 
 int EdiCheckP(const char* text, std::size_t length) {
+  // Most references have no blanks: four identifiers and three ";", told in one pass.
+  std::size_t separators = 0, run = 0, i = 0;
+  for (; i < length; ++i) {
+    if (IsIdentifierChar(text[i])) {
+      ++run;
+    } else if (text[i] == ';' && run > 0 && separators < 3) {
+      ++separators;
+      run = 0;
+    } else {
+      break;
+    }
+  }
+  if (i == length) return separators == 3 && run > 0 ? 1 : 0;
   Scan scan{text, length};
   for (int i = 0; i < 3; ++i)
     if (!scan.ReferencePart() || !scan.Take(EdiIsSemicolon)) return 0;

@@ -226,6 +226,14 @@ Match Longest() {
   const std::size_t p = s.pos;
   const std::size_t n = s.line.size();
   Match best;
+  // Most lines of a lot are points: a point line is the whole line with its newline, the
+  // longest match there can be, and no rule listed before it starts with a blank.
+  const bool pointTried =
+      s.state == State::kLine && p == 0 && n > 0 && IsBlank(static_cast<unsigned char>(s.line[0]));
+  if (pointTried) {
+    PointRule(p, best);
+    if (best.newline) return best;
+  }
   if (s.state == State::kHead) {
     Offer(best, At(p, "FILSPERE,") ? 9 : 0, false, FED_FILSPERE, kHead);
     Offer(best, RelationKeyword(p, "SPLRELAT,", '2'), false, FED_SPLRELAT, kHead);
@@ -249,7 +257,7 @@ Match Longest() {
     Offer(best, At(p, "1SEC3D") ? 6 : 0, false, FED_SEC3D, kSec);
     Offer(best, At(p, "4ETAT,") ? 6 : 0, false, FED_ETATREF, kSec);
     Offer(best, WordsThenComma(p, '2'), false, FED_REPR_LABEL, kLabel, 1);
-    PointRule(p, best);
+    if (!pointTried) PointRule(p, best);
   }
   for (const Prefixed& prefix : kPrefixes) {
     const std::size_t k = prefix.text.size();
