@@ -402,12 +402,20 @@ int EdiFormatP(const char* lot, const char* subset, int blockType, const char* b
       blockType > EdiBlockMAT)
     return 0;
   const std::string_view parts[] = {lot, subset, EdiBlockTypeName(blockType), blockId};
-  text.reserve(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 3);
+  text.resize(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 3);
+  // References are formatted by the million: parts that are plain identifiers, as nearly all
+  // are, are told while they are copied; the others go through the full check.
+  char* out = text.data();
+  bool plain = true;
   for (std::size_t i = 0; i < std::size(parts); ++i) {
-    if (i > 0) text += ';';
-    text += parts[i];
+    if (i > 0) *out++ = ';';
+    plain = plain && !parts[i].empty();
+    for (const char c : parts[i]) {
+      plain = plain && IsIdentifierChar(c);
+      *out++ = c;
+    }
   }
-  if (EdiCheckP(text.data(), text.size()) == 1) return 1;
+  if (plain || EdiCheckP(text.data(), text.size()) == 1) return 1;
   text.clear();
   return 0;
 }

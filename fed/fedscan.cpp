@@ -259,15 +259,20 @@ Match Longest() {
     Offer(best, WordsThenComma(p, '2'), false, FED_REPR_LABEL, kLabel, 1);
     if (!pointTried) PointRule(p, best);
   }
-  for (const Prefixed& prefix : kPrefixes) {
-    const std::size_t k = prefix.text.size();
-    if (!At(p, prefix.text)) continue;
-    const std::size_t digits = Run(p + k, IsDigit);
-    if (digits > 0 && At(p + k + digits, ","))
-      Offer(best, k + digits + 1, false, prefix.token, kPrefixed, k);
+  const unsigned char first = p < n ? static_cast<unsigned char>(s.line[p]) : 0;
+  if (first >= 'A' && first <= 'Z') {
+    for (const Prefixed& prefix : kPrefixes) {
+      const std::size_t k = prefix.text.size();
+      if (!At(p, prefix.text)) continue;
+      const std::size_t digits = Run(p + k, IsDigit);
+      if (digits > 0 && At(p + k + digits, ","))
+        Offer(best, k + digits + 1, false, prefix.token, kPrefixed, k);
+    }
   }
-  Offer(best, Dates(p, 2), false, FED_DATES, kDates);
-  Offer(best, Dates(p, 4), false, FED_DATES, kDates);
+  if (IsDigit(first)) {
+    Offer(best, Dates(p, 2), false, FED_DATES, kDates);
+    Offer(best, Dates(p, 4), false, FED_DATES, kDates);
+  }
   // The trailer, a text and a TEXT field run to the line's last character, a ";".
   const bool endsInSemicolon = s.newline && n > 0 && s.line[n - 1] == ';';
   if (s.state == State::kTrail && endsInSemicolon) {
