@@ -18,7 +18,7 @@ namespace {
 // Nodes freed by the piles of one thread, kept for the next nodes of the same element size: the
 // fields of a metafile's blocks go through piles by the million, one block after another, beside
 // the points, components and references of the element each block is made from. Nodes are kept
-// for up to kSizes element sizes at once, at most kSpareMax of each, and freed with the thread.
+// for up to kSizes element sizes at once, at most kSpareMax in all, and freed with the thread.
 constexpr int kSpareMax = 4096;
 constexpr int kSizes = 4;
 
@@ -29,6 +29,7 @@ struct SpareNodes {
     int count = 0;
   };
   Kept kept[kSizes];
+  int total = 0;  // nodes kept, of every size
   ~SpareNodes() {
     for (Kept& k : kept)
       while (k.head != nullptr) {
@@ -57,6 +58,7 @@ PileNode* PileNewNode(PileNode* neighbour, const void* element, bool after, uint
     block = kept->head;
     kept->head = kept->head->next;
     --kept->count;
+    --spare.total;
   } else {
     block = ::operator new(sizeof(PileNode) + size, std::nothrow);
   }
@@ -84,13 +86,14 @@ PileNode* PileNewNode(PileNode* neighbour, const void* element, bool after, uint
 
 void PileFreeNode(PileNode* node, uint32_t size) {
   SpareNodes::Kept* kept = spare.For(size);
-  if (kept == nullptr || kept->count >= kSpareMax) {
+  if (kept == nullptr || spare.total >= kSpareMax) {
     ::operator delete(node);
     return;
   }
   node->next = kept->head;
   kept->head = node;
   ++kept->count;
+  ++spare.total;
 }
 
 // Copies the element out; when the node has a neighbour on the given side, frees the node and
