@@ -30,9 +30,10 @@ void EdiFreeText(EdiText* text) {
 }
 
 void EdiFreeReference(EdiReference* reference) {
-  EdiFree(reference->lot);
-  EdiFree(reference->subset);
-  EdiFree(reference->block);
+  // EdiCopyReference keeps the three texts in one allocation, started by the first present.
+  EdiFree(reference->lot != nullptr      ? reference->lot
+          : reference->subset != nullptr ? reference->subset
+                                         : reference->block);
   reference->lot = nullptr;
   reference->subset = nullptr;
   reference->block = nullptr;

@@ -17,4 +17,5 @@ int EdiCheckIdentifier(const char* id);
 
 // Free what the value owns and leave it absent.
 void EdiFreeText(EdiText* text);
+// A reference is freed as EdiCopyReference (edigeo/ediref.h) made it.
 void EdiFreeReference(EdiReference* reference);

@@ -1,6 +1,10 @@
 // Reference parts share the identifier check of every other identifier of the exchange.
 #include "edigeo/ediref.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 #include "edigeo/edimsg.h"
 
 EdiReferencePart EdiCheckReference(const char* lot, const char* subset, int type,
@@ -24,7 +28,25 @@ int EdiFailReference(int first, EdiReferencePart part, const char* lot, const ch
 }
 
 EdiReference EdiCopyReference(const char* lot, const char* subset, int type, const char* block) {
-  return EdiReference{EdiCopyText(lot), EdiCopyText(subset), type, EdiCopyText(block)};
+  // The three texts share one allocation, which the first text present starts: an element
+  // holds a reference per attribute value and link, made and freed by the million.
+  const char* texts[] = {lot, subset, block};
+  std::size_t sizes[3] = {};
+  std::size_t total = 0;
+  for (int i = 0; i < 3; ++i)
+    if (texts[i] != nullptr) total += sizes[i] = std::strlen(texts[i]) + 1;
+  EdiReference reference{nullptr, nullptr, type, nullptr};
+  if (total == 0) return reference;
+  auto* storage = static_cast<char*>(std::malloc(total));
+  if (storage == nullptr) throw std::bad_alloc();
+  char** copies[] = {&reference.lot, &reference.subset, &reference.block};
+  for (int i = 0; i < 3; ++i) {
+    if (texts[i] == nullptr) continue;
+    std::memcpy(storage, texts[i], sizes[i]);
+    *copies[i] = storage;
+    storage += sizes[i];
+  }
+  return reference;
 }
 
 int EdiAddReference(int first, bool constructed, const char* lot, const char* subset, int type,

@@ -262,6 +262,19 @@ int EdiCheckC(const char* text, std::size_t length) {
 }
 
 int EdiCheckP(const char* text, std::size_t length) {
+  // Most references have no blanks: four identifiers and three ";", told in one pass.
+  std::size_t separators = 0, run = 0, i = 0;
+  for (; i < length; ++i) {
+    if (IsIdentifierChar(text[i])) {
+      ++run;
+    } else if (text[i] == ';' && run > 0 && separators < 3) {
+      ++separators;
+      run = 0;
+    } else {
+      break;
+    }
+  }
+  if (i == length) return separators == 3 && run > 0 ? 1 : 0;
   Scan scan{text, length};
   for (int i = 0; i < 3; ++i)
     if (!scan.ReferencePart() || !scan.Take(EdiIsSemicolon)) return 0;
@@ -389,12 +402,20 @@ int EdiFormatP(const char* lot, const char* subset, int blockType, const char* b
       blockType > EdiBlockMAT)
     return 0;
   const std::string_view parts[] = {lot, subset, EdiBlockTypeName(blockType), blockId};
-  text.reserve(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 3);
+  text.resize(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 3);
+  // References are formatted by the million: parts that are plain identifiers, as nearly all
+  // are, are told while they are copied; the others go through the full check.
+  char* out = text.data();
+  bool plain = true;
   for (std::size_t i = 0; i < std::size(parts); ++i) {
-    if (i > 0) text += ';';
-    text += parts[i];
+    if (i > 0) *out++ = ';';
+    plain = plain && !parts[i].empty();
+    for (const char c : parts[i]) {
+      plain = plain && IsIdentifierChar(c);
+      *out++ = c;
+    }
   }
-  if (EdiCheckP(text.data(), text.size()) == 1) return 1;
+  if (plain || EdiCheckP(text.data(), text.size()) == 1) return 1;
   text.clear();
   return 0;
 }

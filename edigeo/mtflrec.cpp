@@ -99,8 +99,12 @@ void AppendRecord(const char (&name)[4], char nature, char format, const char* v
   at += sizeof head;
   if (length > 0) std::memcpy(line + at, value, length);
   at += length;
-  std::memcpy(line + at, "\r\n\r\n", emptyLineAfter ? 4 : 2);
-  at += emptyLineAfter ? 4 : 2;
+  line[at++] = '\r';
+  line[at++] = '\n';
+  if (emptyLineAfter) {
+    line[at++] = '\r';
+    line[at++] = '\n';
+  }
   out->append(line, at);
 }
 
@@ -293,8 +297,9 @@ void MtflFormatRecord(const MtflRecord* record, std::string* out) {
 int MtflSplitField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends) {
   const std::size_t length = field->value == nullptr ? 0 : field->length;
   const char* value = field->value == nullptr ? "" : field->value;
-  if (std::memchr(value, '\r', length) != nullptr || std::memchr(value, '\n', length) != nullptr)
-    return 0;
+  // One pass over values that are mostly a few bytes long.
+  for (std::size_t i = 0; i < length; ++i)
+    if (value[i] == '\r' || value[i] == '\n') return 0;
   if (!IsValidName(field->name)) {
     MtflError(150, field->name);
     MtflError(112, field->name, field->name);

@@ -16,30 +16,49 @@ struct alignas(std::max_align_t) PileNode {
 namespace {
 
 // Nodes freed by the piles of one thread, kept for the next nodes of the same element size: the
-// fields of a metafile's blocks go through piles by the million, one block after another. At
-// most kSpareMax are kept, and they are freed with the thread.
+// fields of a metafile's blocks go through piles by the million, one block after another, beside
+// the points, components and references of the element each block is made from. Nodes are kept
+// for up to kSizes element sizes at once, at most kSpareMax in all, and freed with the thread.
 constexpr int kSpareMax = 4096;
+constexpr int kSizes = 4;
 
 struct SpareNodes {
-  PileNode* head = nullptr;  // linked through `next`
-  uint32_t size = 0;         // the element size of every node kept
-  int count = 0;
+  struct Kept {
+    PileNode* head = nullptr;  // linked through `next`
+    uint32_t size = 0;         // the element size of every node kept here
+    int count = 0;
+  };
+  Kept kept[kSizes];
+  int total = 0;  // nodes kept, of every size
   ~SpareNodes() {
-    while (head != nullptr) {
-      PileNode* next = head->next;
-      ::operator delete(head);
-      head = next;
+    for (Kept& k : kept)
+      while (k.head != nullptr) {
+        PileNode* next = k.head->next;
+        ::operator delete(k.head);
+        k.head = next;
+      }
+  }
+  // The list of nodes of that size, or null when none is kept and no list is free for it.
+  Kept* For(uint32_t size) {
+    Kept* empty = nullptr;
+    for (Kept& k : kept) {
+      if (k.count > 0 && k.size == size) return &k;
+      if (k.count == 0 && empty == nullptr) empty = &k;
     }
+    if (empty != nullptr) empty->size = size;
+    return empty;
   }
 };
 thread_local SpareNodes spare;
 
 PileNode* PileNewNode(PileNode* neighbour, const void* element, bool after, uint32_t size) {
   void* block = nullptr;
-  if (spare.head != nullptr && spare.size == size) {
-    block = spare.head;
-    spare.head = spare.head->next;
-    --spare.count;
+  SpareNodes::Kept* kept = spare.For(size);
+  if (kept != nullptr && kept->head != nullptr) {
+    block = kept->head;
+    kept->head = kept->head->next;
+    --kept->count;
+    --spare.total;
   } else {
     block = ::operator new(sizeof(PileNode) + size, std::nothrow);
   }
@@ -66,14 +85,15 @@ PileNode* PileNewNode(PileNode* neighbour, const void* element, bool after, uint
 }
 
 void PileFreeNode(PileNode* node, uint32_t size) {
-  if (spare.count == 0) spare.size = size;
-  if (spare.count >= kSpareMax || spare.size != size) {
+  SpareNodes::Kept* kept = spare.For(size);
+  if (kept == nullptr || spare.total >= kSpareMax) {
     ::operator delete(node);
     return;
   }
-  node->next = spare.head;
-  spare.head = node;
-  ++spare.count;
+  node->next = kept->head;
+  kept->head = node;
+  ++kept->count;
+  ++spare.total;
 }
 
 // Copies the element out; when the node has a neighbour on the given side, frees the node and

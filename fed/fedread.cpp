@@ -96,8 +96,11 @@ size_t FedReadInput(char* buffer, size_t size) {
     }
     return 0;
   }
-  size_t kept = 0;
-  for (size_t i = 0; i < got; ++i) {
+  // Files without CR, the most, are passed on as read.
+  const void* firstCr = std::memchr(buffer, '\r', got);
+  if (firstCr == nullptr) return got;
+  size_t kept = static_cast<size_t>(static_cast<const char*>(firstCr) - buffer);
+  for (size_t i = kept; i < got; ++i) {
     if (buffer[i] == '\r' && i + 1 < got && buffer[i + 1] == '\n') continue;
     buffer[kept++] = buffer[i];
   }

@@ -226,6 +226,14 @@ Match Longest() {
   const std::size_t p = s.pos;
   const std::size_t n = s.line.size();
   Match best;
+  // Most lines of a lot are points: a point line is the whole line with its newline, the
+  // longest match there can be, and no rule listed before it starts with a blank.
+  const bool pointTried =
+      s.state == State::kLine && p == 0 && n > 0 && IsBlank(static_cast<unsigned char>(s.line[0]));
+  if (pointTried) {
+    PointRule(p, best);
+    if (best.newline) return best;
+  }
   if (s.state == State::kHead) {
     Offer(best, At(p, "FILSPERE,") ? 9 : 0, false, FED_FILSPERE, kHead);
     Offer(best, RelationKeyword(p, "SPLRELAT,", '2'), false, FED_SPLRELAT, kHead);
@@ -249,17 +257,22 @@ Match Longest() {
     Offer(best, At(p, "1SEC3D") ? 6 : 0, false, FED_SEC3D, kSec);
     Offer(best, At(p, "4ETAT,") ? 6 : 0, false, FED_ETATREF, kSec);
     Offer(best, WordsThenComma(p, '2'), false, FED_REPR_LABEL, kLabel, 1);
-    PointRule(p, best);
+    if (!pointTried) PointRule(p, best);
   }
-  for (const Prefixed& prefix : kPrefixes) {
-    const std::size_t k = prefix.text.size();
-    if (!At(p, prefix.text)) continue;
-    const std::size_t digits = Run(p + k, IsDigit);
-    if (digits > 0 && At(p + k + digits, ","))
-      Offer(best, k + digits + 1, false, prefix.token, kPrefixed, k);
+  const unsigned char first = p < n ? static_cast<unsigned char>(s.line[p]) : 0;
+  if (first >= 'A' && first <= 'Z') {
+    for (const Prefixed& prefix : kPrefixes) {
+      const std::size_t k = prefix.text.size();
+      if (!At(p, prefix.text)) continue;
+      const std::size_t digits = Run(p + k, IsDigit);
+      if (digits > 0 && At(p + k + digits, ","))
+        Offer(best, k + digits + 1, false, prefix.token, kPrefixed, k);
+    }
   }
-  Offer(best, Dates(p, 2), false, FED_DATES, kDates);
-  Offer(best, Dates(p, 4), false, FED_DATES, kDates);
+  if (IsDigit(first)) {
+    Offer(best, Dates(p, 2), false, FED_DATES, kDates);
+    Offer(best, Dates(p, 4), false, FED_DATES, kDates);
+  }
   // The trailer, a text and a TEXT field run to the line's last character, a ";".
   const bool endsInSemicolon = s.newline && n > 0 && s.line[n - 1] == ';';
   if (s.state == State::kTrail && endsInSemicolon) {

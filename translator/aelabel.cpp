@@ -129,37 +129,34 @@ int AeTextObject(const AeTextLabelEntry& label, std::string_view objectNumber, P
   {
     Element e;
     if (!EdiCreateElement(feature.c_str(), EdiElementFEA, &e.e)) return AeFail(658);
-    if (!EdiSetElementScdRef(lot, kAeScdSubsetId, EdiBlockOBJ,
-                             AeJoin({"ID_S_OBJ", "Z_1_2_2"}).c_str(), &e.e))
+    if (!EdiSetElementScdRef(lot, kAeScdSubsetId, EdiBlockOBJ, "ID_S_OBJ_Z_1_2_2", &e.e))
       return AeFail(659);
     std::string reference;
     if (!EdiFormatP(lot, kAeScdSubsetId, EdiBlockATT, label.attribute.c_str(), reference))
       return AeFail(657, {label.attribute});
     const double a = label.angle / 1800.0 * std::numbers::pi;
     const struct {
-      const char* code;
+      const char* att;
       char format;
       std::string value;
     } values[] = {
-        {"FON", 'T', label.font},
-        {"HEI", 'R', Fixed(label.height)},
-        {"TYU", 'A', "1"},
-        {"CEF", 'R', Fixed(label.widthFactor)},
-        {"CSP", 'R', Fixed(label.spacing)},
-        {"DI1", 'R', Fixed(-std::sin(a))},
-        {"DI2", 'R', Fixed(std::cos(a))},
-        {"DI3", 'R', Fixed(std::cos(a))},
-        {"DI4", 'R', Fixed(std::sin(a))},
-        {"TPA", 'A', "1"},
-        {"HTA", 'A', "1"},
-        {"VTA", 'A', "1"},
-        {"ATR", 'P', reference},
+        {"ID_S_ATT_FON", 'T', label.font},
+        {"ID_S_ATT_HEI", 'R', Fixed(label.height)},
+        {"ID_S_ATT_TYU", 'A', "1"},
+        {"ID_S_ATT_CEF", 'R', Fixed(label.widthFactor)},
+        {"ID_S_ATT_CSP", 'R', Fixed(label.spacing)},
+        {"ID_S_ATT_DI1", 'R', Fixed(-std::sin(a))},
+        {"ID_S_ATT_DI2", 'R', Fixed(std::cos(a))},
+        {"ID_S_ATT_DI3", 'R', Fixed(std::cos(a))},
+        {"ID_S_ATT_DI4", 'R', Fixed(std::sin(a))},
+        {"ID_S_ATT_TPA", 'A', "1"},
+        {"ID_S_ATT_HTA", 'A', "1"},
+        {"ID_S_ATT_VTA", 'A', "1"},
+        {"ID_S_ATT_ATR", 'P', reference},
     };
-    for (const auto& v : values) {
-      const std::string att = AeJoin({"ID_S_ATT", v.code});
-      if (AeAddAttributeValue(v.format, v.value.c_str(), att.c_str(), &e.e) != 0)
-        return AeFail(601, {att});
-    }
+    for (const auto& v : values)
+      if (AeAddAttributeValue(v.format, v.value.c_str(), v.att, &e.e) != 0)
+        return AeFail(601, {v.att});
     if (!EdiAssignElementToVec(&e.e, subset)) return AeFail(660);
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -182,6 +183,35 @@ TEST_F(PileContainer, ClearOfEmptyPileLeavesItUntouched) {
   PileClear(&pile);
   EXPECT_EQ(pile.elementSize, sizeof(Item));
   EXPECT_EQ(pile.count, 0);
+}
+
+// Nodes given back are kept for later pushes of the same element size; piles of more sizes
+// than are kept at once, emptied and refilled in turn, must each get nodes of their own size
+// (a node of a smaller one would be overrun, which the sanitizer build reports) and read back
+// exactly what was pushed.
+TEST(PileSpareNodes, PilesOfManySizesRefilledInTurnKeepTheirElements) {
+  constexpr uint32_t kSizes[] = {1, 8, 24, 40, 64, 200};
+  constexpr int kRounds = 3, kCount = 40;
+  Pile piles[std::size(kSizes)];
+  for (std::size_t p = 0; p < std::size(kSizes); ++p) PileInit(&piles[p], kSizes[p]);
+  unsigned char element[200];
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t p = 0; p < std::size(kSizes); ++p) {
+      for (int i = 0; i < kCount; ++i) {
+        std::memset(element, (round * 31 + static_cast<int>(p) * 7 + i) & 0xFF, kSizes[p]);
+        ASSERT_EQ(PilePush(&piles[p], element), i + 1);
+      }
+    }
+    for (std::size_t p = 0; p < std::size(kSizes); ++p) {
+      for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(PilePopFront(&piles[p], element), kCount - i - 1);
+        const auto expected =
+            static_cast<unsigned char>((round * 31 + static_cast<int>(p) * 7 + i) & 0xFF);
+        for (uint32_t b = 0; b < kSizes[p]; ++b)
+          ASSERT_EQ(element[b], expected) << "size " << kSizes[p] << ", element " << i;
+      }
+    }
+  }
 }
 
 }  // namespace

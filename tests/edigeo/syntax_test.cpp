@@ -58,6 +58,8 @@ TEST(ValueSyntax, ChecksFollowEachFormat) {
     {'P', " L1 ; S2 ;PAR;id_3 ", 1}, {'P', "L1;S2;XYZ;7", 1},
     {'P', "L1;S2;PAR", 0}, {'P', "L1;S2;PAR;id-3", 0}, {'P', "L1;S2;PAR;", 0},
     {'P', "L1;S2;PAR;a;b", 0}, {'P', "L1;S 2;PAR;a", 0},
+    {'P', ";S2;PAR;a", 0}, {'P', "L1;;PAR;a", 0}, {'P', "L1;S2;PAR;a;", 0}, {'P', ";;;", 0},
+    {'P', "L1;S2;PAR;a ", 1}, {'P', "L1; S2;PAR;a", 1},
   };
   // clang-format on
   for (const CheckCase& c : cases)
@@ -295,6 +297,15 @@ TEST(ValueFormat, ReferencesMustPassTheirCheck) {
   EXPECT_EQ(EdiFormatP("L1", "S2", 30, "id_3", text), 0);
   EXPECT_EQ(EdiFormatP("L1", "S2", EdiBlockPAR, "id-3", text), 0);
   EXPECT_EQ(EdiFormatP("", "S2", EdiBlockPAR, "id", text), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(EdiFormatP("L1", "", EdiBlockPAR, "id", text), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(EdiFormatP("L1", "S2", EdiBlockPAR, "", text), 0);
+  EXPECT_EQ(text, "");
+  // Blanks around a part are allowed by the reference syntax, and kept.
+  EXPECT_EQ(EdiFormatP(" L1 ", "S2", EdiBlockPAR, "id", text), 1);
+  EXPECT_EQ(text, " L1 ;S2;PAR;id");
+  EXPECT_EQ(EdiFormatP("L1", "S 2", EdiBlockPAR, "id", text), 0);
   EXPECT_EQ(text, "");
 }
 
