@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,18 +71,52 @@ class PairSet {
   std::size_t count_ = 0;
 };
 
+// The objects last found or named, by name: a link names objects met a moment before (a face
+// on both sides of its arcs, a node at the ends of several), and a name the base finds costs
+// thousands of instructions. A fixed number of slots, each the last name of its hash; a slot
+// whose name is taken away is emptied, so a name found here is the object's.
+class RecentNames {
+ public:
+  int Find(const std::string& name) const {
+    const Slot& slot = slots_[Home(name)];
+    return slot.object != 0 && slot.name == name ? slot.object : 0;
+  }
+  void Note(const std::string& name, int object) {
+    Slot& slot = slots_[Home(name)];
+    slot.name = name;
+    slot.object = object;
+  }
+  void Forget(const std::string& name) {
+    Slot& slot = slots_[Home(name)];
+    if (slot.name == name) slot = Slot{};
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 2048;
+  struct Slot {
+    std::string name;
+    int object = 0;
+  };
+  static std::size_t Home(const std::string& name) {
+    return std::hash<std::string>{}(name) & (kSlots - 1);
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
 // The links made by this run, both ways, so that "already related" needs no walk over an
 // object's relations, however many it has: only this run links the objects it names. And the
 // schema definitions by SCD key, which every object of the VEC files names: as many as the
 // SCD file has keys.
 struct WorkState {
   PairSet linked;
+  RecentNames recent;
   std::unordered_map<std::string, int> schemas;
   bool releaseRegistered = false;
 } g;
 
 void Forget() {
   g.linked = PairSet{};
+  g.recent = RecentNames{};
   g.schemas = {};
   g.releaseRegistered = false;
 }
@@ -118,12 +153,16 @@ int Fail(SesErrorCode code, const std::string& name) {
 
 // object 0 when no object bears the name.
 int Find(const std::string& name, int* objectOut) {
-  return DbFindByName(name.c_str(), objectOut) == 0 ? 0 : Fail(-800, name);
+  if ((*objectOut = g.recent.Find(name)) != 0) return 0;
+  if (DbFindByName(name.c_str(), objectOut) != 0) return Fail(-800, name);
+  if (*objectOut != 0) g.recent.Note(name, *objectOut);
+  return 0;
 }
 
 int Name(int object, const std::string& name) {
   int given = 0;
   if (DbSetName(object, name.c_str(), &given) != 0 || given != 1) return Fail(-803, name);
+  g.recent.Note(name, object);
   return 0;
 }
 
@@ -227,6 +266,7 @@ int EaDefineObject(const char* name, EaWorkClass workClass, int* objectOut) {
   if (int r = Find(placeholder, &object); r != 0) return r;
   if (object == 0) return Create(wanted, workClass, kDefineLine, objectOut);
   if (DbUnsetClass(object) != 0) return Fail(-825, placeholder);
+  g.recent.Forget(placeholder);
   if (DbUnsetName(object) != 0) return Fail(-826, placeholder);
   if (DbSetClass(object, workClass) != 0) return Fail(-802, wanted);
   if (int r = Name(object, wanted); r != 0) return r;
@@ -257,6 +297,7 @@ bool EaUnpackAttributes(std::span<const int> words, EaAttributes& attributes) {
 
 void EaEndEntries() {
   g.linked = PairSet{};
+  g.recent = RecentNames{};
   g.schemas = {};
 }
 
