@@ -27,6 +27,8 @@ namespace {
 constexpr int kClassTries = 3;
 // A base holds at most 20 user words per object.
 constexpr int kUserWordsMax = 20;
+// The first user word holds the number of data words (EaPackAttributes), the second the schema.
+constexpr int kSchemaWord = 1;
 // Relations are read this many at a time.
 constexpr int kRelationPage = 1024;
 
@@ -229,6 +231,21 @@ bool UnpackText(std::span<const int> words, std::size_t& at, std::string& text) 
 
 }  // namespace
 
+int EaSetSchema(int object, int schema) {
+  std::array<int, kUserWordsMax> words{};
+  if (DbGetAttrs(object, words.data()) != 0) return -1;
+  words[kSchemaWord] = schema;
+  return DbPutAttrs(object, words.data()) == 0 ? 0 : -1;
+}
+
+int EaSchemaOf(int object, int* schemaOut) {
+  std::array<int, kUserWordsMax> words{};
+  *schemaOut = 0;
+  if (DbGetAttrs(object, words.data()) != 0) return -1;
+  *schemaOut = words[kSchemaWord];
+  return 0;
+}
+
 int EaAllRelations(int object, std::vector<int>& related, std::vector<int>& kinds) {
   related.clear();
   kinds.clear();
@@ -318,10 +335,10 @@ int EaEnterObject(const std::string& scdKey, const std::string& name,
   std::array<int, kUserWordsMax> words{};
   if (DbGetAttrs(object, words.data()) != 0) return Fail(-820, name);
   words[0] = static_cast<int>(data.size());
+  words[kSchemaWord] = schema;
   if (DbPutAttrs(object, words.data()) != 0) return Fail(-820, name);
   if (!data.empty() && DbPutData(object, static_cast<int>(data.size()), data.data()) != 0)
     return Fail(-821, name);
-  if (DbLink(object, EaLinkSchema, schema) != 0) return Fail(-822, name);
   return 0;
 }
 
