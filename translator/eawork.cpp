@@ -94,7 +94,7 @@ class RecentNames {
   }
 
  private:
-  static constexpr std::size_t kSlots = 2048;
+  static constexpr std::size_t kSlots = 256;
   struct Slot {
     std::string name;
     int object = 0;
