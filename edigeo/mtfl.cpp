@@ -106,8 +106,9 @@ void CloseFile(MtflSlot& slot) {
   MtflRecordReset(&slot.current);
 }
 
-// The next record of a metafile open for reading: the held one, or one read from the file.
-int NextRecord(MtflSlot& slot) {
+// The next record of a metafile open for reading: the held one, or one read from the file. A
+// skim passes over the values that no check reads (MtflSkimRecord).
+int NextRecord(MtflSlot& slot, bool skim = false) {
   if (slot.readState == ReadEnded) {
     MtflError(80, slot.name);
     return 0;
@@ -116,7 +117,9 @@ int NextRecord(MtflSlot& slot) {
     slot.held = HeldNone;
     return 1;
   }
-  if (!MtflReadRecord(&slot.file, slot.name, &slot.current, &slot.position)) return 0;
+  if (!(skim ? MtflSkimRecord : MtflReadRecord)(&slot.file, slot.name, &slot.current,
+                                                &slot.position))
+    return 0;
   if (MtflRecordIs(&slot.current, "EOM")) slot.readState = ReadEnded;
   return 1;
 }
@@ -648,7 +651,7 @@ int MtflSkimBlock(MtflHandle rank, int* type, std::string* id, long* position) {
   id->assign(slot->current.value, slot->current.length);
   bool continued = true;
   while (true) {
-    if (!NextRecord(*slot)) {
+    if (!NextRecord(*slot, true)) {
       MtflError(70, typeText.c_str(), slot->name);
       return NoteReadStop(*slot);
     }

@@ -230,7 +230,41 @@ int MtflCheckTexValue(const char* text) {
   return 0;
 }
 
-int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position) {
+namespace {
+
+// A data record whose value no check reads: not RTY, which a block reader keeps, and not named
+// as a control record, which the check refuses whatever its value.
+bool ValueUnread(const MtflRecord& r) {
+  if (r.nature == 'T' || r.format == ' ') return false;
+  switch (r.name[0]) {
+    case 'R': return !MtflRecordIs(&r, "RTY");
+    case 'B':
+    case 'C':
+    case 'T':
+    case 'N':
+    case 'E':
+      return !MtflRecordIs(&r, "BOM") && !MtflRecordIs(&r, "CSE") && !MtflRecordIs(&r, "TEX") &&
+             !MtflRecordIs(&r, "NEX") && !MtflRecordIs(&r, "EOM");
+    default: return true;
+  }
+}
+
+// The value is passed over where reading it would copy it and accept it unseen: whole in the
+// buffer, with no CR that would join a following LF.
+bool PassValue(MtflFile* file, MtflRecord* record) {
+  const std::size_t length = record->length;
+  const char* ahead = file->ahead.data() + file->next;
+  if (!ValueUnread(*record) || file->filled - file->next < length ||
+      std::memchr(ahead, '\r', length) != nullptr)
+    return false;
+  file->next += length;
+  record->length = 0;
+  record->value[0] = '\0';
+  return true;
+}
+
+int ReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position,
+               bool skim) {
   MtflRecordReset(record);
   int c;
   do {
@@ -241,7 +275,8 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
     return 0;
   }
   *position = static_cast<long>(MtflFileTell(file));
-  if (TakeHead(file, static_cast<char>(c), record)) return TakeValue(file, fileName, record);
+  if (TakeHead(file, static_cast<char>(c), record))
+    return skim && PassValue(file, record) ? 1 : TakeValue(file, fileName, record);
 
   char name[4] = {static_cast<char>(c), '\0', '\0', '\0'};
   for (int i = 1; i < 3; ++i) {
@@ -288,6 +323,32 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
   MtflRecordSetFormat(static_cast<char>(format), record);
   record->length = static_cast<unsigned short>(length);
   return TakeValue(file, fileName, record);
+}
+
+}  // namespace
+
+int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position) {
+  return ReadRecord(file, fileName, record, position, false);
+}
+
+int MtflSkimRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position) {
+  // Whatever lies between records is passed over as GetByte would; a record whose head is whole
+  // in the buffer and valid, and whose value is passed over, is taken there without a reset.
+  const char* bytes = file->ahead.data();
+  std::size_t at = file->next;
+  while (at < file->filled && !(bytes[at] >= 'A' && bytes[at] <= 'Z')) ++at;
+  file->next = at;
+  if (at < file->filled) {
+    file->next = at + 1;
+    const long first = static_cast<long>(MtflFileTell(file));
+    if (TakeHead(file, bytes[at], record)) {
+      *position = first;
+      if (PassValue(file, record)) return 1;
+      return TakeValue(file, fileName, record);
+    }
+    file->next = at;
+  }
+  return ReadRecord(file, fileName, record, position, true);
 }
 
 void MtflFormatRecord(const MtflRecord* record, std::string* out) {

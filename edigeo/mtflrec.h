@@ -48,6 +48,9 @@ int MtflCheckTexValue(const char* text);
 // Reads the next record of an open file; `position` receives the offset just after its first
 // letter. The record is checked by its name as the format demands.
 int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position);
+// The same, except that the value of a data record other than RTY, which nothing checks, is
+// passed over where it lies whole in the buffer: the record then holds an empty value.
+int MtflSkimRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position);
 
 // Appends the bytes of one record with its line end(s), as the file holds them.
 void MtflFormatRecord(const MtflRecord* record, std::string* out);

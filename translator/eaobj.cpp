@@ -516,8 +516,8 @@ bool Has3D(const Object& o) {
 }  // namespace
 
 int EaFindEquivCo(int object, const std::string& name, ParEquivCo*& item) {
-  int index = 1, kind = EaLinkSchema, definition = 0;
-  if (DbNthRelated(object, &index, &kind, &definition) != 0) return Report(-804, {name});
+  int definition = 0;
+  if (EaSchemaOf(object, &definition) != 0) return Report(-823, {name});
   if (definition == 0) return kEaUndefined;
   std::string key;
   if (!Name(definition, key)) return kSesReported;

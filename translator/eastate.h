@@ -27,7 +27,7 @@ enum EaWorkClass : int {
   EaClassComplex = 5,      // defined by an "ICO" link
   EaClassText = 6,         // text placements
   EaClassPrimitive = 7,    // nodes, arcs and faces named by "IDB" and "IDR" links
-  EaClassSchema = 8,       // one per SCD key that a VEC object points to
+  EaClassSchema = 8,       // one per SCD key that a VEC object points to (EaSchemaOf)
 };
 
 // Relation kinds of the work base (relations are symmetric).
@@ -39,7 +39,6 @@ enum EaLinkKind : int {
   EaLinkPrimitive = 5,    // object - node or face primitive
   EaLinkArcForward = 6,   // object - arc traversed in the sense "P"
   EaLinkArcBackward = 7,  // object - arc traversed in any other sense
-  EaLinkSchema = 8,       // object - its schema definition
 };
 
 // The lot's description subsets, in the order of EaState::lotFiles.

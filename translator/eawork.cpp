@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +27,8 @@ namespace {
 constexpr int kClassTries = 3;
 // A base holds at most 20 user words per object.
 constexpr int kUserWordsMax = 20;
+// The first user word holds the number of data words (EaPackAttributes), the second the schema.
+constexpr int kSchemaWord = 1;
 // Relations are read this many at a time.
 constexpr int kRelationPage = 1024;
 
@@ -70,18 +73,52 @@ class PairSet {
   std::size_t count_ = 0;
 };
 
+// The objects last found or named, by name: a link names objects met a moment before (a face
+// on both sides of its arcs, a node at the ends of several), and a name the base finds costs
+// thousands of instructions. A fixed number of slots, each the last name of its hash; a slot
+// whose name is taken away is emptied, so a name found here is the object's.
+class RecentNames {
+ public:
+  int Find(const std::string& name) const {
+    const Slot& slot = slots_[Home(name)];
+    return slot.object != 0 && slot.name == name ? slot.object : 0;
+  }
+  void Note(const std::string& name, int object) {
+    Slot& slot = slots_[Home(name)];
+    slot.name = name;
+    slot.object = object;
+  }
+  void Forget(const std::string& name) {
+    Slot& slot = slots_[Home(name)];
+    if (slot.name == name) slot = Slot{};
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 256;
+  struct Slot {
+    std::string name;
+    int object = 0;
+  };
+  static std::size_t Home(const std::string& name) {
+    return std::hash<std::string>{}(name) & (kSlots - 1);
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
 // The links made by this run, both ways, so that "already related" needs no walk over an
 // object's relations, however many it has: only this run links the objects it names. And the
 // schema definitions by SCD key, which every object of the VEC files names: as many as the
 // SCD file has keys.
 struct WorkState {
   PairSet linked;
+  RecentNames recent;
   std::unordered_map<std::string, int> schemas;
   bool releaseRegistered = false;
 } g;
 
 void Forget() {
   g.linked = PairSet{};
+  g.recent = RecentNames{};
   g.schemas = {};
   g.releaseRegistered = false;
 }
@@ -118,12 +155,16 @@ int Fail(SesErrorCode code, const std::string& name) {
 
 // object 0 when no object bears the name.
 int Find(const std::string& name, int* objectOut) {
-  return DbFindByName(name.c_str(), objectOut) == 0 ? 0 : Fail(-800, name);
+  if ((*objectOut = g.recent.Find(name)) != 0) return 0;
+  if (DbFindByName(name.c_str(), objectOut) != 0) return Fail(-800, name);
+  if (*objectOut != 0) g.recent.Note(name, *objectOut);
+  return 0;
 }
 
 int Name(int object, const std::string& name) {
   int given = 0;
   if (DbSetName(object, name.c_str(), &given) != 0 || given != 1) return Fail(-803, name);
+  g.recent.Note(name, object);
   return 0;
 }
 
@@ -190,6 +231,21 @@ bool UnpackText(std::span<const int> words, std::size_t& at, std::string& text) 
 
 }  // namespace
 
+int EaSetSchema(int object, int schema) {
+  std::array<int, kUserWordsMax> words{};
+  if (DbGetAttrs(object, words.data()) != 0) return -1;
+  words[kSchemaWord] = schema;
+  return DbPutAttrs(object, words.data()) == 0 ? 0 : -1;
+}
+
+int EaSchemaOf(int object, int* schemaOut) {
+  std::array<int, kUserWordsMax> words{};
+  *schemaOut = 0;
+  if (DbGetAttrs(object, words.data()) != 0) return -1;
+  *schemaOut = words[kSchemaWord];
+  return 0;
+}
+
 int EaAllRelations(int object, std::vector<int>& related, std::vector<int>& kinds) {
   related.clear();
   kinds.clear();
@@ -227,6 +283,7 @@ int EaDefineObject(const char* name, EaWorkClass workClass, int* objectOut) {
   if (int r = Find(placeholder, &object); r != 0) return r;
   if (object == 0) return Create(wanted, workClass, kDefineLine, objectOut);
   if (DbUnsetClass(object) != 0) return Fail(-825, placeholder);
+  g.recent.Forget(placeholder);
   if (DbUnsetName(object) != 0) return Fail(-826, placeholder);
   if (DbSetClass(object, workClass) != 0) return Fail(-802, wanted);
   if (int r = Name(object, wanted); r != 0) return r;
@@ -257,6 +314,7 @@ bool EaUnpackAttributes(std::span<const int> words, EaAttributes& attributes) {
 
 void EaEndEntries() {
   g.linked = PairSet{};
+  g.recent = RecentNames{};
   g.schemas = {};
 }
 
@@ -277,10 +335,10 @@ int EaEnterObject(const std::string& scdKey, const std::string& name,
   std::array<int, kUserWordsMax> words{};
   if (DbGetAttrs(object, words.data()) != 0) return Fail(-820, name);
   words[0] = static_cast<int>(data.size());
+  words[kSchemaWord] = schema;
   if (DbPutAttrs(object, words.data()) != 0) return Fail(-820, name);
   if (!data.empty() && DbPutData(object, static_cast<int>(data.size()), data.data()) != 0)
     return Fail(-821, name);
-  if (DbLink(object, EaLinkSchema, schema) != 0) return Fail(-822, name);
   return 0;
 }
 

@@ -22,6 +22,14 @@ int EaFindOrPlaceholder(const char* name, EaWorkClass workClass, int* objectOut)
 // else a new object of workClass named so.
 int EaDefineObject(const char* name, EaWorkClass workClass, int* objectOut);
 
+// The schema definition of a VEC object (an object of EaClassSchema, named by its SCD key), kept
+// in the object's second user word rather than as a relation: a relation would make every
+// object of a type one more entry of one definition's list. EaSetSchema keeps the other user
+// words; EaSchemaOf gives 0 for an object that has none. 0, or -1 when the words cannot be
+// read or written (the caller reports).
+int EaSetSchema(int object, int schema);
+int EaSchemaOf(int object, int* schemaOut);
+
 // Every relation of an object, in the base's order, with its kind: 0, or -1 when they cannot
 // be read (the caller reports). No cap: the list is read in pages until it ends.
 int EaAllRelations(int object, std::vector<int>& related, std::vector<int>& kinds);

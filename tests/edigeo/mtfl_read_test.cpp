@@ -348,3 +348,68 @@ TEST_F(MetafileRead, RecordsAcrossTheReadersPiecesReadWhole) {
     EXPECT_EQ(MtflDestroy(rank), 1);
   }
 }
+
+// A skim gives each block's type, identifier and position as a read does, and fails where the
+// read fails, whatever stands in the values it passes over: a CR LF (one byte of the value), a
+// value or head across the end of the reader's 64 KiB piece, an identifier continued in NEX
+// records, a data record under a control record's name.
+TEST_F(MetafileRead, ASkimFindsWhatAReadFindsAndFailsWhereItFails) {
+  struct Skimmed {
+    int type;
+    std::string id;
+    long position;
+    bool operator==(const Skimmed&) const = default;
+  };
+  auto skimAll = [](bool* ok) {
+    std::vector<Skimmed> found;
+    *ok = false;
+    MtflHandle rank = MtflCreate("CASE.GEN");
+    if (MtflOpen(rank, MtflModeRead) != 1) return found;
+    bool read = true;
+    CaptureErrors([&] {
+      while (read && MtflAtEnd(rank) == 0) {
+        Skimmed s{};
+        read = MtflSkimBlock(rank, &s.type, &s.id, &s.position) == 1;
+        if (read) found.push_back(s);
+      }
+    });
+    *ok = read;
+    MtflClose(rank);
+    MtflDestroy(rank);
+    return found;
+  };
+  const std::string second = "\r\nRTYSA03:PNO\r\nRIDSA02:N2\r\n\r\nCORCC08:+1.;+2.;\r\n";
+  struct Case {
+    std::string what;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"CR LF inside a value", Head + ObjHead + "TXTST05:AB\r\nCD\r\n" + second + Eom},
+      {"lone CR inside a value", Head + ObjHead + "TXTST05:AB\rCD\r\n" + second + Eom},
+      {"identifier continued",
+       Head + "\r\nRTYSA03:OBJ\r\nRIDSA02:O1\r\nNEXT 02:X2\r\nTXTST03:abc\r\n" + second + Eom},
+      {"no line ends at all", Head + "RTYSA03:OBJRIDSA02:O1NBRSN01:7" + second + "EOMT 00:"},
+      {"data record under the name EOM", Head + ObjHead + "EOMSA03:abc\r\n" + second + Eom},
+      {"data record under the name NEX", Head + ObjHead + "NEXSA03:abc\r\n" + second + Eom},
+      {"head cut short", Head + ObjHead + "TXTST0" + second + Eom},
+  };
+  for (int shift = -12; shift <= 2; ++shift) {
+    const std::string first = "\r\nRTYSA03:OBJ\r\nRIDSA02:O1\r\n\r\nATVSA10:ABCDEFGHIJ\r\n";
+    const std::size_t filler = 65535 - Head.size() - (first.size() - 2) + shift;
+    cases.push_back({"value across a piece's end, shift " + std::to_string(shift),
+                     Head + std::string(filler, ' ') + first + second + Eom});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("CASE.GEN", c.bytes);
+    bool readOk = false, skimOk = false;
+    std::vector<BlockCopy> blocks;
+    CaptureErrors([&] { blocks = ReadAllBlocks("CASE.GEN", &readOk); });
+    const std::vector<Skimmed> skimmed = skimAll(&skimOk);
+    EXPECT_EQ(skimOk, readOk);
+    if (!readOk) continue;
+    std::vector<Skimmed> expected;
+    for (const BlockCopy& b : blocks) expected.push_back({b.type, b.id, b.position});
+    EXPECT_EQ(skimmed, expected);
+  }
+}

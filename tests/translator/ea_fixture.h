@@ -21,6 +21,7 @@
 #include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/eastate.h"
+#include "translator/eawork.h"
 
 namespace eatest {
 
@@ -257,8 +258,8 @@ class EaSession : public ::testing::Test {
     EXPECT_EQ(DbFindByName(key.c_str(), &definition), 0);
     if (definition == 0) definition = NewObject(key, EaClassSchema);
     int object = NewObject(Ref(id), EaClassObject);
-    Relate(object, EaLinkSchema, definition);
     if (!values.empty()) PutValues(object, values);
+    EXPECT_EQ(EaSetSchema(object, definition), 0);
     return object;
   }
   static std::string Ref(const std::string& id, const char* type = "FEA") {

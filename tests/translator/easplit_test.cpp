@@ -130,14 +130,16 @@ std::string NameOf(int object) {
   return DbGetName(object, name) == 0 ? name : "?";
 }
 
-// "name: other/kind other/kind ..." of the object named so.
+// "name: [schema definition] other/kind other/kind ..." of the object named so.
 std::string Relations(const std::string& name) {
   int object = 0;
   DbFindByName(name.c_str(), &object);
-  int count = 0, related[50] = {}, kinds[50] = {};
-  if (object == 0 || DbRelatedList(object, 1, 50, &count, related, kinds) != 0)
+  int count = 0, related[50] = {}, kinds[50] = {}, schema = 0;
+  if (object == 0 || DbRelatedList(object, 1, 50, &count, related, kinds) != 0 ||
+      EaSchemaOf(object, &schema) != 0)
     return name + ": none";
   std::string line = name + ":";
+  if (schema != 0) line += " [" + NameOf(schema) + "]";
   for (int i = 0; i < count; ++i) line += " " + NameOf(related[i]) + "/" + std::to_string(kinds[i]);
   return line;
 }
@@ -253,12 +255,12 @@ TEST(EaSplitVec, SortsBlocksIntoTemporaryFilesAndFillsTheWorkBase) {
       "class 6: G;S1;FEA;t1",
       "class 7: G;S1;PAR;a2 G;S1;PNO;tn1 G;S1;PNO;n1",
       "class 8: G;SD;OBJ;ROUTE G;SD;OBJ;BAT G;SD;OBJ;CPX G;SD;OBJ;BORNE",
-      "G;S1;FEA;r1: G;SD;OBJ;ROUTE/8 G;S1;PAR;a1/6 G;S1;PAR;a2/7 G;S1;FEA;c1/3",
-      "G;S1;FEA;b1: G;SD;OBJ;BAT/8 G;S1;PFE;f1/5 G;S1;FEA;c1/3",
+      "G;S1;FEA;r1: [G;SD;OBJ;ROUTE] G;S1;PAR;a1/6 G;S1;PAR;a2/7 G;S1;FEA;c1/3",
+      "G;S1;FEA;b1: [G;SD;OBJ;BAT] G;S1;PFE;f1/5 G;S1;FEA;c1/3",
       "G;S1;PFE;f1: G;S1;PAR;a1/2 G;S1;FEA;b1/5",
-      "G;S1;FEA;c1: G;SD;OBJ;CPX/8 G;S1;FEA;r1/3 G;S1;FEA;b1/3",
+      "G;S1;FEA;c1: [G;SD;OBJ;CPX] G;S1;FEA;r1/3 G;S1;FEA;b1/3",
       "G;S1;FEA;t1: G;S1;PNO;tn1/5 G;S1;FEA;p1/4",
-      "G;S1;FEA;p1: G;SD;OBJ;BORNE/8 G;S1;PNO;n1/5 G;S1;FEA;t1/4",
+      "G;S1;FEA;p1: [G;SD;OBJ;BORNE] G;S1;PNO;n1/5 G;S1;FEA;t1/4",
       "G;S1;FEA;r1 words 16 G;SD;ATT;NOM=Rue Haute G;SD;ATT;ORI=45.25",
       "G;S1;FEA;b1 words 0",
       "counts 22 7 4 1 8",
@@ -334,7 +336,7 @@ TEST(EaSplitVec, SplitsALotReadByTheDescriptionStages) {
       ".PNO 3 n1",
       ".LNK 3 v",
       ".ECR 3 t1",
-      "LOT_001;VEC_T1;FEA;p1: LOT_001;SCD_01;OBJ;PARCELLE/8 LOT_001;VEC_T1;PFE;f1/5 "
+      "LOT_001;VEC_T1;FEA;p1: [LOT_001;SCD_01;OBJ;PARCELLE] LOT_001;VEC_T1;PFE;f1/5 "
       "LOT_001;VEC_T1;FEA;t1/4",
       "LOT_001;VEC_T1;FEA;t1: LOT_001;VEC_T1;PNO;n1/5 LOT_001;VEC_T1;FEA;p1/4",
       "LOT_001;VEC_T1;PFE;f1: LOT_001;VEC_T1;PAR;a1/2 LOT_001;VEC_T1;FEA;p1/5",

@@ -433,7 +433,7 @@ TEST_F(EaWrite, ComplexObjectIsOneNonGraphicRecord) {
   Equiv(ensemble, "ENS_O", "OBJ");
   std::string key = Scd("OBJ", "ENS_O");
   int complex = NewObject(Ref("C1"), EaClassComplex);
-  Relate(complex, EaLinkSchema, NewObject(key, EaClassSchema));
+  EXPECT_EQ(EaSetSchema(complex, NewObject(key, EaClassSchema)), 0);
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   EXPECT_EQ(Asc(), "*****\n;5           1,ENSEMBLE, ;31-12-2000,00:00:00,MODIFIED;  ;\nFIN\n");
   EXPECT_TRUE(Has(Results(), Line("TX", 17, {"1"})));
