@@ -86,9 +86,11 @@ function(norva_test_dir subsystem)
       norva_test_pch(${pch})
     endif()
     target_precompile_headers(${exe} REUSE_FROM ${pch})
+    # Each program lists its cases right after its link, inside the parallel build, rather than
+    # one program after another when ctest starts.
     gtest_discover_tests(${exe}
       TEST_PREFIX "${subsystem}."
-      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_MODE POST_BUILD
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${NORVA_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
