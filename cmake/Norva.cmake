@@ -64,14 +64,15 @@ endfunction()
 # norva_test_dir(<subsystem> <libraries...>)
 # Every *_test.cpp file of the calling tests/<subsystem>/ folder becomes one GoogleTest program;
 # its cases are registered with CTest as "<subsystem>.<Suite>.<Case>". Only tests/ calls it, and
-# finds GoogleTest first.
+# finds GoogleTest and defines norva_test_support (tests/support/) first.
 function(norva_test_dir subsystem)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${subsystem}_${stem})
     add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${exe} PRIVATE ${ARGN} norva_test_support GTest::gtest GTest::gtest_main
+                                         GTest::gmock)
     norva_test_options(${exe})
     # A window test is one that includes Qt's headers; its folder links it with Qt Test.
     file(STRINGS ${src} qt REGEX "^#include <Q" LIMIT_COUNT 1)
