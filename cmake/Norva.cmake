@@ -64,14 +64,15 @@ endfunction()
 # norva_test_dir(<subsystem> <libraries...>)
 # Every *_test.cpp file of the calling tests/<subsystem>/ folder becomes one GoogleTest program;
 # its cases are registered with CTest as "<subsystem>.<Suite>.<Case>". Only tests/ calls it, and
-# finds GoogleTest first.
+# finds GoogleTest and defines norva_test_support (tests/support/) first.
 function(norva_test_dir subsystem)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${subsystem}_${stem})
     add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${exe} PRIVATE ${ARGN} norva_test_support GTest::gtest GTest::gtest_main
+                                         GTest::gmock)
     norva_test_options(${exe})
     # A window test is one that includes Qt's headers; its folder links it with Qt Test.
     file(STRINGS ${src} qt REGEX "^#include <Q" LIMIT_COUNT 1)
@@ -86,9 +87,11 @@ function(norva_test_dir subsystem)
       norva_test_pch(${pch})
     endif()
     target_precompile_headers(${exe} REUSE_FROM ${pch})
+    # Each program lists its cases right after its link, inside the parallel build, rather than
+    # one program after another when ctest starts.
     gtest_discover_tests(${exe}
       TEST_PREFIX "${subsystem}."
-      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_MODE POST_BUILD
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${NORVA_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "tcp_pair.h"
 #include "tests/platform/fakedisplay.h"
 #include "tests/platform/unopenable.h"
+#include "tests/support/pattern.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ class Headless : public ::testing::Test {
   int port_ = 0;
 };
 
-const std::regex kDated("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} .*");
+const textpattern::Pattern kDated("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} .*");
 
 using programrun::Lines;
 
@@ -140,7 +140,7 @@ TEST_F(Headless, StopSignalsEndTheServerInOrderWithStatusZero) {
     EXPECT_FALSE(Connects());
     const std::vector<std::string> lines = Lines(err);
     ASSERT_GE(lines.size(), 2u) << err;
-    for (const std::string& line : lines) EXPECT_TRUE(std::regex_match(line, kDated)) << line;
+    for (const std::string& line : lines) EXPECT_TRUE(kDated.Matches(line)) << line;
     EXPECT_NE(err.find("TAVO-Norva Cache (service : headless)"), std::string::npos) << err;
     EXPECT_NE(err.find("Service d'\xC3\xA9"
                        "coute <headless> trouv\xC3\xA9"),
@@ -166,8 +166,7 @@ TEST_F(Headless, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
     EXPECT_EQ(err.find("TAVO-Norva Cache (service : headless)") == std::string::npos, c.window)
         << err;
     if (!c.window) {
-      for (const std::string& line : Lines(err))
-        EXPECT_TRUE(std::regex_match(line, kDated)) << line;
+      for (const std::string& line : Lines(err)) EXPECT_TRUE(kDated.Matches(line)) << line;
     }
   });
   if (!all) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";

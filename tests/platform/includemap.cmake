@@ -33,6 +33,8 @@ set(entry_zelrpc/runtime zelrpc/runtime/zelrpc.h)
 set(entry_zelrpc/daemon zelrpc/daemon/hub.h)
 set(entry_zelrpc/compiler zelrpc/compiler/driver.h)
 set(entry_imcod imcod/imcod.h)
+# What the test programs share.
+set(entry_tests/support tests/support/pattern.h)
 
 # A library's own tests are those of tests/<its top folder>; its own benchmarks and fuzz targets
 # are named here.

@@ -15,11 +15,12 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/pattern.h"
 
 namespace {
 
@@ -157,8 +158,8 @@ TEST_F(Install, EveryProgramAnswersHelpAndVersionWithoutAdministrationDirectory)
     EXPECT_EQ(help.err, "") << program;
     const Ran version = RunIn(Bin(program), {"--version"}, work_);
     EXPECT_EQ(version.status, 0) << program << "\n" << Shown(version);
-    EXPECT_TRUE(std::regex_match(version.out,
-                                 std::regex(program + " \\(Norva\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+    EXPECT_TRUE(textpattern::Pattern(program + " \\(Norva\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")
+                    .Matches(version.out))
         << Shown(version);
     EXPECT_EQ(version.err, "") << program;
   }

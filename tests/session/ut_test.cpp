@@ -3,10 +3,10 @@
 
 #include <iconv.h>
 
-#include <regex>
 #include <string>
 
 #include "session/ut.h"
+#include "tests/support/pattern.h"
 
 namespace {
 
@@ -82,9 +82,9 @@ TEST(UtNthToken, SplitsAtDelimiterCharacters) {
 }
 
 TEST(UtDateTime, DigitsOfNow) {
-  EXPECT_TRUE(std::regex_match(UtTimeNow(), std::regex("([01][0-9]|2[0-3])[0-5][0-9][0-6][0-9]")));
+  EXPECT_TRUE(textpattern::Pattern("([01][0-9]|2[0-3])[0-5][0-9][0-6][0-9]").Matches(UtTimeNow()));
   std::string date = UtDateNow();
-  ASSERT_TRUE(std::regex_match(date, std::regex("(0[1-9]|[12][0-9]|3[01])(0[1-9]|1[0-2])[0-9]{4}")))
+  ASSERT_TRUE(textpattern::Pattern("(0[1-9]|[12][0-9]|3[01])(0[1-9]|1[0-2])[0-9]{4}").Matches(date))
       << date;
   EXPECT_GE(std::stoi(date.substr(4)), 2024);
   int* cell = UtIntCell(17);

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/pattern.h"
 #include "tests/translator/fedlot_view.h"
 #include "tests/translator/nvt_run.h"
 
@@ -188,13 +188,12 @@ std::string Shell(const fs::path& dir, const std::string& command) {
 
 // The relation elements of the exchange's vector files: one identifier line each.
 int RelationElements(const fs::path& dir) {
-  static const std::regex element("RIDSA[0-9]{2}:Rel_R_BATPAR_");
+  static const textpattern::Pattern element("RIDSA[0-9]{2}:Rel_R_BATPAR_");
   int count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     if (entry.path().extension() != ".VEC") continue;
     const std::string text = nvt::Bytes(entry.path());
-    count += static_cast<int>(
-        std::distance(std::sregex_iterator(text.begin(), text.end(), element), {}));
+    count += static_cast<int>(element.FindAll(text).size());
   }
   return count;
 }

@@ -27,7 +27,6 @@
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
-#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -35,6 +34,7 @@
 #include <thread>
 #include <unistd.h>
 #include "tests/platform/unopenable.h"
+#include "tests/support/pattern.h"
 
 extern char** environ;
 
@@ -370,13 +370,13 @@ class HubPrograms : public ::testing::Test {
 
   // The lines of a standard error without their dates; every line must start with one.
   static std::vector<std::string> undatedLines(const std::string& text) {
-    static const std::regex dated("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.+)");
+    static const textpattern::Pattern dated("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.+)");
     std::vector<std::string> said;
     std::istringstream lines(text);
-    std::smatch parts;
     for (std::string line; std::getline(lines, line);) {
-      EXPECT_TRUE(std::regex_match(line, parts, dated)) << line;
-      said.push_back(parts.size() > 1 ? parts[1].str() : line);
+      const auto parts = dated.Match(line);
+      EXPECT_TRUE(parts.has_value()) << line;
+      said.push_back(parts ? (*parts)[1] : line);
     }
     EXPECT_TRUE(text.empty() || text.back() == '\n') << text;
     return said;
@@ -439,8 +439,7 @@ TEST_F(HubPrograms, ADisplayThatCannotBeOpenedRunsWithoutAWindow) {
     // Only without a window are its lines dated.
     const std::string said = alpha.standardError();
     if (c.window) {
-      EXPECT_TRUE(std::regex_search(said, std::regex("(^|\n)MasterConnectionD listening on")))
-          << said;
+      EXPECT_TRUE(textpattern::Pattern("(^|\n)MasterConnectionD listening on").Finds(said)) << said;
     } else {
       undatedLines(said);
     }

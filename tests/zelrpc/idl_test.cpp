@@ -2,13 +2,13 @@
 // the syntax errors with their lines.
 #include "zelrpc/compiler/idl.h"
 #include "zelrpc/compiler/model.h"
+#include "tests/support/pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -302,7 +302,7 @@ TEST(IdlErrors, DamagedDescriptionsFailCleanlyOrParse) {
   buffer << file.rdbuf();
   const std::string full = buffer.str();
   ASSERT_FALSE(full.empty());
-  const std::regex message(
+  const textpattern::Pattern message(
       R"(calc\.idl:[0-9]+: (syntax error at ("[^"]*"|the end of the input)|procedure .+)\n)");
   // Every single-character cut, and a stray character put in at every place.
   for (size_t i = 0; i < full.size(); ++i) {
@@ -313,7 +313,7 @@ TEST(IdlErrors, DamagedDescriptionsFailCleanlyOrParse) {
       if (p.status == 0)
         EXPECT_EQ(p.error, "") << i;
       else
-        EXPECT_TRUE(std::regex_match(p.error, message)) << i << ": " << p.error;
+        EXPECT_TRUE(message.Matches(p.error)) << i << ": " << p.error;
     }
   }
 }

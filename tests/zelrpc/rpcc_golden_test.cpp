@@ -3,13 +3,13 @@
 // client proxies and server stubs on procedure numbers.
 #include "zelrpc/compiler/cppgen.h"
 #include "zelrpc/compiler/driver.h"
+#include "tests/support/pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,19 +82,18 @@ TEST_F(RpccGolden, OutputsMatchTheirGoldenFiles) {
 }
 
 /* Procedure name to number, as registered by the server glue and as sent by the proxies. */
-std::map<std::string, int> Numbers(const std::string& text, const std::regex& pattern) {
+std::map<std::string, int> Numbers(const std::string& text, const std::string& pattern) {
   std::map<std::string, int> numbers;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
-       it != std::sregex_iterator(); ++it)
-    numbers[(*it)[1]] = std::stoi((*it)[2]);
+  for (const auto& groups : textpattern::Pattern(pattern).FindAll(text))
+    numbers[groups[1]] = std::stoi(groups[2]);
   return numbers;
 }
 
 TEST_F(RpccGolden, ProxiesAndStubsAgreeOnProcedureNumbers) {
   std::string server = Compile({"-c++", "-server"}, "server.h");
   std::string client = Compile({"-c++", "-client"}, "client.h");
-  auto registered = Numbers(server, std::regex(R"(::svc_(\w+)\), (\d+)\);)"));
-  auto sent = Numbers(client, std::regex(R"((\w+)\([^)]*\) \{\n\t\tint numproc = (\d+);)"));
+  auto registered = Numbers(server, R"(::svc_(\w+)\), (\d+)\);)");
+  auto sent = Numbers(client, R"((\w+)\([^)]*\) \{\n\t\tint numproc = (\d+);)");
   EXPECT_EQ(registered, sent);
   // Shapes has six procedures, so its derived service Solids starts at 6; the unrelated
   // services start again at 0.
