@@ -129,8 +129,9 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
   std::string type = data.kind == "GRP" || corr->targetKind == "TGP"   ? "TL"
                      : data.kind == "GRC" || corr->targetKind == "TGC" ? "CT"
                                                                        : "NG";
-  // A label drawn again by each record of the object would be read back as that many labels.
-  if (type == "TL" && !labels) type = "NG";
+  // A label drawn again by each record of the object would be read back as that many labels,
+  // and a labelled data takes no value without its label: the value is the first record's.
+  if (type == "TL" && !labels) return true;
   std::string x = std::to_string(reference.x), y = std::to_string(reference.y),
               z = std::to_string(reference.z);
   std::string reprOrientation = orientation;

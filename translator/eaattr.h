@@ -33,7 +33,8 @@ struct EaValues {
 // Works out the object's attribute values for a record; reference and dimension give the
 // position of texts without placement. orientation: the record's orientation text, which an
 // ORI_SYMB value replaces (in tenths of a degree). labels: false for the later records of an
-// object written as several, whose values then carry no label (the object has each label once).
+// object written as several, which then leave out its labelled values (each is written once,
+// with its label, in the first record).
 // 0, or -9999 once reported.
 int EaComputeAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
                         std::string& orientation, EaValues& values, bool labels = true);

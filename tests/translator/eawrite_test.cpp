@@ -429,8 +429,8 @@ TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
 }
 
 // An object written as several records (one per node here, one per face for a surface of kind
-// OBJ) has its values in each, its labels in the first only: read back, each record would
-// otherwise draw the label again.
+// OBJ) has its plain values in each, its labelled ones in the first only: read back, each record
+// would otherwise draw the label again, and a labelled data takes no value without a label.
 TEST_F(EaWrite, AnObjectOfSeveralRecordsHasEachLabelOnce) {
   ParEquivCo& item = Symbols({"+1.;+2.;", "+3.;+4.;"});
   Corr(item, Data(*item.compo, "LIB", "GRP"), "LIB_A");
@@ -446,7 +446,6 @@ TEST_F(EaWrite, AnObjectOfSeveralRecordsHasEachLabelOnce) {
             "2NAT,NG1,B;\n"
             ";3           2,BORNE, ,         300,         400,           0;"
             "31-12-2000,00:00:00,MODIFIED;  ;\n"
-            "2LIB,NG4,Nord;\n"
             "2NAT,NG1,B;\n"
             "FIN\n");
   EXPECT_TRUE(Errors().empty()) << Logs();
