@@ -273,9 +273,9 @@ int AeDrawingObject(FedRecord& record, int kind, EdiVecSubset* spatial, EdiQalSu
               773, {object.id, idu, RingFaultText(out.fault), AeJoin({"Arc", AeNumber(out.arc)})});
       if (rings.fault != RingFault::kNone)
         AeLogError(772, {object.id, idu, RingFaultText(rings.fault)});
-      if (rings.sideArc != 0)
-        AeLogError(rings.sideHole ? 777 : 776,
-                   {object.id, idu, AeJoin({"Arc", AeNumber(rings.sideArc)})});
+      for (const AeTopSide& side : rings.sides)
+        AeLogError(side.hole != 0 ? 777 : 776,
+                   {object.id, idu, AeJoin({"Arc", AeNumber(side.arc)})});
     }
   } else {
     object.subset = spatial;

@@ -493,6 +493,22 @@ int LeaveOutFaces(const AeTopJudgement& judgement) {
   return AeScratchFailed() ? -1 : 0;
 }
 
+// What the ring rule found in the faces no object holds: those faces are written, and their
+// links follow the geometry as an object's do.
+void TellFaceNotes(const AeTopJudgement& judgement) {
+  AeSpool<AeFaceNote>::Reader reader(judgement.faceNotes);
+  for (AeFaceNote note; reader.Next(note);) {
+    const std::string face = AeJoin({"Face", AeNumber(note.face)});
+    const std::string arc = AeJoin({"Arc", AeNumber(note.arc)});
+    switch (note.kind) {
+      case AeFaceNoteKind::kSide: AeLogError(note.hole != 0 ? 781 : 780, {face, arc}); break;
+      case AeFaceNoteKind::kRingOut: AeLogError(782, {face, RingFaultText(note.fault), arc}); break;
+      case AeFaceNoteKind::kInvalid: AeLogError(783, {face, RingFaultText(note.fault)}); break;
+      case AeFaceNoteKind::kNoArea: AeLogError(784, {face, RingFaultText(note.fault)}); break;
+    }
+  }
+}
+
 int FinishTopFile(int topo) {
   AeSpool<TopLink> kept;
   AeSpool<FaceSpread> spread;
@@ -507,6 +523,7 @@ int FinishTopFile(int topo) {
   }
   if (AeScratchFailed()) return -1;
   AeKeySet refused;
+  AeSpool<int32_t> written;  // rising
   {
     const auto faces = AeSorted(state.top->faceOrder, std::less<int32_t>());
     AeSpool<int32_t>::Reader faceReader(*faces);
@@ -529,15 +546,18 @@ int FinishTopFile(int topo) {
         continue;
       }
       if (WriteFace(face, topo) != 0) return -1;
+      written.Add(face);
     }
   }
   AeSpool<AeFaceObject> faceObjects;
   if (GiveObjectsTheirFaces(refused, faceObjects) != 0) return -1;
   auto& judgement = state.judgements[static_cast<std::size_t>(topo)];
   judgement = std::make_unique<AeTopJudgement>();
-  AeJudgeTopRings(state.top->points, *shapes, faceObjects, *judgement);
+  AeJudgeTopRings(state.top->points, *shapes, faceObjects, written, *judgement);
   shapes.reset();
   if (AeScratchFailed() || LeaveOutFaces(*judgement) != 0) return -1;
+  TellFaceNotes(*judgement);
+  judgement->faceNotes = {};
   // The links wait for the judgement: a face lies on the side of its arcs that the geometry
   // gives, and a ring left out no longer bounds its face.
   AeSpool<TopLink>::Reader reader(kept);
@@ -746,9 +766,11 @@ bool AeTopRingFault(int topo, int32_t object, AeTopRings& found) {
     AeTopVerdict at;
     if (!faults.ReadAt(middle, 1, &at)) return false;
     if (at.object == object) {
-      found = {at.hasArea != 0, at.fault, at.sideArc, at.sideHole != 0, {}};
+      found = {at.hasArea != 0, at.fault, {}, {}};
+      found.sides.resize(static_cast<std::size_t>(at.sideCount));
       found.leftOut.resize(static_cast<std::size_t>(at.leftOutCount));
-      return judgement->leftOut.ReadAt(at.firstLeftOut, found.leftOut.size(), found.leftOut.data());
+      return judgement->sides.ReadAt(at.firstSide, found.sides.size(), found.sides.data()) &&
+             judgement->leftOut.ReadAt(at.firstLeftOut, found.leftOut.size(), found.leftOut.data());
     }
     if (at.object < object)
       low = middle + 1;

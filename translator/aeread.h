@@ -37,14 +37,13 @@ int AeRightFaceLink(FedRecord& record, int kind, int topo);
 // True when arc (else face) `number` was written into topology subset topo during this run.
 bool AeTopWritten(int topo, bool arc, int32_t number);
 // What the ring rule finds in the faces a topology file gives an object: the first fault of its
-// rings and whether any has an area, the first arc whose declared side the geometry contradicts
-// (0 for none) with what the geometry makes its ring, and the faces and rings without area left
-// out of it. The exchange's face links already follow the geometry.
+// rings and whether any has an area, every arc whose declared side the geometry contradicts with
+// what the geometry makes its ring, and the faces and rings without area left out of it. The
+// exchange's face links already follow the geometry.
 struct AeTopRings {
   bool hasArea = true;
   RingFault fault = RingFault::kNone;
-  int32_t sideArc = 0;
-  bool sideHole = false;
+  std::vector<AeTopSide> sides;
   std::vector<AeTopLeftOut> leftOut;
 };
 // True, with what was found, when the faces topology file topo gives object `object` break the

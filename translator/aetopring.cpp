@@ -14,6 +14,7 @@ namespace {
 
 // An arc of an object's face, as judging needs it.
 struct ObjectArc {
+  int32_t alone = 0;  // 1 for a face no object holds: object is then the face
   int32_t object = 0;
   int32_t face = 0;
   int32_t side = 0;
@@ -111,34 +112,42 @@ void ChainRings(const std::vector<std::vector<FedPoint>>& arcs,
 }
 
 // Each object's face arcs, by object, face and arc: the faces' one-sided arcs joined to the
-// objects that hold the faces.
+// objects that hold the faces; after them the arcs of each written face no object holds.
 std::unique_ptr<AeSpool<ObjectArc>> ObjectArcs(const AeSpool<AeFaceArcShape>& shapes,
-                                               AeSpool<AeFaceObject>& faceObjects) {
+                                               AeSpool<AeFaceObject>& faceObjects,
+                                               const AeSpool<int32_t>& written) {
   AeSpool<ObjectArc> objectArcs;
   {
     const auto byFace = AeSorted(faceObjects, [](const AeFaceObject& a, const AeFaceObject& b) {
       return a.face != b.face ? a.face < b.face : a.object < b.object;
     });
+    AeSpool<AeFaceObject>::Reader objects(*byFace);
+    AeFaceObject link;
+    bool moreObjects = objects.Next(link);
+    AeSpool<int32_t>::Reader writtenReader(written);
+    int32_t writtenFace = 0;
+    bool moreWritten = writtenReader.Next(writtenFace);
     AeOneSidedArcs arcs(shapes);
     AeFaceArcShape at;
     bool more = arcs.Next(at);
     std::vector<std::pair<AeArcShape, int32_t>> faceArcs;
-    bool held = false;
-    int32_t heldFace = 0;
-    AeSpool<AeFaceObject>::Reader objects(*byFace);
-    for (AeFaceObject link; objects.Next(link);) {
-      if (!held || heldFace != link.face) {
-        held = true;
-        heldFace = link.face;
-        faceArcs.clear();
-        while (more && at.face < link.face) more = arcs.Next(at);
-        for (; more && at.face == link.face; more = arcs.Next(at))
-          faceArcs.emplace_back(at.arc, at.side);
+    while (more) {
+      const int32_t face = at.face;
+      faceArcs.clear();
+      for (; more && at.face == face; more = arcs.Next(at)) faceArcs.emplace_back(at.arc, at.side);
+      while (moreObjects && link.face < face) moreObjects = objects.Next(link);
+      while (moreWritten && writtenFace < face) moreWritten = writtenReader.Next(writtenFace);
+      if (moreObjects && link.face == face) {
+        for (; moreObjects && link.face == face; moreObjects = objects.Next(link))
+          for (const auto& [arc, side] : faceArcs)
+            objectArcs.Add({0, link.object, face, side, arc});
+      } else if (moreWritten && writtenFace == face) {
+        for (const auto& [arc, side] : faceArcs) objectArcs.Add({1, face, face, side, arc});
       }
-      for (const auto& [arc, side] : faceArcs) objectArcs.Add({link.object, link.face, side, arc});
     }
   }
   return AeSorted(objectArcs, [](const ObjectArc& a, const ObjectArc& b) {
+    if (a.alone != b.alone) return a.alone < b.alone;
     if (a.object != b.object) return a.object < b.object;
     return a.face != b.face ? a.face < b.face : a.arc.number < b.arc.number;
   });
@@ -153,11 +162,11 @@ struct ObjectRings {
   std::vector<RingInfo> info;
 };
 
-// What the rings of one object say: the fault, the rings without area left out and the arcs
-// whose declared side the geometry contradicts.
-void Judge(int32_t object, ObjectRings& o, AeTopJudgement& out) {
+// What the rings of one object, or of a face no object holds (alone), say: the fault, the rings
+// without area left out and every arc whose declared side the geometry contradicts.
+void Judge(int32_t object, bool alone, ObjectRings& o, AeTopJudgement& out) {
   RingCheck(o.rings, o.info);
-  AeTopVerdict found{object, 0, RingFault::kNone, 0, 0, out.leftOut.size(), 0};
+  AeTopVerdict found{object, 0, RingFault::kNone, 0, out.leftOut.size(), out.sides.size(), 0};
   for (const RingInfo& ring : o.info) found.hasArea = found.hasArea || !RingDegenerate(ring.fault);
   // The rings of a face come one after the other: whether each ring's face has one with area.
   std::vector<char> faceHasArea(o.info.size(), 0);
@@ -179,10 +188,14 @@ void Judge(int32_t object, ObjectRings& o, AeTopJudgement& out) {
       // A face with no ring of area is left out whole, told once; else the ring alone, its arcs
       // no longer bounding the face.
       const int32_t face = o.ringFace[r];
+      const int32_t arc = o.ringArcs[o.walks[r].front().arc].first;
       if (faceHasArea[r] == 0) {
         if (r == 0 || o.ringFace[r - 1] != face) out.leftOut.Add({face, 0, ring.fault});
       } else {
-        out.leftOut.Add({face, o.ringArcs[o.walks[r].front().arc].first, ring.fault});
+        if (alone)
+          out.faceNotes.Add({face, arc, AeFaceNoteKind::kRingOut, 0, ring.fault});
+        else
+          out.leftOut.Add({face, arc, ring.fault});
         for (const Walked& step : o.walks[r])
           out.dropped.Insert(AeFaceArcKey(face, o.ringArcs[step.arc].first));
         out.anyDropped = true;
@@ -199,13 +212,23 @@ void Judge(int32_t object, ObjectRings& o, AeTopJudgement& out) {
       if ((faceOnLeft == (ring.area > 0)) != hole) continue;
       out.swapped.Insert(static_cast<uint32_t>(number));
       out.anySwapped = true;
-      if (found.sideArc != 0) continue;
-      found.sideArc = number;
-      found.sideHole = hole ? 1 : 0;
+      if (alone)
+        out.faceNotes.Add({object, number, AeFaceNoteKind::kSide, hole ? 1 : 0, RingFault::kNone});
+      else
+        out.sides.Add({number, hole ? 1 : 0});
     }
   }
+  if (alone) {
+    // A face alone is written whatever its rings: what they break is told, once.
+    if (!found.hasArea)
+      out.faceNotes.Add({object, 0, AeFaceNoteKind::kNoArea, 0, found.fault});
+    else if (found.fault != RingFault::kNone)
+      out.faceNotes.Add({object, 0, AeFaceNoteKind::kInvalid, 0, found.fault});
+    return;
+  }
   found.leftOutCount = static_cast<int32_t>(out.leftOut.size() - found.firstLeftOut);
-  if (found.fault != RingFault::kNone || found.sideArc != 0 || found.leftOutCount != 0)
+  found.sideCount = static_cast<int32_t>(out.sides.size() - found.firstSide);
+  if (found.fault != RingFault::kNone || found.sideCount != 0 || found.leftOutCount != 0)
     out.faults.Add(found);
 }
 
@@ -231,8 +254,9 @@ bool AeOneSidedArcs::Next(AeFaceArcShape& out) {
 // All an object's faces' rings are judged together, as a reader of the exchange makes one
 // surface of them.
 void AeJudgeTopRings(const AeSpool<AeXY>& points, const AeSpool<AeFaceArcShape>& shapes,
-                     AeSpool<AeFaceObject>& faceObjects, AeTopJudgement& out) {
-  const auto byObject = ObjectArcs(shapes, faceObjects);
+                     AeSpool<AeFaceObject>& faceObjects, const AeSpool<int32_t>& written,
+                     AeTopJudgement& out) {
+  const auto byObject = ObjectArcs(shapes, faceObjects, written);
   ArcPoints arcPoints(points);
   AeSpool<ObjectArc>::Reader reader(*byObject);
   std::vector<std::vector<FedPoint>> arcs;
@@ -242,15 +266,17 @@ void AeJudgeTopRings(const AeSpool<AeXY>& points, const AeSpool<AeFaceArcShape>&
   bool more = reader.Next(at);
   while (more && !AeScratchFailed()) {
     const int32_t object = at.object;
+    const bool alone = at.alone != 0;
     o.rings.clear();
     o.walks.clear();
     o.ringArcs.clear();
     o.ringFace.clear();
-    while (more && at.object == object) {
+    while (more && at.object == object && (at.alone != 0) == alone) {
       const int32_t face = at.face;
       arcs.clear();
       arcSides.clear();
-      for (; more && at.object == object && at.face == face; more = reader.Next(at)) {
+      for (; more && at.object == object && (at.alone != 0) == alone && at.face == face;
+           more = reader.Next(at)) {
         if (!arcPoints.Read(at.arc, arcs.emplace_back())) return;
         arcSides.emplace_back(at.arc.number, at.side);
       }
@@ -265,6 +291,6 @@ void AeJudgeTopRings(const AeSpool<AeXY>& points, const AeSpool<AeFaceArcShape>&
         }
       }
     }
-    Judge(object, o, out);
+    Judge(object, alone, o, out);
   }
 }

@@ -60,10 +60,16 @@ struct AeTopVerdict {
   int32_t object = 0;
   int32_t hasArea = 0;
   RingFault fault = RingFault::kNone;  // the first fault of a ring with area, or of none
-  int32_t sideArc = 0;        // an arc whose declared side the geometry contradicts, 0 for none
-  int32_t sideHole = 0;       // 1 when the geometry makes that arc's ring a hole
-  uint64_t firstLeftOut = 0;  // its entries in AeTopJudgement::leftOut
   int32_t leftOutCount = 0;
+  uint64_t firstLeftOut = 0;  // its entries in AeTopJudgement::leftOut
+  uint64_t firstSide = 0;     // its entries in AeTopJudgement::sides
+  int32_t sideCount = 0;
+};
+
+// An arc whose declared side the geometry contradicts, in the order its rings walk it.
+struct AeTopSide {
+  int32_t arc = 0;
+  int32_t hole = 0;  // 1 when the geometry makes the arc's ring a hole
 };
 
 // A face of an object (arc 0), or a ring of one of its faces (its first arc), without area,
@@ -74,9 +80,26 @@ struct AeTopLeftOut {
   RingFault fault = RingFault::kNone;
 };
 
+// What the ring rule found in a face that no object holds, told as the topology file ends.
+enum class AeFaceNoteKind : int32_t {
+  kSide,     // arc's declared side contradicted; hole as in AeTopSide
+  kRingOut,  // a ring of arc without area, left out of the face
+  kInvalid,  // the face's rings break the rule (fault), written as they are
+  kNoArea,   // no ring of the face has an area (fault)
+};
+struct AeFaceNote {
+  int32_t face = 0;
+  int32_t arc = 0;
+  AeFaceNoteKind kind = AeFaceNoteKind::kSide;
+  int32_t hole = 0;
+  RingFault fault = RingFault::kNone;
+};
+
 struct AeTopJudgement {
   AeSpool<AeTopVerdict> faults;  // by object
   AeSpool<AeTopLeftOut> leftOut;
+  AeSpool<AeTopSide> sides;
+  AeSpool<AeFaceNote> faceNotes;  // by face
   // Arcs whose face links the geometry swaps: their declared face on one side lies on the other.
   AeKeySet swapped;
   bool anySwapped = false;
@@ -91,7 +114,10 @@ inline uint64_t AeFaceArcKey(int32_t face, int32_t arc) {
 
 // Judges the faces of every object: shapes are the face arcs sorted by face then arc, points the
 // arcs' points, faceObjects the faces each object holds. An object whose faces break the rule
-// or declare a side the geometry contradicts gets an entry in out.faults. Holds one object's
+// or declare a side the geometry contradicts gets an entry in out.faults. Each face of `written`
+// (rising) that no object holds is judged alone, its findings in out.faceNotes: a reader of the
+// exchange takes its sides from the links as much as an object's. Holds one object's (or face's)
 // points at a time. A scratch failure stops it (AeScratchFailed).
 void AeJudgeTopRings(const AeSpool<AeXY>& points, const AeSpool<AeFaceArcShape>& shapes,
-                     AeSpool<AeFaceObject>& faceObjects, AeTopJudgement& out);
+                     AeSpool<AeFaceObject>& faceObjects, const AeSpool<int32_t>& written,
+                     AeTopJudgement& out);

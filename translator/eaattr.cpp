@@ -108,7 +108,7 @@ std::string Mended(const Owner& owner, const std::string& value,
 // holds kSesReported).
 bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const std::string& value,
                   const FedPoint& reference, int dimension, const std::string& orientation,
-                  EaValues& out, int& result) {
+                  bool labels, EaValues& out, int& result) {
   const EaScdEntry* scd = EaScdFind(key);
   std::string_view attrName = EaKeyField(key, 4);
   auto corr = std::find_if(item.attrs.begin(), item.attrs.end(),
@@ -129,6 +129,9 @@ bool ComputeValue(int object, ParEquivCo& item, const std::string& key, const st
   std::string type = data.kind == "GRP" || corr->targetKind == "TGP"   ? "TL"
                      : data.kind == "GRC" || corr->targetKind == "TGC" ? "CT"
                                                                        : "NG";
+  // A label drawn again by each record of the object would be read back as that many labels,
+  // and a labelled data takes no value without its label: the value is the first record's.
+  if (type == "TL" && !labels) return true;
   std::string x = std::to_string(reference.x), y = std::to_string(reference.y),
               z = std::to_string(reference.z);
   std::string reprOrientation = orientation;
@@ -220,14 +223,14 @@ std::string EaFedText(const std::string& owner, const std::string& value) {
 }
 
 int EaComputeAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
-                        std::string& orientation, EaValues& values) {
+                        std::string& orientation, EaValues& values, bool labels) {
   values = EaValues{};
   int attrs[kUserWords] = {};
   if (DbGetAttrs(object, attrs) != 0) {
     SesReportError(-823, {NoText(object)});
     return kSesReported;
   }
-  if (int r = PlacementsLeftOut(object, item, values); r != 0) return r;
+  if (int r = labels ? PlacementsLeftOut(object, item, values) : 0; r != 0) return r;
   if (attrs[0] < 1) return 0;
   std::vector<int> words;
   EaAttributes pairs;
@@ -243,7 +246,7 @@ int EaComputeAttributes(int object, ParEquivCo& item, const FedPoint& reference,
       int result = 0;
       const bool more = EaScdFind(key) != nullptr
                             ? ComputeValue(object, item, key, value, reference, dimension,
-                                           orientation, values, result)
+                                           orientation, labels, values, result)
                             : Orientation(value, orientation, values);
       if (result != 0) return result;
       if (!more) break;

@@ -32,9 +32,12 @@ struct EaValues {
 
 // Works out the object's attribute values for a record; reference and dimension give the
 // position of texts without placement. orientation: the record's orientation text, which an
-// ORI_SYMB value replaces (in tenths of a degree). 0, or -9999 once reported.
+// ORI_SYMB value replaces (in tenths of a degree). labels: false for the later records of an
+// object written as several, which then leave out its labelled values (each is written once,
+// with its label, in the first record).
+// 0, or -9999 once reported.
 int EaComputeAttributes(int object, ParEquivCo& item, const FedPoint& reference, int dimension,
-                        std::string& orientation, EaValues& values);
+                        std::string& orientation, EaValues& values, bool labels = true);
 // Sets the values into the current record: 0, or -335, -336, -341 or -342 reported. Setting
 // them tells no notice and counts nothing, so that a record can be tried and discarded.
 int EaSetValues(const EaValues& values);

@@ -421,8 +421,8 @@ int TryRecords(Object& o, const char* type, const std::vector<Planned>& plan, in
     const std::string number = std::to_string(next + static_cast<long>(i));
     std::string& orientation = orientations[i];
     // A failure there was reported where it was understood: no second message about the header.
-    if (EaComputeAttributes(o.id, *o.item, record.reference, dimension, orientation, values[i]) !=
-        0)
+    if (EaComputeAttributes(o.id, *o.item, record.reference, dimension, orientation, values[i],
+                            i == 0) != 0)
       return kSesReported;
     if (FedBeginRecord(type) != 0) return Report(-344, {o.name});
     int refused = 0;

@@ -104,14 +104,19 @@ std::string TopRing(int n, const Points& points, int face, bool left) {
          TopLink(left ? "FACDROIT" : "FACGAUCH", n, 0);
 }
 
-// Face 5 (and 6 when asked) with the rings given, representing object 10.
-std::string TopFaces(const std::string& rings, bool both = false) {
+// Which faces the topology file declares beside face 5, and what face 6 represents.
+enum class Six { kNone, kOfTheObject, kAlone };
+
+// Face 5 (and 6 when asked) with the rings given, representing object 10; face 6 may represent
+// nothing.
+std::string TopFaces(const std::string& rings, Six six = Six::kNone) {
   char faces[320];
   std::snprintf(faces, sizeof faces, ";42%12d,F5;%s;\n", 5, kTopDates.c_str());
   std::string text = faces;
   std::snprintf(faces, sizeof faces, ";42%12d,F6;%s;\n", 6, kTopDates.c_str());
-  if (both) text += faces;
-  return text + rings + ";REPRESPA,10,5;\n" + (both ? ";REPRESPA,10,6;\n" : "") + "FIN\n";
+  if (six != Six::kNone) text += faces;
+  return text + rings + ";REPRESPA,10,5;\n" +
+         (six == Six::kOfTheObject ? ";REPRESPA,10,6;\n" : "") + "FIN\n";
 }
 
 std::string Ae(int number, const std::vector<std::string>& params = {}) {
@@ -273,7 +278,7 @@ std::vector<Case> Cases() {
        topo,
        TopFaces(
            TopRing(3, Square(0, 0, 1000), 5, true) + TopRing(4, Square(500, 500, 1000), 6, true),
-           true),
+           Six::kOfTheObject),
        0,
        1,
        {Ae(772, {"Objet_10", "", kCrossing})},
@@ -305,6 +310,52 @@ std::vector<Case> Cases() {
        {Ae(776, {"Objet_10", "", "Arc_3"})},
        "area,valid\n91,\"1\"\n100,\"1\"\n",
        {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_4 left Face_5", "Arc_4 right Face_0"}},
+      {"topology face whose two holes both declare their inner side",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                TopRing(4, Clockwise(200, 200, 200), 5, false) +
+                TopRing(8, Clockwise(600, 600, 200), 5, false)),
+       0,
+       1,
+       {Ae(777, {"Objet_10", "", "Arc_4"}), Ae(777, {"Objet_10", "", "Arc_8"})},
+       "area,valid\n92,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_4 left Face_5", "Arc_4 right Face_0",
+        "Arc_8 left Face_5", "Arc_8 right Face_0"}},
+      {"topology face of no object whose outline and hole declare their inner sides",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                    TopRing(8, Square(2000, 0, 1000), 6, false) +
+                    TopRing(9, Clockwise(2300, 300, 300), 6, false),
+                Six::kAlone),
+       0,
+       1,
+       {Ae(780, {"Face_6", "Arc_8"}), Ae(781, {"Face_6", "Arc_9"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_8 left Face_6", "Arc_8 right Face_0",
+        "Arc_9 left Face_6", "Arc_9 right Face_0"}},
+      {"topology face of no object with a hole of no area",
+       topo,
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                    TopRing(8, Square(2000, 0, 1000), 6, true) +
+                    TopRing(9, {{2300, 300}, {2600, 300}, {2300, 300}}, 6, true),
+                Six::kAlone),
+       0,
+       1,
+       {Ae(782, {"Face_6", "moins de trois points distincts", "Arc_9"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_8 left Face_6", "Arc_8 right Face_0",
+        "Arc_9 right Face_0"}},
+      {"topology face of no object crossing itself",
+       topo,
+       TopFaces(
+           TopRing(3, Square(0, 0, 1000), 5, true) +
+               TopRing(8, {{2000, 0}, {4000, 2000}, {4000, 0}, {2000, 1000}, {2000, 0}}, 6, true),
+           Six::kAlone),
+       0,
+       1,
+       {Ae(783, {"Face_6", "anneau qui se touche ou se coupe"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_8 left Face_6", "Arc_8 right Face_0"}},
       {"topology face with a sound hole",
        topo,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
@@ -318,7 +369,7 @@ std::vector<Case> Cases() {
        topo,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
                     TopRing(4, {{2000, 0}, {2500, 0}, {3000, 0}, {2000, 0}}, 6, true),
-                true),
+                Six::kOfTheObject),
        0,
        1,
        {Ae(779, {"Objet_10", "", "Face_6", "aire nulle, points sur une ligne"})},

@@ -428,6 +428,29 @@ TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
   EXPECT_TRUE(Has(Lines("base.ASC"), "2LIB,TL4,750,825,900,RC3,TC2,Nord;")) << Asc();
 }
 
+// An object written as several records (one per node here, one per face for a surface of kind
+// OBJ) has its plain values in each, its labelled ones in the first only: read back, each record
+// would otherwise draw the label again, and a labelled data takes no value without a label.
+TEST_F(EaWrite, AnObjectOfSeveralRecordsHasEachLabelOnce) {
+  ParEquivCo& item = Symbols({"+1.;+2.;", "+3.;+4.;"});
+  Corr(item, Data(*item.compo, "LIB", "GRP"), "LIB_A");
+  Corr(item, Data(*item.compo, "NAT", "NG"), "NAT_A");
+  const int borne = Symbol("S1", 1, {{Scd("ATT", "LIB_A"), "Nord"}, {Scd("ATT", "NAT_A"), "B"}});
+  Relate(borne, EaLinkPrimitive, Primitive("N2", "PNO"));
+  ASSERT_EQ(EaWriteFed(), 0) << Logs();
+  EXPECT_EQ(Asc(),
+            "*****\n"
+            ";3           1,BORNE, ,         100,         200,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2LIB,TL4,100,200,0,RC3,TC2,Nord;\n"
+            "2NAT,NG1,B;\n"
+            ";3           2,BORNE, ,         300,         400,           0;"
+            "31-12-2000,00:00:00,MODIFIED;  ;\n"
+            "2NAT,NG1,B;\n"
+            "FIN\n");
+  EXPECT_TRUE(Errors().empty()) << Logs();
+}
+
 TEST_F(EaWrite, ComplexObjectIsOneNonGraphicRecord) {
   ParCompo& ensemble = Compo("ENSEMBLE", "ENL");
   Equiv(ensemble, "ENS_O", "OBJ");

@@ -592,13 +592,29 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
   };
   const std::set<std::string> notCarried = {"WKT", "OBJECT_RID", "CREAT_DATE", "UPDATE_DATE"};
 
+  // GDAL names a label's attribute by its identifier ("TEX_id") and the column of its values
+  // by its code ("TEX").
+  auto attribute = [](const std::string& atr) {
+    return atr.ends_with("_id") ? atr.substr(0, atr.size() - 3) : atr;
+  };
   for (const Mapped& m : kMapped) {
     SCOPED_TRACE(m.layer);
     // An object of several faces that the parameter file maps one record per face comes back
-    // one object per face: then the sheet's multipolygons are compared polygon by polygon.
+    // one object per face: then the sheet's multipolygons are compared polygon by polygon. The
+    // values its labels show (a label and its text) come back once, with one of its faces: they
+    // are compared object by object.
     const auto again = layer("gdal2", m.layer);
     std::vector<std::map<std::string, std::string>> sheet = layer("gdal", m.layer);
-    if (again.size() != sheet.size()) {
+    const bool split = again.size() != sheet.size();
+    std::set<std::string> labelled;
+    for (const auto& row : layer("gdal", std::string(m.layer) + "_LABEL"))
+      labelled.insert(attribute(row.at("ATR")));
+    std::map<std::string, std::multiset<std::string>> onceEach;  // column, values
+    if (split) {
+      for (const auto& row : sheet)
+        for (const std::string& column : labelled)
+          if (row.contains(column) && !row.at(column).empty())
+            onceEach[column].insert(row.at(column));
       std::vector<std::map<std::string, std::string>> parts;
       for (const auto& row : sheet) {
         for (const std::string& polygon : WktPolygons(row.at("WKT"))) {
@@ -623,6 +639,7 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
       key << rings.size() << ':';
       for (const Xy& p : points) key << p.first << ',' << p.second << ' ';
       for (const std::string& column : columns) {
+        if (split && labelled.contains(column)) continue;
         const auto found = row.find(column);
         std::string value = found == row.end() ? "<absent>" : found->second;
         char* end = nullptr;
@@ -655,16 +672,17 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
     EXPECT_TRUE(missing.empty() && extra.empty())
         << "not given back: " << ::testing::PrintToString(missing)
         << "\nnot in the sheet: " << ::testing::PrintToString(extra);
+    for (const auto& [column, values] : onceEach) {
+      std::multiset<std::string> given;
+      for (const auto& row : again)
+        if (row.contains(column) && !row.at(column).empty()) given.insert(row.at(column));
+      EXPECT_EQ(given, values) << column;
+    }
 
     // Labels: those the sheet places, at the same place and angle, with the same text.
     std::set<std::string> placed;
     std::vector<Label> sheetLabels, againLabels;
     std::multiset<std::pair<std::string, std::string>> unplaced;  // object, attribute
-    // GDAL names a label's attribute by its identifier ("TEX_id") and the column of its values
-    // by its code ("TEX").
-    auto attribute = [](const std::string& atr) {
-      return atr.ends_with("_id") ? atr.substr(0, atr.size() - 3) : atr;
-    };
     auto labels = [&](const std::string& folder, std::vector<Label>& out, bool fromSheet) {
       for (const auto& row : layer(folder, std::string(m.layer) + "_LABEL")) {
         const std::string atr = attribute(row.at("ATR"));
@@ -688,8 +706,6 @@ TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
     labels("gdal2", againLabels, false);
     std::sort(sheetLabels.begin(), sheetLabels.end());
     std::sort(againLabels.begin(), againLabels.end());
-    // The label of an object of several faces comes back with each face (see above).
-    againLabels.erase(std::unique(againLabels.begin(), againLabels.end()), againLabels.end());
     EXPECT_EQ(againLabels, sheetLabels);
     // Every other label is the one of a value of an attribute the sheet does not place: one for
     // each value the new exchange holds, and no more.
