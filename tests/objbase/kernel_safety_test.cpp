@@ -494,33 +494,40 @@ bool Asked(DaEvent event, const std::string& file = {}) {
   });
 }
 
+// Sessions that change nothing, each on a base B of 40 objects that it finds closed cleanly, or
+// left with a journal that its open replays.
+struct ReadSession {
+  const char* name;
+  bool replayed;
+  std::function<void()> reads;
+};
+const std::vector<ReadSession> kReadSessions = {
+    {"the open alone", false, [] {}},
+    {"finds, reads and a check", false, [] { ExpectObjects(0, 40); }},
+    {"a flush with nothing changed", false, [] { EXPECT_EQ(DbFlush(), 0); }},
+    {"reads after a replay", true, [] { ExpectObjects(0, 40); }},
+};
+
+void MakeReadBase(const ReadSession& row) {
+  for (const std::string& suffix : kAll) std::filesystem::remove("B" + suffix);
+  if (row.replayed) {
+    ASSERT_NO_FATAL_FAILURE(LeaveUnclean(20, 40));
+    return;
+  }
+  DbInit();
+  int nb = 10, base = 0;
+  ASSERT_EQ(DbCreateBase("B", &nb, &base), 0);
+  ASSERT_NO_FATAL_FAILURE(Add(0, 40));
+  ASSERT_EQ(DbCloseBase(), 0);
+}
+
 // A session that only reads makes no journal: no file made, no room reserved, nothing synced;
 // its first change makes it, the flush after puts its name on the disk, and the close takes it
 // away again.
 TEST_F(SafetyTest, ASessionMakesItsJournalAtItsFirstChange) {
-  struct Row {
-    const char* name;
-    bool replayed;  // the base was left with a journal, which the open replays
-    std::function<void()> reads;
-  };
-  const std::vector<Row> rows = {
-      {"the open alone", false, [] {}},
-      {"finds, reads and a check", false, [] { ExpectObjects(0, 40); }},
-      {"a flush with nothing changed", false, [] { EXPECT_EQ(DbFlush(), 0); }},
-      {"reads after a replay", true, [] { ExpectObjects(0, 40); }},
-  };
-  for (const Row& row : rows) {
+  for (const ReadSession& row : kReadSessions) {
     SCOPED_TRACE(row.name);
-    for (const std::string& suffix : kAll) std::filesystem::remove("B" + suffix);
-    if (row.replayed) {
-      ASSERT_NO_FATAL_FAILURE(LeaveUnclean(20, 40));
-    } else {
-      DbInit();
-      int nb = 10, base = 0;
-      ASSERT_EQ(DbCreateBase("B", &nb, &base), 0);
-      ASSERT_NO_FATAL_FAILURE(Add(0, 40));
-      ASSERT_EQ(DbCloseBase(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeReadBase(row));
     asked.clear();
     DaSetHook(Ask);
     ASSERT_EQ(Open(), 0);
@@ -601,32 +608,9 @@ TEST_F(SafetyTest, NoJournalOfAnEarlierSessionOutlivesTheNextOpensMarks) {
 // close, every other file is on the disk before NAME.DIR's clean header is written, and a close
 // cut short at any of its moments leaves a base that opens with every object.
 TEST_F(SafetyTest, ASessionThatOnlyReadsClosesWithoutAJournal) {
-  struct Row {
-    const char* name;
-    bool replayed;  // the base was left with a journal, which the open replays
-    std::function<void()> reads;
-  };
-  const std::vector<Row> rows = {
-      {"the open alone", false, [] {}},
-      {"finds, reads and a check", false, [] { ExpectObjects(0, 40); }},
-      {"a flush with nothing changed", false, [] { EXPECT_EQ(DbFlush(), 0); }},
-      {"reads after a replay", true, [] { ExpectObjects(0, 40); }},
-  };
-  const auto makeBase = [](const Row& row) {
-    for (const std::string& suffix : kAll) std::filesystem::remove("B" + suffix);
-    if (row.replayed) {
-      ASSERT_NO_FATAL_FAILURE(LeaveUnclean(20, 40));
-      return;
-    }
-    DbInit();
-    int nb = 10, base = 0;
-    ASSERT_EQ(DbCreateBase("B", &nb, &base), 0);
-    ASSERT_NO_FATAL_FAILURE(Add(0, 40));
-    ASSERT_EQ(DbCloseBase(), 0);
-  };
-  for (const Row& row : rows) {
+  for (const ReadSession& row : kReadSessions) {
     SCOPED_TRACE(row.name);
-    ASSERT_NO_FATAL_FAILURE(makeBase(row));
+    ASSERT_NO_FATAL_FAILURE(MakeReadBase(row));
     ASSERT_EQ(Open(), 0);
     ASSERT_NO_FATAL_FAILURE(row.reads());
     events.clear();
@@ -660,7 +644,7 @@ TEST_F(SafetyTest, ASessionThatOnlyReadsClosesWithoutAJournal) {
     const std::size_t moments = events.size();
     for (std::size_t cut = 0; cut < moments; ++cut) {
       SCOPED_TRACE("ended at event " + std::to_string(cut) + " of the close");
-      ASSERT_NO_FATAL_FAILURE(makeBase(row));
+      ASSERT_NO_FATAL_FAILURE(MakeReadBase(row));
       ASSERT_EQ(InChild([&] {
                   DbInit();
                   if (Open() != 0) return 2;
