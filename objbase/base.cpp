@@ -673,6 +673,13 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
     if (DaInquireName(name + kNewSuffix, exists) != 0) return 1;
     // The files of a create that never finished.
     if (exists) return 1;
+    // A create that failed takes its files back holding only its mark, NAME.DIR first and the
+    // mark last: with the mark gone, a NAME.DIR locked here that no longer bears the name was
+    // one of those files, and what is left of the set is no base to judge.
+    if (!DaLockedFile(kernel.lockFd, dir)) {
+      DaUnlock(kernel.lockFd);
+      return kLookAgain;
+    }
     // A missing file would be made anew, empty, and what it held lost for good at the close.
     for (const char* suffix : kSuffixes)
       if (DaInquireName(name + suffix, exists) != 0 || !exists) return 1;

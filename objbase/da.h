@@ -96,7 +96,7 @@ enum class DaEvent { Create, Write, Size, Sync, Remove, DirectorySync };
 using DaHook = int (*)(DaEvent event, const std::string& path);
 void DaSetHook(DaHook hook);
 // For tests: called once DaInquireName has looked for a file, with its name and whether it
-// was found, before the caller acts on the answer.
+// was found, before the caller acts on the answer; and once DaLock has taken a file's lock.
 using DaLookHook = void (*)(const std::string& path, bool exists);
 void DaSetLookHook(DaLookHook hook);
 

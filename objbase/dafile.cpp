@@ -102,6 +102,8 @@ int DaLock(std::string_view name, int& fd) {
     return ENOENT;
   }
   fd = opened;
+  // A lock taken is a look that found the file.
+  if (da.lookHook != nullptr) da.lookHook(path, true);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -427,7 +428,13 @@ void Race() {
         const bool create = k == 0 || (round % 3 == 0 && k == 2);
         const int got = create ? DbCreateBase(name.c_str(), &nb, &base)
                                : DbOpenBase(name.c_str(), &option, &nb, &base);
-        if (got != 0) return got == DbUntrustedBase || got == DbSystemFailure ? 80 + got : 60;
+        if (got != 0 && (got == DbUntrustedBase || got == DbSystemFailure)) {
+          // Names the process and its reason in the test's output.
+          std::fprintf(stderr, "round %d: process %d (%s) got %d: %s\n", round, k,
+                       create ? "create" : "open", got, DbLastError());
+          return 80 + got;
+        }
+        if (got != 0) return 60;
         int x = 0, given = 0;
         if (DbNewObject(&x) != 0 || DbSetName(x, ("p" + std::to_string(k)).c_str(), &given) != 0)
           return 91;
@@ -566,6 +573,48 @@ TEST_F(BelongTest, AnOpenWhileACreateIsPausedIsInUse) {
     EXPECT_NE(x, 0);
     ASSERT_EQ(DbCloseBase(), 0);
   }
+}
+
+// Paused once NAME.DIR's lock is taken: the open's look for it comes first, then its lock.
+void PauseTheLockedOpen(const std::string& path, bool exists) {
+  static int found = 0;
+  if (path == "B.DIR" && exists && ++found == 2 && openPause.in >= 0) openPause.Wait();
+}
+
+// A create refused because an open holds NAME.DIR's lock takes its files back while that open,
+// or another that took the lock after it, is looking at them: the open, once the create's mark
+// is gone, finds the set without its NAME.DIR. That is no base, not a damaged one.
+TEST_F(BelongTest, AnOpenHoldingTheLockOfARefusedCreateFindsNoBase) {
+  for (const std::string& suffix : kAll) std::filesystem::remove("B" + suffix);
+  std::filesystem::remove("B.NEW");
+  Channel create, open;
+  ASSERT_TRUE(create.Make() && open.Make());
+  const pid_t creator = Start([&] {
+    DbInit();
+    createPause = ChildEnds(create, open);
+    createPausedAt = DaEvent::Write;
+    createPausedOn = "B.DIR";
+    DaSetHook(PauseTheCreate);
+    int nb = 10, base = 0;
+    return DbCreateBase("B", &nb, &base);
+  });
+  ASSERT_TRUE(create.Paused());
+  // The open takes NAME.DIR's lock, which the create has not taken yet, and pauses before it
+  // looks for the create's mark.
+  const pid_t opener = Start([&] {
+    openPause = ChildEnds(open, create);
+    DaSetLookHook(PauseTheLockedOpen);
+    return Open("B");
+  });
+  ASSERT_TRUE(open.Paused());
+  ASSERT_TRUE(create.Resume());
+  EXPECT_EQ(Status(creator), DbBaseInUse);
+  EXPECT_FALSE(std::filesystem::exists("B.NEW"));
+  ASSERT_TRUE(open.Resume());
+  const int opened = Status(opener);
+  EXPECT_NE(opened, DbUntrustedBase);
+  EXPECT_EQ(opened, Open("B"));
+  for (const std::string& suffix : kAll) EXPECT_FALSE(std::filesystem::exists("B" + suffix));
 }
 
 }  // namespace
