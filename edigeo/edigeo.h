@@ -149,6 +149,9 @@ struct MtflBlock {
   char* id;       // owned identifier, or none until set
   long position;  // of a block that was read: offset just after the R of its RTY record
   Pile fields;    // MtflField elements, in order
+  // Of a block made only to be written (MtflBlockCreateToWrite): its fields' records, formatted
+  // as each field is given, and no fields; none for any other block.
+  std::string* records;
 };
 
 // Metafiles: rank first.
@@ -198,6 +201,9 @@ int MtflLastReadStop(MtflReadStop* stop);
 
 // Blocks: the block first, outputs last; setters take the value first.
 int MtflBlockCreate(int type, MtflBlock* block);
+// A block that is only written, as soon as it is whole: each field given to it
+// (MtflBlockPutField) is formatted at once and not kept, so it reads as a block without fields.
+int MtflBlockCreateToWrite(int type, MtflBlock* block);
 int MtflBlockDestroy(MtflBlock* block);
 int MtflBlockType(const MtflBlock* block, int* type);
 int MtflBlockId(const MtflBlock* block, const char** id);
@@ -207,6 +213,13 @@ int MtflBlockField(unsigned long rank, const MtflBlock* block, MtflField* field)
 int MtflBlockSetId(const char* id, MtflBlock* block);
 // Moves the field's value into the block: the caller's field must not be destroyed afterwards.
 int MtflBlockAddField(const MtflField* field, MtflBlock* block);
+// A field of a block made to be written, with a value it does not own: `field` gives its name,
+// nature, format and charset, and has no value. When `checked`, the value is refused if it holds
+// CR or LF (without a diagnostic) and checked as MtflFieldSetValue checks it; unchecked, it must
+// hold neither. The field's records are then formatted into the block. 1, 0 when the value was
+// refused, -1 when the field could not be added.
+int MtflBlockPutField(const MtflField* field, std::size_t length, const char* value, bool checked,
+                      MtflBlock* block);
 
 // Fields.
 int MtflFieldCreate(const char* name, MtflField* field);
