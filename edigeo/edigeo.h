@@ -165,10 +165,12 @@ int MtflSetCharset(MtflHandle rank, int charset);
 int MtflCharset(MtflHandle rank, int* charset);
 int MtflWriteBlock(MtflHandle rank, const MtflBlock* block);
 // For a metafile open for writing whose bytes matter only once it is closed (a scratch file
-// that the same run reads back): its blocks are then handed to the kernel some 64 KB at a time
-// and at its close, not each one as it is written; a write that fails names the record it cut
-// and fails the block in hand, or the close. 1, or 0 when the metafile is not open for writing.
-int MtflBatchWrites(MtflHandle rank);
+// that the same run reads back, a file of an exchange that counts only once whole): its blocks
+// are then handed to the kernel some `bytes` at a time and at its close, not each one as it is
+// written; a write that fails names the record it cut and fails the block in hand, or the close.
+// 1, or 0 when the metafile is not open for writing or `bytes` is 0.
+constexpr std::size_t kMtflBatchBytes = 64 * 1024;
+int MtflBatchWrites(MtflHandle rank, std::size_t bytes = kMtflBatchBytes);
 // The position of the block last written to a metafile open for writing, as MtflBlockPosition
 // gives it once the block is read back: 1, or 0 when none was written since it was opened.
 int MtflWrittenPosition(MtflHandle rank, long* position);

@@ -33,10 +33,11 @@ struct MtflSlot {
   int mode = MtflModeClosed;
   int readState = ReadClosed;
   int held = HeldClosed;
-  bool writeFailed = false;  // a record could not be written: no EOM at close
-  bool batched = false;      // blocks handed to the kernel a batch at a time (MtflBatchWrites)
-  long lastWritten = 0;      // position of the last block written, 0 for none
-  long position = 0;         // of the current record
+  bool writeFailed = false;    // a record could not be written: no EOM at close
+  bool batched = false;        // blocks handed to the kernel a batch at a time (MtflBatchWrites)
+  std::size_t batchBytes = 0;  // what a batched metafile gathers before it hands the bytes over
+  long lastWritten = 0;        // position of the last block written, 0 for none
+  long position = 0;           // of the current record
   MtflRecord current{};
 };
 
@@ -137,9 +138,6 @@ int WriteControl(MtflSlot& slot, const char* name, const char* value) {
   MtflError(93, name, slot.name);
   return 0;
 }
-
-// What a batched metafile gathers before it hands the bytes to the kernel.
-constexpr std::size_t kBatchBytes = 64 * 1024;
 
 // The name of the record that a write of the first `written` of `bytes` cut: each record
 // begins a line, after the empty line that may follow an RID record.
@@ -556,10 +554,11 @@ int MtflCharset(MtflHandle rank, int* charset) {
   return 1;
 }
 
-int MtflBatchWrites(MtflHandle rank) {
+int MtflBatchWrites(MtflHandle rank, std::size_t bytes) {
   MtflSlot* slot = MtflGetSlot(rank);
-  if (slot == nullptr || slot->mode != MtflModeWrite) return 0;
+  if (slot == nullptr || slot->mode != MtflModeWrite || bytes == 0) return 0;
   slot->batched = true;
+  slot->batchBytes = bytes;
   return 1;
 }
 
@@ -595,7 +594,7 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   }
   slot->lastWritten = start + 3;
   if (slot->batched) {
-    return slot->file.buffer.size() < kBatchBytes ? 1 : FlushBatch(*slot);
+    return slot->file.buffer.size() < slot->batchBytes ? 1 : FlushBatch(*slot);
   }
   // The whole block in one write.
   std::size_t written = 0;
