@@ -67,8 +67,8 @@ int CheckTopologyFiles(int count) {
 
 // A VEC file counts only once the exchange is whole, so its blocks, some forty a parcel, go to
 // the kernel a batch at a time; a write that fails still stops the run. Batches of kAeBatchBytes
-// take a write call for some fifty blocks and leave the run's peak memory where it was.
-constexpr std::size_t kAeBatchBytes = 16 * 1024;
+// take a write call for some twenty blocks and leave the run's peak memory where it was.
+constexpr std::size_t kAeBatchBytes = 8 * 1024;
 
 int CreateVecSubsets(int count) {
   AeRunState& s = AeState();
