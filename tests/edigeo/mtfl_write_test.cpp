@@ -65,7 +65,9 @@ MtflBlock BlockOf(bool toWrite, int type, const char* id, const std::vector<Fiel
     EXPECT_EQ(MtflFieldCreate(f.name, &field), 1);
     EXPECT_EQ(MtflFieldSetNature(f.nature, &field), 1);
     EXPECT_EQ(MtflFieldSetFormat(f.format, &field), 1);
-    if (f.charset != 0) EXPECT_EQ(MtflFieldSetCharset(f.charset, &field), 1);
+    if (f.charset != 0) {
+      EXPECT_EQ(MtflFieldSetCharset(f.charset, &field), 1);
+    }
     EXPECT_EQ(MtflBlockPutField(&field, f.value.size(), f.value.data(), true, &block), 1);
   }
   return block;
@@ -182,7 +184,7 @@ TEST_F(MetafileWrite, BlocksReadBackInOrderWithTheirFields) {
 // holding the same fields gives, TEX and NEX records included, and it reads back the same.
 TEST_F(MetafileWrite, ABlockMadeToBeWrittenGivesTheBytesOfOneHoldingItsFields) {
   const std::vector<FieldSpec> fields = {
-      {"SCP", 'C', 'P', "E1:LOT001:SeSCD_1;C;PARCELLE_id", 0},
+      {"SCP", 'C', 'P', "LOT001;SeSCD_1;OBJ;PARCELLE_id", 0},
       {"CM1", 'C', 'C', "", 0},
       {"PTC", 'S', 'N', "3", 0},
       {"COR", 'C', 'C', "+1000.00;+2000.00;", 0},
@@ -226,6 +228,10 @@ TEST_F(MetafileWrite, ABlockMadeToBeWrittenRefusesWhatAFieldRefuses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
+    // Made while its metafile is open, as a writer makes it.
+    MtflHandle rank = MtflCreate("REFUSED.VEC");
+    ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+    ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
     MtflBlock block{};
     ASSERT_EQ(MtflBlockCreateToWrite(19, &block), 1);
     ASSERT_EQ(MtflBlockSetId("OBJ_1", &block), 1);
@@ -233,7 +239,9 @@ TEST_F(MetafileWrite, ABlockMadeToBeWrittenRefusesWhatAFieldRefuses) {
     ASSERT_EQ(MtflFieldCreate("VAL", &field), 1);
     ASSERT_EQ(MtflFieldSetNature('S', &field), 1);
     ASSERT_EQ(MtflFieldSetFormat(c.format, &field), 1);
-    if (c.charset != 0) ASSERT_EQ(MtflFieldSetCharset(c.charset, &field), 1);
+    if (c.charset != 0) {
+      ASSERT_EQ(MtflFieldSetCharset(c.charset, &field), 1);
+    }
     const std::string errors = CaptureErrors([&] {
       EXPECT_EQ(MtflBlockPutField(&field, std::strlen(c.value), c.value, true, &block), 0);
     });
@@ -241,7 +249,10 @@ TEST_F(MetafileWrite, ABlockMadeToBeWrittenRefusesWhatAFieldRefuses) {
       EXPECT_EQ(errors, "");
     else
       EXPECT_NE(errors.find(MtflDiag(c.diagnostic)), std::string::npos) << errors;
-    WriteFile("REFUSED.VEC", 2, {&block});
+    EXPECT_EQ(MtflWriteBlock(rank, &block), 1);
+    MtflBlockDestroy(&block);
+    EXPECT_EQ(MtflClose(rank), 1);
+    MtflDestroy(rank);
     EXPECT_EQ(
         ReadBytes("REFUSED.VEC"),
         "BOMT 11:REFUSED.VEC\r\nCSET 03:IRV\r\n\r\nRTYSA03:OBJ\r\nRIDSA05:OBJ_1\r\n\r\n\r\nEOMT "
