@@ -101,9 +101,14 @@ int Build(const char* code, char nature, char format, int charset, const char* v
     failed = steps.format;
   else if (charset != 0 && !MtflFieldSetCharset(charset, &field))
     failed = steps.charset;
-  else if (kind == Value::Formatted
-               ? !MtflFieldSetFormattedValue(length, value, &field)
-               : HasLineEnd(value) || !MtflFieldSetValue(length, value, &field))
+  else if (block != nullptr && block->records != nullptr) {
+    // A block made to be written takes the value where it stands, formatted at once.
+    const int put = MtflBlockPutField(&field, length, value, kind == Value::Given, block);
+    if (put == 1) return 1;
+    failed = put == 0 ? steps.value : steps.append;
+  } else if (kind == Value::Formatted
+                 ? !MtflFieldSetFormattedValue(length, value, &field)
+                 : HasLineEnd(value) || !MtflFieldSetValue(length, value, &field))
     failed = steps.value;
   else if (!MtflBlockAddField(&field, block))
     failed = steps.append;

@@ -149,6 +149,9 @@ struct MtflBlock {
   char* id;       // owned identifier, or none until set
   long position;  // of a block that was read: offset just after the R of its RTY record
   Pile fields;    // MtflField elements, in order
+  // Of a block made only to be written (MtflBlockCreateToWrite): its fields' records, formatted
+  // as each field is given, and no fields; none for any other block.
+  std::string* records;
 };
 
 // Metafiles: rank first.
@@ -162,10 +165,12 @@ int MtflSetCharset(MtflHandle rank, int charset);
 int MtflCharset(MtflHandle rank, int* charset);
 int MtflWriteBlock(MtflHandle rank, const MtflBlock* block);
 // For a metafile open for writing whose bytes matter only once it is closed (a scratch file
-// that the same run reads back): its blocks are then handed to the kernel some 64 KB at a time
-// and at its close, not each one as it is written; a write that fails names the record it cut
-// and fails the block in hand, or the close. 1, or 0 when the metafile is not open for writing.
-int MtflBatchWrites(MtflHandle rank);
+// that the same run reads back, a file of an exchange that counts only once whole): its blocks
+// are then handed to the kernel some `bytes` at a time and at its close, not each one as it is
+// written; a write that fails names the record it cut and fails the block in hand, or the close.
+// 1, or 0 when the metafile is not open for writing or `bytes` is 0.
+constexpr std::size_t kMtflBatchBytes = 64 * 1024;
+int MtflBatchWrites(MtflHandle rank, std::size_t bytes = kMtflBatchBytes);
 // The position of the block last written to a metafile open for writing, as MtflBlockPosition
 // gives it once the block is read back: 1, or 0 when none was written since it was opened.
 int MtflWrittenPosition(MtflHandle rank, long* position);
@@ -198,6 +203,9 @@ int MtflLastReadStop(MtflReadStop* stop);
 
 // Blocks: the block first, outputs last; setters take the value first.
 int MtflBlockCreate(int type, MtflBlock* block);
+// A block that is only written, as soon as it is whole: each field given to it
+// (MtflBlockPutField) is formatted at once and not kept, so it reads as a block without fields.
+int MtflBlockCreateToWrite(int type, MtflBlock* block);
 int MtflBlockDestroy(MtflBlock* block);
 int MtflBlockType(const MtflBlock* block, int* type);
 int MtflBlockId(const MtflBlock* block, const char** id);
@@ -207,6 +215,13 @@ int MtflBlockField(unsigned long rank, const MtflBlock* block, MtflField* field)
 int MtflBlockSetId(const char* id, MtflBlock* block);
 // Moves the field's value into the block: the caller's field must not be destroyed afterwards.
 int MtflBlockAddField(const MtflField* field, MtflBlock* block);
+// A field of a block made to be written, with a value it does not own: `field` gives its name,
+// nature, format and charset, and has no value. When `checked`, the value is refused if it holds
+// CR or LF (without a diagnostic) and checked as MtflFieldSetValue checks it; unchecked, it must
+// hold neither. The field's records are then formatted into the block. 1, 0 when the value was
+// refused, -1 when the field could not be added.
+int MtflBlockPutField(const MtflField* field, std::size_t length, const char* value, bool checked,
+                      MtflBlock* block);
 
 // Fields.
 int MtflFieldCreate(const char* name, MtflField* field);

@@ -69,7 +69,7 @@ int EdiWriteBlock(MtflHandle metafile, int type, const char* id, const EdiBlockS
                   const std::function<int(int)>& report,
                   const std::function<int(MtflBlock*)>& fields) {
   MtflBlock block{};
-  if (!MtflBlockCreate(type, &block)) return report(steps.create);
+  if (!MtflBlockCreateToWrite(type, &block)) return report(steps.create);
   int done = 1;
   if (!MtflBlockSetId(id, &block))
     done = report(steps.id);

@@ -33,10 +33,11 @@ struct MtflSlot {
   int mode = MtflModeClosed;
   int readState = ReadClosed;
   int held = HeldClosed;
-  bool writeFailed = false;  // a record could not be written: no EOM at close
-  bool batched = false;      // blocks handed to the kernel a batch at a time (MtflBatchWrites)
-  long lastWritten = 0;      // position of the last block written, 0 for none
-  long position = 0;         // of the current record
+  bool writeFailed = false;    // a record could not be written: no EOM at close
+  bool batched = false;        // blocks handed to the kernel a batch at a time (MtflBatchWrites)
+  std::size_t batchBytes = 0;  // what a batched metafile gathers before it hands the bytes over
+  long lastWritten = 0;        // position of the last block written, 0 for none
+  long position = 0;           // of the current record
   MtflRecord current{};
 };
 
@@ -137,9 +138,6 @@ int WriteControl(MtflSlot& slot, const char* name, const char* value) {
   MtflError(93, name, slot.name);
   return 0;
 }
-
-// What a batched metafile gathers before it hands the bytes to the kernel.
-constexpr std::size_t kBatchBytes = 64 * 1024;
 
 // The name of the record that a write of the first `written` of `bytes` cut: each record
 // begins a line, after the empty line that may follow an RID record.
@@ -266,6 +264,39 @@ int FormatField(const MtflField& field, Part part, std::string* out, std::vector
   return 1;
 }
 
+// The ends of the records of a block made to be written, as FormatField notes them, found from
+// the records themselves (only for a write that failed): each is a line whose head gives its
+// value's length; a TEX record opens the field of the record after it, NEX records continue one.
+void NoteFormattedEnds(const std::string& records, std::size_t base, std::vector<RecordEnd>* ends) {
+  const std::size_t first = ends->size();
+  std::size_t at = 0;
+  while (at < records.size()) {
+    while (at < records.size() && (records[at] == '\r' || records[at] == '\n')) ++at;
+    if (records.size() - at < 8) break;
+    RecordEnd end{0, Part::Field, 1, {}, {}};
+    std::memcpy(end.name, records.data() + at, 3);
+    const char high = records[at + 5];
+    const std::size_t length = static_cast<std::size_t>(high == ' ' ? 0 : high - '0') * 10 +
+                               static_cast<std::size_t>(records[at + 6] - '0');
+    at += 8 + length + 2;
+    if (std::strcmp(end.name, "RID") == 0) at += 2;
+    end.end = base + (at < records.size() ? at : records.size());
+    ends->push_back(end);
+  }
+  for (std::size_t i = first; i < ends->size(); ++i) {
+    RecordEnd& end = (*ends)[i];
+    const RecordEnd* before = i > first ? &(*ends)[i - 1] : nullptr;
+    const bool afterTex = before != nullptr && std::strcmp(before->name, "TEX") == 0;
+    if (std::strcmp(end.name, "TEX") == 0 && i + 1 < ends->size())
+      std::memcpy(end.field, (*ends)[i + 1].name, sizeof end.field);
+    else if (before != nullptr && (afterTex || std::strcmp(end.name, "NEX") == 0)) {
+      std::memcpy(end.field, before->field, sizeof end.field);
+      end.rank = before->rank + 1;
+    } else
+      std::memcpy(end.field, end.name, sizeof end.field);
+  }
+}
+
 int FormatBlock(MtflSlot& slot, const MtflBlock* block, std::string* out,
                 std::vector<RecordEnd>* ends) {
   const char* type = EdiBlockTypeName(block->type);
@@ -282,6 +313,10 @@ int FormatBlock(MtflSlot& slot, const MtflBlock* block, std::string* out,
   if (!FormatField(rty, Part::Rty, out, ends) || !FormatField(rid, Part::Rid, out, ends)) {
     MtflError(49, type, QuoteId(block).c_str(), slot.name);
     return 0;
+  }
+  if (block->records != nullptr) {
+    if (ends != nullptr) NoteFormattedEnds(*block->records, out->size(), ends);
+    out->append(*block->records);
   }
   unsigned long count = static_cast<unsigned long>(block->fields.count);
   for (unsigned long rank = 1; rank <= count; ++rank) {
@@ -519,10 +554,11 @@ int MtflCharset(MtflHandle rank, int* charset) {
   return 1;
 }
 
-int MtflBatchWrites(MtflHandle rank) {
+int MtflBatchWrites(MtflHandle rank, std::size_t bytes) {
   MtflSlot* slot = MtflGetSlot(rank);
-  if (slot == nullptr || slot->mode != MtflModeWrite) return 0;
+  if (slot == nullptr || slot->mode != MtflModeWrite || bytes == 0) return 0;
   slot->batched = true;
+  slot->batchBytes = bytes;
   return 1;
 }
 
@@ -558,7 +594,7 @@ int MtflWriteBlock(MtflHandle rank, const MtflBlock* block) {
   }
   slot->lastWritten = start + 3;
   if (slot->batched) {
-    return slot->file.buffer.size() < kBatchBytes ? 1 : FlushBatch(*slot);
+    return slot->file.buffer.size() < slot->batchBytes ? 1 : FlushBatch(*slot);
   }
   // The whole block in one write.
   std::size_t written = 0;

@@ -50,6 +50,34 @@ void FreeValue(char* value, std::size_t length) {
   spare.kept.push_back(value);
 }
 
+// The records of the blocks made to be written, kept for the next one of the thread: such
+// blocks are made, written and destroyed one at a time, several a parcel. Kept only while it
+// holds at most kSpareRecordsMax bytes, so that one arc of many points leaves nothing behind.
+constexpr std::size_t kSpareRecordsMax = 64 * 1024;
+
+struct SpareRecords {
+  std::string* kept = nullptr;
+  ~SpareRecords() { delete kept; }
+};
+thread_local SpareRecords spareRecords;
+
+std::string* NewRecords() {
+  std::string* records = spareRecords.kept;
+  spareRecords.kept = nullptr;
+  if (records == nullptr) return new (std::nothrow) std::string();
+  records->clear();
+  return records;
+}
+
+void FreeRecords(std::string* records) {
+  if (records == nullptr) return;
+  if (spareRecords.kept != nullptr || records->capacity() > kSpareRecordsMax) {
+    delete records;
+    return;
+  }
+  spareRecords.kept = records;
+}
+
 bool IsConstructed(const MtflField* field) { return field != nullptr && field->name[0] != '\0'; }
 bool IsConstructed(const MtflBlock* block) { return block != nullptr && block->type != 0; }
 
@@ -99,8 +127,18 @@ int MtflBlockCreate(int type, MtflBlock* block) {
   block->type = type;
   block->id = nullptr;
   block->position = 0;
+  block->records = nullptr;
   PileInit(&block->fields, sizeof(MtflField));
   return 1;
+}
+
+int MtflBlockCreateToWrite(int type, MtflBlock* block) {
+  if (!MtflBlockCreate(type, block)) return 0;
+  block->records = NewRecords();
+  if (block->records != nullptr) return 1;
+  MtflError(1);
+  block->type = 0;
+  return 0;
 }
 
 int MtflBlockDestroy(MtflBlock* block) {
@@ -123,6 +161,8 @@ int MtflBlockDestroy(MtflBlock* block) {
   block->id = nullptr;
   block->type = 0;
   block->position = 0;
+  FreeRecords(block->records);
+  block->records = nullptr;
   PileClear(&block->fields);
   return 1;
 }
@@ -348,9 +388,9 @@ int MtflFieldSetCharset(int charset, MtflField* field) {
 
 namespace {
 
-// The value of a field; `checked` tells whether it is held to its format first.
-int SetValue(std::size_t length, const char* value, bool checked, MtflField* field) {
-  if (value == nullptr) length = 0;
+// Whether a field may take a value (of `length`, nullptr when none); `checked` tells whether the
+// value is held to its format.
+int AcceptValue(std::size_t length, const char* value, bool checked, const MtflField* field) {
   auto quoted = [&] { return MtflQuote(value, length); };
   if (!IsConstructed(field)) {
     MtflError(142);
@@ -375,6 +415,13 @@ int SetValue(std::size_t length, const char* value, bool checked, MtflField* fie
       return 0;
     }
   }
+  return 1;
+}
+
+// The value of a field; `checked` tells whether it is held to its format first.
+int SetValue(std::size_t length, const char* value, bool checked, MtflField* field) {
+  if (value == nullptr) length = 0;
+  if (!AcceptValue(length, value, checked, field)) return 0;
   char* copy = NewValue(length);
   if (copy == nullptr) {
     MtflError(1);
@@ -396,4 +443,22 @@ int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
 
 int MtflFieldSetFormattedValue(std::size_t length, const char* value, MtflField* field) {
   return SetValue(length, value, false, field);
+}
+
+int MtflBlockPutField(const MtflField* field, std::size_t length, const char* value, bool checked,
+                      MtflBlock* block) {
+  if (value == nullptr) length = 0;
+  // A line end in a value could not be told from the record's own by a reader.
+  if (checked && length > 0 &&
+      (std::memchr(value, '\r', length) != nullptr || std::memchr(value, '\n', length) != nullptr))
+    return 0;
+  if (!AcceptValue(length, value, checked, field)) return 0;
+  if (!IsConstructed(block) || block->records == nullptr) {
+    MtflError(108);
+    return -1;
+  }
+  // The field was constructed with a valid name; an unchecked value is one our formatters wrote,
+  // without a line end.
+  MtflAppendFieldRecords(field, length, value, block->records);
+  return 1;
 }

@@ -355,6 +355,20 @@ void MtflFormatRecord(const MtflRecord* record, std::string* out) {
   AppendRecord(record->name, record->nature, record->format, record->value, record->length, out);
 }
 
+void MtflAppendFieldRecords(const MtflField* field, std::size_t length, const char* value,
+                            std::string* out) {
+  if (field->charset != 0) {
+    const char* charsetName = EdiCharsetName(field->charset);
+    AppendRecord("TEX", 'T', ' ', charsetName, std::strlen(charsetName), out);
+  }
+  std::size_t piece = length < MtflMaxValueLength ? length : MtflMaxValueLength;
+  AppendRecord(field->name, field->nature, field->format, value, piece, out);
+  for (std::size_t done = piece; done < length; done += piece) {
+    piece = length - done < MtflMaxValueLength ? length - done : MtflMaxValueLength;
+    AppendRecord("NEX", 'T', ' ', value + done, piece, out);
+  }
+}
+
 int MtflSplitField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends) {
   const std::size_t length = field->value == nullptr ? 0 : field->length;
   const char* value = field->value == nullptr ? "" : field->value;

@@ -66,6 +66,10 @@ struct MtflRecordEnd {
 // CR or LF, which no reader could cut from the line ends again, and a name that is no record
 // name (after diagnostics 150 and 112). `ends`, when given, receives each record's end.
 int MtflSplitField(const MtflField* field, std::string* out, std::vector<MtflRecordEnd>* ends);
+// MtflSplitField of a field already known to pass its checks: a constructed field, whose value,
+// `length` bytes at `value`, holds no CR or LF.
+void MtflAppendFieldRecords(const MtflField* field, std::size_t length, const char* value,
+                            std::string* out);
 
 // The records of one field (TEX, main, NEX...) back into a field, value checked by format.
 int MtflJoinRecords(const std::vector<MtflRecord>& records, MtflField* field);

@@ -65,6 +65,11 @@ int CheckTopologyFiles(int count) {
   return AeFail(224, {std::to_string(count)});
 }
 
+// A VEC file counts only once the exchange is whole, so its blocks, some forty a parcel, go to
+// the kernel a batch at a time; a write that fails still stops the run. Batches of kAeBatchBytes
+// take a write call for some twenty blocks and leave the run's peak memory where it was.
+constexpr std::size_t kAeBatchBytes = 8 * 1024;
+
 int CreateVecSubsets(int count) {
   AeRunState& s = AeState();
   const ParGeneral& general = General();
@@ -78,11 +83,13 @@ int CreateVecSubsets(int count) {
     if (!EdiCreateVecSubset(code.c_str(), id.c_str(), lot, AeIrv(), general.dimCoord, s.xyDecimals,
                             s.zDecimals, &subset))
       return AeFail(227, {code});
+    MtflBatchWrites(subset.head.metafile, kAeBatchBytes);
     s.topology.push_back(subset);
   }
   if (!EdiCreateVecSubset("0S", "SeSPA_1", lot, AeIrv(), general.dimCoord, s.xyDecimals,
                           s.zDecimals, &s.spatial))
     return AeFail(227, {"0S"});
+  MtflBatchWrites(s.spatial.head.metafile, kAeBatchBytes);
   return 0;
 }
 
@@ -299,6 +306,8 @@ int AeCreateSupport() {
   if (!EdiCreateScdSubset("SE", kAeScdSubsetId, lot, irv, &s.scd)) return AeFail(221);
   if (!EdiCreateQalSubset("SE", kAeQalSubsetId, lot, irv, s.xyDecimals, s.zDecimals, &s.qal))
     return AeFail(222);
+  // A block an object, like the VEC files' (see CreateVecSubsets).
+  MtflBatchWrites(s.qal.head.metafile, kAeBatchBytes);
 
   if (CheckTopologyFiles(general.nbSeTopo) != 0) return -1;
   // Registered before the first is written, so that a run that stops early, or a signal,

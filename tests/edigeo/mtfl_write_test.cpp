@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,36 @@ MtflBlock OneFieldBlock(int type, const char* id, MtflField field) {
   EXPECT_EQ(MtflBlockCreate(type, &block), 1);
   EXPECT_EQ(MtflBlockSetId(id, &block), 1);
   EXPECT_EQ(MtflBlockAddField(&field, &block), 1);
+  return block;
+}
+
+struct FieldSpec {
+  const char* name;
+  char nature, format;
+  std::string value;
+  int charset;
+};
+
+// A block holding the fields, or one made to be written that is given them.
+MtflBlock BlockOf(bool toWrite, int type, const char* id, const std::vector<FieldSpec>& fields) {
+  MtflBlock block{};
+  EXPECT_EQ(toWrite ? MtflBlockCreateToWrite(type, &block) : MtflBlockCreate(type, &block), 1);
+  EXPECT_EQ(MtflBlockSetId(id, &block), 1);
+  for (const FieldSpec& f : fields) {
+    if (!toWrite) {
+      MtflField field = MakeField(f.name, f.nature, f.format, f.value, f.charset);
+      EXPECT_EQ(MtflBlockAddField(&field, &block), 1);
+      continue;
+    }
+    MtflField field{};
+    EXPECT_EQ(MtflFieldCreate(f.name, &field), 1);
+    EXPECT_EQ(MtflFieldSetNature(f.nature, &field), 1);
+    EXPECT_EQ(MtflFieldSetFormat(f.format, &field), 1);
+    if (f.charset != 0) {
+      EXPECT_EQ(MtflFieldSetCharset(f.charset, &field), 1);
+    }
+    EXPECT_EQ(MtflBlockPutField(&field, f.value.size(), f.value.data(), true, &block), 1);
+  }
   return block;
 }
 
@@ -148,6 +180,96 @@ TEST_F(MetafileWrite, BlocksReadBackInOrderWithTheirFields) {
 }
 
 // A line end inside a value would be read as the end of the record by other readers.
+// A block made to be written formats each field as it is given: the file is the one a block
+// holding the same fields gives, TEX and NEX records included, and it reads back the same.
+TEST_F(MetafileWrite, ABlockMadeToBeWrittenGivesTheBytesOfOneHoldingItsFields) {
+  const std::vector<FieldSpec> fields = {
+      {"SCP", 'C', 'P', "LOT001;SeSCD_1;OBJ;PARCELLE_id", 0},
+      {"CM1", 'C', 'C', "", 0},
+      {"PTC", 'S', 'N', "3", 0},
+      {"COR", 'C', 'C', "+1000.00;+2000.00;", 0},
+      {"ATV", 'S', 'T', "caf\xE9", 3},
+      {"TXT", 'S', 'T', std::string(145, 'n'), 0},
+      {"TXT", 'S', 'T', std::string(150, 'm'), 3},
+      {"EMP", 'S', 'A', "", 0},
+      {"BIG", 'S', 'T', std::string(70001, 'x'), 0},
+  };
+  MtflBlock held = BlockOf(false, 19, "OBJ_1", fields);
+  WriteFile("HELD.VEC", 2, {&held});
+  MtflBlock made = BlockOf(true, 19, "OBJ_1", fields);
+  unsigned long count = 9;
+  EXPECT_EQ(MtflBlockFieldCount(&made, &count), 1);
+  EXPECT_EQ(count, 0u);  // its fields are records already
+  WriteFile("MADE.VEC", 2, {&made});
+  EXPECT_EQ(ReadBytes("MADE.VEC").substr(sizeof "BOMT 08:MADE.VEC"),
+            ReadBytes("HELD.VEC").substr(sizeof "BOMT 08:HELD.VEC"));
+
+  bool ok = false;
+  std::vector<BlockCopy> blocks = ReadAllBlocks("MADE.VEC", &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks[0].fields.size(), fields.size());
+  EXPECT_EQ(blocks[0].fields[4], (FieldCopy{"ATV", 'S', 'T', 3, "caf\xE9"}));
+  EXPECT_EQ(blocks[0].fields[8].value, fields[8].value);
+}
+
+// A field refused by a block made to be written leaves nothing of it in the block: a line end
+// (no diagnostic, as the field layer reports it), a value outside its format or charset (the
+// diagnostics of a field's value), the checks passed over only for values our formatters wrote.
+TEST_F(MetafileWrite, ABlockMadeToBeWrittenRefusesWhatAFieldRefuses) {
+  const struct {
+    char format;
+    int charset;
+    const char* value;
+    int diagnostic;  // 0: none
+  } cases[] = {
+      {'T', 0, "two\nlines", 0}, {'A', 0, "carriage\rreturn", 0}, {'A', 0, "not an id", 144},
+      {'N', 0, "12a", 144},      {'T', 2, "caf\xE9", 145},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    // Made while its metafile is open, as a writer makes it.
+    MtflHandle rank = MtflCreate("REFUSED.VEC");
+    ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+    ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+    MtflBlock block{};
+    ASSERT_EQ(MtflBlockCreateToWrite(19, &block), 1);
+    ASSERT_EQ(MtflBlockSetId("OBJ_1", &block), 1);
+    MtflField field{};
+    ASSERT_EQ(MtflFieldCreate("VAL", &field), 1);
+    ASSERT_EQ(MtflFieldSetNature('S', &field), 1);
+    ASSERT_EQ(MtflFieldSetFormat(c.format, &field), 1);
+    if (c.charset != 0) {
+      ASSERT_EQ(MtflFieldSetCharset(c.charset, &field), 1);
+    }
+    const std::string errors = CaptureErrors([&] {
+      EXPECT_EQ(MtflBlockPutField(&field, std::strlen(c.value), c.value, true, &block), 0);
+    });
+    if (c.diagnostic == 0)
+      EXPECT_EQ(errors, "");
+    else
+      EXPECT_NE(errors.find(MtflDiag(c.diagnostic)), std::string::npos) << errors;
+    EXPECT_EQ(MtflWriteBlock(rank, &block), 1);
+    MtflBlockDestroy(&block);
+    EXPECT_EQ(MtflClose(rank), 1);
+    MtflDestroy(rank);
+    EXPECT_EQ(
+        ReadBytes("REFUSED.VEC"),
+        "BOMT 11:REFUSED.VEC\r\nCSET 03:IRV\r\n\r\nRTYSA03:OBJ\r\nRIDSA05:OBJ_1\r\n\r\n\r\nEOMT "
+        "00:\r\n");
+    std::filesystem::remove("REFUSED.VEC");
+  }
+  // A formatted value is taken as it is.
+  MtflBlock block{};
+  ASSERT_EQ(MtflBlockCreateToWrite(19, &block), 1);
+  MtflField field{};
+  ASSERT_EQ(MtflFieldCreate("PTC", &field), 1);
+  ASSERT_EQ(MtflFieldSetNature('S', &field), 1);
+  ASSERT_EQ(MtflFieldSetFormat('N', &field), 1);
+  EXPECT_EQ(MtflBlockPutField(&field, 2, "17", false, &block), 1);
+  EXPECT_EQ(MtflBlockDestroy(&block), 1);
+}
+
 TEST_F(MetafileWrite, LineEndInValueIsRefusedAndNothingOfTheBlockWritten) {
   for (const char* value : {"two\nlines", "carriage\rreturn"}) {
     SCOPED_TRACE(value);
@@ -326,31 +448,33 @@ TEST(MetafileWriteFailure, ACutWriteNamesTheRecordItFellIn) {
       {bytes.size() - 1, "NEX", ofText(4)},
   };
   int n = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.cut);
-    const std::string name = "CUT" + std::to_string(++n) + ".GEN";
-    MtflHandle rank = MtflCreate(name.c_str());
-    ASSERT_EQ(MtflSetCharset(rank, 2), 1);
-    ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
-    // A first block keeps the size limit far above the captured diagnostics (a file too).
-    MtflBlock first =
-        OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', std::string(4000, 'f')));
-    EXPECT_EQ(MtflWriteBlock(rank, &first), 1);
-    MtflBlockDestroy(&first);
-    const std::string before = ReadBytes(name);
-    MtflBlock block = OneFieldBlock(19, "OBJ_2", MakeField("TXT", 'S', 'T', text, 3));
-    std::string errors = WriteBlockAndCloseWithin(before.size() + c.cut, rank, &block);
-    MtflBlockDestroy(&block);
-    MtflDestroy(rank);
+  for (bool toWrite : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.cut);
+      SCOPED_TRACE(toWrite ? "block made to be written" : "block holding its fields");
+      const std::string name = "CUT" + std::to_string(++n) + ".GEN";
+      MtflHandle rank = MtflCreate(name.c_str());
+      ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+      ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+      // A first block keeps the size limit far above the captured diagnostics (a file too).
+      MtflBlock first =
+          OneFieldBlock(19, "OBJ_1", MakeField("TXT", 'S', 'T', std::string(4000, 'f')));
+      EXPECT_EQ(MtflWriteBlock(rank, &first), 1);
+      MtflBlockDestroy(&first);
+      const std::string before = ReadBytes(name);
+      MtflBlock block = BlockOf(toWrite, 19, "OBJ_2", {{"TXT", 'S', 'T', text, 3}});
+      std::string errors = WriteBlockAndCloseWithin(before.size() + c.cut, rank, &block);
+      MtflBlockDestroy(&block);
+      MtflDestroy(rank);
 
-    EXPECT_NE(errors.find(MtflDiag(93) + "\n\nEcriture physique de l'enregistrement '" + c.record +
-                          "' dans le metafichier '" + name + "'"),
-              std::string::npos)
-        << errors;
-    EXPECT_NE(errors.find("Ecriture physique impossible " + c.says), std::string::npos) << errors;
-    EXPECT_NE(errors.find(MtflDiag(26)), std::string::npos) << errors;
-    EXPECT_EQ(ReadBytes(name), before + bytes.substr(0, c.cut));
-  }
+      EXPECT_NE(errors.find(MtflDiag(93) + "\n\nEcriture physique de l'enregistrement '" +
+                            c.record + "' dans le metafichier '" + name + "'"),
+                std::string::npos)
+          << errors;
+      EXPECT_NE(errors.find("Ecriture physique impossible " + c.says), std::string::npos) << errors;
+      EXPECT_NE(errors.find(MtflDiag(26)), std::string::npos) << errors;
+      EXPECT_EQ(ReadBytes(name), before + bytes.substr(0, c.cut));
+    }
 }
 
 // A batched metafile (a scratch file read back once closed) gathers its blocks: the file holds
@@ -388,6 +512,42 @@ TEST(MetafileWriteBatched, BlocksReachTheFileAtCloseWhereTheirPositionsSay) {
     MtflBlockDestroy(&read);
   }
   EXPECT_EQ(MtflClose(rank), 1);
+  MtflDestroy(rank);
+}
+
+// A batch of a size given: the blocks gathered reach the file once they hold that many bytes,
+// all of them, and the rest at the close.
+TEST(MetafileWriteBatched, BlocksGoOutOnceTheBatchHoldsItsSize) {
+  EnterScratchDir();
+  MtflHandle rank = MtflCreate("SIZED.GEN");
+  ASSERT_EQ(MtflSetCharset(rank, 2), 1);
+  ASSERT_EQ(MtflOpen(rank, MtflModeWrite), 1);
+  EXPECT_EQ(MtflBatchWrites(rank, 0), 0);
+  ASSERT_EQ(MtflBatchWrites(rank, 1000), 1);
+  std::string expected = ReadBytes("SIZED.GEN");
+  std::string gathered;
+  for (int n = 1; n <= 9; ++n) {
+    SCOPED_TRACE(n);
+    const std::string id = "OBJ_" + std::to_string(n);
+    const std::string value(60, static_cast<char>('a' + n));
+    MtflBlock block = BlockOf(n % 2 == 0, 19, id.c_str(),
+                              {{"TX1", 'S', 'T', value, 0},
+                               {"TX2", 'S', 'T', value, 0},
+                               {"TX3", 'S', 'T', value, 0},
+                               {"TX4", 'S', 'T', value, 0}});
+    EXPECT_EQ(MtflWriteBlock(rank, &block), 1);
+    MtflBlockDestroy(&block);
+    gathered += "\r\nRTYSA03:OBJ\r\nRIDSA05:" + id + "\r\n\r\n";
+    for (int f = 1; f <= 4; ++f) gathered += "TX" + std::to_string(f) + "ST60:" + value + "\r\n";
+    if (gathered.size() >= 1000) {
+      expected += gathered;
+      gathered.clear();
+    }
+    EXPECT_EQ(ReadBytes("SIZED.GEN"), expected);
+  }
+  EXPECT_FALSE(gathered.empty());
+  ASSERT_EQ(MtflClose(rank), 1);
+  EXPECT_EQ(ReadBytes("SIZED.GEN"), expected + gathered + "\r\nEOMT 00:\r\n");
   MtflDestroy(rank);
 }
 
