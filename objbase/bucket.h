@@ -146,8 +146,8 @@ void BucketForget(int unit);
 // Bounds the records kept of the current index to places bucket places (0: every record met
 // is kept); the records kept so far are handed over first and kept no more.
 int BucketSetBound(std::int32_t places);
-// True when the bucket record is kept in memory: reading it costs no transfer.
-bool BucketKept(std::int32_t record);
+// Reads the bucket record where it is kept in memory, at no transfer; false when it is not.
+bool BucketReadKept(std::int32_t record, NameBucket& bucket);
 int BucketRead(std::int32_t record, NameBucket& bucket);
 int BucketWrite(std::int32_t record, const NameBucket& bucket);
 int OverflowRead(std::int32_t record, NameOverflow& entry);

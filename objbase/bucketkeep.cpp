@@ -8,7 +8,6 @@
 #include "objbase/daword.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -205,8 +204,9 @@ bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known, 
 }
 
 // The bins of a bounded index: a bin is its length in use (4 bytes) and then its buckets, each
-// its record, its link, the bits of its used slots and of its known hash values (10 each), and
-// then for each used slot its key, its owner and its reduced hash value, in native order.
+// its record, its link, a word of the bits of its used slots and of its known hash values (10
+// each) with its own length in the top byte, and then for each used slot its key, its owner and
+// its reduced hash value, in native order.
 std::int64_t BinCount() { return std::max<std::int64_t>(1, namesWork.keptBound / NamesBinBuckets); }
 std::size_t BinOf(std::int32_t record) {
   return static_cast<std::size_t>(record / NamesBinBuckets % BinCount());
@@ -219,10 +219,7 @@ std::uint32_t BinWord(const std::byte* at) {
 }
 void BinPutWord(std::byte* at, std::uint32_t w) { std::memcpy(at, &w, 4); }
 
-std::size_t EntryBytes(const std::byte* entry) {
-  const int used = std::popcount(BinWord(entry + 8) & ((1u << NamesSlots) - 1));
-  return static_cast<std::size_t>(NamesBinEntryBytes + used * NamesBinSlotBytes);
-}
+std::size_t EntryBytes(const std::byte* entry) { return BinWord(entry + 8) >> 24; }
 
 // The bin of the record where it is touched, or nullptr.
 const std::byte* BinFor(const UnitRecords& r, std::int32_t record) {
@@ -233,6 +230,9 @@ const std::byte* BinFor(const UnitRecords& r, std::int32_t record) {
 // Offset in its bin of the record's bucket, or 0 when the bin does not hold it.
 std::size_t FindInBin(const std::byte* bin, std::int32_t record) {
   if (bin == nullptr) return 0;
+  // Each step reads the length of the bucket before it knows where the next one is: with the
+  // whole bin asked for at once, a search waits for memory once rather than at every step.
+  for (std::size_t at = 0; at < NamesBinBytes; at += 64) __builtin_prefetch(bin + at);
   const std::size_t length = BinWord(bin);
   for (std::size_t at = 4; at < length; at += EntryBytes(bin + at))
     if (static_cast<std::int32_t>(BinWord(bin + at)) == record) return at;
@@ -279,7 +279,7 @@ std::size_t PackEntry(
     std::memcpy(&e[at + 8], reduced, 3);
     at += NamesBinSlotBytes;
   }
-  BinPutWord(&e[8], bits);
+  BinPutWord(&e[8], bits | static_cast<std::uint32_t>(at) << 24);
   return at;
 }
 
@@ -468,13 +468,9 @@ int BucketSetBound(std::int32_t places) {
   return 0;
 }
 
-bool BucketKept(std::int32_t record) {
+bool BucketReadKept(std::int32_t record, NameBucket& bucket) {
   const UnitRecords* kept = Records(namesWork.nomUnit);
-  if (kept == nullptr || record < NamesFirstBucket) return false;
-  if (namesWork.keptBound > 0) return FindInBin(BinFor(*kept, record), record) != 0;
-  const std::vector<std::int32_t>& known = kept->bucketKnown;
-  const auto i = static_cast<std::size_t>(record);
-  return i < known.size() && known[i] == record;
+  return kept != nullptr && record >= NamesFirstBucket && KeptValue(*kept, record, bucket);
 }
 
 int BucketRead(std::int32_t record, NameBucket& bucket) {

@@ -242,8 +242,10 @@ TEST_F(NamesTest, ABoundedIndexKeepsMoreBucketsThanPlacesAndWritesWhatAnUnbounde
   }
   ASSERT_GE(namesWork.bucketCount, 2 * places * 4 / 5);
   int kept = 0;
-  for (std::int32_t b = NamesFirstBucket; b < NamesFirstBucket + namesWork.bucketCount; ++b)
-    kept += BucketKept(b);
+  for (std::int32_t b = NamesFirstBucket; b < NamesFirstBucket + namesWork.bucketCount; ++b) {
+    NameBucket bucket;
+    kept += BucketReadKept(b, bucket);
+  }
   EXPECT_GE(kept, places * 5 / 4) << "of " << namesWork.bucketCount << " buckets";
   ASSERT_EQ(NamesClose(bounded), 0);
   ASSERT_EQ(NamesClose(context_), 0);
