@@ -87,7 +87,7 @@ constexpr std::int32_t NamesReducedHash(std::int32_t hash) {
 // Buckets as a bounded index keeps them in memory: in bins of NamesBinBytes, each bucket with
 // its used slots alone (12 bytes and 11 a slot, the entries' hash values reduced), where a place
 // of every slot cost 116 bytes. A bucket of a large index has about six of its ten slots in use,
-// so that about half as many buckets again stay in memory, each of which saves a find a read;
+// so that about a third as many buckets again stay in memory, each of which saves a find a read;
 // and a split still places the entries it knows without reading their texts. A bin holds
 // the buckets of NamesBinBuckets consecutive records, those of a small index in full, and
 // as many as it has room for of the records a whole turn of the bins later.
