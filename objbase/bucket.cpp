@@ -128,10 +128,12 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   hit.bucket = Address(hash, namesWork.splitPointer, namesWork.level);
   // The filter saves a transfer only where the bucket is not kept; elsewhere it would cost a
   // miss of the processor cache on every name found.
-  if (!BucketKept(hit.bucket) && NamesFilterAbsent(namesWork.nomUnit, trimmed)) return 0;
-  std::int32_t check = NamesCheckSum(trimmed);
   NameBucket b;
-  if (BucketRead(hit.bucket, b) != 0) return 1;
+  if (!BucketReadKept(hit.bucket, b)) {
+    if (NamesFilterAbsent(namesWork.nomUnit, trimmed)) return 0;
+    if (BucketRead(hit.bucket, b) != 0) return 1;
+  }
+  std::int32_t check = NamesCheckSum(trimmed);
   // An entry whose check value matches the name's is passed over unread when its known hash
   // value differs (reduced, as a bounded index keeps it).
   auto matches = [&](std::int32_t key, std::int32_t owner, bool known, std::int32_t entryHash) {

@@ -41,8 +41,8 @@ struct NamesWork {
   std::int32_t highWater = 3;
   // The header values as last written, so that an unchanged header is not written again.
   std::array<std::int32_t, 7> written{};
-  // Bucket places of an index bounded in memory (with NamesOverflowPlacesOf(keptBound)
-  // overflow places); 0: every record met is kept.
+  // Bucket places of an index bounded in memory, NamesBinBuckets to a bin (with
+  // NamesOverflowPlacesOf(keptBound) overflow places); 0: every record met is kept.
   std::int32_t keptBound = 0;
   NamesHashKind hashKind = NamesHashKind::Mixed;
 };
@@ -84,17 +84,20 @@ constexpr std::int32_t NamesReducedHash(std::int32_t hash) {
   return hash % (NamesBaseBuckets << NamesReducedLevels);
 }
 
-// Records as a bounded index keeps them in memory: what the files hold, and the reduced hash
-// values of the entries where known. A place then costs 30 % less than the whole record, so
-// that about 40 % more of a large index's buckets stay in memory, each of which saves a find a
-// read; and a split still places the entries it knows without reading their texts.
-struct NamesPackedBucket {
-  std::array<std::int32_t, NamesSlots> key{};
-  std::array<std::int32_t, NamesSlots> owner{};
-  std::int32_t link = 0;
-  std::array<std::uint8_t, 3 * NamesSlots> hash{};
-  std::uint16_t hashKnown = 0;  // bit i: slot i
-};
+// Buckets as a bounded index keeps them in memory: in bins of NamesBinBytes, each bucket with
+// its used slots alone (12 bytes and 11 a slot, the entries' hash values reduced), where a place
+// of every slot cost 116 bytes. A bucket of a large index has about six of its ten slots in use,
+// so that about a third as many buckets again stay in memory, each of which saves a find a read;
+// and a split still places the entries it knows without reading their texts. A bin holds
+// the buckets of NamesBinBuckets consecutive records, those of a small index in full, and
+// as many as it has room for of the records a whole turn of the bins later.
+constexpr std::int64_t NamesBinBuckets = 4;
+constexpr std::int64_t NamesBinEntryBytes = 12;
+constexpr std::int64_t NamesBinSlotBytes = 11;
+constexpr std::int64_t NamesBinBytes = 496;
+static_assert(NamesBinBytes >=
+              4 + NamesBinBuckets * (NamesBinEntryBytes + NamesSlots * NamesBinSlotBytes));
+// Overflow records as a bounded index keeps them, one in each place, the hash value reduced.
 struct NamesPackedOverflow {
   std::int32_t key = 0;
   std::int32_t owner = 0;
@@ -111,7 +114,7 @@ constexpr std::int64_t NamesBucketsPerOverflowPlace = 2;
 constexpr std::int64_t NamesOverflowPlacesOf(std::int64_t bucketPlaces) {
   return std::max<std::int64_t>(1, bucketPlaces / NamesBucketsPerOverflowPlace);
 }
-constexpr std::int64_t NamesBucketPlaceBytes = sizeof(NamesPackedBucket) + 4;
+constexpr std::int64_t NamesBucketPlaceBytes = NamesBinBytes / NamesBinBuckets;
 constexpr std::int64_t NamesOverflowPlaceBytes = sizeof(NamesPackedOverflow) + 4;
 constexpr std::int64_t NamesPlaceBytes =
     NamesBucketPlaceBytes + NamesOverflowPlaceBytes / NamesBucketsPerOverflowPlace;
@@ -143,8 +146,8 @@ void BucketForget(int unit);
 // Bounds the records kept of the current index to places bucket places (0: every record met
 // is kept); the records kept so far are handed over first and kept no more.
 int BucketSetBound(std::int32_t places);
-// True when the bucket record is kept in memory: reading it costs no transfer.
-bool BucketKept(std::int32_t record);
+// Reads the bucket record where it is kept in memory, at no transfer; false when it is not.
+bool BucketReadKept(std::int32_t record, NameBucket& bucket);
 int BucketRead(std::int32_t record, NameBucket& bucket);
 int BucketWrite(std::int32_t record, const NameBucket& bucket);
 int OverflowRead(std::int32_t record, NameOverflow& entry);

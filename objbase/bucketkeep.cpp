@@ -8,17 +8,21 @@
 #include "objbase/daword.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace {
 
-// Records are kept by number, or, in an index bounded to keptBound places, in the place of
-// their number modulo the places; known holds the record kept in each place, 0 for none. A
-// bounded index keeps its records packed, with its entries' hash values reduced.
+// Records are kept by number, or, in an index bounded to keptBound places, its overflow records
+// in the place of their number modulo the places and its buckets in bins; known holds the
+// record kept in each place, 0 for none. A bounded index keeps its records packed, with its
+// entries' hash values reduced.
 struct UnitRecords {
   std::vector<NameBucket> buckets;
   std::vector<NameOverflow> overflow;
-  std::vector<NamesPackedBucket> packedBuckets;
+  // Bins of NamesBinBytes, each its length in use and then its buckets, oldest first; a bin is
+  // touched when a record of it is first kept.
+  std::vector<std::byte> bins;
   std::vector<NamesPackedOverflow> packedOverflow;
   std::vector<std::int32_t> bucketKnown;
   std::vector<std::int32_t> overflowKnown;
@@ -31,6 +35,9 @@ struct UnitRecords {
   std::vector<std::int32_t> pending;
   std::vector<bool> pendingMark;
   std::vector<bool> changedPlaces;
+  // The buckets of a bounded index changed since their last hand-over, by record number: each
+  // is in its bin, and is handed over when it leaves it.
+  std::vector<bool> changedBuckets;
   // In the overflow unit's records: walked chains by bucket, valid while their generation is
   // the current one, which every write of a bucket or overflow record of the index moves on.
   // A bucket's chain as last walked is laid out in one piece: a walk of the kept records misses
@@ -53,7 +60,7 @@ UnitRecords* Records(int unit) {
 }
 
 template <typename T>
-constexpr bool IsBucket = std::is_same_v<T, NameBucket> || std::is_same_v<T, NamesPackedBucket>;
+constexpr bool IsBucket = std::is_same_v<T, NameBucket>;
 
 // The places of a bounded index for records of type T.
 template <typename T>
@@ -75,31 +82,10 @@ bool UnpackHash(const std::uint8_t* at, bool known, std::int32_t& hash) {
   return known && namesWork.level <= NamesReducedLevels;
 }
 
-NamesPackedBucket Pack(const NameBucket& b) {
-  NamesPackedBucket p{b.key, b.owner, b.link, {}, 0};
-  for (int i = 0; i < NamesSlots; ++i) {
-    std::int32_t h = 0;
-    const bool known = b.SlotHash(i, h);
-    if (PackHash(h, known, &p.hash[static_cast<std::size_t>(3 * i)]))
-      p.hashKnown = static_cast<std::uint16_t>(p.hashKnown | 1u << i);
-  }
-  return p;
-}
 NamesPackedOverflow Pack(const NameOverflow& e) {
   NamesPackedOverflow p{e.key, e.owner, e.next, {}, false};
   p.hashKnown = PackHash(e.hash, e.hashKnown, p.hash.data());
   return p;
-}
-NameBucket Unpack(const NamesPackedBucket& p) {
-  NameBucket b;
-  for (int i = 0; i < NamesSlots; ++i) {
-    std::int32_t h = 0;
-    const bool known =
-        UnpackHash(&p.hash[static_cast<std::size_t>(3 * i)], (p.hashKnown >> i & 1u) != 0, h);
-    b.Set(i, p.key[static_cast<std::size_t>(i)], p.owner[static_cast<std::size_t>(i)], h, known);
-  }
-  b.link = p.link;
-  return b;
 }
 NameOverflow Unpack(const NamesPackedOverflow& p) {
   NameOverflow e{p.key, p.owner, p.next, 0, false};
@@ -217,6 +203,177 @@ bool Kept(const std::vector<T>& values, const std::vector<std::int32_t>& known, 
   return true;
 }
 
+// The bins of a bounded index: a bin is its length in use (4 bytes) and then its buckets, each
+// its record, its link, a word of the bits of its used slots and of its known hash values (10
+// each) with its own length in the top byte, and then for each used slot its key, its owner and
+// its reduced hash value, in native order.
+std::int64_t BinCount() { return std::max<std::int64_t>(1, namesWork.keptBound / NamesBinBuckets); }
+std::size_t BinOf(std::int32_t record) {
+  return static_cast<std::size_t>(record / NamesBinBuckets % BinCount());
+}
+
+std::uint32_t BinWord(const std::byte* at) {
+  std::uint32_t w;
+  std::memcpy(&w, at, 4);
+  return w;
+}
+void BinPutWord(std::byte* at, std::uint32_t w) { std::memcpy(at, &w, 4); }
+
+std::size_t EntryBytes(const std::byte* entry) { return BinWord(entry + 8) >> 24; }
+
+// The bin of the record where it is touched, or nullptr.
+const std::byte* BinFor(const UnitRecords& r, std::int32_t record) {
+  const std::size_t at = BinOf(record) * NamesBinBytes;
+  return at < r.bins.size() ? &r.bins[at] : nullptr;
+}
+
+// Offset in its bin of the record's bucket, or 0 when the bin does not hold it.
+std::size_t FindInBin(const std::byte* bin, std::int32_t record) {
+  if (bin == nullptr) return 0;
+  // Each step reads the length of the bucket before it knows where the next one is: with the
+  // whole bin asked for at once, a search waits for memory once rather than at every step.
+  for (std::size_t at = 0; at < NamesBinBytes; at += 64) __builtin_prefetch(bin + at);
+  const std::size_t length = BinWord(bin);
+  for (std::size_t at = 4; at < length; at += EntryBytes(bin + at))
+    if (static_cast<std::int32_t>(BinWord(bin + at)) == record) return at;
+  return 0;
+}
+
+NameBucket UnpackEntry(const std::byte* entry) {
+  NameBucket b;
+  b.link = static_cast<std::int32_t>(BinWord(entry + 4));
+  const std::uint32_t bits = BinWord(entry + 8);
+  const std::byte* slot = entry + NamesBinEntryBytes;
+  for (int i = 0; i < NamesSlots; ++i) {
+    if ((bits >> i & 1u) == 0) continue;
+    std::int32_t h = 0;
+    std::uint8_t reduced[3];
+    std::memcpy(reduced, slot + 8, 3);
+    const bool known = UnpackHash(reduced, (bits >> (NamesSlots + i) & 1u) != 0, h);
+    b.Set(i, static_cast<std::int32_t>(BinWord(slot)), static_cast<std::int32_t>(BinWord(slot + 4)),
+          h, known);
+    slot += NamesBinSlotBytes;
+  }
+  return b;
+}
+
+// The packed bucket; size: its bytes. A slot whose key is 0 is free, whatever its owner says
+// (a search and an insertion look at the key alone).
+std::size_t PackEntry(
+    std::int32_t record, const NameBucket& b,
+    std::array<std::byte, NamesBinEntryBytes + NamesSlots * NamesBinSlotBytes>& e) {
+  BinPutWord(&e[0], static_cast<std::uint32_t>(record));
+  BinPutWord(&e[4], static_cast<std::uint32_t>(b.link));
+  std::uint32_t bits = 0;
+  std::size_t at = NamesBinEntryBytes;
+  for (int i = 0; i < NamesSlots; ++i) {
+    if (b.key[static_cast<std::size_t>(i)] == 0 && b.owner[static_cast<std::size_t>(i)] == 0)
+      continue;
+    bits |= 1u << i;
+    std::int32_t h = 0;
+    const bool known = b.SlotHash(i, h);
+    BinPutWord(&e[at], static_cast<std::uint32_t>(b.key[static_cast<std::size_t>(i)]));
+    BinPutWord(&e[at + 4], static_cast<std::uint32_t>(b.owner[static_cast<std::size_t>(i)]));
+    std::uint8_t reduced[3];
+    if (PackHash(h, known, reduced)) bits |= 1u << (NamesSlots + i);
+    std::memcpy(&e[at + 8], reduced, 3);
+    at += NamesBinSlotBytes;
+  }
+  BinPutWord(&e[8], bits | static_cast<std::uint32_t>(at) << 24);
+  return at;
+}
+
+void RemoveFromBin(std::byte* bin, std::size_t at) {
+  const std::size_t length = BinWord(bin);
+  const std::size_t bytes = EntryBytes(bin + at);
+  std::memmove(bin + at, bin + at + bytes, length - at - bytes);
+  BinPutWord(bin, static_cast<std::uint32_t>(length - bytes));
+}
+
+bool BucketChanged(const UnitRecords& r, std::int32_t record) {
+  const auto i = static_cast<std::size_t>(record);
+  return i < r.changedBuckets.size() && r.changedBuckets[i];
+}
+
+// Keeps the bucket in its bin, which lets its oldest other buckets go to make room, handing
+// over first those changed since their last hand-over.
+int KeepInBin(UnitRecords& r, std::int32_t record, const NameBucket& value, bool changed) {
+  const std::size_t binAt = BinOf(record) * NamesBinBytes;
+  if (binAt >= r.bins.size()) {
+    // Reserved at once: grown by doubling, the bins could take twice the memory they use,
+    // which the bound does not count. Memory is touched as they fill.
+    r.bins.reserve(static_cast<std::size_t>(BinCount() * NamesBinBytes));
+    const std::size_t from = r.bins.size();
+    r.bins.resize(binAt + NamesBinBytes);
+    for (std::size_t at = from; at < r.bins.size(); at += NamesBinBytes) BinPutWord(&r.bins[at], 4);
+  }
+  std::byte* bin = &r.bins[binAt];
+  std::array<std::byte, NamesBinEntryBytes + NamesSlots * NamesBinSlotBytes> packed;
+  const std::size_t bytes = PackEntry(record, value, packed);
+  std::size_t own = FindInBin(bin, record);
+  const std::size_t ownBytes = own != 0 ? EntryBytes(bin + own) : 0;
+  while (BinWord(bin) - ownBytes + bytes > NamesBinBytes) {
+    const std::size_t oldest = own == 4 ? 4 + ownBytes : 4;
+    const auto gone = static_cast<std::int32_t>(BinWord(bin + oldest));
+    if (BucketChanged(r, gone)) {
+      if (HandOver(gone, UnpackEntry(bin + oldest)) != 0) return 1;
+      r.changedBuckets[static_cast<std::size_t>(gone)] = false;
+    }
+    RemoveFromBin(bin, oldest);
+    own = FindInBin(bin, record);
+  }
+  if (own != 0) RemoveFromBin(bin, own);
+  const std::size_t length = BinWord(bin);
+  std::memcpy(bin + length, packed.data(), bytes);
+  BinPutWord(bin, static_cast<std::uint32_t>(length + bytes));
+  if (changed) {
+    const auto i = static_cast<std::size_t>(record);
+    if (i >= r.changedBuckets.size())
+      r.changedBuckets.resize(std::max(i + 1, 2 * r.changedBuckets.size()), false);
+    r.changedBuckets[i] = true;
+  }
+  return 0;
+}
+
+bool KeptInBin(const UnitRecords& r, std::int32_t record, NameBucket& value) {
+  const std::byte* bin = BinFor(r, record);
+  const std::size_t at = FindInBin(bin, record);
+  if (at == 0) return false;
+  value = UnpackEntry(bin + at);
+  return true;
+}
+
+// Hands over the changed buckets of a bounded index in record order, a run of consecutive
+// records in one transfer; a bucket that cannot be handed over stays changed with the ones
+// after it.
+int HandOverChangedBuckets(UnitRecords& r) {
+  std::vector<std::byte> run;
+  std::int32_t first = 0, count = 0;
+  auto write = [&]() {
+    if (count == 0) return 0;
+    if (DaWriteRecords(namesWork.nomUnit, first, count, run) != 0) return 1;
+    for (std::int32_t k = first; k < first + count; ++k)
+      r.changedBuckets[static_cast<std::size_t>(k)] = false;
+    count = 0;
+    run.clear();
+    return 0;
+  };
+  for (std::size_t i = 0; i < r.changedBuckets.size(); ++i) {
+    if (!r.changedBuckets[i]) continue;
+    const auto record = static_cast<std::int32_t>(i);
+    NameBucket b;
+    if (!KeptInBin(r, record, b)) return 1;
+    if (count > 0 && (record != first + count || static_cast<std::size_t>(count) >= kRunRecords) &&
+        write() != 0)
+      return 1;
+    if (count == 0) first = record;
+    run.resize(run.size() + NamesNomRecordBytes);
+    Put(&run[run.size() - NamesNomRecordBytes], b);
+    ++count;
+  }
+  return write();
+}
+
 // A record's value where the index keeps it: packed in a bounded index, whole in another.
 template <typename T>
 int KeepValue(UnitRecords& r, std::int32_t record, const T& value, bool changed) {
@@ -224,7 +381,7 @@ int KeepValue(UnitRecords& r, std::int32_t record, const T& value, bool changed)
   std::vector<std::int32_t>& known = bucket ? r.bucketKnown : r.overflowKnown;
   if (namesWork.keptBound > 0) {
     if constexpr (bucket)
-      return Keep(r, r.packedBuckets, known, record, Pack(value), changed);
+      return KeepInBin(r, record, value, changed);
     else
       return Keep(r, r.packedOverflow, known, record, Pack(value), changed);
   }
@@ -240,9 +397,7 @@ bool KeptValue(const UnitRecords& r, std::int32_t record, T& value) {
   const std::vector<std::int32_t>& known = bucket ? r.bucketKnown : r.overflowKnown;
   if (namesWork.keptBound > 0) {
     if constexpr (bucket) {
-      NamesPackedBucket p;
-      if (!Kept(r.packedBuckets, known, record, p)) return false;
-      value = Unpack(p);
+      return KeptInBin(r, record, value);
     } else {
       NamesPackedOverflow p;
       if (!Kept(r.packedOverflow, known, record, p)) return false;
@@ -313,12 +468,9 @@ int BucketSetBound(std::int32_t places) {
   return 0;
 }
 
-bool BucketKept(std::int32_t record) {
+bool BucketReadKept(std::int32_t record, NameBucket& bucket) {
   const UnitRecords* kept = Records(namesWork.nomUnit);
-  if (kept == nullptr || record < NamesFirstBucket) return false;
-  const std::vector<std::int32_t>& known = kept->bucketKnown;
-  const std::size_t i = PlaceOf<NameBucket>(record);
-  return i < known.size() && known[i] == record;
+  return kept != nullptr && record >= NamesFirstBucket && KeptValue(*kept, record, bucket);
 }
 
 int BucketRead(std::int32_t record, NameBucket& bucket) {
@@ -409,7 +561,7 @@ int BucketWriteBack() {
   UnitRecords* deb = Records(namesWork.debUnit);
   if (nom == nullptr || deb == nullptr) return 1;
   if (namesWork.keptBound > 0) {
-    const int result = HandOverChanged(*nom, nom->packedBuckets, nom->bucketKnown);
+    const int result = HandOverChangedBuckets(*nom);
     return HandOverChanged(*deb, deb->packedOverflow, deb->overflowKnown) != 0 ? 1 : result;
   }
   // In record order, so that the service's held records fill and leave in file order; a record

@@ -6,10 +6,13 @@
 #include "objbase/pagerec.h"
 #include "tests/objbase/kernel_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,64 @@ TEST_F(NamesTest, SplitDropsOnlyAnEntryWhoseTextIsGoneAndKeepsTheCountRight) {
   EXPECT_EQ(namesWork.primary, CountPrimary());
   EXPECT_EQ(Find(name(0)), 0);
   for (int i = 1; i < 400; ++i) EXPECT_EQ(Find(name(i)), 3 + i);
+}
+
+// A bounded index keeps its buckets with their used slots alone: with about twice as many
+// buckets as its places, the buckets a search leaves in memory outnumber the places well (a
+// place of every slot keeps one bucket, at most as many as the places), and each of them,
+// kept, handed over and read again, is what an unbounded index of the same names writes.
+TEST_F(NamesTest, ABoundedIndexKeepsMoreBucketsThanPlacesAndWritesWhatAnUnboundedOneDoes) {
+  auto name = [](int i) { return "EXT01;FEA;Objet_" + std::to_string(i); };
+  const std::int32_t places = 400;
+  int bounded = 0;
+  ASSERT_EQ(NamesCreate("B.NOM", bounded), 0);
+  ASSERT_EQ(BucketSetBound(places), 0);
+  const int n = 9000;
+  auto both = [&](auto&& operation) {
+    for (int context : {context_, bounded}) operation(context);
+  };
+  for (int i = 0; i < n; ++i)
+    both([&](int context) {
+      std::int32_t pointer = 0;
+      std::int16_t status = -1;
+      ASSERT_EQ(NamesAdd(context, name(i), 3 + i, pointer, status), 0);
+      ASSERT_EQ(status, 1);
+    });
+  // Holes in the slots, in the overflow chains and in the middle of kept buckets.
+  for (int i = 0; i < n; i += 3)
+    both([&](int context) {
+      std::int16_t status = -1;
+      ASSERT_EQ(NamesDelete(context, name(i), status), 0);
+      ASSERT_EQ(status, 1);
+    });
+  std::mt19937 random(42);
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::shuffle(order.begin(), order.end(), random);
+  for (int i : order) {
+    std::int32_t pointer = 0, owner = -1, bucket = 0;
+    ASSERT_EQ(NamesFind(bounded, name(i), pointer, owner, bucket), 0);
+    ASSERT_EQ(owner, i % 3 ? 3 + i : 0) << i;
+  }
+  ASSERT_GE(namesWork.bucketCount, 2 * places * 4 / 5);
+  int kept = 0;
+  for (std::int32_t b = NamesFirstBucket; b < NamesFirstBucket + namesWork.bucketCount; ++b) {
+    NameBucket bucket;
+    kept += BucketReadKept(b, bucket);
+  }
+  EXPECT_GE(kept, places * 5 / 4) << "of " << namesWork.bucketCount << " buckets";
+  ASSERT_EQ(NamesClose(bounded), 0);
+  ASSERT_EQ(NamesClose(context_), 0);
+  context_ = 0;
+  for (const char* suffix : {".NOM", ".NOM.DEB"}) {
+    auto bytes = [&](const std::string& file) {
+      std::ifstream in(file, std::ios::binary);
+      return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> unbounded = bytes(std::string("T") + suffix);
+    EXPECT_FALSE(unbounded.empty());
+    EXPECT_TRUE(bytes(std::string("B") + suffix) == unbounded) << suffix;
+  }
 }
 
 TEST_F(NamesTest, AnIndexWithAnotherFormatOrAnImpossibleHeaderIsRefused) {
