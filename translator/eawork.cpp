@@ -105,53 +105,6 @@ class RecentNames {
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
 };
 
-// The names this run gave, as two bits each of a fixed array: a name with a bit clear was
-// never given, so the base need not be asked for it (most names are looked up once before
-// their object is made). A name taken away keeps its bits: then the base is asked, as for the
-// one name in ten or so that shares both bits with others on a lot of a million objects. The
-// base is the session's own and every name in it comes through here, with its trailing blanks
-// cut as the base cuts them; a name the base would refuse (empty or too long) is asked of it.
-class GivenNames {
- public:
-  // Once the entries end the bits go, and every name is asked of the base.
-  void Retire() {
-    bits_ = {};
-    retired_ = true;
-  }
-  void Note(std::string_view name) {
-    if (retired_) return;
-    name = Trimmed(name);
-    if (name.empty() || name.size() > kNameMax) return;
-    if (bits_.empty()) bits_.assign(kWords, 0);
-    const auto [a, b] = Bits(name);
-    bits_[a / 64] |= uint64_t{1} << (a % 64);
-    bits_[b / 64] |= uint64_t{1} << (b % 64);
-  }
-  bool NeverGiven(std::string_view name) const {
-    if (retired_) return false;
-    name = Trimmed(name);
-    if (name.empty() || name.size() > kNameMax) return false;
-    if (bits_.empty()) return true;
-    const auto [a, b] = Bits(name);
-    return (bits_[a / 64] >> (a % 64) & 1) == 0 || (bits_[b / 64] >> (b % 64) & 1) == 0;
-  }
-
- private:
-  static constexpr std::size_t kNameMax = 80;
-  static constexpr std::size_t kBits = std::size_t{1} << 23;  // 1 MiB
-  static constexpr std::size_t kWords = kBits / 64;
-  static std::string_view Trimmed(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return name;
-  }
-  static std::pair<std::size_t, std::size_t> Bits(std::string_view name) {
-    const uint64_t hash = std::hash<std::string_view>{}(name)*0x9E3779B97F4A7C15ull;
-    return {static_cast<std::size_t>(hash >> 41), static_cast<std::size_t>(hash & (kBits - 1))};
-  }
-  std::vector<uint64_t> bits_;
-  bool retired_ = false;
-};
-
 // The links made by this run, both ways, so that "already related" needs no walk over an
 // object's relations, however many it has: only this run links the objects it names. And the
 // schema definitions by SCD key, which every object of the VEC files names: as many as the
@@ -159,7 +112,6 @@ class GivenNames {
 struct WorkState {
   PairSet linked;
   RecentNames recent;
-  GivenNames given;
   std::unordered_map<std::string, int> schemas;
   bool releaseRegistered = false;
 } g;
@@ -167,7 +119,6 @@ struct WorkState {
 void Forget() {
   g.linked = PairSet{};
   g.recent = RecentNames{};
-  g.given = GivenNames{};
   g.schemas = {};
   g.releaseRegistered = false;
 }
@@ -204,7 +155,7 @@ int Fail(SesErrorCode code, const std::string& name) {
 
 // object 0 when no object bears the name.
 int Find(const std::string& name, int* objectOut) {
-  if ((*objectOut = g.recent.Find(name)) != 0 || g.given.NeverGiven(name)) return 0;
+  if ((*objectOut = g.recent.Find(name)) != 0) return 0;
   if (DbFindByName(name.c_str(), objectOut) != 0) return Fail(-800, name);
   if (*objectOut != 0) g.recent.Note(name, *objectOut);
   return 0;
@@ -212,8 +163,6 @@ int Find(const std::string& name, int* objectOut) {
 
 int Name(int object, const std::string& name) {
   int given = 0;
-  Register();
-  g.given.Note(name);
   if (DbSetName(object, name.c_str(), &given) != 0 || given != 1) return Fail(-803, name);
   g.recent.Note(name, object);
   return 0;
@@ -366,7 +315,6 @@ bool EaUnpackAttributes(std::span<const int> words, EaAttributes& attributes) {
 void EaEndEntries() {
   g.linked = PairSet{};
   g.recent = RecentNames{};
-  g.given.Retire();
   g.schemas = {};
 }
 

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "ea_session_run.h"
 #include "objbase/db.h"
@@ -106,41 +104,6 @@ TEST(EaWork, ClassThatCannotBeSetIsTriedOnThreeObjectsThenReported) {
     EXPECT_EQ(run.console, (std::vector<std::string>{c.line, c.line})) << c.reported;
     EXPECT_EQ(run.errors, (std::vector<std::string>{Message("ER", 802, {c.reported})}));
   }
-}
-
-// A name given is found again however it is asked for: past the objects last named, with
-// trailing blanks (which the base does not count) or without, and once the entries are over.
-TEST(EaWork, EveryNameGivenIsFoundAgain) {
-  auto run = RunInSession([](std::ostream& seen) {
-    constexpr int kObjects = 3000;
-    std::vector<int> made(kObjects);
-    for (int i = 0; i < kObjects; ++i) {
-      const std::string name = "L;V;PAR;" + std::to_string(i);
-      if (EaFindOrCreate(name.c_str(), EaClassArc, &made[i]) != 0) seen << "create " << i << '\n';
-    }
-    auto again = [&](const char* when) {
-      int lost = 0;
-      for (int i = 0; i < kObjects; ++i) {
-        const std::string name = "L;V;PAR;" + std::to_string(i);
-        int found = 0;
-        if (EaFindOrCreate(name.c_str(), EaClassArc, &found) != 0 || found != made[i]) ++lost;
-      }
-      seen << when << ' ' << lost << '\n';
-    };
-    again("again");
-    for (const auto& [given, asked] :
-         {std::pair{"L;V;FEA;A  ", "L;V;FEA;A"}, std::pair{"L;V;FEA;B", "L;V;FEA;B   "}}) {
-      int first = 0, second = 0;
-      seen << EaFindOrCreate(given, EaClassText, &first) << ' '
-           << EaFindOrCreate(asked, EaClassText, &second) << ' ' << (first == second) << '\n';
-    }
-    EaEndEntries();
-    again("after the entries");
-  });
-  ASSERT_TRUE(run.ran);
-  EXPECT_EQ(run.seen,
-            (std::vector<std::string>{"again 0", "0 0 1", "0 0 1", "after the entries 0"}));
-  EXPECT_TRUE(run.errors.empty());
 }
 
 TEST(EaWork, NameBeyondEightyCharactersCannotBeLookedUp) {
