@@ -101,11 +101,35 @@ void AppendPointLine(std::string& out, std::initializer_list<int> values, bool l
 // The reader takes the two years of a pair with the same number of digits, two or four.
 bool YearsAlike(const Record& r) { return (r.created.year >= 1000) == (r.modified.year >= 1000); }
 
+// "%d", and "%02d": a single digit gets a leading zero (a negative number has its sign for it).
+void AppendNumber(std::string& out, int value) {
+  char digits[16];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+void AppendTwo(std::string& out, int value) {
+  if (value >= 0 && value <= 9) out.push_back('0');
+  AppendNumber(out, value);
+}
+
+// "DD-MM-YYYY,HH:MM:SS," twice, each number as "%02d" but the year as "%d"; every record has it.
 void AppendDates(std::string& out, const Record& r) {
-  Append(out, "%02d-%02d-%d,%02d:%02d:%02d,%02d-%02d-%d,%02d:%02d:%02d;", r.created.day,
-         r.created.month, r.created.year, r.createdTime.hour, r.createdTime.minute,
-         r.createdTime.second, r.modified.day, r.modified.month, r.modified.year,
-         r.modifiedTime.hour, r.modifiedTime.minute, r.modifiedTime.second);
+  auto pair = [&out](const Date& date, const Time& time, char after) {
+    AppendTwo(out, date.day);
+    out.push_back('-');
+    AppendTwo(out, date.month);
+    out.push_back('-');
+    AppendNumber(out, date.year);
+    out.push_back(',');
+    AppendTwo(out, time.hour);
+    out.push_back(':');
+    AppendTwo(out, time.minute);
+    out.push_back(':');
+    AppendTwo(out, time.second);
+    out.push_back(after);
+  };
+  pair(r.created, r.createdTime, ',');
+  pair(r.modified, r.modifiedTime, ';');
 }
 
 void AppendSections(std::string& out, const Record& r) {
@@ -217,7 +241,14 @@ bool FormatObject(const Record& r, std::string& out) {
   const std::string schema = r.set[kNomSchema] ? r.schema : "  ";
   switch (r.code) {
     case kFedCodeEd:
-      Append(out, ";9%12d,%s,%s;", v[kNumero], r.composant.c_str(), objet.c_str());
+      // Most records of a lot: written without the C library's reading of a format.
+      out += ";9";
+      AppendWide(out, v[kNumero]);
+      out += ',';
+      out += r.composant.c_str();
+      out += ',';
+      out += objet.c_str();
+      out += ';';
       break;
     case kFedCodeSymb:
       Append(out, ";3%12d,%s,%s,%12d,%12d,%12d;", v[kNumero], r.composant.c_str(), objet.c_str(),

@@ -782,6 +782,12 @@ int BaseOpenFiles(std::string_view trimmed, bool create, int nb, std::int64_t he
   }
   if (DirOpenBlocks(dir) != 0) return 1;
   const std::string nom = name + ".NOM";
+  // Nothing reads a work base's page files but this process, through the page layer: its
+  // buffers need not reach the file service after every change.
+  struct HoldBuffers {
+    explicit HoldBuffers(bool hold) { PageFileHoldBuffers(hold); }
+    ~HoldBuffers() { PageFileHoldBuffers(false); }
+  } holdBuffers(!kernel.kept);
   if ((create ? NamesCreate(nom, kernel.namesContext) : NamesOpen(nom, kernel.namesContext)) != 0)
     return 1;
   if (shares.names > 0 && BucketSetBound(shares.names) != 0) return 1;

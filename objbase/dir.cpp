@@ -38,6 +38,10 @@ struct DirState {
   // scattered across the kept blocks. Outlives the eviction of a block: every write of a
   // record goes through DirWriteRecord or is followed by DirForgetBlock.
   std::vector<ClassLinks> links;
+  // The slot that last held each record, by the record's low bits: most fetches are of a
+  // record fetched a moment before. Only a hint: a lookup takes it when that slot holds the
+  // record now, and scans the slots otherwise.
+  std::array<int, 256> hints{};
 };
 
 DirState dirState;
@@ -217,6 +221,12 @@ void DirLookup(const std::int32_t& object, int& slot, bool& found) {
   found = false;
   const std::int32_t wanted = object;
   if (wanted < 3) return;
+  int& hint = dirState.hints[static_cast<std::size_t>(wanted) % dirState.hints.size()];
+  if (hint >= kernel.firstSlot && hint <= kernel.lastSlot && RecordOf(hint) == wanted) {
+    slot = hint;
+    found = true;
+    return;
+  }
   const std::int32_t* records = &RecordOf(kernel.firstSlot);
   const int count = kernel.lastSlot - kernel.firstSlot + 1;
   int at = 0;
@@ -224,6 +234,7 @@ void DirLookup(const std::int32_t& object, int& slot, bool& found) {
   if (at != 0) {
     slot = kernel.firstSlot + at - 1;
     found = true;
+    hint = slot;
   }
 }
 
@@ -280,6 +291,7 @@ int DirFetch(const std::int32_t& object, int& slot) {
   RecordOf(victim) = object;
   UsedOf(victim) = dirState.fetches;
   slot = victim;
+  dirState.hints[static_cast<std::size_t>(object) % dirState.hints.size()] = victim;
   return 0;
 }
 

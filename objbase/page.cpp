@@ -120,6 +120,8 @@ int PageSaveBuffers() {
   return result;
 }
 
+int PageEndChange() { return PageCurrent().holdBuffers ? 0 : PageSaveBuffers(); }
+
 int PageLoadForWrite(std::int32_t page) {
   PageContext& x = PageCurrent();
   x.writePos = 1;

@@ -88,6 +88,9 @@ struct PageContext {
   std::unordered_set<std::int32_t> ownedPages;  // the pages of the owned tails
   bool inUse = false;
   bool dirtyA = false, dirtyB = false;
+  // A and B stay dirty after a change, written when they move to another page, on a flush and
+  // on the close (a file of a work base, which no reader shares): not after each change.
+  bool holdBuffers = false;
   // Page 1 already says that the file was closed with this many pages (PageFileMarkClosed); -1
   // when it does not.
   std::int32_t closedWith = -1;
@@ -119,6 +122,8 @@ int PageFlushData();
 int PageFlushMap();
 // Hands the dirty pages of B and A to the file service (which may hold them).
 int PageSaveBuffers();
+// The end of a change: PageSaveBuffers, unless the file holds its buffers.
+int PageEndChange();
 int PageLoadForWrite(std::int32_t page);
 int PageLoadForRead(std::int32_t page);
 // The data page's words in memory order where they are held (B, C, or the record file

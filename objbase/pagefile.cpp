@@ -14,6 +14,7 @@ namespace {
 constexpr int kCreationDateWord = 2;
 struct PageFileOptions {
   int heldPages = PageFileHeldPages;
+  bool holdBuffers = false;
 };
 
 PageFileOptions options;
@@ -34,7 +35,7 @@ void PutDate(PageBuffer& page, int word) {
 }
 
 void SaveCurrent() {
-  if (pageStore.current == 0) return;
+  if (pageStore.current == 0 || PageCurrent().holdBuffers) return;
   // A page that cannot be written stays dirty with its own context and is tried again.
   PageFlushMap();
   PageFlushData();
@@ -146,6 +147,7 @@ int PageFileOpen(std::string_view name, int& context, bool existing) {
     return 1;
   }
   x.inUse = true;
+  x.holdBuffers = options.holdBuffers;
   ++pageStore.openCount;
   context = chosen;
   return 0;
@@ -196,6 +198,8 @@ int PageFileFlush(int context) {
 }
 
 void PageFileHoldPages(int pages) { options.heldPages = pages; }
+
+void PageFileHoldBuffers(bool hold) { options.holdBuffers = hold; }
 
 int PageFileUnit(int context) {
   if (context < 1 || context > PageMaxContexts) return 0;

@@ -23,6 +23,11 @@ constexpr int PageFileHeldPages = 8192;
 // Files opened from now on keep up to pages pages in memory between flushes (the default
 // PageFileHeldPages; 0 writes every change at once); the files end the same either way.
 void PageFileHoldPages(int pages);
+// Files opened from now on write their two page buffers only when these move to another page,
+// on a flush and on the close, not at the end of every change nor when another file is
+// selected: for a file that nothing reads behind this layer's back between flushes (a work
+// base's). The files end the same either way.
+void PageFileHoldBuffers(bool hold);
 int PageFileSelect(int context);
 // Data pages whose entries do not fit the free count of their map entry (a record could then be
 // written over another); the file as it stands, after the context's buffers are written.

@@ -378,7 +378,7 @@ int Finish(int context, std::int32_t id) {
   PageContext& x = PageCurrent();
   x.write = PageCursor{};
   PageClearReadCursorOf(id);
-  return PageFileSelect(context) != 0 || PageSaveBuffers() != 0 ? Failed(id) : 0;
+  return PageFileSelect(context) != 0 || PageEndChange() != 0 ? Failed(id) : 0;
 }
 
 }  // namespace
@@ -422,7 +422,7 @@ int PageFileWriteAt(int context, std::int32_t hint, std::int32_t id, std::int32_
     x.dirtyB = true;
     done += n;
   }
-  return PageSaveBuffers() != 0 ? Failed(id) : 0;
+  return PageEndChange() != 0 ? Failed(id) : 0;
 }
 
 int PageFileReadAt(int context, std::int32_t hint, std::int32_t id, std::int32_t offset,
@@ -501,6 +501,9 @@ int PageFileFindStart(int context, std::int32_t id, std::int32_t& start) {
     bool placed;
   };
   std::vector<Fragment> found;
+  // The pages are read from the file service: it must have what held buffers hold (others
+  // reached it at the end of the change that made them dirty).
+  if (PageCurrent().holdBuffers && PageSaveBuffers() != 0) return 1;
   PageBuffer map, data;
   bool exists = false;
   for (std::int64_t m = 2; m <= INT32_MAX; m += PageMapStride) {

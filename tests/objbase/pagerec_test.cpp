@@ -530,6 +530,13 @@ void PageRecordTest::RandomOperations(const std::string& name, bool check) {
     if (check && touched != 0) {
       const Record& r = model[touched];
       ASSERT_EQ(ReadAll(c, r.start, touched), r.words) << "op " << op << " kind " << kind;
+      // A record just made, found by a walk through the whole file while the page buffers
+      // may still hold it: now and then, as each walk reads every page.
+      if (kind == 0 && op % 64 == 0) {
+        std::int32_t start = 0;
+        ASSERT_EQ(PageFileFindStart(c, touched, start), 0);
+        ASSERT_EQ(start, r.start) << "op " << op;
+      }
     }
   }
   if (!check) {
@@ -551,9 +558,20 @@ void PageRecordTest::RandomOperations(const std::string& name, bool check) {
 TEST_F(PageRecordTest, RandomOperationsMatchAModel) { RandomOperations(name_); }
 
 // Pages held in memory between flushes, few enough to be written back many times on the way,
-// or all of them, leave the file as writing each change at once does. The file written
-// through, which the test above checks, is made meanwhile by a child process.
-class HeldPageRecordTest : public PageRecordTest, public testing::WithParamInterface<int> {};
+// or all of them, leave the file as writing each change at once does; so do page buffers
+// written only when they move to another page (a work base's). The file written through,
+// which the test above checks, is made meanwhile by a child process.
+struct Holding {
+  int pages;
+  bool buffers;
+};
+
+// The case's name: the pages, and "HeldBuffers".
+void PrintTo(const Holding& holding, std::ostream* out) {
+  *out << holding.pages << (holding.buffers ? "HeldBuffers" : "");
+}
+
+class HeldPageRecordTest : public PageRecordTest, public testing::WithParamInterface<Holding> {};
 
 TEST_P(HeldPageRecordTest, EndsInTheSameFileAsWrittenThrough) {
   const pid_t child = fork();
@@ -563,8 +581,9 @@ TEST_P(HeldPageRecordTest, EndsInTheSameFileAsWrittenThrough) {
     std::fflush(stdout);  // what failed, said before the exit that flushes nothing
     _exit(HasFailure() ? 1 : 0);
   }
-  const int pages = GetParam();
+  const int pages = GetParam().pages;
   PageFileHoldPages(pages);
+  PageFileHoldBuffers(GetParam().buffers);
   PageFileInitAll();
   const std::string held = dir_.File("HELD.DAT");
   RandomOperations(held);
@@ -579,5 +598,7 @@ TEST_P(HeldPageRecordTest, EndsInTheSameFileAsWrittenThrough) {
   EXPECT_TRUE(bytes == through) << pages;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, HeldPageRecordTest, testing::Values(7, PageFileHeldPages),
-                         [](const auto& held) { return std::to_string(held.param); });
+INSTANTIATE_TEST_SUITE_P(Pages, HeldPageRecordTest,
+                         testing::Values(Holding{7, false}, Holding{PageFileHeldPages, false},
+                                         Holding{7, true}, Holding{PageFileHeldPages, true}),
+                         [](const auto& held) { return testing::PrintToString(held.param); });

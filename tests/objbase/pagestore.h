@@ -30,6 +30,7 @@ class PageStoreTest : public testing::Test {
     for (int c = 1; c <= 3; ++c) PageFileClose(c);
     BaseSetSwapMode(false);
     PageFileHoldPages(PageFileHeldPages);
+    PageFileHoldBuffers(false);
   }
 
   int Open(const std::string& name) {
