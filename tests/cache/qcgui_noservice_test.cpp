@@ -10,6 +10,9 @@
 #include "cache/qcres.h"
 #include "qcguitest.h"
 
+namespace {
+namespace qcgui_noservice_test {
+
 using qcguitest::Connects;
 using qcguitest::Latin1;
 using qcguitest::ModalDriver;
@@ -67,3 +70,6 @@ TEST_F(CacheDialogAlone, ADialogThatGoesStopsItsServerWithoutAsking) {
 }  // namespace
 
 QCGUI_TEST_MAIN()
+
+}  // namespace qcgui_noservice_test
+}  // namespace

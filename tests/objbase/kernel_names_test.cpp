@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_names_test {
+
+namespace {
 
 class NamesTest : public KernelTest {
  protected:
@@ -234,4 +237,7 @@ TEST_F(NamesTest, AnIndexWithAnotherFormatOrAnImpossibleHeaderIsRefused) {
   ASSERT_EQ(NamesOpen("T.NOM", context_), 0);
 }
 
+}  // namespace
+
+}  // namespace kernel_names_test
 }  // namespace

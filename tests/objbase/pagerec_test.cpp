@@ -14,6 +14,9 @@
 #include "objbase/page.h"
 #include "pagestore.h"
 
+namespace {
+namespace pagerec_test {
+
 class PageRecordTest : public PageStoreTest {
  protected:
   // check: each change and read is checked against the model; without, the same operations
@@ -581,3 +584,6 @@ TEST_P(HeldPageRecordTest, EndsInTheSameFileAsWrittenThrough) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, HeldPageRecordTest, testing::Values(7, PageFileHeldPages),
                          [](const auto& held) { return std::to_string(held.param); });
+
+}  // namespace pagerec_test
+}  // namespace
