@@ -226,7 +226,5 @@ TEST_F(CacheDialog, StopAnsweredYesStopsEverythingAndEndsTheEventLoop) {
 
 }  // namespace
 
-QCGUI_TEST_MAIN()
-
 }  // namespace qcgui_dialog_test
 }  // namespace

@@ -224,7 +224,5 @@ TEST_F(CacheEntry, WithoutTavoAdmTheLanguageFileComesFromTheWorkingDirectory) {
 
 }  // namespace
 
-QCGUI_TEST_MAIN()
-
 }  // namespace qcgui_entry_test
 }  // namespace

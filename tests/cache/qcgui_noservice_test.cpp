@@ -69,7 +69,5 @@ TEST_F(CacheDialogAlone, ADialogThatGoesStopsItsServerWithoutAsking) {
 
 }  // namespace
 
-QCGUI_TEST_MAIN()
-
 }  // namespace qcgui_noservice_test
 }  // namespace
