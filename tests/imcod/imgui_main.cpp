@@ -1,4 +1,4 @@
-// One QApplication for the whole window test program, created before any test runs.
+// One QApplication for the whole window test program of NvImCod, created before any test runs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
