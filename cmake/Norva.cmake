@@ -62,40 +62,83 @@ function(norva_test_costs)
 endfunction()
 
 # norva_test_dir(<subsystem> <libraries...>)
-# Every *_test.cpp file of the calling tests/<subsystem>/ folder becomes one GoogleTest program;
-# its cases are registered with CTest as "<subsystem>.<Suite>.<Case>". Only tests/ calls it, and
+# The *_test.cpp files of the calling tests/<subsystem>/ folder become GoogleTest programs: one
+# for the window tests (those that include Qt's headers, linked with Qt Test), one for the rest,
+# and one of its own for each file the folder lists in NORVA_TEST_OWN_PROGRAM (with the reason).
+# Their cases are registered with CTest as "<subsystem>.<Suite>.<Case>". Only tests/ calls it, and
 # finds GoogleTest and defines norva_test_support (tests/support/) first.
+#
+# At -O0 under the sanitizers, compiling a test is mostly generating code for the inline functions
+# and templates it uses (GoogleTest's, the standard library's), again in each file: a program's
+# files are compiled NORVA_TEST_UNITY_BATCH at a time as one unit, so that work is done once a
+# unit. Each test file keeps its names in a namespace named after the file, so that helpers of two
+# files can share a name.
+set(NORVA_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit (1: each alone)")
 function(norva_test_dir subsystem)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(plain)
+  set(window)
   foreach(src ${sources})
     get_filename_component(stem ${src} NAME_WE)
-    set(exe ${subsystem}_${stem})
-    add_executable(${exe} ${src})
-    target_link_libraries(${exe} PRIVATE ${ARGN} norva_test_support GTest::gtest GTest::gtest_main
-                                         GTest::gmock)
-    norva_test_options(${exe})
-    # A window test is one that includes Qt's headers; its folder links it with Qt Test.
     file(STRINGS ${src} qt REGEX "^#include <Q" LIMIT_COUNT 1)
-    if(qt)
-      set(pch norva_test_qt_pch)
-      target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
-      norva_test_qt_options(${exe})
+    if(stem IN_LIST NORVA_TEST_OWN_PROGRAM)
+      norva_test_program(${subsystem} ${subsystem}_${stem} "${qt}" ${src} ${ARGN})
+    elseif(qt)
+      list(APPEND window ${src})
     else()
-      set(pch norva_test_pch)
+      list(APPEND plain ${src})
     endif()
-    if(NOT TARGET ${pch})
-      norva_test_pch(${pch})
-    endif()
-    target_precompile_headers(${exe} REUSE_FROM ${pch})
-    # Each program lists its cases right after its link, inside the parallel build, rather than
-    # one program after another when ctest starts.
-    gtest_discover_tests(${exe}
-      TEST_PREFIX "${subsystem}."
-      DISCOVERY_MODE POST_BUILD
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT ${NORVA_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
+  if(plain)
+    norva_test_program(${subsystem} ${subsystem}_tests "" "${plain}" ${ARGN})
+  endif()
+  if(window)
+    norva_test_program(${subsystem} ${subsystem}_window_tests yes "${window}" ${ARGN})
+  endif()
   cmake_language(DEFER CALL norva_test_costs)
+endfunction()
+
+# The program of a test file: norva_test_target(<variable> <subsystem> <file stem>).
+function(norva_test_target variable subsystem stem)
+  get_property(target GLOBAL PROPERTY NORVA_TEST_TARGET_${subsystem}_${stem})
+  if(NOT target)
+    message(FATAL_ERROR "no test program holds tests/${subsystem}/${stem}.cpp")
+  endif()
+  set(${variable} ${target} PARENT_SCOPE)
+endfunction()
+
+function(norva_test_program subsystem exe qt sources)
+  add_executable(${exe} ${sources})
+  foreach(src ${sources})
+    get_filename_component(stem ${src} NAME_WE)
+    set_property(GLOBAL PROPERTY NORVA_TEST_TARGET_${subsystem}_${stem} ${exe})
+  endforeach()
+  list(LENGTH sources count)
+  if(count GREATER 1)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON
+                                            UNITY_BUILD_BATCH_SIZE ${NORVA_TEST_UNITY_BATCH})
+  endif()
+  target_link_libraries(${exe} PRIVATE ${ARGN} norva_test_support GTest::gtest GTest::gtest_main
+                                       GTest::gmock)
+  norva_test_options(${exe})
+  if(qt)
+    set(pch norva_test_qt_pch)
+    target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
+    norva_test_qt_options(${exe})
+  else()
+    set(pch norva_test_pch)
+  endif()
+  if(NOT TARGET ${pch})
+    norva_test_pch(${pch})
+  endif()
+  target_precompile_headers(${exe} REUSE_FROM ${pch})
+  # Each program lists its cases right after its link, inside the parallel build, rather than
+  # one program after another when ctest starts.
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${subsystem}."
+    DISCOVERY_MODE POST_BUILD
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${NORVA_TEST_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # norva_library(<target> [PRIVATE deps...] [PUBLIC deps...])

@@ -16,13 +16,14 @@ build="$root/build-asan"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON
 fi
-cmake --build "$build" --target objbase_kernel_kill_test -j "$(nproc)"
+cmake --build "$build" --target objbase_tests -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 scratch=$(mktemp -d)
 cd "$scratch"
-if ! NORVA_KILL_TRIALS="$trials" TMPDIR="$scratch" "$build/tests/objbase/objbase_kernel_kill_test"; then
+if ! NORVA_KILL_TRIALS="$trials" TMPDIR="$scratch" "$build/tests/objbase/objbase_tests" \
+  --gtest_filter="KillTest.*:*/KillStepsTest.*"; then
   echo "the files of each failed trial, as the kill left them: $scratch/objbase-killed-*" >&2
   exit 1
 fi

@@ -17,8 +17,9 @@ build="$root/build-asan"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNORVA_SANITIZE=ON
 fi
-cmake --build "$build" --target objbase_kernel_powerloss_test -j "$(nproc)"
+cmake --build "$build" --target objbase_tests -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
-NORVA_POWER_STATES="$states" "$build/tests/objbase/objbase_kernel_powerloss_test"
+NORVA_POWER_STATES="$states" "$build/tests/objbase/objbase_tests" \
+  --gtest_filter="PowerLossTest.*"

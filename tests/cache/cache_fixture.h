@@ -24,7 +24,7 @@
 #include "platform/upstream/upstream.h"
 #include "../platform/up_recording.h"
 
-namespace cachetest {
+namespace cachebase {
 
 namespace fs = std::filesystem;
 using Words = std::vector<int32_t>;
@@ -148,4 +148,4 @@ class CacheSession : public ::testing::Test {
   std::ostringstream file_;
 };
 
-}  // namespace cachetest
+}  // namespace cachebase

@@ -13,6 +13,11 @@
 #include "tcp_pair.h"
 
 namespace {
+namespace framing_test {
+
+using namespace tcppair;
+
+namespace {
 
 using namespace std::chrono_literals;
 
@@ -334,4 +339,7 @@ TEST(NetWait, RefusesSocketHandlesBelowOne) {
   EXPECT_EQ(NetSendAll(-1, "x", 1), -1);
 }
 
+}  // namespace
+
+}  // namespace framing_test
 }  // namespace

@@ -21,6 +21,9 @@
 #include "session_fixture.h"
 
 namespace {
+namespace qcapp_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using cachetest::FreePort;
@@ -105,3 +108,6 @@ TEST(CacheCore, LanguageFileComesFromTheAdministrationDirectory) {
   QCParams::Reset();
   QCResUnload();
 }
+
+}  // namespace qcapp_test
+}  // namespace

@@ -6,7 +6,10 @@
 #include "cache/qctable.h"
 #include "cache_fixture.h"
 
-using namespace cachetest;
+namespace {
+namespace qcbase_test {
+
+using namespace cachebase;
 
 using Directory = CacheSession;
 
@@ -205,3 +208,6 @@ TEST_F(Directory, NextComponentGivesNewObjectsFirstThenSkipsDeletedAndNewOnes) {
     EXPECT_EQ(routes->NextComponent(s.from), s.next) << std::hex << s.from;
   gone->Release();
 }
+
+}  // namespace qcbase_test
+}  // namespace

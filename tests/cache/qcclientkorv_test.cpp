@@ -28,6 +28,9 @@
 #include "../platform/up_recording.h"
 
 namespace {
+namespace qcclientkorv_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using Words = std::vector<int32_t>;
@@ -500,3 +503,6 @@ TEST_F(UpstreamClient, OversizedRequestFailsAloneAndShortAnswersAreReadWithinThe
   EXPECT_TRUE(shortAnswers.ListContents(kRoad, cursor, 2000).empty());  // ids without their values
   EXPECT_EQ(cursor, 1);
 }
+
+}  // namespace qcclientkorv_test
+}  // namespace

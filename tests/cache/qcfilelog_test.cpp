@@ -17,6 +17,9 @@
 #include "cache/qcfilelog.h"
 
 namespace {
+namespace qcfilelog_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -152,4 +155,7 @@ TEST_F(FileLog, IsRenamedAsideAtItsSizeLimit) {
   EXPECT_NE(Slurp(file).find('M'), std::string::npos);
 }
 
+}  // namespace
+
+}  // namespace qcfilelog_test
 }  // namespace

@@ -22,6 +22,9 @@
 #include "qcguitest.h"
 #include "platform/platform.h"
 
+namespace {
+namespace qcgui_dialog_test {
+
 using qcguitest::Connects;
 using qcguitest::kWaitMs;
 using qcguitest::Latin1;
@@ -223,4 +226,5 @@ TEST_F(CacheDialog, StopAnsweredYesStopsEverythingAndEndsTheEventLoop) {
 
 }  // namespace
 
-QCGUI_TEST_MAIN()
+}  // namespace qcgui_dialog_test
+}  // namespace

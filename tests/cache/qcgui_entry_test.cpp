@@ -14,6 +14,9 @@
 #include "cache/qcres.h"
 #include "qcguitest.h"
 
+namespace {
+namespace qcgui_entry_test {
+
 using qcguitest::Connects;
 using qcguitest::kWaitMs;
 using qcguitest::ModalDriver;
@@ -221,4 +224,5 @@ TEST_F(CacheEntry, WithoutTavoAdmTheLanguageFileComesFromTheWorkingDirectory) {
 
 }  // namespace
 
-QCGUI_TEST_MAIN()
+}  // namespace qcgui_entry_test
+}  // namespace

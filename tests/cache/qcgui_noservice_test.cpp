@@ -10,6 +10,9 @@
 #include "cache/qcres.h"
 #include "qcguitest.h"
 
+namespace {
+namespace qcgui_noservice_test {
+
 using qcguitest::Connects;
 using qcguitest::Latin1;
 using qcguitest::ModalDriver;
@@ -66,4 +69,5 @@ TEST_F(CacheDialogAlone, ADialogThatGoesStopsItsServerWithoutAsking) {
 
 }  // namespace
 
-QCGUI_TEST_MAIN()
+}  // namespace qcgui_noservice_test
+}  // namespace

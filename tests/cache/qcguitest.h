@@ -109,12 +109,3 @@ inline QString Latin1(const std::string& text) {
 }
 
 }  // namespace qcguitest
-
-// One QApplication for the whole program, created before any test runs.
-#define QCGUI_TEST_MAIN()                                                                       \
-  int main(int argc, char** argv) {                                                             \
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
-    QApplication app(argc, argv);                                                               \
-    ::testing::InitGoogleTest(&argc, argv);                                                     \
-    return RUN_ALL_TESTS();                                                                     \
-  }

@@ -2,6 +2,9 @@
 // the tables, objects and their changes, names, dates, and the requests relayed upstream.
 #include "session_fixture.h"
 
+namespace {
+namespace qchandlers_test {
+
 using namespace cachetest;
 
 namespace {
@@ -324,3 +327,6 @@ TEST_F(Handlers, RelationSonAndNameChangesReachTheBaseAtCommit) {
   EXPECT_EQ(house[0].kind, 0x40000009);
   EXPECT_TRUE(s.Relations(kRoad, 1, 10).empty());
 }
+
+}  // namespace qchandlers_test
+}  // namespace

@@ -28,6 +28,11 @@
 #include "tests/support/pattern.h"
 
 namespace {
+namespace qcheadless_test {
+
+using namespace tcppair;
+
+namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -297,3 +302,6 @@ TEST_F(Headless, TermEndsTheServerWithinSecondsWhileAnUpstreamIsSilent) {
   close(client);
   close(silent);
 }
+
+}  // namespace qcheadless_test
+}  // namespace

@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace {
+namespace qcidmap_test {
+
+namespace {
 
 struct Value : QCMapped {
   explicit Value(int* deaths = nullptr, QCIdMap* owner = nullptr, std::uint32_t id = 0)
@@ -274,3 +277,6 @@ TEST(IdMap, ClearDeletesEveryValueOnceEvenWhenValuesUnmapThemselves) {
   map.Insert(0x00010001u, &kept);  // usable again after a clear
   EXPECT_EQ(map.Count(), 1);
 }
+
+}  // namespace qcidmap_test
+}  // namespace

@@ -6,6 +6,9 @@
 #include "cache/qcmes.h"
 #include "log_capture.h"
 
+namespace {
+namespace qcmes_disable_test {
+
 // The count of a line folded before the log is turned off is its last line.
 TEST(QCMesDisableLog, NoMessageReachesTheWindowAfterwards) {
   LineCapture lines;
@@ -24,3 +27,6 @@ TEST(QCMesDisableLog, NoMessageReachesTheWindowAfterwards) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_NE(all[1].find(all[0]), std::string::npos) << all[1];
 }
+
+}  // namespace qcmes_disable_test
+}  // namespace

@@ -18,6 +18,9 @@
 #include "platform/platform.h"
 
 namespace {
+namespace qcmes_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -281,4 +284,7 @@ TEST(QCLogSafe, ControlCharactersAndBackslashesBecomeEscapes) {
   EXPECT_EQ(QCMes(0, 26021, "root\n2026", "s", "t").Text().find('\n'), std::string::npos);
 }
 
+}  // namespace
+
+}  // namespace qcmes_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "cache/qcmessage.h"
 
 namespace {
+namespace qcmessage_test {
+
+namespace {
 
 TEST(QCMessagePack, PacksFourCharactersToAWordMostSignificantFirst) {
   const struct {
@@ -81,4 +84,7 @@ TEST(QCMessageSwap, ExchangesTheHalvesOfEveryWord) {
   EXPECT_EQ(words, (std::vector<int32_t>{0x56781234, 0x00020001, -1, 0x0000FFFF}));
 }
 
+}  // namespace
+
+}  // namespace qcmessage_test
 }  // namespace

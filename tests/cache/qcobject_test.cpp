@@ -13,7 +13,10 @@
 #include "cache/qctable.h"
 #include "cache_fixture.h"
 
-using namespace cachetest;
+namespace {
+namespace qcobject_test {
+
+using namespace cachebase;
 
 namespace {
 
@@ -586,3 +589,6 @@ TEST_F(FailedCommit, RestoresEveryChangedObjectAndThrowsOn) {
   road->Release();
   house->Release();
 }
+
+}  // namespace qcobject_test
+}  // namespace

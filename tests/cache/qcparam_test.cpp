@@ -10,7 +10,10 @@
 #include "cache/qctable.h"
 #include "cache_fixture.h"
 
-using namespace cachetest;
+namespace {
+namespace qcparam_test {
+
+using namespace cachebase;
 
 namespace {
 
@@ -286,3 +289,6 @@ TEST(ParamFile, ArbitraryBytesAreReadWithoutOverrun) {
     for (const auto& r : f.Retentions()) EXPECT_TRUE(r.code == 27 || r.code == 42) << text;
   }
 }
+
+}  // namespace qcparam_test
+}  // namespace

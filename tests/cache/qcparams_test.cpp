@@ -10,6 +10,9 @@
 #include "cache/cache.h"
 
 namespace {
+namespace qcparams_test {
+
+namespace {
 
 struct Settings {
   std::string service, base, user, password, language;
@@ -111,3 +114,6 @@ TEST(CacheLogPane, LongTextOverflowsIntoMoreBatches) {
   EXPECT_EQ(joined, std::string(3000, 'x'));
   EXPECT_GE(batches.size(), 2u);
 }
+
+}  // namespace qcparams_test
+}  // namespace

@@ -15,6 +15,9 @@
 #include "program_run.h"
 #include "session_fixture.h"
 
+namespace {
+namespace qcprograms_test {
+
 using namespace cachetest;
 using programrun::Connects;
 using programrun::Lines;
@@ -348,4 +351,7 @@ TEST_F(Programs, ManyLoginsInASecondThenAStopWriteTheirCountBeforeTheLastLine) {
   EXPECT_EQ(written + counted, 8) << ReadFile(CacheLog());
 }
 
+}  // namespace
+
+}  // namespace qcprograms_test
 }  // namespace

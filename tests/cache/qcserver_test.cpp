@@ -25,6 +25,11 @@
 #include "tcp_pair.h"
 
 namespace {
+namespace qcserver_test {
+
+using namespace tcppair;
+
+namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -371,4 +376,7 @@ TEST(SessionCap, DescriptorLimitIsRaisedAndBoundsTheCap) {
   }
 }
 
+}  // namespace
+
+}  // namespace qcserver_test
 }  // namespace

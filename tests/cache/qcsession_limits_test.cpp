@@ -6,6 +6,9 @@
 #include "cache/cache.h"
 #include "session_fixture.h"
 
+namespace {
+namespace qcsession_limits_test {
+
 using namespace cachetest;
 
 namespace {
@@ -119,4 +122,7 @@ TEST_F(CacheLimits, CountsThatDoNotFitTheRequestAreRefusedAndChangeNothing) {
   for (int code : UpstreamRequests()) EXPECT_TRUE(code != 1 && code != 4 && code != 10) << code;
 }
 
+}  // namespace
+
+}  // namespace qcsession_limits_test
 }  // namespace

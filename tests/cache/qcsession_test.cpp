@@ -4,6 +4,9 @@
 
 #include "session_fixture.h"
 
+namespace {
+namespace qcsession_test {
+
 using namespace cachetest;
 
 namespace {
@@ -322,3 +325,6 @@ TEST_F(CacheSession, EveryCodeWithExtremeWordsIsAnsweredAndTheSessionGoesOn) {
   }
   EXPECT_EQ(c->Request(Req({82, 3, 0}))[0], 4);
 }
+
+}  // namespace qcsession_test
+}  // namespace

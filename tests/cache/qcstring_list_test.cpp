@@ -8,6 +8,9 @@
 #include "cache/qcstring.h"
 
 namespace {
+namespace qcstring_list_test {
+
+namespace {
 
 TEST(QCString, NullReadsAsEmpty) {
   QCString s;
@@ -135,4 +138,7 @@ TEST(QCListIter, WalksARangeAndRemovesOnTheWay) {
   EXPECT_EQ(Items(list), (std::vector<long>{3, 5}));
 }
 
+}  // namespace
+
+}  // namespace qcstring_list_test
 }  // namespace

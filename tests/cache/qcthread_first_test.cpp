@@ -4,6 +4,9 @@
 
 #include "cache/qcthread.h"
 
+namespace {
+namespace qcthread_first_test {
+
 TEST(QCThreadNumber, FirstThreadObjectOfTheProcessIsNumberOne) {
   QCThread first(nullptr, nullptr, nullptr);
   QCThread second(nullptr, nullptr, nullptr);
@@ -14,3 +17,6 @@ TEST(QCThreadNumber, FirstThreadObjectOfTheProcessIsNumberOne) {
   first.Stop(1);
   EXPECT_EQ(first.State(), QCThread::kEnded);
 }
+
+}  // namespace qcthread_first_test
+}  // namespace

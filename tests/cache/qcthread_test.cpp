@@ -8,6 +8,9 @@
 #include "cache/qcthread.h"
 
 namespace {
+namespace qcthread_test {
+
+namespace {
 
 using namespace std::chrono_literals;
 
@@ -115,4 +118,7 @@ TEST(QCThread, NumbersFollowEachOtherAcrossThreads) {
   EXPECT_GT(after.Number(), sorted.back());
 }
 
+}  // namespace
+
+}  // namespace qcthread_test
 }  // namespace

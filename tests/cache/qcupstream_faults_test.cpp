@@ -12,6 +12,9 @@
 #include "cache/cache.h"
 #include "session_fixture.h"
 
+namespace {
+namespace qcupstream_faults_test {
+
 using namespace cachetest;
 
 namespace {
@@ -370,4 +373,7 @@ TEST_F(UpstreamFaults, MissingParameterFileIsSaidOncePerService) {
   EXPECT_EQ(relayup, 1);
 }
 
+}  // namespace
+
+}  // namespace qcupstream_faults_test
 }  // namespace

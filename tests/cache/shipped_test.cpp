@@ -15,6 +15,9 @@
 #include "platform/platform.h"
 
 namespace {
+namespace shipped_test {
+
+namespace {
 
 const std::string kAdm = std::string(NORVA_SOURCE_DIR) + "/adm/";
 const std::string kCatalogue = kAdm + "TavoCache.mes";
@@ -143,4 +146,7 @@ TEST(QCRes, RefusesAFileThatIsNotNumberTabText) {
   std::remove(path.c_str());
 }
 
+}  // namespace
+
+}  // namespace shipped_test
 }  // namespace

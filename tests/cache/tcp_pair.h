@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace tcppair {
+
 // A free port of 127.0.0.1, found by binding port 0.
 inline int FreePort() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -84,3 +86,5 @@ inline std::vector<uint8_t> BigEndian(const std::vector<int32_t>& words) {
       bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * b)));
   return bytes;
 }
+
+}  // namespace tcppair

@@ -8,6 +8,9 @@
 #include "edigeo/edigeo.h"
 #include "tests/edigeo/builder2_testing.h"
 
+namespace {
+namespace builder2_qal_test {
+
 using namespace buildertest;
 using namespace builder2test;
 
@@ -162,3 +165,6 @@ TEST_F(QalRefusal, EmptyFileThatCannotBeDeletedIsReported) {
   EXPECT_EQ(x.lot.hasQal, 0);
   EdiFreeQalSubset(&qal);
 }
+
+}  // namespace builder2_qal_test
+}  // namespace

@@ -7,6 +7,9 @@
 #include "edigeo/edigeo.h"
 #include "tests/edigeo/builder2_testing.h"
 
+namespace {
+namespace builder2_scd_test {
+
 using namespace buildertest;
 using namespace builder2test;
 
@@ -187,3 +190,6 @@ TEST_F(ScdRefusal, NegativeCardinalityFailsTheInsertion) {
   EXPECT_FALSE(x.lot.hasScd);
   EXPECT_EQ(ReadFile("LOT001SC.SCD"), "BOMT 12:LOT001SC.SCD\r\nCSET 03:IRV\r\n\r\nEOMT 00:\r\n");
 }
+
+}  // namespace builder2_scd_test
+}  // namespace

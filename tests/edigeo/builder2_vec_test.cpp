@@ -8,6 +8,9 @@
 #include "edigeo/edigeo.h"
 #include "tests/edigeo/builder2_testing.h"
 
+namespace {
+namespace builder2_vec_test {
+
 using namespace buildertest;
 using namespace builder2test;
 
@@ -226,3 +229,6 @@ TEST_F(VecWrite, UnwritableElementIsKeptAndTheFileGoesOn) {
               EdiInsertVecSubset(&vec, &x.lot));
   ASSERT_EQ(Blocks("LOT001V3.VEC").size(), 1u);
 }
+
+}  // namespace builder2_vec_test
+}  // namespace

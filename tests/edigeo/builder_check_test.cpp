@@ -4,6 +4,9 @@
 #include "edigeo/edicheck.h"
 #include "edigeo/edigeo.h"
 
+namespace {
+namespace builder_check_test {
+
 TEST(BuilderRangeChecks, NamesAreExactLengthCapitalsAndDigits) {
   struct Case {
     const char* text;
@@ -39,3 +42,6 @@ TEST(BuilderRangeChecks, EnumeratedValuesAcceptTheirRangeOnly) {
   EXPECT_TRUE(EdiCheckSense('M') && EdiCheckSense('P'));
   EXPECT_FALSE(EdiCheckSense('?') || EdiCheckSense('m'));
 }
+
+}  // namespace builder_check_test
+}  // namespace

@@ -12,6 +12,9 @@
 #include "edigeo/pile.h"
 #include "tests/edigeo/builder_testing.h"
 
+namespace {
+namespace builder_exchange_test {
+
 using namespace buildertest;
 
 namespace {
@@ -124,3 +127,6 @@ TEST_F(ExchangeBuild, GtlListsQualityAndVectorSubsetsInOrder) {
                      "GDISA06:VEC_V2\r\n"),
             std::string::npos);
 }
+
+}  // namespace builder_exchange_test
+}  // namespace

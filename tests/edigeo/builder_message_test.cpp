@@ -6,6 +6,9 @@
 
 #include "edigeo/edimsg.h"
 
+namespace {
+namespace builder_message_test {
+
 TEST(BuilderMessages, TableIsSortedAndEveryTextHasOperationAndReason) {
   ASSERT_GT(EdiMessageCount, 0u);
   for (std::size_t i = 0; i < EdiMessageCount; ++i) {
@@ -26,3 +29,6 @@ TEST(BuilderMessages, UnusedNumbersHaveNoText) {
     EXPECT_EQ(EdiMessageText(number), nullptr) << number;
   }
 }
+
+}  // namespace builder_message_test
+}  // namespace

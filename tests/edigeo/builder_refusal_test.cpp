@@ -11,6 +11,9 @@
 #include "edigeo/edigeo.h"
 #include "tests/edigeo/builder_testing.h"
 
+namespace {
+namespace builder_refusal_test {
+
 using namespace buildertest;
 
 namespace {
@@ -302,3 +305,6 @@ TEST_F(BuilderRefusal, FieldFailureDropsTheDicFileAndTheLotGetsNothing) {
   errors = mtfltest::CaptureErrors([&] { EXPECT_EQ(EdiInsertDicSubset(&x.dic, &x.lot), 0); });
   EXPECT_NE(errors.find(EdiDiag(643)), std::string::npos) << errors;
 }
+
+}  // namespace builder_refusal_test
+}  // namespace

@@ -8,6 +8,9 @@
 #include "edigeo/edigeo.h"
 #include "tests/edigeo/builder_testing.h"
 
+namespace {
+namespace builder_subset_test {
+
 using namespace buildertest;
 
 namespace {
@@ -214,3 +217,6 @@ TEST_F(SubsetWrite, DictionaryOfManyDescriptorsIsBuiltInLinearTime) {
   ASSERT_EQ(PileGet(&x.dic.dia, kAttributes, &last), 1);
   EXPECT_STREQ(last.id, ("ID_0_ATT" + std::to_string(kAttributes - 1)).c_str());
 }
+
+}  // namespace builder_subset_test
+}  // namespace

@@ -6,6 +6,9 @@
 #include <string>
 
 namespace {
+namespace codes_test {
+
+namespace {
 
 TEST(CodeLists, ReferenceSystemCodes) {
   struct {
@@ -166,4 +169,7 @@ TEST(CodeLists, JecPairTableHas329Pairs) {
   EXPECT_EQ(pairs, 329);
 }
 
+}  // namespace
+
+}  // namespace codes_test
 }  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 
 namespace {
+namespace feiv_test {
+
+namespace {
 
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
@@ -195,4 +198,7 @@ TEST(FeivNotInitialised, InitTwiceKeepsHeaders) {
   FeivTerminate();
 }
 
+}  // namespace
+
+}  // namespace feiv_test
 }  // namespace

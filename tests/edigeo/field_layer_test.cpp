@@ -10,6 +10,9 @@
 #include "edigeo/mtfl.h"
 #include "tests/edigeo/mtfl_testing.h"
 
+namespace {
+namespace field_layer_test {
+
 using namespace mtfltest;
 
 namespace {
@@ -162,3 +165,6 @@ TEST_F(FieldLayer, RefusedValuesLeaveTheBlockAsItWas) {
     EXPECT_EQ(Count(), 0u);
   }
 }
+
+}  // namespace field_layer_test
+}  // namespace

@@ -15,6 +15,9 @@
 #include "tests/edigeo/gdal_exchange.h"
 
 namespace {
+namespace gdal_test {
+
+namespace {
 
 struct Output {
   int status = -1;
@@ -152,4 +155,7 @@ TEST_F(Gdal, DebugOutputShowsNoUnresolvedReference) {
   }
 }
 
+}  // namespace
+
+}  // namespace gdal_test
 }  // namespace

@@ -8,6 +8,9 @@
 #include "edigeo/mtfl.h"
 #include "tests/edigeo/mtfl_testing.h"
 
+namespace {
+namespace mtfl_block_test {
+
 using namespace mtfltest;
 
 namespace {
@@ -190,3 +193,6 @@ TEST_F(MetafileBlock, ValuesGivenBackAndTakenAgainKeepEveryByte) {
     }
   }
 }
+
+}  // namespace mtfl_block_test
+}  // namespace

@@ -9,6 +9,9 @@
 #include "edigeo/mtfl.h"
 #include "tests/edigeo/mtfl_testing.h"
 
+namespace {
+namespace mtfl_read_test {
+
 using namespace mtfltest;
 
 namespace {
@@ -413,3 +416,6 @@ TEST_F(MetafileRead, ASkimFindsWhatAReadFindsAndFailsWhereItFails) {
     EXPECT_EQ(skimmed, expected);
   }
 }
+
+}  // namespace mtfl_read_test
+}  // namespace

@@ -7,6 +7,9 @@
 #include "edigeo/mtfl.h"
 #include "tests/edigeo/mtfl_testing.h"
 
+namespace {
+namespace mtfl_stack_test {
+
 using namespace mtfltest;
 
 namespace {
@@ -142,3 +145,6 @@ TEST_F(MetafileStack, CallsOutOfTheirModeAreRefused) {
   EXPECT_EQ(MtflClose(rank), 1);
   EXPECT_EQ(MtflDestroy(rank), 1);
 }
+
+}  // namespace mtfl_stack_test
+}  // namespace

@@ -12,6 +12,9 @@
 #include "edigeo/mtfl.h"
 #include "tests/edigeo/mtfl_testing.h"
 
+namespace {
+namespace mtfl_write_test {
+
 using namespace mtfltest;
 
 namespace {
@@ -581,3 +584,6 @@ TEST(MetafileWriteBatched, ACutBatchNamesTheRecordItFellIn) {
   EXPECT_EQ(bytes.substr(0, head.size() + small.size()), head + small);
   EXPECT_EQ(bytes.find("EOM"), std::string::npos);
 }
+
+}  // namespace mtfl_write_test
+}  // namespace

@@ -6,6 +6,9 @@
 #include <iterator>
 
 namespace {
+namespace pile_test {
+
+namespace {
 
 struct Item {
   int value;
@@ -214,4 +217,7 @@ TEST(PileSpareNodes, PilesOfManySizesRefilledInTurnKeepTheirElements) {
   }
 }
 
+}  // namespace
+
+}  // namespace pile_test
 }  // namespace

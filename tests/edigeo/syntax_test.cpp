@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace {
+namespace syntax_test {
+
+namespace {
 
 using Check = int (*)(const char*, std::size_t);
 
@@ -443,4 +446,7 @@ TEST(ValueFormat, FrenchLocaleKeepsPointDecimals) {
   EXPECT_EQ(z, 1.5);
 }
 
+}  // namespace
+
+}  // namespace syntax_test
 }  // namespace

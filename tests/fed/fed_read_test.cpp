@@ -13,6 +13,9 @@
 #include "fed/fedvalues.h"
 #include "tests/fed/fed_dump.h"
 
+namespace {
+namespace fed_read_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -469,4 +472,7 @@ TEST(FedReprTypeCode, NumbersTheNineTypes) {
   EXPECT_EQ(FedReprTypeCode(""), 0);
 }
 
+}  // namespace
+
+}  // namespace fed_read_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include "fed/fed.h"
 #include "tests/fed/fed_dump.h"
 
+namespace {
+namespace fed_write_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -583,3 +586,6 @@ TEST_F(FedWriteTest, EveryAcceptedTextReadsBackEqual) {
   for (const std::string& text : kClassTexts)
     EXPECT_NE(std::find(accepted.begin(), accepted.end(), text), accepted.end()) << Escaped(text);
 }
+
+}  // namespace fed_write_test
+}  // namespace

@@ -16,6 +16,9 @@
 #include "tests/imcod/convertfix.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace convert_test {
+
 using namespace tiffmake;
 using namespace convertfix;
 
@@ -311,3 +314,6 @@ TEST_F(Convert, MatchesGoldenFiles) {
     }
   }
 }
+
+}  // namespace convert_test
+}  // namespace

@@ -12,6 +12,9 @@
 
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace convertworker_test {
+
 using namespace tiffmake;
 using namespace std::chrono_literals;
 
@@ -138,3 +141,6 @@ TEST_F(ConvertWorker, ReportsAFailedConversion) {
   EXPECT_EQ(error.file, work / "missing.tif");
   EXPECT_EQ(error.systemError, ENOENT);
 }
+
+}  // namespace convertworker_test
+}  // namespace

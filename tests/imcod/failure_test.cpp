@@ -15,6 +15,9 @@
 #include "tests/imcod/convertfix.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace failure_test {
+
 using namespace tiffmake;
 using namespace convertfix;
 
@@ -267,3 +270,6 @@ TEST_F(Failure, ALinkedDestinationReplacesTheFileItNames) {
   EXPECT_TRUE(std::filesystem::is_symlink(work / "out.tif"));
   EXPECT_GT(ReadFile(work / "real.tif").size(), 3u);
 }
+
+}  // namespace failure_test
+}  // namespace

@@ -24,6 +24,9 @@
 #include "tests/imcod/imguitest.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace imgui_convert_test {
+
 using imguitest::kAdm;
 using imguitest::ModalDriver;
 using imguitest::WaitUntil;
@@ -367,4 +370,5 @@ TEST_F(ImGuiConvert, TheFailureTextFallsBackToErrorAndTheSystemsReason) {
 
 }  // namespace
 
-IMGUI_TEST_MAIN()
+}  // namespace imgui_convert_test
+}  // namespace

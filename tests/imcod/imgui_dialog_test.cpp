@@ -20,6 +20,9 @@
 #include "tests/imcod/imguitest.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace imgui_dialog_test {
+
 using imguitest::kAdm;
 using imguitest::ModalDriver;
 
@@ -191,4 +194,5 @@ TEST_F(ImGuiMainDialog, ClosingTheWindowEndsTheDialogWithTwo) {
 
 }  // namespace
 
-IMGUI_TEST_MAIN()
+}  // namespace imgui_dialog_test
+}  // namespace

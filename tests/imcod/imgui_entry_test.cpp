@@ -19,6 +19,9 @@
 #include "tests/imcod/imguitest.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace imgui_entry_test {
+
 using imguitest::kAdm;
 using imguitest::ModalDriver;
 
@@ -287,4 +290,5 @@ TEST(ImGuiEntry, WithoutTavoAdmTheFileComesFromTheWorkingDirectory) {
 
 }  // namespace
 
-IMGUI_TEST_MAIN()
+}  // namespace imgui_entry_test
+}  // namespace

@@ -39,12 +39,3 @@ bool WaitUntil(Done done, int limitMs = 30000) {
 }
 
 }  // namespace imguitest
-
-// One QApplication for the whole program, created before any test runs.
-#define IMGUI_TEST_MAIN()                                                                       \
-  int main(int argc, char** argv) {                                                             \
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
-    QApplication app(argc, argv);                                                               \
-    ::testing::InitGoogleTest(&argc, argv);                                                     \
-    return RUN_ALL_TESTS();                                                                     \
-  }

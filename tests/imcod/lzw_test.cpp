@@ -12,6 +12,9 @@
 #include <time.h>
 
 namespace {
+namespace lzw_test {
+
+namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -499,3 +502,6 @@ TEST(Lzw, EncodesAsTheTextbookDictionaryOnEveryKindOfInput) {
     ASSERT_EQ(outB, expected) << "input " << i;
   }
 }
+
+}  // namespace lzw_test
+}  // namespace

@@ -20,7 +20,8 @@
 #include "tests/platform/fakedisplay.h"
 #include "tests/platform/xvfb.h"
 
-extern char** environ;
+namespace {
+namespace nvimcod_display_test {
 
 namespace {
 
@@ -147,3 +148,6 @@ TEST(NvImCodDisplay, ADisplayThatCannotBeOpenedIsToldAndEndsWithOne) {
   }
   if (skipped) GTEST_SKIP() << "Xvfb is not installed: the cases with an X server were not run";
 }
+
+}  // namespace nvimcod_display_test
+}  // namespace

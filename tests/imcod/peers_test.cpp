@@ -15,6 +15,9 @@
 #include "tests/imcod/convertfix.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace peers_test {
+
 using namespace tiffmake;
 using namespace convertfix;
 
@@ -157,3 +160,6 @@ TEST_F(Peers, GreySourcesLookTheSameThroughLibtiffsRgbaInterface) {
     EXPECT_EQ(before[0], photometric == 1 ? v : 255 - v);
   }
 }
+
+}  // namespace peers_test
+}  // namespace

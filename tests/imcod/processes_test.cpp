@@ -16,6 +16,9 @@
 #include "tests/imcod/convertfix.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace processes_test {
+
 using namespace tiffmake;
 using namespace convertfix;
 
@@ -167,3 +170,6 @@ TEST_F(Processes, AReplacedDestinationKeepsItsPermissionsAndADirectoryIsRefusedA
   EXPECT_TRUE(dialog.positions.empty());
   EXPECT_TRUE(temp.Entries().empty());
 }
+
+}  // namespace processes_test
+}  // namespace

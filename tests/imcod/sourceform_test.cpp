@@ -21,6 +21,9 @@
 #include "tests/imcod/convertfix.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace sourceform_test {
+
 using namespace tiffmake;
 using namespace convertfix;
 
@@ -220,3 +223,6 @@ TEST_F(SourceForm, AnEightBitColourMapIsWrittenInSixteenBits) {
     std::cout << "skipped, gdalinfo not installed\n";
   }
 }
+
+}  // namespace sourceform_test
+}  // namespace

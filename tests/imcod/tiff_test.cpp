@@ -11,6 +11,9 @@
 #include "imcod/lzw.h"
 #include "tests/imcod/tiffmake.h"
 
+namespace {
+namespace tiff_test {
+
 using namespace tiffmake;
 
 namespace {
@@ -412,3 +415,6 @@ TEST(TiffRead, ReadsWhatLibtiffWrites) {
     EXPECT_EQ(image, pixels);
   }
 }
+
+}  // namespace tiff_test
+}  // namespace

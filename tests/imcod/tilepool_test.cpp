@@ -6,6 +6,9 @@
 #include <functional>
 #include <vector>
 
+namespace {
+namespace tilepool_test {
+
 TEST(TilePool, EveryIndexRunsOnceInEveryRound) {
   for (int helpers : {0, 1, 3}) {
     TilePool pool(helpers);
@@ -39,3 +42,6 @@ TEST(TilePool, StartedRoundsRunBesideTheCallersOwnWork) {
     }
   }
 }
+
+}  // namespace tilepool_test
+}  // namespace

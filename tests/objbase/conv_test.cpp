@@ -15,6 +15,9 @@
 #include "objbase/da.h"
 
 namespace {
+namespace conv_test {
+
+namespace {
 
 std::string Bytes(const void* p, std::size_t n) {
   return std::string(static_cast<const char*>(p), n);
@@ -319,3 +322,6 @@ TEST(Units, FreeUnitTakesTheFirstClosedUnitAndZeroWhenAllAreOpen) {
   EXPECT_TRUE(std::filesystem::exists(dir / "f21"));
   std::filesystem::remove_all(dir);
 }
+
+}  // namespace conv_test
+}  // namespace

@@ -17,6 +17,9 @@
 #include "scratch.h"
 
 namespace {
+namespace da_test {
+
+namespace {
 
 std::vector<unsigned char> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -256,3 +259,6 @@ TEST(DirectAccessJournal, ARecordOfZerosPastTheEndReachesTheFileThroughTheJourna
   EXPECT_EQ(DaJournalStop(journal, mapped, true), 0);
   EXPECT_EQ(DaClose(20, true), 0);
 }
+
+}  // namespace da_test
+}  // namespace

@@ -21,6 +21,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_base_test {
+
+namespace {
 
 std::vector<unsigned char> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -509,4 +512,7 @@ TEST_P(HeldPagesTest, LeaveTheSameFilesAsWritingThrough) {
 INSTANTIATE_TEST_SUITE_P(Pages, HeldPagesTest, testing::Values(5, PageFileHeldPages),
                          [](const auto& held) { return std::to_string(held.param); });
 
+}  // namespace
+
+}  // namespace kernel_base_test
 }  // namespace

@@ -21,6 +21,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_belong_test {
+
+namespace {
 
 using journalcraft::Entry;
 using journalcraft::Operation;
@@ -617,4 +620,7 @@ TEST_F(BelongTest, AnOpenHoldingTheLockOfARefusedCreateFindsNoBase) {
   for (const std::string& suffix : kAll) EXPECT_FALSE(std::filesystem::exists("B" + suffix));
 }
 
+}  // namespace
+
+}  // namespace kernel_belong_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 
 namespace {
+namespace kernel_bound_test {
+
+namespace {
 
 // The probe's answer: how far the engine's anonymous resident memory rose, in KiB; -1 when the
 // probe failed.
@@ -44,3 +47,6 @@ TEST(BoundTest, ABoundedWorkBaseKeepsWithinItsBoundAsItsNameIndexGrows) {
         << row.mib << " MiB, " << row.objects << " objects: the engine held " << kib << " KiB";
   }
 }
+
+}  // namespace kernel_bound_test
+}  // namespace

@@ -16,6 +16,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_damage_test {
+
+namespace {
 
 constexpr int kNw = 23;  // NB 10
 
@@ -264,4 +267,7 @@ TEST_F(DamageTest, AnOperationCutShortLeavesNoTrace) {
   EXPECT_EQ(objects, 20);
 }
 
+}  // namespace
+
+}  // namespace kernel_damage_test
 }  // namespace

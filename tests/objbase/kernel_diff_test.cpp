@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_diff_test {
+
+namespace {
 
 struct RelList {
   struct Entry {
@@ -369,4 +372,7 @@ INSTANTIATE_TEST_SUITE_P(BaseModes, KernelDiffTest,
                            return "BoundedWorkBase";
                          });
 
+}  // namespace
+
+}  // namespace kernel_diff_test
 }  // namespace

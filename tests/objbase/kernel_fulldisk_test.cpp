@@ -20,6 +20,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_fulldisk_test {
+
+namespace {
 
 const std::vector<std::string> kAll = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT",
                                        ".REL", ".JNL", ".JNM",     ".NEW"};
@@ -287,4 +290,7 @@ TEST_P(SessionRefusedTest, EachStepOfChangesPastTheJournalsBounds) {
 
 INSTANTIATE_TEST_SUITE_P(Shard, SessionRefusedTest, testing::Range(0, kShards));
 
+}  // namespace
+
+}  // namespace kernel_fulldisk_test
 }  // namespace

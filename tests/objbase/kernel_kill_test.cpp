@@ -26,6 +26,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_kill_test {
+
+namespace {
 
 struct Obj {
   std::string name;
@@ -513,4 +516,7 @@ TEST_F(KillTest, TheMappedJournalAddsOnlyOperationsOfItsOwnRun) {
   EXPECT_EQ(Found(0, 20), all);
 }
 
+}  // namespace
+
+}  // namespace kernel_kill_test
 }  // namespace

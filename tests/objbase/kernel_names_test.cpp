@@ -17,6 +17,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_names_test {
+
+namespace {
 
 class NamesTest : public KernelTest {
  protected:
@@ -295,4 +298,7 @@ TEST_F(NamesTest, AnIndexWithAnotherFormatOrAnImpossibleHeaderIsRefused) {
   ASSERT_EQ(NamesOpen("T.NOM", context_), 0);
 }
 
+}  // namespace
+
+}  // namespace kernel_names_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_obj_test {
+
+namespace {
 
 using ObjTest = KernelTest;
 
@@ -545,4 +548,7 @@ TEST_F(ObjTest, EveryOperationFailsWithoutAnOpenBase) {
   EXPECT_EQ(object, 0);
 }
 
+}  // namespace
+
+}  // namespace kernel_obj_test
 }  // namespace

@@ -25,6 +25,9 @@
 #include <unistd.h>
 
 namespace {
+namespace kernel_powerloss_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -259,4 +262,7 @@ TEST_F(PowerLossTest, EveryStateAPowerLossLeavesOpensWithEveryFlushedChange) {
   EXPECT_EQ(failures, 0);
 }
 
+}  // namespace
+
+}  // namespace kernel_powerloss_test
 }  // namespace

@@ -27,6 +27,9 @@
 #include <vector>
 
 namespace {
+namespace kernel_safety_test {
+
+namespace {
 
 const std::vector<std::string> kSix = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT", ".REL"};
 const std::vector<std::string> kAll = {".DIR", ".NOM", ".NOM.DEB", ".NOM.ZON", ".DAT",
@@ -666,4 +669,7 @@ TEST_F(SafetyTest, ASessionThatOnlyReadsClosesWithoutAJournal) {
   }
 }
 
+}  // namespace
+
+}  // namespace kernel_safety_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "pagestore.h"
 
 namespace {
+namespace pagefile_test {
+
+namespace {
 
 std::string Stamp() {
   char s[16];
@@ -265,3 +268,6 @@ TEST_F(PageFileTest, FailedPageWritesAreReported) {
   EXPECT_EQ(results[1], 1) << "flush";
   EXPECT_EQ(results[2], 1) << "close";
 }
+
+}  // namespace pagefile_test
+}  // namespace

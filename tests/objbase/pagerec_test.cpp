@@ -14,6 +14,9 @@
 #include "objbase/page.h"
 #include "pagestore.h"
 
+namespace {
+namespace pagerec_test {
+
 class PageRecordTest : public PageStoreTest {
  protected:
   // check: each change and read is checked against the model; without, the same operations
@@ -602,3 +605,6 @@ INSTANTIATE_TEST_SUITE_P(Pages, HeldPageRecordTest,
                          testing::Values(Holding{7, false}, Holding{PageFileHeldPages, false},
                                          Holding{7, true}, Holding{PageFileHeldPages, true}),
                          [](const auto& held) { return testing::PrintToString(held.param); });
+
+}  // namespace pagerec_test
+}  // namespace

@@ -21,6 +21,9 @@
 #include "scratch.h"
 
 namespace {
+namespace recfile_test {
+
+namespace {
 
 constexpr int kWords = 13;
 
@@ -442,3 +445,6 @@ TEST_F(RecFileTest, DamagedFilesNeverHangOrHandOutReservedRecords) {
     RecFileClose(unit);
   }
 }
+
+}  // namespace recfile_test
+}  // namespace

@@ -12,6 +12,9 @@
 #include <fstream>
 
 namespace {
+namespace admdir_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -69,4 +72,7 @@ TEST_F(AdmLookup, WithoutTavoAdmTheWorkingDirectoryIsLookedInOnlyWhereTheCallerA
   }
 }
 
+}  // namespace
+
+}  // namespace admdir_test
 }  // namespace

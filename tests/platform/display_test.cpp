@@ -23,6 +23,9 @@
 #include "tests/platform/xvfb.h"
 
 namespace {
+namespace display_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -408,3 +411,6 @@ TEST(Display, ARealXServerRefusesAClientWithoutItsCookie) {
   const DisplayState accepted = DisplayProbe();
   EXPECT_EQ(accepted.kind, DisplayKind::kScreen) << accepted.reason;
 }
+
+}  // namespace display_test
+}  // namespace

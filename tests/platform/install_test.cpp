@@ -23,6 +23,9 @@
 #include "tests/support/pattern.h"
 
 namespace {
+namespace install_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -278,4 +281,7 @@ TEST_F(Install, BadCommandLinesAreAnsweredByEachProgram) {
   }
 }
 
+}  // namespace
+
+}  // namespace install_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include "platform/msg.h"
 
 namespace {
+namespace msg_catalogue_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -212,4 +215,7 @@ TEST_F(MsgCatalogue, MissingFileOrPathIsRefused) {
   EXPECT_EQ(MsgOpenCatalogue((dir_ / "absent.MES").c_str()), -1);
 }
 
+}  // namespace
+
+}  // namespace msg_catalogue_test
 }  // namespace

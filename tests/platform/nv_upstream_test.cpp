@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace {
+namespace nv_upstream_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -184,3 +187,6 @@ TEST(NvUpstream, RefusesABadCommandLineOrAnUnknownService) {
     close(child.out);
   }
 }
+
+}  // namespace nv_upstream_test
+}  // namespace

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace resfile_test {
+
+namespace {
 
 std::string WriteFile(const std::string& bytes) {
   const auto path = std::filesystem::temp_directory_path() /
@@ -49,4 +52,7 @@ TEST(ResFile, ReadsNumberedLinesAndRefusesAnyOtherLine) {
   EXPECT_FALSE(ResFileRead("/nonexistent/norva.res", strings));
 }
 
+}  // namespace
+
+}  // namespace resfile_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "tests/support/pattern.h"
 
 namespace {
+namespace textpattern_test {
+
+namespace {
 
 using textpattern::Pattern;
 using Groups = std::vector<std::string>;
@@ -54,4 +57,7 @@ TEST(TextPattern, AnExpressionThatDoesNotParseIsRefused) {
   EXPECT_THROW(Pattern("(unclosed"), std::exception);
 }
 
+}  // namespace
+
+}  // namespace textpattern_test
 }  // namespace

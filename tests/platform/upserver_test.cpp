@@ -23,6 +23,9 @@
 #include <vector>
 
 namespace {
+namespace upserver_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using Words = std::vector<std::int32_t>;
@@ -619,3 +622,6 @@ TEST_F(UpServerTest, SessionNumbersAreNeverGivenTwiceAndALoginWritesNothing) {
     ASSERT_EQ(server_->Start("127.0.0.1", 0), 0) << server_->Error();
   }
 }
+
+}  // namespace upserver_test
+}  // namespace

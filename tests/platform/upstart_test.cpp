@@ -11,6 +11,9 @@
 
 #include "platform/upstream/upstream.h"
 
+namespace {
+namespace upstart_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -60,4 +63,7 @@ TEST(UpStart, RollbackJournalBaseIsSwitchedToWalAndStaleLocksReleased) {
   fs::remove_all(dir);
 }
 
+}  // namespace
+
+}  // namespace upstart_test
 }  // namespace

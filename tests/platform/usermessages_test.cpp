@@ -27,6 +27,9 @@
 #include <vector>
 
 namespace {
+namespace usermessages_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -283,4 +286,7 @@ TEST(UserMessages, ReachAUtf8TerminalWithThePlacesLookedInAndTheSystemsReason) {
   fs::remove_all(root);
 }
 
+}  // namespace
+
+}  // namespace usermessages_test
 }  // namespace

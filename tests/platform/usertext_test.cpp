@@ -14,6 +14,9 @@
 #include "platform/platform.h"
 
 namespace {
+namespace usertext_test {
+
+namespace {
 
 // Sets the three variables that choose LC_CTYPE for one case, and puts them back after it.
 class CtypeVariables {
@@ -148,4 +151,7 @@ TEST(UserWrite, WritesTheConvertedTextWholeOrSaysItCouldNot) {
   close(full);
 }
 
+}  // namespace
+
+}  // namespace usertext_test
 }  // namespace

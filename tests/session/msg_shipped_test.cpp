@@ -15,6 +15,9 @@
 #include "session/sesmsgs.h"
 
 namespace {
+namespace msg_shipped_test {
+
+namespace {
 
 const std::string kPath = std::string(NORVA_SOURCE_DIR) + "/adm/NorvaTraducteur.MES";
 
@@ -97,4 +100,7 @@ TEST(ShippedCatalogueFile, IsLatin1Text) {
   for (unsigned char c : text) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
 }
 
+}  // namespace
+
+}  // namespace msg_shipped_test
 }  // namespace

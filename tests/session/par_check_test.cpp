@@ -9,6 +9,9 @@
 #include "tests/session/par_run.h"
 
 namespace {
+namespace par_check_test {
+
+namespace {
 
 using Texts = std::vector<std::string>;
 const std::string A(kParAbsent);
@@ -466,4 +469,7 @@ TEST(ParGeneralCheck, ValuesAgainstTheirTables) {
   ASSERT_TRUE(partest::SetDirection("AE"));
 }
 
+}  // namespace
+
+}  // namespace par_check_test
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "tests/session/par_run.h"
 
+namespace {
+namespace par_defect_test {
+
 using partest::Message;
 
 namespace {
@@ -522,4 +525,7 @@ TEST(ParDefects, Syntax) {
   for (const Case& c : SyntaxCases()) Check(c);
 }
 
+}  // namespace
+
+}  // namespace par_defect_test
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "tests/session/par_run.h"
 
+namespace {
+namespace par_load_test {
+
 using partest::Format;
 using partest::Load;
 using partest::Message;
@@ -83,4 +86,7 @@ TEST(ParLoad, TranslatorReportsEveryProblemAndFails) {
   fs::remove_all(dir);
 }
 
+}  // namespace
+
+}  // namespace par_load_test
 }  // namespace

@@ -4,6 +4,9 @@
 #include "tests/session/par_run.h"
 
 namespace {
+namespace par_model_test {
+
+namespace {
 
 std::vector<std::string> V(std::initializer_list<const char*> names) {
   return std::vector<std::string>(names.begin(), names.end());
@@ -236,4 +239,7 @@ TEST(ParModel, CarriageReturnsBeforeLineFeedsAreDropped) {
 
 TEST(ParModel, MissingFileLoadsNothing) { EXPECT_EQ(ParLoad("/nonexistent/t.par"), -1); }
 
+}  // namespace
+
+}  // namespace par_model_test
 }  // namespace

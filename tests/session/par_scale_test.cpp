@@ -9,6 +9,9 @@
 #include "tests/session/par_scale.h"
 
 namespace {
+namespace par_scale_test {
+
+namespace {
 
 template <typename List>
 bool NamesAscend(const List& list) {
@@ -97,4 +100,7 @@ TEST(ParScale, TenThousandCorrespondencesInOneItemLoad) {
   EXPECT_EQ(ParFindCompo("ROUTE", model.compos)->data.size(), static_cast<size_t>(kCount));
 }
 
+}  // namespace
+
+}  // namespace par_scale_test
 }  // namespace

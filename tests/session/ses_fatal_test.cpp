@@ -14,6 +14,9 @@
 #include "session/ses.h"
 
 namespace {
+namespace ses_fatal_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -104,4 +107,7 @@ TEST_F(SesConditionDeathTest, DiskErrorGoesToTheConsoleOnly) {
   EXPECT_TRUE(Lines("E1_echange.err.mtfl").empty());
 }
 
+}  // namespace
+
+}  // namespace ses_fatal_test
 }  // namespace

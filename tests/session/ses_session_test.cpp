@@ -15,6 +15,9 @@
 #include "session/ses.h"
 
 namespace {
+namespace ses_session_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -218,4 +221,7 @@ TEST_F(SesDate, FrenchFormUnderTheFrLocale) {
   EXPECT_EQ(SesDateText(kMonday - 32 * 86400), "jeudi 01 f\xE9vrier 2001 \xE0 09h 07mn 03s");
 }
 
+}  // namespace
+
+}  // namespace ses_session_test
 }  // namespace

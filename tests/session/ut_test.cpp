@@ -9,6 +9,9 @@
 #include "tests/support/pattern.h"
 
 namespace {
+namespace ut_test {
+
+namespace {
 
 TEST(UtTable, FindEnterAndReplace) {
   ASSERT_EQ(UtTableCreate(32000), 1);
@@ -128,4 +131,7 @@ TEST(UtIso646ToLatin1, AgreesWithIconvOverPrintableCodes) {
   iconv_close(cd);
 }
 
+}  // namespace
+
+}  // namespace ut_test
 }  // namespace

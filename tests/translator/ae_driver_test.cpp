@@ -11,6 +11,9 @@
 #include "translator/aestate.h"
 
 namespace {
+namespace ae_driver_test {
+
+namespace {
 
 using aetest::Msg;
 
@@ -286,4 +289,7 @@ TEST_F(Driver, UseReportStopsWhereTheModelHasNoItems) {
   EXPECT_EQ(errors_, (std::vector<std::string>{Msg(249)}));
 }
 
+}  // namespace
+
+}  // namespace ae_driver_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace ae_end_to_end_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using nvt::Message;
@@ -117,4 +120,7 @@ TEST_F(DemoSample, TranslatesWithoutRecordFailures) {
   EXPECT_TRUE(fs::exists(dir_ / "LOT00100.VEC"));
 }
 
+}  // namespace
+
+}  // namespace ae_end_to_end_test
 }  // namespace

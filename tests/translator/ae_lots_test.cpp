@@ -26,6 +26,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace ae_lots_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using nvt::Message;
@@ -883,4 +886,7 @@ INSTANTIATE_TEST_SUITE_P(Lots, AeLotsIdBound,
                                            IdBound{"TopologyAllInTheFile", true, "0"},
                                            IdBound{"TopologyPartlyInTheFile", true, "40000"}));
 
+}  // namespace
+
+}  // namespace ae_lots_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace ae_model_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using nvt::Message;
@@ -254,4 +257,7 @@ TEST_F(AeModel, UnmappedNamesPastAThousandAreCountedTogether) {
   EXPECT_NE(std::find(errors.begin(), errors.end(), Ae(761, {"lot.ASC", "2"})), errors.end());
 }
 
+}  // namespace
+
+}  // namespace ae_model_test
 }  // namespace

@@ -15,6 +15,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace ae_rings_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using nvt::Message;
@@ -442,4 +445,7 @@ TEST_F(AeRings, EachSurfaceIsJudgedByTheRingRuleAndSaysWhatDisagrees) {
   if (!readable) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
 }
 
+}  // namespace
+
+}  // namespace ae_rings_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "translator/aestate.h"
 
 namespace {
+namespace ae_schema_test {
+
+namespace {
 
 using aetest::Block;
 using aetest::Msg;
@@ -352,4 +355,7 @@ TEST(SchemaWords, KindWordsMapToTheirNumbers) {
   EXPECT_EQ(AeObjectKindNumber("SYM"), 0);
 }
 
+}  // namespace
+
+}  // namespace ae_schema_test
 }  // namespace

@@ -9,6 +9,9 @@
 #include "translator/aerelation.h"
 
 namespace {
+namespace aefeature_test {
+
+namespace {
 
 using aeread::Element;
 using aeread::Elements;
@@ -233,4 +236,7 @@ TEST_F(AeFeature, SymbolOfANonPointObjectTypeFails) {
             Lines({{464}, {458, {"Objet_24"}}, {332}, {741, {"FED.ASC", "2", "24"}}, {1000}}));
 }
 
+}  // namespace
+
+}  // namespace aefeature_test
 }  // namespace

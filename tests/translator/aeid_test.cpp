@@ -12,6 +12,9 @@
 #include "translator/aeid.h"
 #include "translator/aespill.h"
 
+namespace {
+namespace aeid_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -282,4 +285,7 @@ TEST(AeIdTableLife, DestroyedTableFindsNothing) {
   EXPECT_EQ(AeIdTableAddDone("1", "X"), -1);
 }
 
+}  // namespace
+
+}  // namespace aeid_test
 }  // namespace

@@ -13,6 +13,9 @@
 #include "translator/aerelation.h"
 
 namespace {
+namespace aeread_test {
+
+namespace {
 
 using aeread::Ae;
 using aeread::Element;
@@ -236,4 +239,7 @@ TEST_F(AeRead, MissingFilesStopTheStage) {
   }
 }
 
+}  // namespace
+
+}  // namespace aeread_test
 }  // namespace

@@ -14,6 +14,9 @@
 #include "translator/aestate.h"
 
 namespace {
+namespace aerepr_test {
+
+namespace {
 
 // A session, an open exchange with lot LOT001 and its VEC subset "0S", a feature element being
 // built, and a parameter model whose one EQUIV_CO item the test fills.
@@ -536,4 +539,7 @@ TEST_F(AeRepr, TextObjectRefusedByTheBuilderIsReported) {
             std::vector<std::string>({Line("AE", 407, {"Noeud_Attribut_BAD NAME_Objet_7"})}));
 }
 
+}  // namespace
+
+}  // namespace aerepr_test
 }  // namespace

@@ -18,6 +18,9 @@
 
 #include "translator/aespill.h"
 
+namespace {
+namespace aespill_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -154,4 +157,7 @@ TEST_F(AeSpill, AScratchFileThatCannotBeMadeFailsTheChecks) {
   fs::create_directories(dir_);
 }
 
+}  // namespace
+
+}  // namespace aespill_test
 }  // namespace

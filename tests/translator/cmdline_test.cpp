@@ -5,6 +5,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace cmdline_test {
+
+namespace {
 
 using nvt::Message;
 
@@ -161,4 +164,7 @@ TEST_F(CommandLine, AcceptedLinesReachTheTranslation) {
   }
 }
 
+}  // namespace
+
+}  // namespace cmdline_test
 }  // namespace

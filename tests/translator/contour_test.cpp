@@ -12,6 +12,9 @@
 #include "translator/geomface.h"
 
 namespace {
+namespace contour_test {
+
+namespace {
 
 using Xy = std::pair<int32_t, int32_t>;
 using Cycle = std::vector<Xy>;
@@ -210,4 +213,7 @@ TEST(Contour, RingsOfEachCase) {
   }
 }
 
+}  // namespace
+
+}  // namespace contour_test
 }  // namespace

@@ -8,6 +8,9 @@
 #include "tests/translator/ea_testing.h"
 
 namespace {
+namespace ea_driver_test {
+
+namespace {
 
 class EaDriver : public eatest::Session {
  protected:
@@ -58,4 +61,7 @@ TEST_F(EaDriver, DictionaryFailureGivesItsStageMessage) {
   EXPECT_EQ(Results(), (std::vector<std::string>{Message("EA", 1), Message("EA", 4)}));
 }
 
+}  // namespace
+
+}  // namespace ea_driver_test
 }  // namespace

@@ -9,6 +9,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace ea_e2e_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -176,4 +179,7 @@ TEST_F(EaEndToEnd, ExchangeBecomesFedFilesThatReadBack) {
   EXPECT_EQ(left, before);
 }
 
+}  // namespace
+
+}  // namespace ea_e2e_test
 }  // namespace

@@ -23,7 +23,7 @@
 #include "translator/eastate.h"
 #include "translator/eawork.h"
 
-namespace eatest {
+namespace eafixture {
 
 struct Field {
   const char* name;
@@ -273,4 +273,4 @@ class EaSession : public ::testing::Test {
   std::size_t errorStart_ = 0, resultStart_ = 0;
 };
 
-}  // namespace eatest
+}  // namespace eafixture

@@ -11,6 +11,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace ea_lot_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -304,4 +307,7 @@ TEST_F(EaLot, AnUnreadableFileIsNamedWithItsLineAndReason) {
   }
 }
 
+}  // namespace
+
+}  // namespace ea_lot_test
 }  // namespace

@@ -12,6 +12,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace ea_model_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using nvt::Message;
@@ -331,4 +334,7 @@ TEST_F(EaModel, ABlockRepeatingAnIdentifierIsReadOnceOrLeftOutAndNamed) {
   }
 }
 
+}  // namespace
+
+}  // namespace ea_model_test
 }  // namespace

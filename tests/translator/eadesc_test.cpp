@@ -13,6 +13,9 @@
 #include "translator/eastate.h"
 
 namespace {
+namespace eadesc_test {
+
+namespace {
 
 using eatest::Block;
 using eatest::Dic;
@@ -432,4 +435,7 @@ TEST_F(EaDesc, LargeModelAndDictionaryAreReadInLinearTime) {
   EXPECT_LT(large, 10 * small) << small << " s for 2,000 items, " << large << " s for 8,000";
 }
 
+}  // namespace
+
+}  // namespace eadesc_test
 }  // namespace

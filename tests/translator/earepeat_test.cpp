@@ -15,6 +15,9 @@
 #include "translator/earepeat.h"
 
 namespace {
+namespace earepeat_test {
+
+namespace {
 
 // A block copied into the file: placed before the block of index `at` of the plain file (its
 // size for the end), a copy of block `of`, its value changed when `value` is not empty, its
@@ -120,4 +123,7 @@ TEST_F(EaRepeatsTest, RepeatsAreFoundWhereverTheyLieAndTheFileIsReadAgainFromIts
   }
 }
 
+}  // namespace
+
+}  // namespace earepeat_test
 }  // namespace

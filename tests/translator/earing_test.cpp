@@ -10,9 +10,12 @@
 #include "tests/translator/eawrite_fixture.h"
 
 namespace {
+namespace earing_test {
 
-using eatest::Par;
-using eatest::Relate;
+namespace {
+
+using eafixture::Par;
+using eafixture::Relate;
 
 struct Arc {
   std::string id;
@@ -37,7 +40,7 @@ std::vector<std::pair<int, int>> Clockwise(int x, int y, int side) {
 
 // The signed areas of the 510 sections of base.ASC's first record, in m2.
 std::vector<double> RingAreas() {
-  std::istringstream in(eatest::Asc());
+  std::istringstream in(eafixture::Asc());
   std::vector<double> areas;
   std::vector<std::pair<long long, long long>> ring;
   int left = 0;
@@ -63,7 +66,7 @@ std::vector<double> RingAreas() {
   return areas;
 }
 
-class EaRings : public eatest::EaWrite {};
+class EaRings : public eafixture::EaWrite {};
 
 TEST_F(EaRings, RingsFollowTheGeometryAndWhatDisagreesIsTold) {
   const std::string object = Ref("Z1");
@@ -143,21 +146,21 @@ TEST_F(EaRings, RingsFollowTheGeometryAndWhatDisagreesIsTold) {
     ParCompo& zone = Compo("ZONE", "EDS");
     Equiv(zone, "ZONE_O", "OBJ");
     Scd("OBJ", "ZONE_O");
-    std::vector<eatest::Block> blocks;
+    std::vector<eafixture::Block> blocks;
     for (const Arc& arc : row.arcs) {
       std::vector<std::string> points;
       for (auto [x, y] : arc.points)
         points.push_back("+" + std::to_string(x) + ".;+" + std::to_string(y) + ".;");
       blocks.push_back(Par(arc.id, points));
     }
-    eatest::WriteMetafile("LOT001V1.PAR", blocks);
-    const int face = eatest::NewObject(Ref("F", "PFE"), EaClassFace);
+    eafixture::WriteMetafile("LOT001V1.PAR", blocks);
+    const int face = eafixture::NewObject(Ref("F", "PFE"), EaClassFace);
     for (const Arc& arc : row.arcs)
       Relate(face, arc.faceOnLeft ? EaLinkLeftFace : EaLinkRightFace,
-             eatest::NewObject(Ref(arc.id, "PAR"), EaClassArc));
+             eafixture::NewObject(Ref(arc.id, "PAR"), EaClassArc));
     Relate(Object("Z1", "ZONE_O"), EaLinkPrimitive, face);
     ASSERT_EQ(EaWriteFed(), 0) << Logs();
-    EXPECT_EQ(RingAreas(), row.areas) << eatest::Asc();
+    EXPECT_EQ(RingAreas(), row.areas) << eafixture::Asc();
     std::vector<std::string> expected;
     for (const auto& [number, texts] : row.notes) expected.push_back(Line("NT", number, texts));
     if (!row.reason.empty()) {
@@ -174,9 +177,9 @@ TEST_F(EaRings, ANoticeOfAParcelNamesItsIdu) {
   Equiv(zone, "ZONE_O", "OBJ");
   const std::string idu = Scd("ATT", "IDU_id");
   Scd("OBJ", "ZONE_O");
-  eatest::WriteMetafile("LOT001V1.PAR", {Par("A", {"+0.;+0.;", "+10.;+0.;", "+0.;+0.;"})});
-  const int face = eatest::NewObject(Ref("F", "PFE"), EaClassFace);
-  Relate(face, EaLinkLeftFace, eatest::NewObject(Ref("A", "PAR"), EaClassArc));
+  eafixture::WriteMetafile("LOT001V1.PAR", {Par("A", {"+0.;+0.;", "+10.;+0.;", "+0.;+0.;"})});
+  const int face = eafixture::NewObject(Ref("F", "PFE"), EaClassFace);
+  Relate(face, EaLinkLeftFace, eafixture::NewObject(Ref("A", "PAR"), EaClassArc));
   Relate(Object("Z1", "ZONE_O", {{idu, "253540000AK0012"}}), EaLinkPrimitive, face);
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   EXPECT_TRUE(Has(
@@ -185,4 +188,7 @@ TEST_F(EaRings, ANoticeOfAParcelNamesItsIdu) {
       << Logs();
 }
 
+}  // namespace
+
+}  // namespace earing_test
 }  // namespace

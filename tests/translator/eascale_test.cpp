@@ -5,8 +5,11 @@
 #include "translator/eatemp.h"
 
 namespace {
+namespace eascale_test {
 
-using eatest::EaSession;
+namespace {
+
+using eafixture::EaSession;
 
 TEST(EaScaleCoordinates, MovesTheDecimalPointByTheFactorsDigits) {
   struct Case {
@@ -67,4 +70,7 @@ TEST_F(EaWriteNoted, LostDigitsGiveOneNoticePerKindOfPoint) {
   EXPECT_EQ(Errors(), (std::vector<std::string>{Line("NT", 1), Line("NT", 3), Line("NT", 2)}));
 }
 
+}  // namespace
+
+}  // namespace eascale_test
 }  // namespace

@@ -25,6 +25,9 @@
 #include "translator/eawork.h"
 
 namespace {
+namespace easplit_test {
+
+namespace {
 
 using splittest::Message;
 using splittest::RunInSession;
@@ -535,4 +538,7 @@ TEST(EaWorkData, AttributesPackFourBytesPerWordAndUnpackWhole) {
   EXPECT_FALSE(EaUnpackAttributes(words, back));
 }
 
+}  // namespace
+
+}  // namespace easplit_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include "translator/eawork.h"
 
 namespace {
+namespace eawork_test {
+
+namespace {
 
 using splittest::Message;
 using splittest::RunInSession;
@@ -119,4 +122,7 @@ TEST(EaWork, NameBeyondEightyCharactersCannotBeLookedUp) {
   EXPECT_EQ(run.errors, (std::vector<std::string>{Message("ER", 800, {"_TMP;" + name + "y"})}));
 }
 
+}  // namespace
+
+}  // namespace eawork_test
 }  // namespace

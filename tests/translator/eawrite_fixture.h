@@ -13,7 +13,7 @@
 #include "ea_fixture.h"
 #include "translator/eawrite.h"
 
-namespace eatest {
+namespace eafixture {
 
 // The ".ASC" records, the modification date and time of each masked.
 inline std::string Asc() {
@@ -41,10 +41,10 @@ class EaWrite : public EaSession {
     ParCompo& borne = Compo("BORNE", "SYM");
     ParEquivCo& item = Equiv(borne, "BORNE_O", "OBJ");
     Scd("OBJ", "BORNE_O");
-    std::vector<eatest::Block> blocks;
+    std::vector<eafixture::Block> blocks;
     for (std::size_t i = 0; i < points.size(); ++i)
       blocks.push_back(Pno(std::string("N") + std::to_string(i + 1), points[i]));
-    eatest::WriteMetafile("LOT001V1.PNO", blocks);
+    eafixture::WriteMetafile("LOT001V1.PNO", blocks);
     return item;
   }
   int Symbol(const std::string& id, int node,
@@ -59,9 +59,10 @@ class EaWrite : public EaSession {
     Equiv(route, "TRONCON", "OBJ");
     Scd("OBJ", "TRONCON");
     int line = Object(id, "TRONCON");
-    eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", {"+10.;+20.;", "+11.;+20.;"}),
-                                           Par("A2", {"+11.;+20.;", "+12.5;+21.;", "+13.;+20.;"}),
-                                           Par("A3", {"+13.;+20.;", "+14.;+20.;"})});
+    eafixture::WriteMetafile("LOT001V1.PAR",
+                             {Par("A1", {"+10.;+20.;", "+11.;+20.;"}),
+                              Par("A2", {"+11.;+20.;", "+12.5;+21.;", "+13.;+20.;"}),
+                              Par("A3", {"+13.;+20.;", "+14.;+20.;"})});
     Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
     Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
     Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));
@@ -85,4 +86,4 @@ class EaWrite : public EaSession {
   }
 };
 
-}  // namespace eatest
+}  // namespace eafixture

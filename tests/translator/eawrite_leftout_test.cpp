@@ -13,24 +13,27 @@
 #include "session/session.h"
 
 namespace {
+namespace eawrite_leftout_test {
 
-using eatest::Asc;
-using eatest::EaSession;
-using eatest::EaWrite;
-using eatest::Lnk;
-using eatest::NewObject;
-using eatest::Par;
-using eatest::Pno;
-using eatest::Relate;
-using eatest::Rlt;
+namespace {
+
+using eafixture::Asc;
+using eafixture::EaSession;
+using eafixture::EaWrite;
+using eafixture::Lnk;
+using eafixture::NewObject;
+using eafixture::Par;
+using eafixture::Pno;
+using eafixture::Relate;
+using eafixture::Rlt;
 
 TEST_F(EaWrite, RelationToAnOperandWithoutRecordIsLeftOutAndTheStageGoesOn) {
   Symbols({"+1.;+2.;", "+3.;+4.;"});
   Symbol("S1", 1);
   Symbol("S2", 2);
   Relation("HIE");
-  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                                             {Ref("S1"), Ref("GHOST"), Ref("S2")})});
+  eafixture::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                                {Ref("S1"), Ref("GHOST"), Ref("S2")})});
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   EXPECT_EQ(
       Errors(),
@@ -49,7 +52,7 @@ TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
     std::string point = std::to_string(i % 100);
     many.push_back(point.insert(0, 1, '+').append(".;+1.;"));
   }
-  eatest::WriteMetafile("LOT001V1.PAR", {Par("A1", many), Par("A2", {"+1.;+1.;", "+2.;+2.;"})});
+  eafixture::WriteMetafile("LOT001V1.PAR", {Par("A1", many), Par("A2", {"+1.;+1.;", "+2.;+2.;"})});
   Relate(Object("BIG", "TRONCON"), EaLinkArcForward, Primitive("A1", "PAR"));
   Relate(Object("SMALL", "TRONCON"), EaLinkArcForward, Primitive("A2", "PAR"));
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
@@ -88,8 +91,8 @@ TEST_P(EaLaterRecord, ObjectOfSeveralRecordsIsLeftOutWholeAndItsRelationsWithIt)
   Relate(Symbol("S1", 1, values), EaLinkPrimitive, Primitive("N2", "PNO"));
   Symbol("S2", 3);
   Relation("HIE");
-  eatest::WriteMetafile("LOT001V1.LNK",
-                        {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION", {Ref("S1"), Ref("S2")})});
+  eafixture::WriteMetafile(
+      "LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION", {Ref("S1"), Ref("S2")})});
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   std::vector<std::string> expected;
   for (const auto& reason : c.reasons) {
@@ -151,4 +154,7 @@ TEST_F(EaWrite, ObjectWithoutCorrespondenceFailsTheObjectsStage) {
   EXPECT_FALSE(std::filesystem::exists("base.RLT"));
 }
 
+}  // namespace
+
+}  // namespace eawrite_leftout_test
 }  // namespace

@@ -15,16 +15,19 @@
 #include "translator/eatemp.h"
 
 namespace {
+namespace eawrite_test {
 
-using eatest::Asc;
-using eatest::EaSession;
-using eatest::EaWrite;
-using eatest::Lnk;
-using eatest::NewObject;
-using eatest::Par;
-using eatest::Pno;
-using eatest::Relate;
-using eatest::Rlt;
+namespace {
+
+using eafixture::Asc;
+using eafixture::EaSession;
+using eafixture::EaWrite;
+using eafixture::Lnk;
+using eafixture::NewObject;
+using eafixture::Par;
+using eafixture::Pno;
+using eafixture::Relate;
+using eafixture::Rlt;
 
 TEST_F(EaWrite, LineOfKindObjIsOneRecordPerArcNumberedInOrder) {
   ThreeArcLine("L1");
@@ -54,9 +57,9 @@ TEST_F(EaWrite, LineOfKindSchIsChainedRingsJoinedByConnectors) {
   Equiv(route, "TRONCON", "SCH");
   Scd("OBJ", "TRONCON");
   int line = Object("L1", "TRONCON");
-  eatest::WriteMetafile("LOT001V1.PAR",
-                        {Par("A1", {"+0.;+0.;", "+1.;+0.;"}), Par("A3", {"+5.;+5.;", "+6.;+5.;"}),
-                         Par("A2", {"+1.;+1.;", "+1.;+0.;"})});
+  eafixture::WriteMetafile(
+      "LOT001V1.PAR", {Par("A1", {"+0.;+0.;", "+1.;+0.;"}), Par("A3", {"+5.;+5.;", "+6.;+5.;"}),
+                       Par("A2", {"+1.;+1.;", "+1.;+0.;"})});
   Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
   Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));
   Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
@@ -110,8 +113,8 @@ TEST_P(EaRelationKind, ProductRelationKindChoosesTheRecord) {
   Symbol("S1", 1);
   Symbol("S2", 2);
   Relation(GetParam().kind);
-  eatest::WriteMetafile("LOT001V1.LNK",
-                        {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION", {Ref("S1"), Ref("S2")})});
+  eafixture::WriteMetafile(
+      "LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION", {Ref("S1"), Ref("S2")})});
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   EXPECT_EQ(Rlt(), std::string(GetParam().line) + "FIN\n");
 }
@@ -161,8 +164,8 @@ TEST_F(EaWrite, SortieRelationGoesToEveryRecordOfEachOperand) {
   Symbol("S2", 2);
   ThreeArcLine("L1");
   Relation("SOR");
-  eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                                             {Ref("S1"), Ref("L1"), Ref("S2")})});
+  eafixture::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                                {Ref("S1"), Ref("L1"), Ref("S2")})});
   ASSERT_EQ(EaWriteFed(), 0) << Logs();
   // S1 and S2 are records 1 and 2, L1's three records 3 to 5.
   EXPECT_EQ(Rlt(),
@@ -178,9 +181,9 @@ TEST_F(EaWrite, FaceWithAHoleIsTwoRingsJoinedByAConnector) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "OBJ");
   Scd("OBJ", "ZONE_O");
-  eatest::WriteMetafile("LOT001V1.PAR",
-                        {Par("A", {"+0.;+0.;", "+10.;+0.;", "+10.;+10.;", "+0.;+10.;", "+0.;+0.;"}),
-                         Par("H", {"+3.;+3.;", "+6.;+3.;", "+6.;+6.;", "+3.;+6.;", "+3.;+3.;"})});
+  eafixture::WriteMetafile(
+      "LOT001V1.PAR", {Par("A", {"+0.;+0.;", "+10.;+0.;", "+10.;+10.;", "+0.;+10.;", "+0.;+0.;"}),
+                       Par("H", {"+3.;+3.;", "+6.;+3.;", "+6.;+6.;", "+3.;+6.;", "+3.;+3.;"})});
   int face = NewObject(Ref("F", "PFE"), EaClassFace);
   Relate(face, EaLinkLeftFace, NewObject(Ref("A", "PAR"), EaClassArc));
   Relate(face, EaLinkRightFace, NewObject(Ref("H", "PAR"), EaClassArc));
@@ -211,9 +214,9 @@ TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
   Scd("OBJ", "ZONE_O");
-  eatest::WriteMetafile("LOT001V1.PAR",
-                        {Par("A", {"+0.;+0.;", "+1.;+0.;", "+0.;+1.;", "+0.;+0.;"}),
-                         Par("B", {"+5.;+5.;", "+6.;+5.;", "+5.;+6.;", "+5.;+5.;"})});
+  eafixture::WriteMetafile("LOT001V1.PAR",
+                           {Par("A", {"+0.;+0.;", "+1.;+0.;", "+0.;+1.;", "+0.;+0.;"}),
+                            Par("B", {"+5.;+5.;", "+6.;+5.;", "+5.;+6.;", "+5.;+5.;"})});
   int zoneObject = Object("Z1", "ZONE_O");
   const char* arcs[] = {"A", "B"};
   for (int i = 0; i < 2; ++i) {
@@ -249,10 +252,10 @@ TEST_F(EaWrite, AdjacentFacesOfOneSurfaceGiveOneOutline) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
   Scd("OBJ", "ZONE_O");
-  eatest::WriteMetafile("LOT001V1.PAR",
-                        {Par("W", {"+1.;+1.;", "+0.;+1.;", "+0.;+0.;", "+1.;+0.;"}),
-                         Par("S", {"+1.;+0.;", "+1.;+1.;"}),
-                         Par("E", {"+1.;+0.;", "+2.;+0.;", "+2.;+1.;", "+1.;+1.;"})});
+  eafixture::WriteMetafile("LOT001V1.PAR",
+                           {Par("W", {"+1.;+1.;", "+0.;+1.;", "+0.;+0.;", "+1.;+0.;"}),
+                            Par("S", {"+1.;+0.;", "+1.;+1.;"}),
+                            Par("E", {"+1.;+0.;", "+2.;+0.;", "+2.;+1.;", "+1.;+1.;"})});
   int f = NewObject(Ref("F", "PFE"), EaClassFace);
   int g = NewObject(Ref("G", "PFE"), EaClassFace);
   int shared = NewObject(Ref("S", "PAR"), EaClassArc);
@@ -401,25 +404,25 @@ TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
   keys.di4 = Scd("ATT", "DI4_S");
   const std::string textObject = std::string(kScd) + ";OBJ;TEXTE";
   EaTheState().textObjects = {textObject};
-  eatest::Block placement{
+  eafixture::Block placement{
       EdiBlockFEA,
       "T1",
-      {eatest::Scp(textObject), eatest::Alpha("CM1", "a"), eatest::Alpha("CM2", "a"),
-       eatest::Alpha("REF", "a"), eatest::Nat("ATC", 13)}};
+      {eafixture::Scp(textObject), eafixture::Alpha("CM1", "a"), eafixture::Alpha("CM2", "a"),
+       eafixture::Alpha("REF", "a"), eafixture::Nat("ATC", 13)}};
   std::vector<std::pair<std::string, std::string>> pairs = {
       {keys.di3, "+0."}, {keys.atr, lib}, {keys.di4, "+1."}};
   for (int i = 0; i < 10; ++i)
     pairs.emplace_back(std::string(kScd) + ";ATT;F" + std::to_string(i), "f");
   for (const auto& [key, value] : pairs) {
-    placement.fields.push_back(eatest::Ref("ATP", key));
+    placement.fields.push_back(eafixture::Ref("ATP", key));
     bool real = value.front() == '+';
     placement.fields.push_back({"ATV", 'S', real ? 'R' : 'T', value});
   }
-  eatest::WriteMetafile("LOT001V1.VEC", {placement});
+  eafixture::WriteMetafile("LOT001V1.VEC", {placement});
   for (const char* name : {"LOT001V1.PAR", "LOT001V1.PNO", "LOT001V1.LNK", "LOT001V1.ECR"})
     std::filesystem::remove(name);
   ASSERT_EQ(EaSplitVec(), 0) << Logs();
-  eatest::WriteMetafile("LOT001V1.PNO", {Pno("N1", "+1.;+2.;"), Pno("N9", "+7.5;+8.25;")});
+  eafixture::WriteMetafile("LOT001V1.PNO", {Pno("N1", "+1.;+2.;"), Pno("N9", "+7.5;+8.25;")});
 
   int text = NewObject(Ref("T1"), EaClassText);
   Relate(text, EaLinkPrimitive, Primitive("N9", "PNO"));
@@ -478,8 +481,8 @@ class EaRelate : public EaWrite {
     pair.attrName = "ATT_V";
     pair.data = &Data(lien, "VAL", "NG");
     std::string attribute = Scd("ATT", "ATT_V");
-    eatest::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
-                                               {Ref("S1"), Ref("S2")}, {{attribute, "forte"}})});
+    eafixture::WriteMetafile("LOT001V1.LNK", {Lnk("R1", std::string(kScd) + ";ASS;CONNEXION",
+                                                  {Ref("S1"), Ref("S2")}, {{attribute, "forte"}})});
   }
 };
 
@@ -511,4 +514,7 @@ TEST_F(EaRelate, WithoutDirectionMarkTheMembersAreNotJoinedDirectly) {
             "FIN\n");
 }
 
+}  // namespace
+
+}  // namespace eawrite_test
 }  // namespace

@@ -4,6 +4,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace fatal_test {
+
+namespace {
 
 const std::vector<std::string> kAeArgs = {"-s", "AE", "-p",     "m",  "-e",
                                           "E1", "-l", "LOT001", "-a", "base"};
@@ -123,4 +126,7 @@ TEST_F(Fatal, RejectedCommandLineOnAFullDevice) {
   EXPECT_EQ(Console(), expected);
 }
 
+}  // namespace
+
+}  // namespace fatal_test
 }  // namespace

@@ -8,6 +8,9 @@
 #include "translator/geom.h"
 
 namespace {
+namespace geom_test {
+
+namespace {
 
 struct Section {
   int32_t type;
@@ -373,4 +376,7 @@ TEST(GeomSameXY, ComparesXAndYOnly) {
   EXPECT_EQ(GeomSameXY({1, 2, 3}, {1, 3, 3}), 0);
 }
 
+}  // namespace
+
+}  // namespace geom_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include "translator/geomface.h"
 
 namespace {
+namespace geomface_test {
+
+namespace {
 
 struct Pt {
   int32_t x, y, z, role;
@@ -158,4 +161,7 @@ TEST(GeomFaceRings, CallersArcsKeepTheirSensesAndFlags) {
   EXPECT_EQ(h2.points[2].y, h.points[2].y);
 }
 
+}  // namespace
+
+}  // namespace geomface_test
 }  // namespace

@@ -11,6 +11,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace lotcheck_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using nvt::Message;
@@ -223,4 +226,7 @@ TEST_F(LotCheck, AValueTooLongForItsAttributeIsNamedWithItsLineAndTheLimit) {
             errors.end());
 }
 
+}  // namespace
+
+}  // namespace lotcheck_test
 }  // namespace

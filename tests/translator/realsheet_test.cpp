@@ -30,6 +30,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace realsheet_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -1003,4 +1006,7 @@ TEST_P(RealSheetRing, AFaceOfTwoDistinctPointsIsLeftOutWithItsIduAndTheFedGoesBa
 INSTANTIATE_TEST_SUITE_P(Sheet, RealSheetRing, ::testing::Values(std::string("25354000AK01")),
                          [](const auto& info) { return info.param.substr(8, 2); });
 
+}  // namespace
+
+}  // namespace realsheet_test
 }  // namespace

@@ -10,6 +10,9 @@
 #include <vector>
 
 namespace {
+namespace ring_test {
+
+namespace {
 
 using Ring = std::vector<FedPoint>;
 
@@ -156,4 +159,7 @@ TEST(RingRule, LargeRingsAreCheckedWithoutComparingEverySegmentPair) {
   }
 }
 
+}  // namespace
+
+}  // namespace ring_test
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cstring>
 
 namespace {
+namespace run_test {
+
+namespace {
 
 using nvt::Message;
 
@@ -192,4 +195,7 @@ TEST_F(Run, InitLogThatCannotBeCreatedGoesToStandardErrorWithTheReason) {
                                               SesSystemReason(EISDIR) + ")")});
 }
 
+}  // namespace
+
+}  // namespace run_test
 }  // namespace

@@ -22,6 +22,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace runlist_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using nvt::Message;
@@ -248,4 +251,7 @@ TEST_F(RunList, AFileMadeAfterTheKilledRunUnderAListedNameStays) {
   EXPECT_TRUE(Noted(Message("NT", 40, {"LOT0010S.PNO"})));
 }
 
+}  // namespace
+
+}  // namespace runlist_test
 }  // namespace

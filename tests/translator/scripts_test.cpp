@@ -12,6 +12,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace scripts_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -61,4 +64,7 @@ TEST_F(Scripts, TheOutputFolderIsMade) {
   EXPECT_TRUE(Err().empty());
 }
 
+}  // namespace
+
+}  // namespace scripts_test
 }  // namespace

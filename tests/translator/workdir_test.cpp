@@ -13,6 +13,9 @@
 #include "tests/translator/nvt_run.h"
 
 namespace {
+namespace workdir_test {
+
+namespace {
 
 namespace fs = std::filesystem;
 using nvt::Message;
@@ -44,4 +47,7 @@ TEST_F(WorkDir, RunInADirectoryAnotherRunHoldsIsRefusedBeforeAnyLog) {
   EXPECT_EQ(Console(), expected);
 }
 
+}  // namespace
+
+}  // namespace workdir_test
 }  // namespace

@@ -25,6 +25,9 @@
 #include <thread>
 #include <unistd.h>
 
+namespace {
+namespace daemon_test {
+
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;
 using ::testing::internal::GetCapturedStderr;
@@ -569,3 +572,6 @@ TEST_F(Mesh, RequestsFromHostsNotEntitledAreRefused) {
   EXPECT_EQ(beta.core->waitEnd(0), 0);
   EXPECT_EQ(alpha.core->waitEnd(0), 0);
 }
+
+}  // namespace daemon_test
+}  // namespace

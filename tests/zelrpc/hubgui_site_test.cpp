@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+namespace hubgui_site_test {
+
 using namespace hubgui;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;
@@ -134,3 +137,6 @@ TEST_F(HubGuiSite, StartWithoutMasterEndsWindowWithCode2) {
   EXPECT_EQ(beta.daemon().service(), nullptr);
   EXPECT_EQ(part<QTabWidget>(beta, "tabs")->count(), 4);  // the rest of the start still ran
 }
+
+}  // namespace hubgui_site_test
+}  // namespace

@@ -19,6 +19,9 @@
 
 #include <future>
 
+namespace {
+namespace hubgui_window_test {
+
 using namespace hubgui;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
@@ -306,3 +309,6 @@ TEST_F(HubGuiWindow, StopOptionStoresChoiceAndStopsMasterWithoutWindow) {
   EXPECT_EQ(setting("Host"), "127.0.0.1");
   EXPECT_EQ(setting("Port"), "7373");
 }
+
+}  // namespace hubgui_window_test
+}  // namespace

@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace {
+namespace hubsettings_test {
+
+namespace {
 
 HubOptions parse(std::vector<const char*> args) {
   args.insert(args.begin(), "zelhubd");
@@ -177,3 +180,6 @@ TEST(HubHeadless, WindowOnlyWithADisplayThatAnswersAndDrawingPlatform) {
       unsetenv(names[i]);
   }
 }
+
+}  // namespace hubsettings_test
+}  // namespace

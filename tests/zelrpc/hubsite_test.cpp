@@ -36,7 +36,8 @@
 #include "tests/platform/unopenable.h"
 #include "tests/support/pattern.h"
 
-extern char** environ;
+namespace {
+namespace hubsite_test {
 
 namespace {
 
@@ -639,4 +640,7 @@ TEST_F(HubPrograms, StoredAddressThatIsNoAddressFailsTheStart) {
 
 #endif
 
+}  // namespace
+
+}  // namespace hubsite_test
 }  // namespace

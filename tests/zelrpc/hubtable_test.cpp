@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 namespace {
+namespace hubtable_test {
+
+namespace {
 
 struct Recorder : HubObserver {
   std::vector<std::pair<HubNotice, ServiceEntry>> seen;
@@ -166,3 +169,6 @@ TEST(HubProcessAlive, EndedChildAndImpossibleNumbers) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_FALSE(HubProcessAlive(child));
 }
+
+}  // namespace hubtable_test
+}  // namespace

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 namespace {
+namespace hubwire_test {
+
+namespace {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -139,3 +142,6 @@ TEST_F(HubWire, AnswerCutShortReadsAsNotFound) {
   EXPECT_FALSE(answer.host);
   EXPECT_EQ(answer.port, 0);
 }
+
+}  // namespace hubwire_test
+}  // namespace

@@ -13,6 +13,9 @@
 #include <string>
 
 namespace {
+namespace idl_test {
+
+namespace {
 
 struct Parsed {
   int status;
@@ -318,4 +321,7 @@ TEST(IdlErrors, DamagedDescriptionsFailCleanlyOrParse) {
   }
 }
 
+}  // namespace
+
+}  // namespace idl_test
 }  // namespace

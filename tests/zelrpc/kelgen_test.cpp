@@ -10,6 +10,9 @@
 #include <string>
 
 namespace {
+namespace kelgen_test {
+
+namespace {
 
 // Parses the description and writes the KEL server or client part.
 std::string Kel(const std::string& description, bool server, bool english = false) {
@@ -108,4 +111,7 @@ TEST(KelGen, FieldsOfAClassComeReversedThoseOfAStructureInOrder) {
   EXPECT_NE(text.find("  \"a\", TypeEntier,\n  \"b\", TypeEntier\n)"), std::string::npos) << text;
 }
 
+}  // namespace
+
+}  // namespace kelgen_test
 }  // namespace

@@ -7,6 +7,9 @@
 #include <vector>
 
 namespace {
+namespace list_test {
+
+namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -265,4 +268,7 @@ TEST(ListIterator, AppendAfterRemovalAtHeadRelinksTheHead) {
   EXPECT_EQ(list.count(), 2);
 }
 
+}  // namespace
+
+}  // namespace list_test
 }  // namespace

@@ -26,7 +26,8 @@
 
 #include "zelrpc.h"
 
-extern char** environ;
+namespace {
+namespace memory_test {
 
 namespace {
 
@@ -237,4 +238,7 @@ TEST(Memory, NullCallsAfterLargeEchoesRunAsFastAsBefore) {
       << after.rates.front() << " to " << after.rates.back();
 }
 
+}  // namespace
+
+}  // namespace memory_test
 }  // namespace

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace rpcc_driver_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -240,4 +243,7 @@ TEST_F(RpccDriver, ProgramExitStatusIsOneOnFailureAndZeroOnSuccess) {
   EXPECT_TRUE(fs::exists(Out("ok.h")));
 }
 
+}  // namespace
+
+}  // namespace rpcc_driver_test
 }  // namespace

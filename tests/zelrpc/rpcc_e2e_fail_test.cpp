@@ -16,6 +16,9 @@
 #include <thread>
 
 namespace {
+namespace rpcc_e2e_fail_test {
+
+namespace {
 
 using namespace std::chrono_literals;
 using testing::internal::CaptureStderr;
@@ -116,4 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
       }
     });
 
+}  // namespace
+
+}  // namespace rpcc_e2e_fail_test
 }  // namespace

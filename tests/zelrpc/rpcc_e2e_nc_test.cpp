@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace rpcc_e2e_nc_test {
+
+namespace {
 
 TEST(RpccEndToEndNotConnected, EveryCallReconnectsAndCloses) {
   CalcServerThread server;
@@ -26,4 +29,7 @@ TEST(RpccEndToEndNotConnected, EveryCallReconnectsAndCloses) {
   EXPECT_EQ(server.clientsServed(4), 4);
 }
 
+}  // namespace
+
+}  // namespace rpcc_e2e_nc_test
 }  // namespace

@@ -17,6 +17,9 @@
 #include <vector>
 
 namespace {
+namespace rpcc_e2e_test {
+
+namespace {
 
 TEST(RpccEndToEnd, ProxyCallsEveryProcedureOfADerivedService) {
   CalcServerThread server;
@@ -144,4 +147,7 @@ TEST(RpccEndToEnd, ThreeHundredHeldConnectionsFromOneAddressLeaveRoomForACall) {
   testing::internal::GetCapturedStderr();
 }
 
+}  // namespace
+
+}  // namespace rpcc_e2e_test
 }  // namespace

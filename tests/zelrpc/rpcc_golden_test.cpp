@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace {
+namespace rpcc_golden_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -132,4 +135,7 @@ TEST_F(RpccGolden, InTextParametersAreFreedByTheStubOnly) {
   EXPECT_EQ(server.find("keep_tags"), std::string::npos);
 }
 
+}  // namespace
+
+}  // namespace rpcc_golden_test
 }  // namespace

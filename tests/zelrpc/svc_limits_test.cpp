@@ -23,6 +23,9 @@
 #include "zelrpc.h"
 
 namespace {
+namespace svc_limits_test {
+
+namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -787,4 +790,7 @@ TEST_F(Limits, IdleAndWaitingServersUseNoCpu) {
   }
 }
 
+}  // namespace
+
+}  // namespace svc_limits_test
 }  // namespace

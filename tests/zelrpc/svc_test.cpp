@@ -24,6 +24,9 @@
 #include "zelrpc/runtime/svcclient.h"
 
 namespace {
+namespace svc_test {
+
+namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -568,4 +571,7 @@ TEST_F(DaemonLink, ClosingAServiceThatWasNeverExportedTellsNoDaemon) {
   EXPECT_TRUE(daemon.told().empty());
 }
 
+}  // namespace
+
+}  // namespace svc_test
 }  // namespace

@@ -18,6 +18,9 @@
 #include "zelrpc/runtime/svcsocket.h"
 
 namespace {
+namespace wire_test {
+
+namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -405,4 +408,7 @@ TEST(SvcSocketConnect, LocalHostNameFitsItsBuffer) {
   EXPECT_GT(std::strlen(name), 0u);
 }
 
+}  // namespace
+
+}  // namespace wire_test
 }  // namespace
