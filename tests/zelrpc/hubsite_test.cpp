@@ -260,8 +260,9 @@ TEST(HubDaemonStart, DefaultsMakeThisHostTheMasterOfItsSite) {
   EXPECT_EQ(choice.host, HubLocalHostName());
   EXPECT_EQ(choice.port, "7373");
 
-  // Started on that host name (at a free port rather than 7373), it is the master.
-  const std::string port = std::to_string(freePort());
+  // Started on that host name (at a port free on every address, as it listens on all of them,
+  // rather than 7373), it is the master.
+  const std::string port = std::to_string(freePort(INADDR_ANY));
   HubDaemon daemon;
   ASSERT_EQ(daemon.startDaemon(choice.host, port), 0);
   EXPECT_TRUE(daemon.isMaster());
