@@ -20,6 +20,12 @@ std::string_view DataKindOf(std::string_view type) {
   return {};
 }
 
+// A labelled value that its exchange placed nowhere is written as "NG": the value without a
+// label, which a made-up position would add.
+bool Unplaced(std::string_view type, const ParEquivCoAttr& data) {
+  return type == "NG" && data.data->kind == "GRP";
+}
+
 bool ToInt(const std::string& text, int32_t& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size() && !text.empty();
@@ -127,7 +133,7 @@ int AddCoordinates(FedRecord& record, int kind, int index, ParEquivCoAttr& data,
 }  // namespace
 
 bool AeReprFitsData(std::string_view type, const ParEquivCoAttr& data) {
-  return data.data != nullptr && DataKindOf(type) == data.data->kind;
+  return data.data != nullptr && (DataKindOf(type) == data.data->kind || Unplaced(type, data));
 }
 
 ParEquivCoAttr* AeFindEquivData(std::string_view attributeName, ParEquivCo& equiv) {
@@ -154,7 +160,7 @@ int AeGraphicValue(FedRecord& record, int kind, int index, ParEquivCo& equiv, Ed
   const ParAttri& attribute = *data->attribute;
   std::string type;
   if (FedGetReprField(record, kind, index, kFedReprFieldType, type) != 0) return AeFail(498);
-  if (DataKindOf(type) != data->data->kind) return AeFail(499, {attribute.name});
+  if (!AeReprFitsData(type, *data)) return AeFail(499, {attribute.name});
   std::string value;
   if (FedGetReprField(record, kind, index, kFedReprFieldText, value) != 0) return AeFail(497);
   int added = 0;
@@ -180,6 +186,9 @@ int AeTextLabel(FedRecord& record, int kind, int index, std::string_view compone
   if (FedGetReprField(record, kind, index, kFedReprFieldLabel, name) != 0) return AeFail(495);
   ParEquivCoAttr* data = AeFindEquivDataByName(name, equiv);
   if (data == nullptr) return 0;
+  std::string type;
+  if (FedGetReprField(record, kind, index, kFedReprFieldType, type) != 0) return AeFail(498);
+  if (Unplaced(type, *data)) return 0;
   if (data->sourceKind == "TAS") return AddCoordinates(record, kind, index, *data, element);
   if (data->sourceKind == "TAG")
     return MakeLabel(record, kind, index, componentKind, *data, labels);

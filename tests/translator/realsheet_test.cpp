@@ -773,6 +773,48 @@ TEST_P(RealSheetLink, LabelLinkedToAMissingObjectIsNeverMoved) {
   EXPECT_EQ(written, sheet);
 }
 
+// Sheet ZC with the link of one label to its parcel taken out: the parcel's value is written
+// without a position, with a notice, and that FED goes back whole: the value in the new exchange,
+// and no label for it.
+TEST_P(RealSheetLink, ValueWhoseLabelIsGoneGoesBackWithoutOne) {
+  if (!Prepare()) return;  // skipped or failed with the reason
+  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
+  const std::string link = "RTYSA03:LNK\r\nRIDSA37:Rel_IWW_Attribut_TEX_id_Objet_1834827";
+  const std::size_t at = vec.find(link);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t next = vec.find("RTYSA", at + link.size());
+  ASSERT_NE(next, std::string::npos);
+  vec.erase(at, next - at);
+  std::ofstream(dir_ / "EDZC01T1.VEC", std::ios::binary) << vec;
+
+  ASSERT_EQ(
+      Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", "EDZC01", "-a", "OUT"}), 0)
+      << ::testing::PrintToString(Log("E1_echange.err"));
+  const std::vector<std::string> errors = Log("E1_echange.err");
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+    return line.rfind(
+               "Note : objet <EDZC01;SeTOP_1;FEA;Objet_1834827> : valeur <53> de l'attribut "
+               "<TEX_id>",
+               0) == 0;
+  })) << ::testing::PrintToString(errors);
+  ASSERT_EQ(
+      Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "LOT002", "-a", "OUT"}), 0)
+      << ::testing::PrintToString(Log("E2_echange.err"));
+  const std::string back = "ogr2ogr -f CSV gdal2 EDIGEOE2.THF -lco GEOMETRY=AS_WKT";
+  ASSERT_EQ(Shell(dir_, back).status, 0) << back;
+  std::string parcel;
+  for (const auto& row : Rows(nvt::Bytes(dir_ / "gdal2" / "PARCELLE_id.csv"))) {
+    if (row.at("IDU") != "354000ZC0053") continue;
+    EXPECT_EQ(row.at("TEX"), "53");
+    parcel = row.at("OBJECT_RID");
+  }
+  ASSERT_FALSE(parcel.empty());
+  for (const auto& row : Rows(nvt::Bytes(dir_ / "gdal2" / "PARCELLE_id_LABEL.csv")))
+    EXPECT_FALSE(row.at("OGR_OBJ_LNK") == parcel && row.at("ATR") == "TEX_id")
+        << "a label the sheet has not: " << row.at("WKT");
+}
+
 // Sheet ZC with one boundary stone of a type its schema never defines: said as such, once, the
 // stone counted as left out, and every other object written.
 TEST_P(RealSheetLink, ObjectOfATypeTheSchemaDoesNotDefineIsSaidSo) {
