@@ -111,6 +111,7 @@ struct ReadState {
   AeSpool<Represented> represented;  // in the order read
   // Per topology file, what the ring rule found of its objects' faces.
   std::vector<std::unique_ptr<AeTopJudgement>> judgements;
+  AeKeySet toldSides;  // TopoKey of the objects whose records asked for what was found
 };
 ReadState state;
 
@@ -566,7 +567,7 @@ int FinishTopFile(int topo) {
       if (refused.Contains(NumberKey(link.target))) continue;
       if (judgement->anyDropped && judgement->dropped.Contains(AeFaceArcKey(link.target, link.arc)))
         continue;
-      if (judgement->anySwapped && judgement->swapped.Contains(NumberKey(link.arc)))
+      if (judgement->anySwapped && judgement->swapped.Contains(AeFaceArcKey(link.target, link.arc)))
         link.kind = link.kind == kFedFacGauch ? kFedFacDroit : kFedFacGauch;
     }
     if (WriteLink(link, topo) != 0) return -1;
@@ -687,6 +688,28 @@ int ReadTopFile(int i) {
   return 0;
 }
 
+// The links of an object's faces follow the geometry whether or not its record is translated:
+// the contradicted sides that no record asked for (an object the lot does not hold, or one left
+// out before its geometry) are told here, with the face, as the .ASC file ends.
+void TellUnaskedSides() {
+  std::vector<AeTopSide> sides;
+  for (std::size_t topo = 1; topo < state.judgements.size(); ++topo) {
+    const auto& judgement = state.judgements[topo];
+    if (!judgement) continue;
+    AeSpool<AeTopVerdict>::Reader reader(judgement->faults);
+    for (AeTopVerdict at; reader.Next(at);) {
+      if (at.sideCount == 0 || state.toldSides.Contains(TopoKey(static_cast<int>(topo), at.object)))
+        continue;
+      sides.resize(static_cast<std::size_t>(at.sideCount));
+      if (!judgement->sides.ReadAt(at.firstSide, sides.size(), sides.data())) return;
+      for (const AeTopSide& side : sides)
+        AeLogError(side.hole != 0 ? 786 : 785,
+                   {AeJoin({"Face", AeNumber(side.face)}), AeNumber(at.object),
+                    AeJoin({"Arc", AeNumber(side.arc)})});
+    }
+  }
+}
+
 int ReadAscFile(EdiVecSubset* spatial, EdiQalSubset* qal) {
   const std::string name = SesArgs().fedBase + ".ASC";
   if (OpenFed(name) != 0) return AeFail(329);
@@ -706,6 +729,7 @@ int ReadAscFile(EdiVecSubset* spatial, EdiQalSubset* qal) {
     AeLogError(728, {TopFileName(link.topo), std::to_string(link.line), AeNumber(link.key)});
     AePassedOver();
   }
+  TellUnaskedSides();
   return AeScratchFailed() ? -1 : 0;
 }
 
@@ -766,6 +790,7 @@ bool AeTopRingFault(int topo, int32_t object, AeTopRings& found) {
     AeTopVerdict at;
     if (!faults.ReadAt(middle, 1, &at)) return false;
     if (at.object == object) {
+      state.toldSides.Insert(TopoKey(topo, object));
       found = {at.hasArea != 0, at.fault, {}, {}};
       found.sides.resize(static_cast<std::size_t>(at.sideCount));
       found.leftOut.resize(static_cast<std::size_t>(at.leftOutCount));

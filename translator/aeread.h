@@ -47,7 +47,8 @@ struct AeTopRings {
   std::vector<AeTopLeftOut> leftOut;
 };
 // True, with what was found, when the faces topology file topo gives object `object` break the
-// ring rule, declare a side the geometry contradicts or hold rings without area.
+// ring rule, declare a side the geometry contradicts or hold rings without area. What is found
+// is then the caller's to tell; the .ASC file's end tells what no record asked for.
 bool AeTopRingFault(int topo, int32_t object, AeTopRings& found);
 // Enters the object of a REPRESPA link and its faces into the identifier table with subset topo.
 int AeTopRepresentation(FedRecord& record, int kind, int topo);

@@ -210,12 +210,14 @@ void Judge(int32_t object, bool alone, ObjectRings& o, AeTopJudgement& out) {
       const auto [number, side] = o.ringArcs[step.arc];
       const bool faceOnLeft = (side > 0) == step.forwards;
       if ((faceOnLeft == (ring.area > 0)) != hole) continue;
-      out.swapped.Insert(static_cast<uint32_t>(number));
+      out.swapped.Insert(AeFaceArcKey(o.ringFace[r], number));
+      // The universe face is never judged: it takes the side the face leaves.
+      out.swapped.Insert(AeFaceArcKey(0, number));
       out.anySwapped = true;
       if (alone)
         out.faceNotes.Add({object, number, AeFaceNoteKind::kSide, hole ? 1 : 0, RingFault::kNone});
       else
-        out.sides.Add({number, hole ? 1 : 0});
+        out.sides.Add({number, hole ? 1 : 0, o.ringFace[r]});
     }
   }
   if (alone) {

@@ -66,10 +66,12 @@ struct AeTopVerdict {
   int32_t sideCount = 0;
 };
 
-// An arc whose declared side the geometry contradicts, in the order its rings walk it.
+// An arc whose declared side the geometry contradicts, in the order its rings walk it, and the
+// face whose link it is.
 struct AeTopSide {
   int32_t arc = 0;
   int32_t hole = 0;  // 1 when the geometry makes the arc's ring a hole
+  int32_t face = 0;
 };
 
 // A face of an object (arc 0), or a ring of one of its faces (its first arc), without area,
@@ -100,7 +102,8 @@ struct AeTopJudgement {
   AeSpool<AeTopLeftOut> leftOut;
   AeSpool<AeTopSide> sides;
   AeSpool<AeFaceNote> faceNotes;  // by face
-  // Arcs whose face links the geometry swaps: their declared face on one side lies on the other.
+  // Face links, keyed by AeFaceArcKey, that the geometry swaps: the face lies on the other side of
+  // the arc. Each face is judged on its own: the other face of the arc may be declared right.
   AeKeySet swapped;
   bool anySwapped = false;
   // Face links, keyed by AeFaceArcKey, of rings left out.

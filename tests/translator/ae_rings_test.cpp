@@ -324,6 +324,33 @@ std::vector<Case> Cases() {
        "area,valid\n92,\"1\"\n100,\"1\"\n",
        {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_4 left Face_5", "Arc_4 right Face_0",
         "Arc_8 left Face_5", "Arc_8 right Face_0"}},
+      {"topology arc shared by two faces, one declared on the wrong side",
+       topo,
+       [] {
+         // Faces 5 and 6 both lie inside the counter-clockwise arc 3, which declares 6 on its
+         // right: 6's link alone is turned.
+         std::string top = TopFaces(TopNode(3, 0, 0) + TopArc(3, Square(0, 0, 1000)) +
+                                        TopLink("NOEUDINI", 3, 3) + TopLink("NOEUDFIN", 3, 3) +
+                                        TopLink("FACGAUCH", 3, 5) + TopLink("FACDROIT", 3, 6),
+                                    Six::kAlone);
+         return top.insert(top.find("FIN\n"), ";REPRESPA,12,6;\n");
+       }(),
+       0,
+       1,
+       {Ae(776, {"Objet_12", "", "Arc_3"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 left Face_6"}},
+      {"topology face declared on the wrong side, of an object the lot does not hold",
+       topo,
+       [] {
+         std::string top = TopFaces(TopRing(3, Square(0, 0, 1000), 5, false));
+         return top.replace(top.find("REPRESPA,10,5"), 13, "REPRESPA,11,5");
+       }(),
+       255,
+       2,
+       {Ae(728, {"e2e1.TOP", "14", "11"}), Ae(785, {"Face_5", "11", "Arc_3"}), Ae(358, {"1"})},
+       "area,valid\n100,\"1\"\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0"}},
       {"topology face of no object whose outline and hole declare their inner sides",
        topo,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
