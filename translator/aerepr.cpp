@@ -186,9 +186,9 @@ int AeTextLabel(FedRecord& record, int kind, int index, std::string_view compone
   if (FedGetReprField(record, kind, index, kFedReprFieldLabel, name) != 0) return AeFail(495);
   ParEquivCoAttr* data = AeFindEquivDataByName(name, equiv);
   if (data == nullptr) return 0;
-  std::string type;
-  if (FedGetReprField(record, kind, index, kFedReprFieldType, type) != 0) return AeFail(498);
-  if (Unplaced(type, *data)) return 0;
+  const auto at = static_cast<std::size_t>(index - 1);
+  if (index >= 1 && at < record.reprs.size() && Unplaced(record.reprs[at].typeName, *data))
+    return 0;
   if (data->sourceKind == "TAS") return AddCoordinates(record, kind, index, *data, element);
   if (data->sourceKind == "TAG")
     return MakeLabel(record, kind, index, componentKind, *data, labels);
