@@ -312,6 +312,18 @@ std::vector<Case> Cases() {
        {Ae(725, {"e2e.ASC", "2", "11", "NOM", "P000003", "7", "9"})},
        dropped,
        "n,\n\"1\"\n"},
+      // A labelled value that its exchange placed nowhere, as EDIGeO to FED writes it: the value
+      // and no label.
+      {"labelled value written without a position",
+       "*****\n" +
+           Object("9 ", 11, "ROUTE", Section(1, {{0, 0}, {500, 0}}) + "2NOM,NG7,P000003;\n") +
+           "FIN\n",
+       "",
+       0,
+       1,
+       {},
+       "SELECT NOM_ID FROM TRONCON",
+       "NOM_ID,\nP000003\n"},
       {"value outside the attribute's codes",
        "*****\n" + Object("5 ", 13, "ENS", "2CODE_R,NG5,Trois;\n") + "FIN\n",
        "",
