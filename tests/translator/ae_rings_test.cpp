@@ -351,6 +351,17 @@ std::vector<Case> Cases() {
        {Ae(728, {"e2e1.TOP", "14", "11"}), Ae(785, {"Face_5", "11", "Arc_3"}), Ae(358, {"1"})},
        "area,valid\n100,\"1\"\n100,\"1\"\n",
        {"Arc_3 left Face_5", "Arc_3 right Face_0"}},
+      {"topology face declared on the wrong side, of an object of a component not mapped",
+       [&] {
+         std::string asc = topo;
+         return asc.replace(asc.find(",ZONE,"), 6, ",ZONX,");
+       }(),
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, false)),
+       0,
+       1,
+       {Ae(751, {"e2e.ASC", "1", "ZONX"}), Ae(785, {"Face_5", "10", "Arc_3"})},
+       "area,valid\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0"}},
       {"topology face of no object whose outline and hole declare their inner sides",
        topo,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
