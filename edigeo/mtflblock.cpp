@@ -437,6 +437,27 @@ int SetValue(std::size_t length, const char* value, bool checked, MtflField* fie
 
 }  // namespace
 
+int MtflFieldMakeChecked(const char (&name)[4], char nature, char format, std::size_t length,
+                         const char* value, MtflField* field) {
+  const bool validName = name[0] >= 'A' && name[0] <= 'Z' &&
+                         (EdiIsUpper(name[1]) || EdiIsDigit(name[1])) &&
+                         (EdiIsUpper(name[2]) || EdiIsDigit(name[2])) && name[3] == '\0';
+  if (!validName || (nature != 'S' && nature != 'C') || !IsFormatLetter(format)) return 0;
+  // A text without a charset of its own is held to the metafile's, which its reader checks.
+  if (length > 0 && format != 'T' && !CheckByFormat(format, value, length)) return 0;
+  char* copy = NewValue(length);
+  if (copy == nullptr) return 0;
+  if (length > 0) std::memcpy(copy, value, length);
+  copy[length] = '\0';
+  std::memcpy(field->name, name, 4);
+  field->nature = nature;
+  field->format = format;
+  field->charset = 0;
+  field->length = length;
+  field->value = copy;
+  return 1;
+}
+
 int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
   return SetValue(length, value, true, field);
 }
