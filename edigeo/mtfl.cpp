@@ -687,6 +687,8 @@ int MtflSkimBlock(MtflHandle rank, int* type, std::string* id, long* position) {
   id->assign(slot->current.value, slot->current.length);
   bool continued = true;
   while (true) {
+    // Past the identifier, only the record that ends the block is wanted.
+    if (!continued) MtflPassRecords(&slot->file);
     if (!NextRecord(*slot, true)) {
       MtflError(70, typeText.c_str(), slot->name);
       return NoteReadStop(*slot);

@@ -217,11 +217,15 @@ int MtflBlockField(unsigned long rank, const MtflBlock* block, MtflField* field)
     MtflError(104, rank, TypeName(block), IdText(block), count);
     return 0;
   }
-  // PileGet moves the cursor, which is bookkeeping, not content: the block reads as unchanged.
-  if (!PileGet(const_cast<Pile*>(&block->fields), static_cast<uint32_t>(rank), field)) {
+  // PileAt moves the cursor, which is bookkeeping, not content: the block reads as unchanged.
+  // A field is copied as its type, not byte by byte as a Pile copies elements of any size.
+  const void* held = PileAt(const_cast<Pile*>(&block->fields), static_cast<uint32_t>(rank));
+  if (held == nullptr) {
+    field->name[0] = '\0';
     MtflError(105, rank, TypeName(block), IdText(block));
     return 0;
   }
+  *field = *static_cast<const MtflField*>(held);
   return 1;
 }
 

@@ -389,6 +389,22 @@ int MtflSkimRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
   return NextRecord(file, fileName, record, position, true);
 }
 
+void MtflPassRecords(MtflFile* file) {
+  MtflRecord passed;
+  while (true) {
+    const char* bytes = file->ahead.data();
+    std::size_t at = file->next;
+    while (at < file->filled && !(bytes[at] >= 'A' && bytes[at] <= 'Z')) ++at;
+    file->next = at;
+    if (at == file->filled) return;
+    file->next = at + 1;
+    if (!TakeHead(file, bytes[at], &passed) || !PassValue(file, &passed)) {
+      file->next = at;
+      return;
+    }
+  }
+}
+
 void MtflFormatRecord(const MtflRecord* record, std::string* out) {
   AppendRecord(record->name, record->nature, record->format, record->value, record->length, out);
 }

@@ -214,6 +214,11 @@ int PileGet(Pile* pile, uint32_t rank, void* element) {
   return 1;
 }
 
+const void* PileAt(Pile* pile, uint32_t rank) {
+  const PileNode* node = PileSeek(pile, rank);
+  return node == nullptr ? nullptr : node->data;
+}
+
 int PileSet(Pile* pile, uint32_t rank, const void* element) {
   PileNode* node = PileSeek(pile, rank);
   if (node == nullptr) return 0;
