@@ -370,9 +370,11 @@ int ReadFields(MtflSlot& slot, MtflBlock* block, const char* type) {
       return 0;
     }
     if (std::memcmp(field.name, "RID", 4) == 0) {
-      std::string id(field.value == nullptr ? "" : field.value, field.length);
-      bool set = MtflBlockSetId(id.c_str(), block) != 0;
-      if (!set) MtflError(72, type, slot.name, MtflQuote(id.data(), id.size()).c_str());
+      // A field's value is kept with a terminator: the identifier is taken where it lies.
+      const char* id = field.value == nullptr ? "" : field.value;
+      const std::size_t length = field.value == nullptr ? 0 : field.length;
+      bool set = MtflBlockSetId(id, block) != 0;
+      if (!set) MtflError(72, type, slot.name, MtflQuote(id, length).c_str());
       if (!MtflFieldDestroy(&field)) {
         MtflError(73, type, slot.name);
         return 0;

@@ -135,26 +135,33 @@ constexpr std::array<unsigned char, 256> kHeadClasses = MakeHeadClasses();
 
 bool HeadIs(char c, HeadClass k) { return (kHeadClasses[static_cast<unsigned char>(c)] & k) != 0; }
 
-// The head of a record after its first letter (two name letters, nature, format, length, ':')
-// taken at once when its seven bytes are whole in the buffer, hold no CR and are all valid:
-// the record then has its name, nature, format and length, and the value comes next. Otherwise
-// nothing is taken and the reader goes byte by byte, saying what is wrong where it is.
+// The length of the value that follows the head of a record whose seven bytes after its first
+// letter (two name letters, nature, format, length, ':') are at `at` and all valid; else -1.
+int HeadLength(const char* at) {
+  const char high = at[4], low = at[5];
+  if (!HeadIs(at[0], kNameRest) || !HeadIs(at[1], kNameRest) || !HeadIs(at[2], kNature) ||
+      !HeadIs(at[3], kFormat) || !HeadIs(high, kLengthHigh) || !IsDigit(low) || at[6] != ':')
+    return -1;
+  const unsigned length = (high == ' ' ? 0u : static_cast<unsigned>(high - '0') * 10u) +
+                          static_cast<unsigned>(low - '0');
+  return length > MtflMaxValueLength ? -1 : static_cast<int>(length);
+}
+
+// The head of a record after its first letter taken at once when its seven bytes are whole in
+// the buffer, hold no CR and are all valid: the record then has its name, nature, format and
+// length, and the value comes next. Otherwise nothing is taken and the reader goes byte by
+// byte, saying what is wrong where it is.
 bool TakeHead(MtflFile* file, char first, MtflRecord* record) {
   if (file->filled - file->next < 7) return false;
   const char* at = file->ahead.data() + file->next;
-  const char nature = at[2], format = at[3], high = at[4], low = at[5];
-  if (!HeadIs(at[0], kNameRest) || !HeadIs(at[1], kNameRest) || !HeadIs(nature, kNature) ||
-      !HeadIs(format, kFormat) || !HeadIs(high, kLengthHigh) || !IsDigit(low) || at[6] != ':')
-    return false;
-  const unsigned length = (high == ' ' ? 0u : static_cast<unsigned>(high - '0') * 10u) +
-                          static_cast<unsigned>(low - '0');
-  if (length > MtflMaxValueLength) return false;
+  const int length = HeadLength(at);
+  if (length < 0) return false;
   record->name[0] = first;
   record->name[1] = at[0];
   record->name[2] = at[1];
   record->name[3] = '\0';
-  record->nature = nature;
-  record->format = format;
+  record->nature = at[2];
+  record->format = at[3];
   record->length = static_cast<unsigned short>(length);
   file->next += 7;
   return true;
@@ -262,17 +269,16 @@ namespace {
 
 // A data record whose value no check reads: not RTY, which a block reader keeps, and not named
 // as a control record, which the check refuses whatever its value.
-bool ValueUnread(const MtflRecord& r) {
-  if (r.nature == 'T' || r.format == ' ') return false;
-  switch (r.name[0]) {
-    case 'R': return !MtflRecordIs(&r, "RTY");
+bool ValueUnread(const char* name, char nature, char format) {
+  if (nature == 'T' || format == ' ') return false;
+  auto is = [name](const char(&other)[4]) { return std::memcmp(name, other, 3) == 0; };
+  switch (name[0]) {
+    case 'R': return !is("RTY");
     case 'B':
     case 'C':
     case 'T':
     case 'N':
-    case 'E':
-      return !MtflRecordIs(&r, "BOM") && !MtflRecordIs(&r, "CSE") && !MtflRecordIs(&r, "TEX") &&
-             !MtflRecordIs(&r, "NEX") && !MtflRecordIs(&r, "EOM");
+    case 'E': return !is("BOM") && !is("CSE") && !is("TEX") && !is("NEX") && !is("EOM");
     default: return true;
   }
 }
@@ -282,8 +288,8 @@ bool ValueUnread(const MtflRecord& r) {
 bool PassValue(MtflFile* file, MtflRecord* record) {
   const std::size_t length = record->length;
   const char* ahead = file->ahead.data() + file->next;
-  if (!ValueUnread(*record) || file->filled - file->next < length ||
-      std::memchr(ahead, '\r', length) != nullptr)
+  if (!ValueUnread(record->name, record->nature, record->format) ||
+      file->filled - file->next < length || std::memchr(ahead, '\r', length) != nullptr)
     return false;
   file->next += length;
   record->length = 0;
@@ -390,19 +396,22 @@ int MtflSkimRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
 }
 
 void MtflPassRecords(MtflFile* file) {
-  MtflRecord passed;
+  const char* bytes = file->ahead.data();
+  const std::size_t filled = file->filled;
+  std::size_t at = file->next;
   while (true) {
-    const char* bytes = file->ahead.data();
-    std::size_t at = file->next;
-    while (at < file->filled && !(bytes[at] >= 'A' && bytes[at] <= 'Z')) ++at;
-    file->next = at;
-    if (at == file->filled) return;
-    file->next = at + 1;
-    if (!TakeHead(file, bytes[at], &passed) || !PassValue(file, &passed)) {
-      file->next = at;
-      return;
-    }
+    while (at < filled && !(bytes[at] >= 'A' && bytes[at] <= 'Z')) ++at;
+    // The first letter and the seven bytes after it, then the value, whole in the buffer.
+    if (filled - at < 8) break;
+    const char* record = bytes + at;
+    const int length = HeadLength(record + 1);
+    if (length < 0 || !ValueUnread(record, record[3], record[4]) ||
+        filled - at - 8 < static_cast<std::size_t>(length) ||
+        std::memchr(record + 8, '\r', static_cast<std::size_t>(length)) != nullptr)
+      break;
+    at += 8 + static_cast<std::size_t>(length);
   }
+  file->next = at;
 }
 
 void MtflFormatRecord(const MtflRecord* record, std::string* out) {
