@@ -22,6 +22,20 @@ constexpr std::array<const char*, 29> BlockTypeNames{
     "ATT", "ASS", "REL", "PAR", "PNO", "PFE", "FEA", "LNK", "MAT",
 };
 
+// Block types by their three letters: every block read asks for its type.
+constexpr std::size_t TypeKey(char a, char b, char c) {
+  return (static_cast<std::size_t>(a - 'A') * 26 + static_cast<std::size_t>(b - 'A')) * 26 +
+         static_cast<std::size_t>(c - 'A');
+}
+constexpr std::array<unsigned char, 26 * 26 * 26> BlockTypesByName = [] {
+  std::array<unsigned char, 26 * 26 * 26> table{};
+  for (std::size_t i = 0; i < BlockTypeNames.size(); ++i) {
+    const char* known = BlockTypeNames[i];
+    table[TypeKey(known[0], known[1], known[2])] = static_cast<unsigned char>(i + 1);
+  }
+  return table;
+}();
+
 // Identifiers are checked by the million (every reference has three): one look-up a byte.
 constexpr std::array<bool, 256> IdentifierChars = [] {
   std::array<bool, 256> table{};
@@ -203,15 +217,11 @@ int EdiCharsetIsValid(int number) {
 }
 
 int EdiBlockTypeByName(const char* name) {
-  // Every name has three letters, and this runs once for each block read: three bytes compared.
-  if (name == nullptr || name[0] == '\0' || name[1] == '\0' || name[2] == '\0' || name[3] != '\0')
+  // Each test fails on a terminator, so no byte past it is read.
+  if (name == nullptr || !EdiIsUpper(name[0]) || !EdiIsUpper(name[1]) || !EdiIsUpper(name[2]) ||
+      name[3] != '\0')
     return 0;
-  for (std::size_t i = 0; i < BlockTypeNames.size(); ++i) {
-    const char* known = BlockTypeNames[i];
-    if (known[0] == name[0] && known[1] == name[1] && known[2] == name[2])
-      return static_cast<int>(i) + 1;
-  }
-  return 0;
+  return BlockTypesByName[TypeKey(name[0], name[1], name[2])];
 }
 
 const char* EdiBlockTypeName(int type) {

@@ -369,10 +369,12 @@ int ReadFields(MtflSlot& slot, MtflBlock* block, const char* type) {
       MtflError(71, type, slot.name);
       return 0;
     }
-    if (std::strcmp(field.name, "RID") == 0) {
-      std::string id(field.value == nullptr ? "" : field.value, field.length);
-      bool set = MtflBlockSetId(id.c_str(), block) != 0;
-      if (!set) MtflError(72, type, slot.name, MtflQuote(id.data(), id.size()).c_str());
+    if (std::memcmp(field.name, "RID", 4) == 0) {
+      // A field's value is kept with a terminator: the identifier is taken where it lies.
+      const char* id = field.value == nullptr ? "" : field.value;
+      const std::size_t length = field.value == nullptr ? 0 : field.length;
+      bool set = MtflBlockSetId(id, block) != 0;
+      if (!set) MtflError(72, type, slot.name, MtflQuote(id, length).c_str());
       if (!MtflFieldDestroy(&field)) {
         MtflError(73, type, slot.name);
         return 0;
@@ -616,7 +618,7 @@ namespace {
 
 // The start every block read shares: the slot, read mode, every record up to the next RTY
 // passed over, and a known block type. The slot is null when one of them failed, said.
-MtflSlot* StartOfBlock(MtflHandle rank, int* type, std::string* typeText) {
+MtflSlot* StartOfBlock(MtflHandle rank, int* type, const char** typeName) {
   MtflClearFirstError();
   MtflSlot* slot = MtflGetSlot(rank);
   if (slot == nullptr) {
@@ -635,13 +637,14 @@ MtflSlot* StartOfBlock(MtflHandle rank, int* type, std::string* typeText) {
       return nullptr;
     }
   } while (!MtflRecordIs(&slot->current, "RTY"));
-  *typeText = MtflQuote(slot->current.value, slot->current.length);
   *type = EdiBlockTypeByName(slot->current.value);
   if (*type == 0) {
-    MtflError(64, slot->name, typeText->c_str());
+    MtflError(64, slot->name, MtflQuote(slot->current.value, slot->current.length).c_str());
     NoteReadStop(*slot);
     return nullptr;
   }
+  // The RTY value is the name of the type found, which the diagnostics quote.
+  *typeName = EdiBlockTypeName(*type);
   return slot;
 }
 
@@ -649,21 +652,21 @@ MtflSlot* StartOfBlock(MtflHandle rank, int* type, std::string* typeText) {
 
 int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
   int type = 0;
-  std::string typeText;
-  MtflSlot* slot = StartOfBlock(rank, &type, &typeText);
+  const char* typeName = "";
+  MtflSlot* slot = StartOfBlock(rank, &type, &typeName);
   if (slot == nullptr) return 0;
   if (!MtflBlockCreate(type, block)) {
-    MtflError(65, slot->name, typeText.c_str());
+    MtflError(65, slot->name, typeName);
     return 0;
   }
   block->position = slot->position;
   int ok = 0;
   if (!NextRecord(*slot))
-    MtflError(66, slot->name, typeText.c_str());
+    MtflError(66, slot->name, typeName);
   else if (!MtflRecordIs(&slot->current, "RID"))
-    MtflError(67, typeText.c_str(), slot->name);
+    MtflError(67, typeName, slot->name);
   else
-    ok = ReadFields(*slot, block, typeText.c_str());
+    ok = ReadFields(*slot, block, typeName);
   if (!ok) {
     NoteReadStop(*slot);
     MtflBlockDestroy(block);
@@ -672,23 +675,25 @@ int MtflReadBlock(MtflHandle rank, MtflBlock* block) {
 }
 
 int MtflSkimBlock(MtflHandle rank, int* type, std::string* id, long* position) {
-  std::string typeText;
-  MtflSlot* slot = StartOfBlock(rank, type, &typeText);
+  const char* typeName = "";
+  MtflSlot* slot = StartOfBlock(rank, type, &typeName);
   if (slot == nullptr) return 0;
   *position = slot->position;
   if (!NextRecord(*slot)) {
-    MtflError(66, slot->name, typeText.c_str());
+    MtflError(66, slot->name, typeName);
     return NoteReadStop(*slot);
   }
   if (!MtflRecordIs(&slot->current, "RID")) {
-    MtflError(67, typeText.c_str(), slot->name);
+    MtflError(67, typeName, slot->name);
     return NoteReadStop(*slot);
   }
   id->assign(slot->current.value, slot->current.length);
   bool continued = true;
   while (true) {
+    // Past the identifier, only the record that ends the block is wanted.
+    if (!continued) MtflPassRecords(&slot->file);
     if (!NextRecord(*slot, true)) {
-      MtflError(70, typeText.c_str(), slot->name);
+      MtflError(70, typeName, slot->name);
       return NoteReadStop(*slot);
     }
     if (MtflRecordIs(&slot->current, "RTY") || MtflRecordIs(&slot->current, "EOM")) {

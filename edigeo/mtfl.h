@@ -18,6 +18,11 @@ void MtflShowErrors();
 int MtflBlockPosition(const MtflBlock* block, long* position);
 
 // Fields.
+// A field of the given name, nature, format and value (`length` bytes at `value`), made at once
+// when MtflFieldCreate and the setters would all take them: 1. Otherwise 0, with nothing made
+// and nothing said, so that the setters can say what they refuse.
+int MtflFieldMakeChecked(const char (&name)[4], char nature, char format, std::size_t length,
+                         const char* value, MtflField* field);
 int MtflFieldSetCharset(int charset, MtflField* field);
 // MtflFieldSetValue for a value that a formatter of the value syntax wrote in the field's
 // format: it is taken without checking it again.

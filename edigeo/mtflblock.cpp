@@ -146,16 +146,27 @@ int MtflBlockDestroy(MtflBlock* block) {
     MtflError(96);
     return 0;
   }
-  for (unsigned long rank = 1; block->fields.count > 0; ++rank) {
-    MtflField field;
-    if (PilePopFront(&block->fields, &field) < 0) {
-      MtflError(97, TypeName(block), IdText(block), rank);
-      return 0;
-    }
-    if (!MtflFieldDestroy(&field)) {
+  // The values are given back in one walk, then the nodes all at once.
+  const auto count = static_cast<uint32_t>(block->fields.count);
+  for (uint32_t rank = 1; rank <= count; ++rank) {
+    const void* held = PileAt(&block->fields, rank);
+    MtflField field{};
+    if (held != nullptr) field = *static_cast<const MtflField*>(held);
+    if (held == nullptr || !IsConstructed(&field)) {
+      // As when the fields were taken out one by one: those whose values were given back leave
+      // the block, and the faulty one with them.
+      MtflField dropped;
+      for (uint32_t before = 1; before < rank; ++before) PilePopFront(&block->fields, &dropped);
+      if (held == nullptr) {
+        MtflError(97, TypeName(block), IdText(block), rank);
+        return 0;
+      }
+      PilePopFront(&block->fields, &dropped);
+      MtflFieldDestroy(&field);
       MtflError(98, TypeName(block), IdText(block), rank);
       return 0;
     }
+    FreeValue(field.value, field.length);
   }
   std::free(block->id);
   block->id = nullptr;
@@ -217,11 +228,15 @@ int MtflBlockField(unsigned long rank, const MtflBlock* block, MtflField* field)
     MtflError(104, rank, TypeName(block), IdText(block), count);
     return 0;
   }
-  // PileGet moves the cursor, which is bookkeeping, not content: the block reads as unchanged.
-  if (!PileGet(const_cast<Pile*>(&block->fields), static_cast<uint32_t>(rank), field)) {
+  // PileAt moves the cursor, which is bookkeeping, not content: the block reads as unchanged.
+  // A field is copied as its type, not byte by byte as a Pile copies elements of any size.
+  const void* held = PileAt(const_cast<Pile*>(&block->fields), static_cast<uint32_t>(rank));
+  if (held == nullptr) {
+    field->name[0] = '\0';
     MtflError(105, rank, TypeName(block), IdText(block));
     return 0;
   }
+  *field = *static_cast<const MtflField*>(held);
   return 1;
 }
 
@@ -436,6 +451,27 @@ int SetValue(std::size_t length, const char* value, bool checked, MtflField* fie
 }
 
 }  // namespace
+
+int MtflFieldMakeChecked(const char (&name)[4], char nature, char format, std::size_t length,
+                         const char* value, MtflField* field) {
+  auto nameRest = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  const bool validName =
+      name[0] >= 'A' && name[0] <= 'Z' && nameRest(name[1]) && nameRest(name[2]) && name[3] == '\0';
+  if (!validName || (nature != 'S' && nature != 'C') || !IsFormatLetter(format)) return 0;
+  // A text without a charset of its own is held to the metafile's, which its reader checks.
+  if (length > 0 && format != 'T' && !CheckByFormat(format, value, length)) return 0;
+  char* copy = NewValue(length);
+  if (copy == nullptr) return 0;
+  if (length > 0) std::memcpy(copy, value, length);
+  copy[length] = '\0';
+  std::memcpy(field->name, name, 4);
+  field->nature = nature;
+  field->format = format;
+  field->charset = 0;
+  field->length = length;
+  field->value = copy;
+  return 1;
+}
 
 int MtflFieldSetValue(std::size_t length, const char* value, MtflField* field) {
   return SetValue(length, value, true, field);

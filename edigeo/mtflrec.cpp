@@ -2,6 +2,7 @@
 // a text-mode reader would, so files from any producer read alike; offsets stay raw file offsets.
 #include "edigeo/mtflrec.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ bool IsValidName(const char* name) {
          name[3] == '\0';
 }
 
-bool IsFormatLetter(int c) {
+constexpr bool IsFormatLetter(int c) {
   switch (c) {
     case 'A':
     case 'C':
@@ -110,25 +111,57 @@ void AppendRecord(const char (&name)[4], char nature, char format, const char* v
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The head of a record after its first letter (two name letters, nature, format, length, ':')
-// taken at once when its seven bytes are whole in the buffer, hold no CR and are all valid:
-// the record then has its name, nature, format and length, and the value comes next. Otherwise
-// nothing is taken and the reader goes byte by byte, saying what is wrong where it is.
+// What each byte may be in a record's head, one look a byte where the head is read at once.
+enum HeadClass : unsigned char {
+  kNameRest = 1,   // an uppercase letter or a digit
+  kNature = 2,     // C, S or T
+  kFormat = 4,     // a format letter, or the blank of a control record
+  kLengthHigh = 8  // a digit, or the blank of a length under 10
+};
+
+constexpr std::array<unsigned char, 256> MakeHeadClasses() {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    unsigned char k = 0;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) k |= kNameRest;
+    if (c == 'C' || c == 'S' || c == 'T') k |= kNature;
+    if (c == ' ' || IsFormatLetter(c)) k |= kFormat;
+    if (c == ' ' || (c >= '0' && c <= '9')) k |= kLengthHigh;
+    classes[static_cast<std::size_t>(c)] = k;
+  }
+  return classes;
+}
+constexpr std::array<unsigned char, 256> kHeadClasses = MakeHeadClasses();
+
+bool HeadIs(char c, HeadClass k) { return (kHeadClasses[static_cast<unsigned char>(c)] & k) != 0; }
+
+// The length of the value that follows the head of a record whose seven bytes after its first
+// letter (two name letters, nature, format, length, ':') are at `at` and all valid; else -1.
+int HeadLength(const char* at) {
+  const char high = at[4], low = at[5];
+  if (!HeadIs(at[0], kNameRest) || !HeadIs(at[1], kNameRest) || !HeadIs(at[2], kNature) ||
+      !HeadIs(at[3], kFormat) || !HeadIs(high, kLengthHigh) || !IsDigit(low) || at[6] != ':')
+    return -1;
+  const unsigned length = (high == ' ' ? 0u : static_cast<unsigned>(high - '0') * 10u) +
+                          static_cast<unsigned>(low - '0');
+  return length > MtflMaxValueLength ? -1 : static_cast<int>(length);
+}
+
+// The head of a record after its first letter taken at once when its seven bytes are whole in
+// the buffer, hold no CR and are all valid: the record then has its name, nature, format and
+// length, and the value comes next. Otherwise nothing is taken and the reader goes byte by
+// byte, saying what is wrong where it is.
 bool TakeHead(MtflFile* file, char first, MtflRecord* record) {
   if (file->filled - file->next < 7) return false;
   const char* at = file->ahead.data() + file->next;
-  const char name[4] = {first, at[0], at[1], '\0'};
-  const char nature = at[2], format = at[3], high = at[4], low = at[5];
-  if (!IsValidName(name) || (nature != 'C' && nature != 'S' && nature != 'T') ||
-      (format != ' ' && !IsFormatLetter(format)) || (high != ' ' && !IsDigit(high)) ||
-      !IsDigit(low) || at[6] != ':')
-    return false;
-  const unsigned length = (high == ' ' ? 0u : static_cast<unsigned>(high - '0') * 10u) +
-                          static_cast<unsigned>(low - '0');
-  if (length > MtflMaxValueLength) return false;
-  std::memcpy(record->name, name, 4);
-  record->nature = nature;
-  record->format = format;
+  const int length = HeadLength(at);
+  if (length < 0) return false;
+  record->name[0] = first;
+  record->name[1] = at[0];
+  record->name[2] = at[1];
+  record->name[3] = '\0';
+  record->nature = at[2];
+  record->format = at[3];
   record->length = static_cast<unsigned short>(length);
   file->next += 7;
   return true;
@@ -148,6 +181,8 @@ int TakeValue(MtflFile* file, const char* fileName, MtflRecord* record) {
     for (std::size_t i = 0; i < length; ++i) {
       int v = GetByte(file);
       if (v == EOF) {
+        // The record holds no value, as a reset leaves it, whichever way its head was read.
+        std::memset(record->value, 0, sizeof record->value);
         MtflError(81, fileName);
         return 0;
       }
@@ -234,17 +269,16 @@ namespace {
 
 // A data record whose value no check reads: not RTY, which a block reader keeps, and not named
 // as a control record, which the check refuses whatever its value.
-bool ValueUnread(const MtflRecord& r) {
-  if (r.nature == 'T' || r.format == ' ') return false;
-  switch (r.name[0]) {
-    case 'R': return !MtflRecordIs(&r, "RTY");
+bool ValueUnread(const char* name, char nature, char format) {
+  if (nature == 'T' || format == ' ') return false;
+  auto is = [name](const char(&other)[4]) { return std::memcmp(name, other, 3) == 0; };
+  switch (name[0]) {
+    case 'R': return !is("RTY");
     case 'B':
     case 'C':
     case 'T':
     case 'N':
-    case 'E':
-      return !MtflRecordIs(&r, "BOM") && !MtflRecordIs(&r, "CSE") && !MtflRecordIs(&r, "TEX") &&
-             !MtflRecordIs(&r, "NEX") && !MtflRecordIs(&r, "EOM");
+    case 'E': return !is("BOM") && !is("CSE") && !is("TEX") && !is("NEX") && !is("EOM");
     default: return true;
   }
 }
@@ -254,8 +288,8 @@ bool ValueUnread(const MtflRecord& r) {
 bool PassValue(MtflFile* file, MtflRecord* record) {
   const std::size_t length = record->length;
   const char* ahead = file->ahead.data() + file->next;
-  if (!ValueUnread(*record) || file->filled - file->next < length ||
-      std::memchr(ahead, '\r', length) != nullptr)
+  if (!ValueUnread(record->name, record->nature, record->format) ||
+      file->filled - file->next < length || std::memchr(ahead, '\r', length) != nullptr)
     return false;
   file->next += length;
   record->length = 0;
@@ -327,13 +361,13 @@ int ReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* p
 
 }  // namespace
 
-int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position) {
-  return ReadRecord(file, fileName, record, position, false);
-}
+namespace {
 
-int MtflSkimRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position) {
-  // Whatever lies between records is passed over as GetByte would; a record whose head is whole
-  // in the buffer and valid, and whose value is passed over, is taken there without a reset.
+// Whatever lies between records is passed over as GetByte would; a record whose head is whole
+// in the buffer and valid is taken there without a reset, and only a record that is not goes
+// byte by byte, where each fault is told. A skim passes over the values that no check reads.
+int NextRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position,
+               bool skim) {
   const char* bytes = file->ahead.data();
   std::size_t at = file->next;
   while (at < file->filled && !(bytes[at] >= 'A' && bytes[at] <= 'Z')) ++at;
@@ -343,12 +377,41 @@ int MtflSkimRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
     const long first = static_cast<long>(MtflFileTell(file));
     if (TakeHead(file, bytes[at], record)) {
       *position = first;
-      if (PassValue(file, record)) return 1;
+      if (skim && PassValue(file, record)) return 1;
       return TakeValue(file, fileName, record);
     }
     file->next = at;
   }
-  return ReadRecord(file, fileName, record, position, true);
+  return ReadRecord(file, fileName, record, position, skim);
+}
+
+}  // namespace
+
+int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position) {
+  return NextRecord(file, fileName, record, position, false);
+}
+
+int MtflSkimRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position) {
+  return NextRecord(file, fileName, record, position, true);
+}
+
+void MtflPassRecords(MtflFile* file) {
+  const char* bytes = file->ahead.data();
+  const std::size_t filled = file->filled;
+  std::size_t at = file->next;
+  while (true) {
+    while (at < filled && !(bytes[at] >= 'A' && bytes[at] <= 'Z')) ++at;
+    // The first letter and the seven bytes after it, then the value, whole in the buffer.
+    if (filled - at < 8) break;
+    const char* record = bytes + at;
+    const int length = HeadLength(record + 1);
+    if (length < 0 || !ValueUnread(record, record[3], record[4]) ||
+        filled - at - 8 < static_cast<std::size_t>(length) ||
+        std::memchr(record + 8, '\r', static_cast<std::size_t>(length)) != nullptr)
+      break;
+    at += 8 + static_cast<std::size_t>(length);
+  }
+  file->next = at;
 }
 
 void MtflFormatRecord(const MtflRecord* record, std::string* out) {
@@ -407,6 +470,11 @@ int MtflJoinRecords(const std::vector<MtflRecord>& records, MtflField* field) {
     MtflError(115);
     return 0;
   }
+  // Most fields are one data record whose parts pass every check: made without the setters.
+  const MtflRecord& only = records[0];
+  if (records.size() == 1 &&
+      MtflFieldMakeChecked(only.name, only.nature, only.format, only.length, only.value, field))
+    return 1;
   std::size_t main = 0;
   int charset = 0;
   if (MtflRecordIs(&records[0], "TEX")) {

@@ -52,6 +52,11 @@ int MtflReadRecord(MtflFile* file, const char* fileName, MtflRecord* record, lon
 // passed over where it lies whole in the buffer: the record then holds an empty value.
 int MtflSkimRecord(MtflFile* file, const char* fileName, MtflRecord* record, long* position);
 
+// Passes over, where they lie whole in the buffer, the records that MtflSkimRecord would pass
+// over without a look at their value, one after another: reading goes on at the first record
+// that is not one of them (RTY, a control record, one not whole in the buffer or with a fault).
+void MtflPassRecords(MtflFile* file);
+
 // Appends the bytes of one record with its line end(s), as the file holds them.
 void MtflFormatRecord(const MtflRecord* record, std::string* out);
 

@@ -117,6 +117,15 @@ PileNode* PileSeek(Pile* pile, uint32_t rank) {
   if (rank == 0 || pile->count <= 0 || rank > count) return nullptr;
   uint32_t k = pile->cursorRank;
   PileNode* node = pile->cursor;
+  // Ranks are mostly asked in order: the cursor's own, or the one after it.
+  if (node != nullptr && k != 0 && rank - k <= 1) {
+    if (rank != k) {
+      node = node->next;
+      pile->cursor = node;
+      pile->cursorRank = rank;
+    }
+    return node;
+  }
   if (k == 0 || node == nullptr) {
     k = 1;
     node = pile->head;
@@ -214,6 +223,11 @@ int PileGet(Pile* pile, uint32_t rank, void* element) {
   return 1;
 }
 
+const void* PileAt(Pile* pile, uint32_t rank) {
+  const PileNode* node = PileSeek(pile, rank);
+  return node == nullptr ? nullptr : node->data;
+}
+
 int PileSet(Pile* pile, uint32_t rank, const void* element) {
   PileNode* node = PileSeek(pile, rank);
   if (node == nullptr) return 0;
@@ -223,10 +237,19 @@ int PileSet(Pile* pile, uint32_t rank, const void* element) {
 
 void PileClear(Pile* pile) {
   if (pile->head == nullptr) return;
+  // The nodes all have one size: its spare list is looked up once for all of them.
+  SpareNodes::Kept* kept = spare.For(pile->elementSize);
   PileNode* node = pile->tail;
   while (node != nullptr) {
     PileNode* previous = node->previous;
-    PileFreeNode(node, pile->elementSize);
+    if (kept == nullptr || spare.total >= kSpareMax) {
+      ::operator delete(node);
+    } else {
+      node->next = kept->head;
+      kept->head = node;
+      ++kept->count;
+      ++spare.total;
+    }
     node = previous;
   }
   PileReset(pile);

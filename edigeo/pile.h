@@ -21,6 +21,10 @@ int PilePush(Pile* pile, const void* element);
 int PilePopFront(Pile* pile, void* element);
 int PilePopBack(Pile* pile, void* element);
 
+// The element of rank 1..count where it lies in the Pile, for a caller that knows its type and
+// copies it at once; the cursor moves there. Null for any other rank, cursor unchanged.
+const void* PileAt(Pile* pile, uint32_t rank);
+
 // Overwrites the element of rank 1..count and moves the cursor there: 1; else 0, nothing written.
 int PileSet(Pile* pile, uint32_t rank, const void* element);
 

@@ -40,14 +40,14 @@ int EaGetField(const MtflBlock* block, unsigned long i, std::string* name, std::
                std::size_t* length, char* format, int* charset) {
   MtflField field{};
   const char* fieldName = nullptr;
-  const char* text = nullptr;
-  if (MtflBlockField(i, block, &field) != 1 || MtflFieldName(&field, &fieldName) != 1 ||
-      MtflFieldValue(&field, length, &text) != 1 || MtflFieldFormat(&field, format) != 1)
-    return -1;
-  *charset = 0;
-  if (*format == 'T' && MtflFieldCharset(&field, charset) != 1) return -1;
-  name->assign(fieldName != nullptr ? fieldName : "");
-  value->assign(text != nullptr ? text : "", text != nullptr ? *length : 0);
+  if (MtflBlockField(i, block, &field) != 1 || MtflFieldName(&field, &fieldName) != 1) return -1;
+  // A field with a name is constructed: its other parts are read as they stand, without the
+  // checks of their getters, which only a field without a name fails.
+  *length = field.value != nullptr ? field.length : 0;
+  *format = field.format;
+  *charset = field.format == 'T' ? field.charset : 0;
+  name->assign(fieldName);
+  value->assign(field.value != nullptr ? field.value : "", *length);
   return 0;
 }
 

@@ -98,6 +98,29 @@ TEST_F(MetafileBlock, FieldPropertiesAreSetOnce) {
   MtflFieldDestroy(&field);
 }
 
+// A block whose second field of three was never constructed: its destruction fails there, and
+// the block keeps the third field alone, which a second destruction gives back (the sanitizer
+// build sees a value given back twice, or never).
+int DestroyAroundAnUnconstructedField() {
+  MtflBlock b{};
+  MtflBlockCreate(1, &b);
+  for (const char* value : {"a", static_cast<const char*>(nullptr), "c"}) {
+    MtflField field{};
+    if (value != nullptr) {
+      field = Field("ABC", 'A');
+      MtflFieldSetValue(1, value, &field);
+    }
+    MtflBlockAddField(&field, &b);
+  }
+  const int result = MtflBlockDestroy(&b);
+  unsigned long count = 0;
+  MtflField kept{};
+  if (MtflBlockFieldCount(&b, &count) != 1 || count != 1 || MtflBlockField(1, &b, &kept) != 1 ||
+      std::string(kept.value, kept.length) != "c" || MtflBlockDestroy(&b) != 1)
+    return -1;
+  return result;
+}
+
 TEST_F(MetafileBlock, MalformedFieldsAreRefused) {
   struct Case {
     const char* what;
@@ -118,6 +141,7 @@ TEST_F(MetafileBlock, MalformedFieldsAreRefused) {
       {"block type", [] { MtflBlock b{}; return MtflBlockCreate(30, &b); }, 95},
       {"destroy unconstructed block", [] { MtflBlock b{}; return MtflBlockDestroy(&b); }, 96},
       {"identifier", [] { MtflBlock b{}; MtflBlockCreate(1, &b); int r = MtflBlockSetId("a-b", &b); MtflBlockDestroy(&b); return r; }, 107},
+      {"destroy block holding an unconstructed field", DestroyAroundAnUnconstructedField, 98},
   };
   // clang-format on
   for (const Case& c : cases) {

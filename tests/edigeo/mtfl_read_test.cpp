@@ -396,6 +396,16 @@ TEST_F(MetafileRead, ASkimFindsWhatAReadFindsAndFailsWhereItFails) {
       {"data record under the name NEX", Head + ObjHead + "NEXSA03:abc\r\n" + second + Eom},
       {"head cut short", Head + ObjHead + "TXTST0" + second + Eom},
   };
+  // The same again past a first data record, where a skim no longer looks for the identifier's
+  // continuation and passes over records in the buffer.
+  const std::size_t hazards = cases.size();
+  for (std::size_t i = 0; i < hazards; ++i) {
+    std::string bytes = cases[i].bytes;
+    const std::size_t body = bytes.find(":O1\r\n") + 5;
+    if (body < 5 || bytes.compare(body, 4, "NEXT") == 0) continue;
+    bytes.insert(body, "\r\nATPSA01:X\r\n");
+    cases.push_back({cases[i].what + ", past a first data record", bytes});
+  }
   for (int shift = -12; shift <= 2; ++shift) {
     const std::string first = "\r\nRTYSA03:OBJ\r\nRIDSA02:O1\r\n\r\nATVSA10:ABCDEFGHIJ\r\n";
     const std::size_t filler = 65535 - Head.size() - (first.size() - 2) + shift;

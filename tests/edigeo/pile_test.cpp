@@ -127,6 +127,8 @@ TEST_F(PileContainer, OutOfRangeGetClearsFirstByteAndLeavesCursor) {
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[1], 0xAB);
     EXPECT_EQ(pile.cursorRank, 2u);
+    EXPECT_EQ(PileAt(&pile, rank), nullptr) << "rank " << rank;
+    EXPECT_EQ(pile.cursorRank, 2u);
   }
 }
 
