@@ -81,20 +81,28 @@ inline std::string CaseName(const std::string& words) {
   return name;
 }
 
+// The cases Table() gives, made once a process: every test of a program registers its rows by
+// name when the program starts, also in a process that runs one other test.
+template <auto Table>
+const auto& TableOnce() {
+  static const auto table = Table();
+  return table;
+}
+
 // A row of a table of cases (Table() gives the cases, each with its words in `name`), printed
 // by its case's words so that each row is a ctest test of a name that stays the same.
 template <auto Table>
 struct Row {
   std::size_t index;
   friend void PrintTo(const Row& row, std::ostream* out) {
-    *out << CaseName(Table()[row.index].name);
+    *out << CaseName(TableOnce<Table>()[row.index].name);
   }
 };
 
 template <auto Table>
 std::vector<Row<Table>> Rows() {
   std::vector<Row<Table>> rows;
-  for (std::size_t i = 0; i < Table().size(); ++i) rows.push_back({i});
+  for (std::size_t i = 0; i < TableOnce<Table>().size(); ++i) rows.push_back({i});
   return rows;
 }
 

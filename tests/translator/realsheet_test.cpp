@@ -386,6 +386,11 @@ class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<std:
                             : std::vector<std::map<std::string, std::string>>{};
   }
 
+  // The checks of EaAndAeOfItsFedAgreeWithGdal, once the sheet's FED is written and GDAL's
+  // reading of the sheet dumped; the second translates that FED back.
+  void EaAgreesWithGdal();
+  void AeOfItsFedAgreesWithGdal();
+
   // An SQL statement over the exchange, read by GDAL.
   std::vector<std::map<std::string, std::string>> Sql(const std::string& sql) {
     const std::string command =
@@ -396,12 +401,27 @@ class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<std:
   }
 };
 
-TEST_P(RealSheet, EaAgreesWithGdal) {
+// The sheet translated once by EA with the whole model, then its FED translated back by AE:
+// each side's checks are told apart by their trace.
+TEST_P(RealSheet, EaAndAeOfItsFedAgreeWithGdal) {
   if (!Prepare()) return;  // skipped or failed with the reason
   fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
   const std::string lot = SheetLot(GetParam());
   ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E1_echange.err"));
+  GdalDump();
+  {
+    SCOPED_TRACE("EA: the FED written of the sheet");
+    EaAgreesWithGdal();
+  }
+  {
+    SCOPED_TRACE("AE: the exchange written of that FED");
+    AeOfItsFedAgreesWithGdal();
+  }
+}
+
+// The FED EA wrote (OUT.ASC) against GDAL's reading of the sheet (GdalDump).
+void RealSheet::EaAgreesWithGdal() {
   const std::vector<std::string> errors = Log("E1_echange.err");
   const Fed fed = ReadFed(dir_ / "OUT.ASC");
   EXPECT_EQ(fed.unreadable, 0);
@@ -410,7 +430,6 @@ TEST_P(RealSheet, EaAgreesWithGdal) {
   // record per face, is written as one record per polygon GDAL reads of it; a face whose rings
   // lie apart is one record that GDAL reads as several polygons: a layer's records are either
   // GDAL's features or their polygons.
-  GdalDump();
   std::map<std::string, bool> byPolygon;  // per layer: the records are GDAL's polygons
   for (const Mapped& m : kMapped) {
     const auto found = fed.records.find(m.component);
@@ -576,16 +595,10 @@ TEST_P(RealSheet, PartOfTheModelGivesItsFedAndNotices) {
 //   makes them, each with one text placement at its object's anchor (the mean point of a
 //   surface's rings): the labels of attributes the sheet never places are counted, one for each
 //   such value and no more, not compared by place.
-TEST_P(RealSheet, AeOfItsFedAgreesWithGdal) {
-  if (!Prepare()) return;  // skipped or failed with the reason
-  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
-  const std::string lot = SheetLot(GetParam());
-  ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
-      << ::testing::PrintToString(Log("E1_echange.err"));
+void RealSheet::AeOfItsFedAgreesWithGdal() {
   ASSERT_EQ(
       Run(NVT_EDIGEO, {"-s", "AE", "-p", "cadastre", "-e", "E2", "-l", "LOT002", "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E2_echange.err"));
-  GdalDump();
   const std::string back = "ogr2ogr -f CSV gdal2 EDIGEOE2.THF -lco GEOMETRY=AS_WKT";
   ASSERT_EQ(Shell(dir_, back).status, 0) << back;
   auto layer = [&](const std::string& folder, const std::string& name) {
