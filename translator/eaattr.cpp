@@ -27,6 +27,8 @@ namespace {
 constexpr int kUserWords = 10;
 constexpr std::size_t kMaxText = 72;
 constexpr int kPlacementAttributes = 13;
+static_assert(kEaPlacementFields == 1 + 2 * kPlacementAttributes,
+              "the split keeps a placement's count and its pairs");
 // Copied rather than assigned from a literal: GCC 12 warns falsely on the literal's copy.
 const std::string kZero(1, '0');
 

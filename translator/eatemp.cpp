@@ -205,15 +205,10 @@ void PutPoint(std::string& out, const FedPoint& point, bool lost) {
   if (point.z != kEaNoZ) Put(out, point.z);
 }
 
-// Only the COR fields make the arc; the first that cannot be read or scaled ends it, unreadable.
-void PutArc(std::string& out, const MtflBlock* block) {
-  const std::size_t statusAt = out.size();
-  Put<uint8_t>(out, 1);
-  const std::size_t countAt = out.size();
-  Put<uint32_t>(out, 0);
+// The points of the COR fields; false when one cannot be read or scaled (the arc ends there).
+bool ArcPoints(std::string& out, const MtflBlock* block, uint32_t& points) {
   unsigned long count = 0;
-  if (MtflBlockFieldCount(block, &count) != 1) return;
-  uint32_t points = 0;
+  if (MtflBlockFieldCount(block, &count) != 1) return false;
   for (unsigned long i = 1; i <= count; ++i) {
     MtflField field{};
     const char* name = nullptr;
@@ -221,19 +216,27 @@ void PutArc(std::string& out, const MtflBlock* block) {
     const char* value = nullptr;
     if (MtflBlockField(i, block, &field) != 1 || MtflFieldName(&field, &name) != 1 ||
         MtflFieldValue(&field, &length, &value) != 1)
-      return;
+      return false;
     if (name == nullptr || std::strcmp(name, "COR") != 0) continue;
     FedPoint point;
     int dimension = 0;
     bool lost = false;
     if (!Scale(std::string_view(value != nullptr ? value : "", value != nullptr ? length : 0),
                point, dimension, lost))
-      return;
+      return false;
     PutPoint(out, point, lost);
     ++points;
   }
-  std::memcpy(out.data() + countAt, &points, sizeof points);
-  out[statusAt] = points == 0 ? 1 : 0;
+  return points > 0;
+}
+
+void PutArc(std::string& out, const MtflBlock* block) {
+  const std::size_t head = out.size();
+  Put<uint8_t>(out, 0);
+  Put<uint32_t>(out, 0);
+  uint32_t points = 0;
+  out[head] = ArcPoints(out, block, points) ? 0 : 1;
+  std::memcpy(out.data() + head + 1, &points, sizeof points);
 }
 
 void PutNode(std::string& out, const MtflBlock* block) {
