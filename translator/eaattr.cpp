@@ -27,6 +27,8 @@ namespace {
 constexpr int kUserWords = 10;
 constexpr std::size_t kMaxText = 72;
 constexpr int kPlacementAttributes = 13;
+static_assert(kEaPlacementFields == 1 + 2 * kPlacementAttributes,
+              "the split keeps a placement's count and its pairs");
 // Copied rather than assigned from a literal: GCC 12 warns falsely on the literal's copy.
 const std::string kZero(1, '0');
 
@@ -310,43 +312,42 @@ int TryPlacement(int placement, const std::string& attributeKey, std::string& x,
   if (std::size_t at = reference.find(";FEA;"); at != std::string::npos)
     reference.replace(at, 5, ";ECR;");
   std::string file;
-  MtflHandle metafile = 0;
-  if (EaTempFile(reference, file, metafile) != 0) return EaReportOpenFailure(file);
-  MtflBlock block{};
-  int read = EaTempReadBlock(metafile, "FEA", EaKeyField(reference, 4), &block);
+  EaTempHandle temp = 0;
+  if (EaTempFile(reference, file, temp) != 0) return EaReportOpenFailure(file);
+  std::vector<std::string> values;
+  int read = EaTempReadPlacement(temp, reference, values);
   if (read == kSesReported) return read;
   if (read != 0) {
     SesReportError(-505, {file, name, "FEA"});
     return kSesReported;
   }
   const EaSpecialKeys& keys = EaTheState().keys;
-  std::string fieldName, value, pairKey;
-  std::size_t length = 0;
-  char format = 0;
-  int charset = 0;
   int result = 1;
   bool haveDi3 = false, haveDi4 = false, haveNode = false;
-  auto field = [&](unsigned long i, std::string& out) {
-    return EaGetField(&block, i, &fieldName, &out, &length, &format, &charset) == 0;
+  // Field i of the block, from the fifth.
+  auto field = [&](unsigned long i) -> const std::string* {
+    return i - 5 < values.size() ? &values[i - 5] : nullptr;
   };
   auto fail = [&](int code, std::vector<SesText> texts) {
     SesReportError(code, texts);
     result = kSesReported;
   };
-  if (!field(5, value) || std::atoi(value.c_str()) != kPlacementAttributes) {
+  if (field(5) == nullptr || std::atoi(field(5)->c_str()) != kPlacementAttributes) {
     fail(-600, {file, name, "FEA"});
   }
   for (int i = 0; result == 1 && i < kPlacementAttributes; ++i) {
     unsigned long at = 6 + 2 * static_cast<unsigned long>(i);
-    if (!field(at, pairKey) || !field(at + 1, value)) {
+    const std::string* pairKey = field(at);
+    const std::string* value = field(at + 1);
+    if (pairKey == nullptr || value == nullptr) {
       fail(-505, {file, name, "FEA"});
-    } else if (!keys.di3.empty() && pairKey == keys.di3) {
-      if (!LeadingNumber(value, di3)) fail(-332, {name});
+    } else if (!keys.di3.empty() && *pairKey == keys.di3) {
+      if (!LeadingNumber(*value, di3)) fail(-332, {name});
       haveDi3 = true;
-    } else if (!keys.di4.empty() && pairKey == keys.di4) {
-      if (!LeadingNumber(value, di4)) fail(-333, {name});
+    } else if (!keys.di4.empty() && *pairKey == keys.di4) {
+      if (!LeadingNumber(*value, di4)) fail(-333, {name});
       haveDi4 = true;
-    } else if (!keys.atr.empty() && pairKey == keys.atr && value == attributeKey) {
+    } else if (!keys.atr.empty() && *pairKey == keys.atr && *value == attributeKey) {
       int index = 1, kind = 5, node = 0;
       char nodeBuffer[81] = {};
       if (DbNthRelated(placement, &index, &kind, &node) != 0) {
@@ -355,32 +356,25 @@ int TryPlacement(int placement, const std::string& attributeKey, std::string& x,
         fail(-807, {NoText(node)});
       } else if (node != 0) {
         std::string nodeName = nodeBuffer, nodeFile;
-        MtflHandle nodeFileHandle = 0;
-        MtflBlock nodeBlock{};
+        EaTempHandle nodeTemp = 0;
         FedPoint point;
-        if (EaTempFile(nodeName, nodeFile, nodeFileHandle) != 0) {
+        if (EaTempFile(nodeName, nodeFile, nodeTemp) != 0) {
           result = EaReportOpenFailure(nodeFile);
-        } else if (int r =
-                       EaTempReadBlock(nodeFileHandle, "PNO", EaKeyField(nodeName, 4), &nodeBlock);
-                   r != 0) {
+        } else if (int r = EaTempReadNode(nodeTemp, nodeName, kEaTextNode, point, dimension);
+                   r == 2) {
+          fail(-334, {nodeName});
+        } else if (r != 0) {
           if (r != kSesReported) fail(-503, {nodeFile, nodeName, "PNO"});
           result = kSesReported;
         } else {
-          if (EaBlockNode(&nodeBlock, nodeName, kEaTextNode, point, dimension) != 0) {
-            fail(-334, {nodeName});
-          } else {
-            x = std::to_string(point.x);
-            y = std::to_string(point.y);
-            z = std::to_string(point.z);
-            haveNode = true;
-          }
-          if (MtflBlockDestroy(&nodeBlock) != 1 && result == 1)
-            fail(-503, {nodeFile, nodeName, "PNO"});
+          x = std::to_string(point.x);
+          y = std::to_string(point.y);
+          z = std::to_string(point.z);
+          haveNode = true;
         }
       }
     }
   }
-  if (MtflBlockDestroy(&block) != 1 && result == 1) fail(-503, {file, name, "FEA"});
   if (result == 1 && haveDi3 && haveDi4 && haveNode) result = 0;
   return result;
 }

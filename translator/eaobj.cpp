@@ -1,5 +1,5 @@
 // Geographic objects of the output stage: each object's primitives read back from the
-// temporary metafiles, then written as line, symbol, surface or non-graphic records by its
+// temporary files, then written as line, symbol, surface or non-graphic records by its
 // component's kind and the EQUIV_CO item's kind. Every record of an object is made and checked
 // against what FED can carry before the first is numbered or written, so that an object that
 // cannot be written is left out whole: no record of it, no number that a relation could name.
@@ -111,32 +111,25 @@ int LeaveOut(const Object& o, int code, const std::vector<std::string>& texts) {
 // (the caller leaves the object out); -9999 after a report.
 int ReadArc(const std::string& reference, GeomArc& arc, bool surface) {
   std::string file;
-  MtflHandle metafile = 0;
-  if (EaTempFile(reference, file, metafile) != 0) return EaReportOpenFailure(file);
-  MtflBlock block{};
-  int read = EaTempFindBlock(metafile, "PAR", EaKeyField(reference, 4), &block);
+  EaTempHandle temp = 0;
+  if (EaTempFile(reference, file, temp) != 0) return EaReportOpenFailure(file);
+  const int read = EaTempFindArc(temp, reference, arc);
   if (read == 1) return kNotInLot;
-  if (read == kSesReported) return read;
+  if (read == 2) return kLeftOut;
   if (read != 0)
     return surface ? EaReportReadFailure(file) : Report(-505, {file, reference, "PAR"});
-  int collected = EaBlockArc(&block, reference, arc);
-  if (MtflBlockDestroy(&block) != 1)
-    return surface ? Report(-506, {file}) : Report(-503, {file, reference, "PAR"});
-  return collected != 0 ? kLeftOut : 0;
+  return 0;
 }
 
 int ReadNode(const std::string& reference, Collected& out) {
   std::string file;
-  MtflHandle metafile = 0;
-  if (EaTempFile(reference, file, metafile) != 0) return EaReportOpenFailure(file);
-  MtflBlock block{};
-  int read = EaTempReadBlock(metafile, "PNO", EaKeyField(reference, 4), &block);
-  if (read == kSesReported) return read;
-  if (read != 0) return Report(-505, {file});
+  EaTempHandle temp = 0;
+  if (EaTempFile(reference, file, temp) != 0) return EaReportOpenFailure(file);
   FedPoint node;
-  int collected = EaBlockNode(&block, reference, kEaSymbolNode, node, out.nodeDimension);
-  if (MtflBlockDestroy(&block) != 1) return Report(-503, {file});
-  if (collected != 0) return kLeftOut;
+  const int read = EaTempReadNode(temp, reference, kEaSymbolNode, node, out.nodeDimension);
+  if (read == kSesReported) return read;
+  if (read == 2) return kLeftOut;
+  if (read != 0) return Report(-505, {file});
   out.nodes.push_back(node);
   return 0;
 }

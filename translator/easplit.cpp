@@ -1,6 +1,6 @@
 // Splitting of the VEC files. Each VEC file is read once; a block is recognised by its schema
 // pointer (its first field) in the tables of the description stages and then written to one of
-// the temporary metafiles, entered into the work base, or dropped. The temporary metafiles are
+// the temporary files, entered into the work base, or dropped. The temporary files are
 // created exclusively and registered at once, so that the end of the run removes exactly the
 // files this run made, even when the stage fails half-way.
 #include "translator/easplit.h"
@@ -125,7 +125,8 @@ struct Split {
   explicit Split(const EaVecFile& file) : vec(file) {}
   const EaVecFile& vec;
   MtflHandle file = 0;
-  MtflHandle temps[kTempCount] = {};
+  MtflHandle links = 0;           // ".LNK": a metafile, read through by the relation stage
+  EaTempWriter kept[kTempCount];  // the others, whose blocks the output stage finds by name
   std::string tempNames[kTempCount];
   MtflBlock block{};
   bool holding = false;
@@ -135,6 +136,7 @@ struct Split {
   unsigned long number = 0;  // of the block in hand in the file, from 1
   int foreign = 0;           // blocks naming another lot
   EaRepeats repeats;
+  EaAttributes attributes;  // of the FEA block in hand
 
   const char* TypeName() const { return EdiBlockTypeName(type); }
   // -505 [file, block identifier, block type] for a field of the block in hand.
@@ -227,17 +229,19 @@ int Members(const Split& s, std::vector<EaMember>& members) {
 }
 
 // The attribute pairs of an FEA block: the (ATP, ATV) pairs from field 6 on, as many as follow
-// the count in field 5.
-int Attributes(const Split& s, EaAttributes& attributes) {
+// the count in field 5. The pairs are read into those of the last block, whose room they reuse:
+// the split reads a dozen of them for every text placement.
+int Attributes(Split& s) {
   long count = 0;
   if (int r = CountField(s, 5, count); r != 0) return r;
-  attributes.clear();
-  for (unsigned long i = 6; Named(s, i, "ATP"); i += 2) {
-    std::string key, value;
-    if (int r = Field(s, i, key); r != 0) return r;
-    if (int r = Field(s, i + 1, value); r != 0) return r;
-    attributes.emplace_back(std::move(key), std::move(value));
+  EaAttributes& attributes = s.attributes;
+  std::size_t n = 0;
+  for (unsigned long i = 6; Named(s, i, "ATP"); i += 2, ++n) {
+    if (n == attributes.size()) attributes.emplace_back();
+    if (int r = Field(s, i, attributes[n].first); r != 0) return r;
+    if (int r = Field(s, i + 1, attributes[n].second); r != 0) return r;
   }
+  attributes.resize(n);
   return 0;
 }
 
@@ -248,11 +252,9 @@ int CheckLinkCount(const Split& s) {
 }
 
 int Write(Split& s, Temp temp) {
-  long position = 0;
-  if (MtflWriteBlock(s.temps[temp], &s.block) != 1 ||
-      MtflWrittenPosition(s.temps[temp], &position) != 1)
-    return Report(-508, {s.tempNames[temp], s.id, s.TypeName()});
-  EaTempNoteWritten(s.tempNames[temp], s.TypeName(), s.id, position);
+  const bool written =
+      temp == TempLnk ? MtflWriteBlock(s.links, &s.block) == 1 : s.kept[temp].Add(&s.block) == 0;
+  if (!written) return Report(-508, {s.tempNames[temp], s.id, s.TypeName()});
   ++g.counts.blocksWritten;
   if (temp == TempPar || temp == TempPno) ++g.counts.numbered;
   return 0;
@@ -277,9 +279,10 @@ int SchemaRefusal(const std::string& scdKey, const std::string& attribute,
 
 // Only the values of mapped attributes and of the symbol orientation are kept, and no empty one;
 // a value the lot's own schema does not allow its object is reported and left out.
-int EnterObject(const Split& s, const std::string& scdKey) {
-  EaAttributes all, kept;
-  if (int r = Attributes(s, all); r != 0) return r;
+int EnterObject(Split& s, const std::string& scdKey) {
+  EaAttributes kept;
+  if (int r = Attributes(s); r != 0) return r;
+  EaAttributes& all = s.attributes;
   EaState& state = EaTheState();
   const std::string& oriSymb = state.keys.oriSymb;
   const std::string name = s.vec.reference + ";FEA;" + s.id;
@@ -306,8 +309,8 @@ int EnterObject(const Split& s, const std::string& scdKey) {
 
 // A text placement is kept only when the attribute it shows is one the output knows.
 int TextPlacement(Split& s) {
-  EaAttributes attributes;
-  if (int r = Attributes(s, attributes); r != 0) return r;
+  if (int r = Attributes(s); r != 0) return r;
+  const EaAttributes& attributes = s.attributes;
   const std::string& atr = EaTheState().keys.atr;
   for (const auto& [key, value] : attributes) {
     if (atr.empty() || key != atr) continue;
@@ -448,10 +451,14 @@ int CreateTemp(Split& s, Temp temp, int charset) {
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Report(-390, {name, SesSystemReason(errno)});
   SesAddTempFile(name);
+  if (temp != TempLnk) {
+    s.kept[temp].Start(fd, name);
+    return 0;
+  }
   if (close(fd) != 0) return Report(-507, {name});
-  if (EaFileOpen(name, kEaOpenWrite, &s.temps[temp], &charset) != 0) return Report(-507, {name});
+  if (EaFileOpen(name, kEaOpenWrite, &s.links, &charset) != 0) return Report(-507, {name});
   // Read only once the split is over: its blocks need not reach the kernel one by one.
-  MtflBatchWrites(s.temps[temp]);
+  MtflBatchWrites(s.links);
   return 0;
 }
 
@@ -490,7 +497,8 @@ int ReadBlocks(Split& s) {
 int CloseAll(Split& s, int result) {
   if (s.holding) MtflBlockDestroy(&s.block);
   for (int t = 0; t < kTempCount; ++t)
-    if (s.temps[t] != 0 && EaFileClose(s.temps[t]) != 0) result = Report(-504, {s.tempNames[t]});
+    if (s.kept[t].Open() && s.kept[t].Close() != 0) result = Report(-504, {s.tempNames[t]});
+  if (s.links != 0 && EaFileClose(s.links) != 0) result = Report(-504, {s.tempNames[TempLnk]});
   if (s.file != 0 && EaFileClose(s.file) != 0) result = Report(-504, {s.vec.fileName});
   return result;
 }

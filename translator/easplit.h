@@ -1,8 +1,8 @@
 // Splitting stage of the EDIGeO to FED direction: reads every VEC file of the lot once, sorts its
-// mapped blocks into four temporary metafiles (".PAR" arcs, ".PNO" nodes, ".LNK" links, ".ECR"
-// text placements) and enters objects, construction links and attribute values into the work
-// base. Returns 0, or -9999 after reporting. It never writes FED files and never reads the
-// temporary metafiles back.
+// mapped blocks into four temporary files (".PAR" arcs, ".PNO" nodes and ".ECR" text placements
+// through EaTempWriter, ".LNK" links a metafile) and enters objects, construction links and
+// attribute values into the work base. Returns 0, or -9999 after reporting. It never writes FED
+// files and never reads the temporary files back.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 
 int EaSplitVec();
 
-// The temporary metafile of a VEC file: its name with everything from the first "." replaced by
+// The temporary file of a VEC file: its name with everything from the first "." replaced by
 // the extension (".PAR", ".PNO", ".LNK" or ".ECR").
 std::string EaTempFileName(const std::string& vecFile, const char* extension);
 

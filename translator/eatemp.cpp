@@ -1,13 +1,26 @@
-// Read-back of the temporary metafiles. Each open file has an index of its blocks in memory:
-// in one 64-bit word, the high bits of a hash of the block's type and identifier above the
-// block's position minus 1, what the metafile layer needs to seek back to it; 8 bytes a block,
-// sorted once the file is indexed. The index is made from the split's notes of the blocks it
-// wrote, or, for a file without them, by reading the file through. A block found through the
-// index is checked against the type and identifier asked for, so a hash shared by two blocks
-// costs a read, never a wrong block.
+// Temporary files of the EDIGeO to FED direction. The split hands each block it keeps to a
+// writer, which stores what the output stage takes back of it, already decoded: an arc's points
+// and a node's point as FED integers (scaled once, not at every read), a text placement's field
+// values. Numbers are in this machine's byte order: the files live only as long as the run.
+//   record:    size of what follows (4 bytes), block type (1), identifier length (2), identifier,
+//              then what the block's type holds:
+//   arc:       status (1 byte: 0 read, 1 unreadable), point count (4), then for each point its
+//              flags (1: digits lost, 2: z present), x and y (4 each) and z when present
+//   node:      status, flags, dimension (1 byte each), x, y and z (4 each)
+//   placement: value count (1 byte), then for each value its length (4) and its bytes
+// Each open file has an index of its records in memory: in one 64-bit word, the high bits of a
+// hash of the identifier above the record's offset; 8 bytes a record, sorted once the file is
+// indexed. The index is made from the writer's notes, or, for a file without them, by reading
+// the file through. A record found through the index is checked against the type and identifier
+// asked for, so a hash shared by two identifiers costs a read, never a wrong block. Reads go
+// through a window of the file, which serves in one read the records asked for in file order.
 #include "translator/eatemp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,76 +37,243 @@
 #include "translator/easplit.h"
 #include "translator/eastate.h"
 
+struct EaTempNotes {
+  std::deque<uint64_t> index;  // grows by pieces, never copied whole as it grows
+  bool whole = true;           // false once an offset could not be noted: the file is read through
+};
+
 namespace {
 
 constexpr std::size_t kMaxSlots = 20;
+constexpr std::size_t kWindow = 32 * 1024;
+constexpr std::size_t kWriteBatch = 64 * 1024;
+// A record larger than this is no record the writer made.
+constexpr uint32_t kMaxRecord = uint32_t{1} << 30;
 
-// Hash of type and identifier above position - 1, in the order the blocks were met until
-// sorted. A file of 256 GiB or more is not indexed.
+// Hash of the identifier above the offset, in the order the records were met until sorted. A
+// file of 256 GiB or more is not indexed.
 using BlockIndex = std::vector<uint64_t>;
-constexpr int kPositionBits = 38;
-constexpr uint64_t kPositionMask = (uint64_t{1} << kPositionBits) - 1;
+constexpr int kOffsetBits = 38;
+constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
+
+constexpr uint8_t kLost = 1;
+constexpr uint8_t kHasZ = 2;
 
 struct Slot {
   std::string name;
-  MtflHandle metafile = 0;
+  int fd = -1;
+  bool ours = false;  // a file of arcs, nodes or text placements
   BlockIndex index;
+  std::vector<char> window;
+  uint64_t windowAt = 0;
 };
 
 struct {
-  std::vector<Slot> slots;
+  std::deque<Slot> slots;
   bool noted[4] = {false, false, false, false};
   // The index of each file that the split wrote, made as it wrote the blocks: the file is then
   // not read through again when it is opened. Taken by the slot that opens it.
-  struct Notes {
-    std::deque<uint64_t> index;  // grows by pieces, never copied whole as it grows
-    bool whole = true;  // false once a position could not be noted: the file is read through
-  };
-  std::unordered_map<std::string, Notes> written;
+  std::unordered_map<std::string, EaTempNotes> written;
 } g;
 
-std::string LocatorName(MtflHandle metafile, std::string_view type, std::string_view id) {
-  std::string name = std::to_string(metafile);
+uint64_t IdHash(std::string_view id) { return std::hash<std::string_view>{}(id) & ~kOffsetMask; }
+
+bool Ours(std::string_view extension) {
+  return extension == "PAR" || extension == "PNO" || extension == "ECR";
+}
+
+template <typename T>
+void Put(std::string& out, T value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+T Take(const char*& at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  at += sizeof value;
+  return value;
+}
+
+// n bytes of the slot's file from offset at, through its window; null past the end of the file
+// or when it cannot be read.
+const char* Bytes(Slot& slot, uint64_t at, std::size_t n) {
+  if (at >= slot.windowAt && at + n <= slot.windowAt + slot.window.size())
+    return slot.window.data() + (at - slot.windowAt);
+  const std::size_t want = std::max(n, kWindow);
+  if (want == kWindow && slot.window.capacity() > 4 * kWindow) slot.window = {};
+  slot.window.resize(want);
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t r =
+        pread(slot.fd, slot.window.data() + got, want - got, static_cast<off_t>(at + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  slot.window.resize(got);
+  slot.windowAt = at;
+  return got >= n ? slot.window.data() : nullptr;
+}
+
+// The record at offset at: its body (type, identifier and what it holds) in [body, end). False
+// when it cannot be read.
+bool Record(Slot& slot, uint64_t at, const char*& body, const char*& end) {
+  const char* size = Bytes(slot, at, sizeof(uint32_t));
+  if (size == nullptr) return false;
+  const auto length = Take<uint32_t>(size);
+  if (length < 3 || length > kMaxRecord) return false;
+  body = Bytes(slot, at + sizeof(uint32_t), length);
+  end = body == nullptr ? nullptr : body + length;
+  return body != nullptr;
+}
+
+// The type and identifier of a record's body, which at then leaves.
+std::string_view RecordId(const char*& at, const char* end, int& type) {
+  type = Take<uint8_t>(at);
+  const auto length = Take<uint16_t>(at);
+  if (end - at < length) return {};
+  std::string_view id(at, length);
+  at += length;
+  return id;
+}
+
+// Every record of a file without notes enters the index.
+bool IndexRecords(Slot& slot) {
+  slot.index.clear();
+  for (uint64_t at = 0;;) {
+    const char* head = Bytes(slot, at, 1);
+    if (head == nullptr) return slot.window.empty();  // the end, or a file cut short
+    const char* body = nullptr;
+    const char* end = nullptr;
+    if (at > kOffsetMask || !Record(slot, at, body, end)) return false;
+    const char* after = body;
+    int type = 0;
+    slot.index.push_back(IdHash(RecordId(after, end, type)) | at);
+    at += sizeof(uint32_t) + static_cast<uint64_t>(end - body);
+  }
+}
+
+// The record of that type and identifier, the last one written of it, past its identifier: 0, 1
+// when the file holds none, -1 when one cannot be read.
+int Find(EaTempHandle temp, int type, std::string_view id, const char*& at, const char*& end) {
+  if (temp < 1 || static_cast<std::size_t>(temp) > g.slots.size()) return 1;
+  Slot& slot = g.slots[static_cast<std::size_t>(temp) - 1];
+  const uint64_t hash = IdHash(id);
+  const auto first = std::lower_bound(slot.index.begin(), slot.index.end(), hash);
+  const auto last = std::upper_bound(first, slot.index.end(), hash | kOffsetMask);
+  for (auto it = last; it != first;) {
+    --it;
+    if (!Record(slot, *it & kOffsetMask, at, end)) return -1;
+    int found = 0;
+    if (RecordId(at, end, found) == id && found == type) return 0;
+  }
+  return 1;
+}
+
+int NotHeld(EaTempHandle temp, std::string_view type, std::string_view id) {
+  std::string name = std::to_string(temp);
   name += type;
   name += id;
-  return name;
+  SesReportError(-820, {name});
+  return kSesReported;
 }
 
-uint64_t BlockHash(std::string_view type, std::string_view id) {
-  std::string key(type);
-  key.push_back(';');
-  key += id;
-  return std::hash<std::string>{}(key) & ~kPositionMask;
-}
-
-// Every block of a freshly opened metafile enters the index; the file is then rewound. Blocks
-// of one hash keep their file order: the last of a repeated identifier is the one found. The
-// blocks are only skimmed: each is read whole, and checked, when it is used.
-bool IndexBlocks(MtflHandle metafile, BlockIndex& index) {
-  index.clear();
-  while (MtflAtEnd(metafile) == 0) {
-    int type = 0;
-    std::string id;
-    long position = 0;
-    if (MtflSkimBlock(metafile, &type, &id, &position) != 1) return false;
-    const char* typeName = EdiBlockTypeName(type);
-    if (position < 1 || static_cast<uint64_t>(position - 1) > kPositionMask) return false;
-    index.push_back(BlockHash(typeName != nullptr ? typeName : "", id) |
-                    static_cast<uint64_t>(position - 1));
+// The lost-digit report of a point read: "ER" 330 with the reference and the three integers, or
+// with the note flag one "NT" kind per run.
+void TellLost(std::string_view reference, int kind, const FedPoint& point) {
+  if (SesArgs().noteFlag == 0) {
+    SesLogError("ER", 330,
+                {std::string(reference), std::to_string(point.x), std::to_string(point.y),
+                 std::to_string(point.z)});
+  } else if (!g.noted[kind]) {
+    g.noted[kind] = true;
+    SesLogError("NT", kind);
   }
-  // Blocks of one hash stay in file order, their positions rising.
-  std::sort(index.begin(), index.end());
-  index.shrink_to_fit();
-  return MtflRewind(metafile) == 1;
 }
 
-// Whether the block read is the one of that type and identifier.
-bool IsBlock(const MtflBlock* block, std::string_view type, std::string_view id) {
-  int number = 0;
-  const char* blockId = nullptr;
-  if (MtflBlockType(block, &number) != 1 || MtflBlockId(block, &blockId) != 1) return false;
-  const char* typeName = EdiBlockTypeName(number);
-  return typeName != nullptr && type == typeName && blockId != nullptr && id == blockId;
+bool Scale(std::string_view cValue, FedPoint& point, int& dimension, bool& lost) {
+  const ParGeneral& general = ParTheModel().general;
+  return EaScaleCoordinates(general.xyFactor, general.zFactor, cValue, point.x, point.y, point.z,
+                            dimension, lost) == 0;
+}
+
+void PutPoint(std::string& out, const FedPoint& point, bool lost) {
+  Put<uint8_t>(out, static_cast<uint8_t>((lost ? kLost : 0) | (point.z != kEaNoZ ? kHasZ : 0)));
+  Put(out, point.x);
+  Put(out, point.y);
+  if (point.z != kEaNoZ) Put(out, point.z);
+}
+
+// The points of the COR fields; false when one cannot be read or scaled (the arc ends there).
+bool ArcPoints(std::string& out, const MtflBlock* block, uint32_t& points) {
+  unsigned long count = 0;
+  if (MtflBlockFieldCount(block, &count) != 1) return false;
+  for (unsigned long i = 1; i <= count; ++i) {
+    MtflField field{};
+    const char* name = nullptr;
+    std::size_t length = 0;
+    const char* value = nullptr;
+    if (MtflBlockField(i, block, &field) != 1 || MtflFieldName(&field, &name) != 1 ||
+        MtflFieldValue(&field, &length, &value) != 1)
+      return false;
+    if (name == nullptr || std::strcmp(name, "COR") != 0) continue;
+    FedPoint point;
+    int dimension = 0;
+    bool lost = false;
+    if (!Scale(std::string_view(value != nullptr ? value : "", value != nullptr ? length : 0),
+               point, dimension, lost))
+      return false;
+    PutPoint(out, point, lost);
+    ++points;
+  }
+  return points > 0;
+}
+
+void PutArc(std::string& out, const MtflBlock* block) {
+  const std::size_t head = out.size();
+  Put<uint8_t>(out, 0);
+  Put<uint32_t>(out, 0);
+  uint32_t points = 0;
+  out[head] = ArcPoints(out, block, points) ? 0 : 1;
+  std::memcpy(out.data() + head + 1, &points, sizeof points);
+}
+
+void PutNode(std::string& out, const MtflBlock* block) {
+  std::string name, value;
+  std::size_t length = 0;
+  char format = 0;
+  int charset = 0;
+  FedPoint point;
+  int dimension = 0;
+  bool lost = false;
+  const bool read = EaGetField(block, 3, &name, &value, &length, &format, &charset) == 0 &&
+                    Scale(value, point, dimension, lost);
+  Put<uint8_t>(out, read ? 0 : 1);
+  Put<uint8_t>(out, lost ? kLost : 0);
+  Put<uint8_t>(out, static_cast<uint8_t>(dimension));
+  Put(out, point.x);
+  Put(out, point.y);
+  Put(out, point.z);
+}
+
+void PutPlacement(std::string& out, const MtflBlock* block) {
+  unsigned long count = 0;
+  if (MtflBlockFieldCount(block, &count) != 1) count = 0;
+  const std::size_t countAt = out.size();
+  Put<uint8_t>(out, 0);
+  uint8_t values = 0;
+  for (unsigned long i = 5; i <= count && values < kEaPlacementFields; ++i, ++values) {
+    MtflField field{};
+    std::size_t length = 0;
+    const char* value = nullptr;
+    if (MtflBlockField(i, block, &field) != 1 || MtflFieldValue(&field, &length, &value) != 1 ||
+        length > kMaxRecord)
+      break;
+    Put<uint32_t>(out, static_cast<uint32_t>(value != nullptr ? length : 0));
+    if (value != nullptr) out.append(value, length);
+  }
+  out[countAt] = static_cast<char>(values);
 }
 
 // The decimals of a C value: the most digits after a separator among its coordinates, trailing
@@ -154,33 +334,24 @@ bool ShiftValue(double value, int decimals, int shift, int32_t& out, bool& lost)
   return true;
 }
 
-bool FieldValue(const MtflBlock* block, unsigned long i, std::string& value) {
-  std::string name;
-  std::size_t length = 0;
-  char format = 0;
-  int charset = 0;
-  return EaGetField(block, i, &name, &value, &length, &format, &charset) == 0;
-}
-
 }  // namespace
 
 void EaTempClear() {
-  g.slots.clear();
+  EaTempCloseAll();
   for (bool& noted : g.noted) noted = false;
 }
 
 int EaTempCloseAll() {
   int result = 0;
-  for (const Slot& slot : g.slots) {
-    if (EaFileClose(slot.metafile) != 0) result = -1;
-  }
+  for (Slot& slot : g.slots)
+    if (slot.fd >= 0 && close(slot.fd) != 0) result = -1;
   g.slots.clear();
   return result;
 }
 
-int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafile) {
+int EaTempFile(std::string_view reference, std::string& file, EaTempHandle& temp) {
   file.clear();
-  metafile = 0;
+  temp = 0;
   const EaVecFile* vec = nullptr;
   // The VEC reference must end where a field of the reference ends: "L;V1" is not "L;V10".
   for (const EaVecFile& v : EaTheState().vecFiles) {
@@ -189,32 +360,38 @@ int EaTempFile(std::string_view reference, std::string& file, MtflHandle& metafi
       vec = &v;
   }
   if (vec == nullptr) return -1;
+  const std::string_view type = EaKeyField(reference, 3);
   std::string extension = ".";
-  extension += EaKeyField(reference, 3);
+  extension += type;
   file = EaTempFileName(vec->fileName, extension.c_str());
-  for (const Slot& slot : g.slots) {
-    if (slot.name == file) {
-      metafile = slot.metafile;
+  for (std::size_t i = 0; i < g.slots.size(); ++i) {
+    if (g.slots[i].name == file) {
+      temp = static_cast<EaTempHandle>(i + 1);
       return 0;
     }
   }
   if (g.slots.size() >= kMaxSlots) return -1;
-  MtflHandle opened = 0;
-  int charset = 0;
-  if (EaFileOpen(file, kEaOpenRead, &opened, &charset) != 0) return -1;
-  BlockIndex index;
-  auto given = g.written.find(file);
-  if (given != g.written.end() && given->second.whole) {
-    index.assign(given->second.index.begin(), given->second.index.end());
-    g.written.erase(given);
-    std::sort(index.begin(), index.end());
-    index.shrink_to_fit();
-  } else if (!IndexBlocks(opened, index)) {
-    EaFileClose(opened);
-    return -1;
+  Slot slot;
+  slot.name = file;
+  slot.ours = Ours(type);
+  slot.fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (slot.fd < 0) return -1;
+  // A file of another kind holds none of the records asked for.
+  if (slot.ours) {
+    auto given = g.written.find(file);
+    if (given != g.written.end() && given->second.whole) {
+      slot.index.assign(given->second.index.begin(), given->second.index.end());
+      g.written.erase(given);
+    } else if (!IndexRecords(slot)) {
+      close(slot.fd);
+      return -1;
+    }
   }
-  g.slots.push_back({file, opened, std::move(index)});
-  metafile = opened;
+  // Records of one hash stay in file order, their offsets rising.
+  std::sort(slot.index.begin(), slot.index.end());
+  slot.index.shrink_to_fit();
+  g.slots.push_back(std::move(slot));
+  temp = static_cast<EaTempHandle>(g.slots.size());
   return 0;
 }
 
@@ -224,50 +401,151 @@ void EaTempTrimWritten() {
   for (auto& [file, notes] : g.written) notes.index.shrink_to_fit();
 }
 
-void EaTempNoteWritten(const std::string& file, std::string_view type, std::string_view id,
-                       long position) {
-  auto& notes = g.written[file];
-  if (!notes.whole) return;
-  if (position < 1 || static_cast<uint64_t>(position - 1) > kPositionMask) {
-    notes = {{}, false};
-    return;
-  }
-  notes.index.push_back(BlockHash(type, id) | static_cast<uint64_t>(position - 1));
+EaTempWriter::~EaTempWriter() {
+  if (fd_ >= 0) close(fd_);
 }
 
-int EaTempFindBlock(MtflHandle metafile, std::string_view type, std::string_view id,
-                    MtflBlock* block) {
-  const Slot* slot = nullptr;
-  for (const Slot& s : g.slots)
-    if (s.metafile == metafile) slot = &s;
-  if (slot != nullptr) {
-    const uint64_t hash = BlockHash(type, id);
-    const auto first = std::lower_bound(slot->index.begin(), slot->index.end(), hash);
-    const auto last = std::upper_bound(first, slot->index.end(), hash | kPositionMask);
-    for (auto at = last; at != first;) {
-      --at;
-      if (MtflSeekBlock(metafile, static_cast<long>(*at & kPositionMask)) != 1 ||
-          MtflReadBlock(metafile, block) != 1)
-        return -1;
-      // A read that reached the end leaves the file to be rewound before it seeks again.
-      const bool found = IsBlock(block, type, id);
-      if (MtflAtEnd(metafile) == 1 && MtflRewind(metafile) != 1) {
-        MtflBlockDestroy(block);
-        return -1;
-      }
-      if (found) return 0;
-      MtflBlockDestroy(block);
+void EaTempWriter::Start(int fd, const std::string& name) {
+  fd_ = fd;
+  name_ = name;
+  notes_ = &g.written[name];
+  *notes_ = {};
+  buffer_.clear();
+  written_ = 0;
+}
+
+int EaTempWriter::Add(const MtflBlock* block) {
+  int type = 0;
+  const char* id = nullptr;
+  if (MtflBlockType(block, &type) != 1 || MtflBlockId(block, &id) != 1 || id == nullptr) return -1;
+  const std::size_t idLength = std::strlen(id);
+  if (idLength > UINT16_MAX || type < 0 || type > UINT8_MAX) return -1;
+  const uint64_t offset = written_ + buffer_.size();
+  const std::size_t start = buffer_.size();
+  Put<uint32_t>(buffer_, 0);
+  Put<uint8_t>(buffer_, static_cast<uint8_t>(type));
+  Put<uint16_t>(buffer_, static_cast<uint16_t>(idLength));
+  buffer_.append(id, idLength);
+  if (type == EdiBlockPAR) {
+    PutArc(buffer_, block);
+  } else if (type == EdiBlockPNO) {
+    PutNode(buffer_, block);
+  } else {
+    PutPlacement(buffer_, block);
+  }
+  const std::size_t length = buffer_.size() - start - sizeof(uint32_t);
+  if (length > kMaxRecord) {
+    buffer_.resize(start);
+    return -1;
+  }
+  const auto size = static_cast<uint32_t>(length);
+  std::memcpy(buffer_.data() + start, &size, sizeof size);
+  if (offset > kOffsetMask) {
+    *notes_ = {{}, false};
+  } else if (notes_->whole) {
+    notes_->index.push_back(IdHash(std::string_view(id, idLength)) | offset);
+  }
+  return buffer_.size() >= kWriteBatch ? Flush() : 0;
+}
+
+int EaTempWriter::Flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t w = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return -1;
+    done += static_cast<std::size_t>(w);
+  }
+  written_ += buffer_.size();
+  buffer_.clear();
+  if (buffer_.capacity() > 2 * kWriteBatch) buffer_.shrink_to_fit();
+  return 0;
+}
+
+int EaTempWriter::Close() {
+  if (fd_ < 0) return 0;
+  int result = Flush();
+  if (close(fd_) != 0 && result == 0) result = -2;
+  fd_ = -1;
+  buffer_ = {};
+  return result;
+}
+
+int EaTempFindArc(EaTempHandle temp, std::string_view reference, GeomArc& arc) {
+  const char* at = nullptr;
+  const char* end = nullptr;
+  if (int found = Find(temp, EdiBlockPAR, EaKeyField(reference, 4), at, end); found != 0)
+    return found;
+  if (end - at < 5) return -1;
+  const auto status = Take<uint8_t>(at);
+  const auto count = Take<uint32_t>(at);
+  std::vector<FedPoint> points;
+  points.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(end - at) / 9));
+  for (uint32_t i = 0; i < count; ++i) {
+    if (end - at < 9) return -1;
+    const auto flags = Take<uint8_t>(at);
+    FedPoint point;
+    point.x = Take<int32_t>(at);
+    point.y = Take<int32_t>(at);
+    point.z = kEaNoZ;
+    if ((flags & kHasZ) != 0) {
+      if (end - at < 4) return -1;
+      point.z = Take<int32_t>(at);
     }
+    if ((flags & kLost) != 0) TellLost(reference, kEaArcPoint, point);
+    points.push_back(point);
   }
-  return 1;
+  if (status != 0 || points.empty()) return 2;
+  arc = GeomArc{};
+  arc.name = std::string(reference);
+  arc.start = points.front();
+  arc.end = points.back();
+  if (points.size() > 2) arc.points.assign(points.begin() + 1, points.end() - 1);
+  return 0;
 }
 
-int EaTempReadBlock(MtflHandle metafile, std::string_view type, std::string_view id,
-                    MtflBlock* block) {
-  const int read = EaTempFindBlock(metafile, type, id, block);
-  if (read != 1) return read;
-  SesReportError(-820, {LocatorName(metafile, type, id)});
-  return kSesReported;
+int EaTempReadNode(EaTempHandle temp, std::string_view reference, int kind, FedPoint& node,
+                   int& dimension) {
+  const char* at = nullptr;
+  const char* end = nullptr;
+  const std::string_view id = EaKeyField(reference, 4);
+  const int found = Find(temp, EdiBlockPNO, id, at, end);
+  if (found == 1) return NotHeld(temp, "PNO", id);
+  if (found != 0) return found;
+  if (end - at < 15) return -1;
+  const auto status = Take<uint8_t>(at);
+  const auto flags = Take<uint8_t>(at);
+  const auto taken = Take<uint8_t>(at);
+  FedPoint point;
+  point.x = Take<int32_t>(at);
+  point.y = Take<int32_t>(at);
+  point.z = Take<int32_t>(at);
+  if (status != 0) return 2;
+  dimension = taken;
+  node = point;
+  if ((flags & kLost) != 0) TellLost(reference, kind, point);
+  return 0;
+}
+
+int EaTempReadPlacement(EaTempHandle temp, std::string_view reference,
+                        std::vector<std::string>& values) {
+  const char* at = nullptr;
+  const char* end = nullptr;
+  const std::string_view id = EaKeyField(reference, 4);
+  const int found = Find(temp, EdiBlockFEA, id, at, end);
+  if (found == 1) return NotHeld(temp, "FEA", id);
+  if (found != 0) return found;
+  if (end - at < 1) return -1;
+  const auto count = Take<uint8_t>(at);
+  values.clear();
+  for (uint8_t i = 0; i < count; ++i) {
+    if (end - at < 4) return -1;
+    const auto length = Take<uint32_t>(at);
+    if (static_cast<std::size_t>(end - at) < length) return -1;
+    values.emplace_back(at, length);
+    at += length;
+  }
+  return 0;
 }
 
 int EaScaleCoordinates(int xyFactor, int zFactor, std::string_view cValue, int32_t& x, int32_t& y,
@@ -295,46 +573,6 @@ int EaScalePoint(std::string_view reference, std::string_view cValue, int kind, 
   if (EaScaleCoordinates(general.xyFactor, general.zFactor, cValue, point.x, point.y, point.z,
                          dimension, lost) != 0)
     return -1;
-  if (!lost) return 0;
-  if (SesArgs().noteFlag == 0) {
-    SesLogError("ER", 330,
-                {std::string(reference), std::to_string(point.x), std::to_string(point.y),
-                 std::to_string(point.z)});
-  } else if (!g.noted[kind]) {
-    g.noted[kind] = true;
-    SesLogError("NT", kind);
-  }
+  if (lost) TellLost(reference, kind, point);
   return 0;
-}
-
-int EaBlockArc(const MtflBlock* block, std::string_view reference, GeomArc& arc) {
-  unsigned long count = 0;
-  if (MtflBlockFieldCount(block, &count) != 1) return -1;
-  std::vector<FedPoint> points;
-  for (unsigned long i = 1; i <= count; ++i) {
-    std::string name, value;
-    std::size_t length = 0;
-    char format = 0;
-    int charset = 0;
-    if (EaGetField(block, i, &name, &value, &length, &format, &charset) != 0) return -1;
-    if (name != "COR") continue;
-    FedPoint point;
-    int dimension = 0;
-    if (EaScalePoint(reference, value, kEaArcPoint, point, dimension) != 0) return -1;
-    points.push_back(point);
-  }
-  if (points.empty()) return -1;
-  arc = GeomArc{};
-  arc.name = std::string(reference);
-  arc.start = points.front();
-  arc.end = points.back();
-  if (points.size() > 2) arc.points.assign(points.begin() + 1, points.end() - 1);
-  return 0;
-}
-
-int EaBlockNode(const MtflBlock* block, std::string_view reference, int kind, FedPoint& node,
-                int& dimension) {
-  std::string value;
-  if (!FieldValue(block, 3, value)) return -1;
-  return EaScalePoint(reference, value, kind, node, dimension);
 }

@@ -1,8 +1,9 @@
 // An EA session started in this process in a scratch directory, with the pieces the FED output
 // stage reads: a parameter model, the run state of the reading stages, a work base filled
-// through the object base's wrapper and temporary metafiles written through the metafile layer.
+// through the object base's wrapper and temporary files written as the split writes them.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "session/session.h"
 #include "translator/eafile.h"
 #include "translator/eastate.h"
+#include "translator/eatemp.h"
 #include "translator/eawork.h"
 
 namespace eafixture {
@@ -72,26 +74,46 @@ inline Block Lnk(const std::string& id, const std::string& scd,
   return b;
 }
 
+inline void MakeBlock(const Block& b, MtflBlock& block) {
+  ASSERT_EQ(MtflBlockCreate(b.type, &block), 1);
+  ASSERT_EQ(MtflBlockSetId(b.id.c_str(), &block), 1);
+  for (const Field& f : b.fields) {
+    MtflField field{};
+    ASSERT_EQ(MtflFieldCreate(f.name, &field), 1);
+    ASSERT_EQ(MtflFieldSetNature(f.nature, &field), 1);
+    ASSERT_EQ(MtflFieldSetFormat(f.format, &field), 1);
+    ASSERT_EQ(MtflFieldSetValue(f.value.size(), f.value.c_str(), &field), 1) << f.value;
+    ASSERT_EQ(MtflBlockAddField(&field, &block), 1);
+  }
+}
+
 inline void WriteMetafile(const std::string& name, const std::vector<Block>& blocks) {
   MtflHandle metafile = 0;
   int charset = EdiCharsetIrv;
   ASSERT_EQ(EaFileOpen(name, kEaOpenWrite, &metafile, &charset), 0) << name;
   for (const Block& b : blocks) {
     MtflBlock block{};
-    ASSERT_EQ(MtflBlockCreate(b.type, &block), 1);
-    ASSERT_EQ(MtflBlockSetId(b.id.c_str(), &block), 1);
-    for (const Field& f : b.fields) {
-      MtflField field{};
-      ASSERT_EQ(MtflFieldCreate(f.name, &field), 1);
-      ASSERT_EQ(MtflFieldSetNature(f.nature, &field), 1);
-      ASSERT_EQ(MtflFieldSetFormat(f.format, &field), 1);
-      ASSERT_EQ(MtflFieldSetValue(f.value.size(), f.value.c_str(), &field), 1) << f.value;
-      ASSERT_EQ(MtflBlockAddField(&field, &block), 1);
-    }
+    MakeBlock(b, block);
     ASSERT_EQ(MtflWriteBlock(metafile, &block), 1) << b.id;
     MtflBlockDestroy(&block);
   }
   ASSERT_EQ(EaFileClose(metafile), 0);
+}
+
+// A temporary file of arcs, nodes or text placements, written as the split writes it (with the
+// model's factors as they are now).
+inline void WriteTemp(const std::string& name, const std::vector<Block>& blocks) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0) << name;
+  EaTempWriter writer;
+  writer.Start(fd, name);
+  for (const Block& b : blocks) {
+    MtflBlock block{};
+    MakeBlock(b, block);
+    ASSERT_EQ(writer.Add(&block), 0) << b.id;
+    MtflBlockDestroy(&block);
+  }
+  ASSERT_EQ(writer.Close(), 0) << name;
 }
 
 // Work base objects, made as the split stage makes them.
@@ -157,9 +179,9 @@ class EaSession : public ::testing::Test {
     EaState& state = EaTheState();
     state.exchangeDate = "20001231";
     state.vecFiles = {{kVec, "LOT001V1.VEC", 1}};
-    // The split stage leaves the four temporary metafiles, empty or not.
-    for (const char* name : {"LOT001V1.PAR", "LOT001V1.PNO", "LOT001V1.LNK", "LOT001V1.ECR"})
-      WriteMetafile(name, {});
+    // The split stage leaves the four temporary files, empty or not.
+    for (const char* name : {"LOT001V1.PAR", "LOT001V1.PNO", "LOT001V1.ECR"}) WriteTemp(name, {});
+    WriteMetafile("LOT001V1.LNK", {});
   }
   void SetUp() override { Start(false); }
   void TearDown() override {

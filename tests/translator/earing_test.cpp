@@ -153,7 +153,7 @@ TEST_F(EaRings, RingsFollowTheGeometryAndWhatDisagreesIsTold) {
         points.push_back("+" + std::to_string(x) + ".;+" + std::to_string(y) + ".;");
       blocks.push_back(Par(arc.id, points));
     }
-    eafixture::WriteMetafile("LOT001V1.PAR", blocks);
+    eafixture::WriteTemp("LOT001V1.PAR", blocks);
     const int face = eafixture::NewObject(Ref("F", "PFE"), EaClassFace);
     for (const Arc& arc : row.arcs)
       Relate(face, arc.faceOnLeft ? EaLinkLeftFace : EaLinkRightFace,
@@ -177,7 +177,7 @@ TEST_F(EaRings, ANoticeOfAParcelNamesItsIdu) {
   Equiv(zone, "ZONE_O", "OBJ");
   const std::string idu = Scd("ATT", "IDU_id");
   Scd("OBJ", "ZONE_O");
-  eafixture::WriteMetafile("LOT001V1.PAR", {Par("A", {"+0.;+0.;", "+10.;+0.;", "+0.;+0.;"})});
+  eafixture::WriteTemp("LOT001V1.PAR", {Par("A", {"+0.;+0.;", "+10.;+0.;", "+0.;+0.;"})});
   const int face = eafixture::NewObject(Ref("F", "PFE"), EaClassFace);
   Relate(face, EaLinkLeftFace, eafixture::NewObject(Ref("A", "PAR"), EaClassArc));
   Relate(Object("Z1", "ZONE_O", {{idu, "253540000AK0012"}}), EaLinkPrimitive, face);

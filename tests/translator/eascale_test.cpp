@@ -57,6 +57,49 @@ TEST_F(EaSession, LostDigitsAreReportedForEveryPoint) {
                                       Line("ER", 330, {"R2", "100", "1000", "-2147483648"})}));
 }
 
+// The split scales the points of the arcs and nodes it keeps once; the digits lost are told as
+// they were when the points were scaled at each read: at every read, with the reference read, and
+// for an arc whose point cannot be scaled, for the points before it.
+TEST_F(EaSession, PointsKeptByTheSplitTellTheirLostDigitsAtEachRead) {
+  eafixture::WriteTemp("LOT001V1.PAR",
+                       {eafixture::Par("A1", {"+1.001;+1.;", "+2.;+2.;", "+3.005;+3.;"}),
+                        eafixture::Par("A2", {"+4.001;+4.;", "+21474836.48;+0.;", "+5.;+5.;"})});
+  eafixture::WriteTemp("LOT001V1.PNO", {eafixture::Pno("N1", "+1.234;+2.;")});
+  std::vector<std::string> seen;
+  for (const std::string arc : {"A1", "A1", "A2"}) {
+    const std::string reference = Ref(arc, "PAR");
+    std::string file;
+    EaTempHandle temp = 0;
+    ASSERT_EQ(EaTempFile(reference, file, temp), 0) << file;
+    GeomArc read;
+    const int result = EaTempFindArc(temp, reference, read);
+    std::string points = arc + " " + std::to_string(result);
+    for (const FedPoint& p : {read.start, read.end})
+      if (result == 0) points += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    seen.push_back(points);
+  }
+  std::string file;
+  EaTempHandle temp = 0;
+  ASSERT_EQ(EaTempFile(Ref("N1", "PNO"), file, temp), 0) << file;
+  FedPoint node;
+  int dimension = 0;
+  ASSERT_EQ(EaTempReadNode(temp, Ref("N1", "PNO"), kEaTextNode, node, dimension), 0);
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"A1 0 100,100 300,300", "A1 0 100,100 300,300", "A2 2"}));
+  EXPECT_EQ(node.x, 123);
+  EXPECT_EQ(node.y, 200);
+  EXPECT_EQ(dimension, 2);
+  const std::string a1 = Ref("A1", "PAR");
+  EXPECT_EQ(Errors(), (std::vector<std::string>{
+                          Line("ER", 330, {a1, "100", "100", "-2147483648"}),
+                          Line("ER", 330, {a1, "300", "300", "-2147483648"}),
+                          Line("ER", 330, {a1, "100", "100", "-2147483648"}),
+                          Line("ER", 330, {a1, "300", "300", "-2147483648"}),
+                          Line("ER", 330, {Ref("A2", "PAR"), "400", "400", "-2147483648"}),
+                          Line("ER", 330, {Ref("N1", "PNO"), "123", "200", "-2147483648"}),
+                      }));
+}
+
 class EaWriteNoted : public EaSession {
  protected:
   void SetUp() override { Start(true); }

@@ -1,7 +1,8 @@
-// The VEC split stage in an "EA" session: which blocks go to which temporary metafile, what the
+// The VEC split stage in an "EA" session: which blocks go to which temporary file, what the
 // work base holds afterwards (objects, classes, placeholders, links and their kinds, attribute
 // data), the counts it reports, and its failures. The description tables are filled by hand as
 // the reading stages would; the VEC files are written through the metafile layer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,8 +110,26 @@ bool WriteMetafile(const std::string& name, const std::vector<Block>& blocks) {
   return EaFileClose(file) == 0 && ok;
 }
 
-// "charset id id ..." of a metafile, or "unreadable".
+// The identifiers of the records of a temporary file of arcs, nodes or text placements, each
+// after a blank: a record is its size (4 bytes), block type (1), identifier length (2) and
+// identifier, then what the block holds.
+std::string TempIdentifiers(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::string ids;
+  for (uint32_t size = 0; in.read(reinterpret_cast<char*>(&size), sizeof size);) {
+    std::string record(size, '\0');
+    if (size < 3 || !in.read(record.data(), size)) return ids + " cut";
+    uint16_t length = 0;
+    std::memcpy(&length, record.data() + 1, sizeof length);
+    ids += " " + record.substr(3, length);
+  }
+  return ids;
+}
+
+// "charset id id ..." of a metafile, or "unreadable"; the identifiers of a temporary file of
+// arcs, nodes or text placements.
 std::string Identifiers(const std::string& name) {
+  if (!name.ends_with(".LNK")) return TempIdentifiers(name);
   MtflHandle file = 0;
   int charset = 0;
   if (EaFileOpen(name, kEaOpenRead, &file, &charset) != 0) return "unreadable";
@@ -246,10 +265,10 @@ TEST(EaSplitVec, SortsBlocksIntoTemporaryFilesAndFillsTheWorkBase) {
   ASSERT_TRUE(run.ran);
   const std::vector<std::string> expected = {
       "result 0",
-      ".PAR 3 a1 a2",
-      ".PNO 3 n1 tn1",
+      ".PAR  a1 a2",
+      ".PNO  n1 tn1",
       ".LNK 3 l5 l6",
-      ".ECR 3 t1",
+      ".ECR  t1",
       "class 1: G;S1;PFE;f1",
       "class 2: G;S1;PAR;a1",
       "class 3:",
@@ -335,10 +354,10 @@ TEST(EaSplitVec, SplitsALotReadByTheDescriptionStages) {
   const std::vector<std::string> expected = {
       "read 00000",
       "split 0",
-      ".PAR 3 a1",
-      ".PNO 3 n1",
+      ".PAR  a1",
+      ".PNO  n1",
       ".LNK 3 v",
-      ".ECR 3 t1",
+      ".ECR  t1",
       "LOT_001;VEC_T1;FEA;p1: [LOT_001;SCD_01;OBJ;PARCELLE] LOT_001;VEC_T1;PFE;f1/5 "
       "LOT_001;VEC_T1;FEA;t1/4",
       "LOT_001;VEC_T1;FEA;t1: LOT_001;VEC_T1;PNO;n1/5 LOT_001;VEC_T1;FEA;p1/4",
@@ -473,7 +492,7 @@ TEST(EaSplitVec, CountsThatDoNotMatchWhatFollowsAreNotedAndTheItemsRead) {
   ASSERT_TRUE(run.ran);
   ASSERT_GE(run.seen.size(), 3u);
   EXPECT_EQ(run.seen[0], "result 0");
-  EXPECT_EQ(run.seen[1], ".PAR 3 a1 a2 a3");
+  EXPECT_EQ(run.seen[1], ".PAR  a1 a2 a3");
   EXPECT_NE(run.seen[2].find("Rue Haute"), std::string::npos) << run.seen[2];
   EXPECT_NE(run.seen[2].find("45.25"), std::string::npos) << run.seen[2];
   EXPECT_EQ(run.errors,
@@ -483,38 +502,44 @@ TEST(EaSplitVec, CountsThatDoNotMatchWhatFollowsAreNotedAndTheItemsRead) {
                 Message("NT", 41, {"LOT001S1.VEC", "a3", "PAR", "PTC", "2147483647", "3"})}));
 }
 
-// The output stage finds a block of a temporary metafile again by its type and identifier: the
-// last of an identifier written twice, never a block of another type with the same identifier,
-// in any order; one the file does not hold is "ER" 820.
+// The output stage finds a block of a temporary file again by its type and identifier: the last
+// of an identifier written twice, never a block of another type with the same identifier, in any
+// order; one the file does not hold is "ER" 820.
 TEST(EaTemp, BlocksAreFoundByTypeAndIdentifierTheLastOfARepeatedOne) {
   auto run = RunInSession([](std::ostream& seen) {
     EaTheState().vecFiles.push_back({"G;S1", "LOT001S1.VEC", 0});
-    auto node = [](const std::string& id, const std::string& text) {
-      return Block{EdiBlockPNO, id, {{"SCP", 'P', Scd("PNO;NOEUD")}, {"ATV", 'T', text}}};
+    auto node = [](const std::string& id, const std::string& c) {
+      return Block{
+          EdiBlockPNO, id, {{"SCP", 'P', Scd("PNO;NOEUD")}, {"TYP", 'N', "1"}, {"COR", 'C', c}}};
     };
-    if (!WriteMetafile("LOT001S1.PNO", {node("n1", "first"), node("n2", "second"),
-                                        Block{EdiBlockFEA, "n2", {{"ATV", 'T', "feature"}}},
-                                        node("n1", "last"), node("n3", "third")}))
-      seen << "fixture not written\n";
-    std::string file;
-    MtflHandle metafile = 0;
-    seen << "file " << EaTempFile("G;S1;PNO;n1", file, metafile) << ' ' << file << '\n';
-    for (const char* id : {"n3", "n1", "n2", "n1", "n9"}) {
+    const int fd = open("LOT001S1.PNO", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    EaTempWriter writer;
+    writer.Start(fd, "LOT001S1.PNO");
+    for (const Block& b : {node("n1", "+1.;+1.;"), node("n2", "+2.;+2.;"),
+                           Block{EdiBlockFEA, "n2", {{"ATV", 'T', "feature"}}},
+                           node("n1", "+4.;+4.;"), node("n3", "+3.;+3.;")}) {
       MtflBlock block{};
-      const int read = EaTempReadBlock(metafile, "PNO", id, &block);
-      std::string value = "none";
-      std::size_t length = 0;
-      if (read == 0) {
-        EaGetFieldByName(&block, "ATV", &value, &length);
-        MtflBlockDestroy(&block);
-      }
-      seen << id << ' ' << read << ' ' << value << '\n';
+      bool made = MtflBlockCreate(b.type, &block) == 1 && MtflBlockSetId(b.id.c_str(), &block) == 1;
+      for (const Field& f : b.fields) made = made && AddField(f, &block);
+      if (!made || writer.Add(&block) != 0) seen << "fixture not written\n";
+      MtflBlockDestroy(&block);
+    }
+    if (fd < 0 || writer.Close() != 0) seen << "fixture not written\n";
+    std::string file;
+    EaTempHandle temp = 0;
+    seen << "file " << EaTempFile("G;S1;PNO;n1", file, temp) << ' ' << file << '\n';
+    for (const char* id : {"n3", "n1", "n2", "n1", "n9"}) {
+      FedPoint point{};
+      int dimension = 0;
+      const int read =
+          EaTempReadNode(temp, std::string("G;S1;PNO;") + id, kEaSymbolNode, point, dimension);
+      seen << id << ' ' << read << ' ' << (read == 0 ? std::to_string(point.x) : "none") << '\n';
     }
     EaTempCloseAll();
   });
   ASSERT_TRUE(run.ran);
-  EXPECT_EQ(run.seen, (std::vector<std::string>{"file 0 LOT001S1.PNO", "n3 0 third", "n1 0 last",
-                                                "n2 0 second", "n1 0 last", "n9 -9999 none"}));
+  EXPECT_EQ(run.seen, (std::vector<std::string>{"file 0 LOT001S1.PNO", "n3 0 3", "n1 0 4", "n2 0 2",
+                                                "n1 0 4", "n9 -9999 none"}));
   ASSERT_EQ(run.errors.size(), 1u);
   EXPECT_NE(run.errors[0].find("PNOn9"), std::string::npos) << run.errors[0];
 }

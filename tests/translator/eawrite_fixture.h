@@ -44,7 +44,7 @@ class EaWrite : public EaSession {
     std::vector<eafixture::Block> blocks;
     for (std::size_t i = 0; i < points.size(); ++i)
       blocks.push_back(Pno(std::string("N") + std::to_string(i + 1), points[i]));
-    eafixture::WriteMetafile("LOT001V1.PNO", blocks);
+    eafixture::WriteTemp("LOT001V1.PNO", blocks);
     return item;
   }
   int Symbol(const std::string& id, int node,
@@ -59,10 +59,9 @@ class EaWrite : public EaSession {
     Equiv(route, "TRONCON", "OBJ");
     Scd("OBJ", "TRONCON");
     int line = Object(id, "TRONCON");
-    eafixture::WriteMetafile("LOT001V1.PAR",
-                             {Par("A1", {"+10.;+20.;", "+11.;+20.;"}),
-                              Par("A2", {"+11.;+20.;", "+12.5;+21.;", "+13.;+20.;"}),
-                              Par("A3", {"+13.;+20.;", "+14.;+20.;"})});
+    eafixture::WriteTemp("LOT001V1.PAR", {Par("A1", {"+10.;+20.;", "+11.;+20.;"}),
+                                          Par("A2", {"+11.;+20.;", "+12.5;+21.;", "+13.;+20.;"}),
+                                          Par("A3", {"+13.;+20.;", "+14.;+20.;"})});
     Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
     Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
     Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));

@@ -52,7 +52,7 @@ TEST_F(EaWrite, ObjectOfTooManyPointsIsLeftOutAndTheNextWritten) {
     std::string point = std::to_string(i % 100);
     many.push_back(point.insert(0, 1, '+').append(".;+1.;"));
   }
-  eafixture::WriteMetafile("LOT001V1.PAR", {Par("A1", many), Par("A2", {"+1.;+1.;", "+2.;+2.;"})});
+  eafixture::WriteTemp("LOT001V1.PAR", {Par("A1", many), Par("A2", {"+1.;+1.;", "+2.;+2.;"})});
   Relate(Object("BIG", "TRONCON"), EaLinkArcForward, Primitive("A1", "PAR"));
   Relate(Object("SMALL", "TRONCON"), EaLinkArcForward, Primitive("A2", "PAR"));
   ASSERT_EQ(EaWriteFed(), 0) << Logs();

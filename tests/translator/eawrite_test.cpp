@@ -57,9 +57,9 @@ TEST_F(EaWrite, LineOfKindSchIsChainedRingsJoinedByConnectors) {
   Equiv(route, "TRONCON", "SCH");
   Scd("OBJ", "TRONCON");
   int line = Object("L1", "TRONCON");
-  eafixture::WriteMetafile(
-      "LOT001V1.PAR", {Par("A1", {"+0.;+0.;", "+1.;+0.;"}), Par("A3", {"+5.;+5.;", "+6.;+5.;"}),
-                       Par("A2", {"+1.;+1.;", "+1.;+0.;"})});
+  eafixture::WriteTemp("LOT001V1.PAR",
+                       {Par("A1", {"+0.;+0.;", "+1.;+0.;"}), Par("A3", {"+5.;+5.;", "+6.;+5.;"}),
+                        Par("A2", {"+1.;+1.;", "+1.;+0.;"})});
   Relate(line, EaLinkArcForward, Primitive("A1", "PAR"));
   Relate(line, EaLinkArcForward, Primitive("A3", "PAR"));
   Relate(line, EaLinkArcBackward, Primitive("A2", "PAR"));
@@ -181,9 +181,9 @@ TEST_F(EaWrite, FaceWithAHoleIsTwoRingsJoinedByAConnector) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "OBJ");
   Scd("OBJ", "ZONE_O");
-  eafixture::WriteMetafile(
-      "LOT001V1.PAR", {Par("A", {"+0.;+0.;", "+10.;+0.;", "+10.;+10.;", "+0.;+10.;", "+0.;+0.;"}),
-                       Par("H", {"+3.;+3.;", "+6.;+3.;", "+6.;+6.;", "+3.;+6.;", "+3.;+3.;"})});
+  eafixture::WriteTemp("LOT001V1.PAR",
+                       {Par("A", {"+0.;+0.;", "+10.;+0.;", "+10.;+10.;", "+0.;+10.;", "+0.;+0.;"}),
+                        Par("H", {"+3.;+3.;", "+6.;+3.;", "+6.;+6.;", "+3.;+6.;", "+3.;+3.;"})});
   int face = NewObject(Ref("F", "PFE"), EaClassFace);
   Relate(face, EaLinkLeftFace, NewObject(Ref("A", "PAR"), EaClassArc));
   Relate(face, EaLinkRightFace, NewObject(Ref("H", "PAR"), EaClassArc));
@@ -214,9 +214,9 @@ TEST_F(EaWrite, FacesOfOneSurfaceFrameEveryLaterRingFromTheFirstRingsEnd) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
   Scd("OBJ", "ZONE_O");
-  eafixture::WriteMetafile("LOT001V1.PAR",
-                           {Par("A", {"+0.;+0.;", "+1.;+0.;", "+0.;+1.;", "+0.;+0.;"}),
-                            Par("B", {"+5.;+5.;", "+6.;+5.;", "+5.;+6.;", "+5.;+5.;"})});
+  eafixture::WriteTemp("LOT001V1.PAR",
+                       {Par("A", {"+0.;+0.;", "+1.;+0.;", "+0.;+1.;", "+0.;+0.;"}),
+                        Par("B", {"+5.;+5.;", "+6.;+5.;", "+5.;+6.;", "+5.;+5.;"})});
   int zoneObject = Object("Z1", "ZONE_O");
   const char* arcs[] = {"A", "B"};
   for (int i = 0; i < 2; ++i) {
@@ -252,10 +252,10 @@ TEST_F(EaWrite, AdjacentFacesOfOneSurfaceGiveOneOutline) {
   ParCompo& zone = Compo("ZONE", "EDS");
   Equiv(zone, "ZONE_O", "SCH");
   Scd("OBJ", "ZONE_O");
-  eafixture::WriteMetafile("LOT001V1.PAR",
-                           {Par("W", {"+1.;+1.;", "+0.;+1.;", "+0.;+0.;", "+1.;+0.;"}),
-                            Par("S", {"+1.;+0.;", "+1.;+1.;"}),
-                            Par("E", {"+1.;+0.;", "+2.;+0.;", "+2.;+1.;", "+1.;+1.;"})});
+  eafixture::WriteTemp("LOT001V1.PAR",
+                       {Par("W", {"+1.;+1.;", "+0.;+1.;", "+0.;+0.;", "+1.;+0.;"}),
+                        Par("S", {"+1.;+0.;", "+1.;+1.;"}),
+                        Par("E", {"+1.;+0.;", "+2.;+0.;", "+2.;+1.;", "+1.;+1.;"})});
   int f = NewObject(Ref("F", "PFE"), EaClassFace);
   int g = NewObject(Ref("G", "PFE"), EaClassFace);
   int shared = NewObject(Ref("S", "PAR"), EaClassArc);
@@ -320,7 +320,7 @@ TEST_F(EaWrite, AttributeValuesBecomeNameAndRepresentations) {
 }
 
 // A text placement is known to the output only once the split stage has read it: the split
-// fills the table of attributes that placements show and writes the ".ECR" metafile.
+// fills the table of attributes that placements show and writes the ".ECR" file.
 TEST_F(EaWrite, ValuesFedCannotCarryAreMendedWithANotice) {
   ParEquivCo& item = Symbols({"+1.;+2.;"});
   ParCompo& borne = *item.compo;
@@ -422,7 +422,7 @@ TEST_F(EaWrite, TextPlacementGivesPositionAndDirectionOfItsAttribute) {
   for (const char* name : {"LOT001V1.PAR", "LOT001V1.PNO", "LOT001V1.LNK", "LOT001V1.ECR"})
     std::filesystem::remove(name);
   ASSERT_EQ(EaSplitVec(), 0) << Logs();
-  eafixture::WriteMetafile("LOT001V1.PNO", {Pno("N1", "+1.;+2.;"), Pno("N9", "+7.5;+8.25;")});
+  eafixture::WriteTemp("LOT001V1.PNO", {Pno("N1", "+1.;+2.;"), Pno("N9", "+7.5;+8.25;")});
 
   int text = NewObject(Ref("T1"), EaClassText);
   Relate(text, EaLinkPrimitive, Primitive("N9", "PNO"));
