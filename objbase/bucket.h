@@ -184,6 +184,12 @@ void NamesFilterAdd(int unit, std::string_view trimmed);
 bool NamesFilterAbsent(int unit, std::string_view trimmed);
 
 int BucketSearch(std::string_view trimmed, NameHit& hit);
+// Counts the changes of the records of every index and of what is kept of them.
+std::uint64_t BucketChanges();
+// The answer of the last search, when it was of this name in the current index, found it
+// absent, and no record has changed since: adding a name that a find has just missed then
+// searches once, not twice.
+bool BucketRecallAbsent(std::string_view trimmed, NameHit& hit);
 int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, std::int32_t hash,
                  bool& overflowed);
 int BucketSplit();

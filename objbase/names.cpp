@@ -296,7 +296,7 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
   std::string_view trimmed = NamesTrim(name);
   if (trimmed.empty() || trimmed.size() > NamesLength || owner < 3) return 1;
   NameHit hit;
-  if (BucketSearch(trimmed, hit) != 0) return 1;
+  if (!BucketRecallAbsent(trimmed, hit) && BucketSearch(trimmed, hit) != 0) return 1;
   if (hit.owner != 0) return 0;
   // Before anything of it reaches the files: a name only half added must still be searched.
   NamesFilterAdd(namesWork.nomUnit, trimmed);
