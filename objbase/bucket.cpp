@@ -159,7 +159,8 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
     if (NamesFilterAbsent(namesWork.nomUnit, trimmed)) return Absent(trimmed, hit);
     if (BucketRead(hit.bucket, b) != 0) return 1;
   }
-  std::int32_t check = NamesCheckSum(trimmed);
+  const std::int32_t check = NamesCheckSum(trimmed);
+  hit.check = check;
   // An entry whose check value matches the name's is passed over unread when its known hash
   // value differs (reduced, as a bounded index keeps it).
   auto matches = [&](std::int32_t key, std::int32_t owner, bool known, std::int32_t entryHash) {

@@ -122,6 +122,7 @@ constexpr std::int64_t NamesPlaceBytes =
 // Where a search found a name: in a bucket slot (1-10) or in an overflow record.
 struct NameHit {
   std::int32_t hash = 0;   // of the name searched
+  std::int32_t check = 0;  // its check value, 0 when the search did not need it
   std::int32_t owner = 0;  // 0: absent
   std::int32_t key = 0;
   std::int32_t bucket = 0;

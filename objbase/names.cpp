@@ -307,9 +307,9 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
     pointer = 0;
     return 1;
   }
-  std::int32_t key =
-      static_cast<std::int32_t>((static_cast<std::uint32_t>(NamesCheckSum(trimmed)) << 22) |
-                                static_cast<std::uint32_t>(pointer));
+  std::int32_t key = static_cast<std::int32_t>(
+      (static_cast<std::uint32_t>(hit.check != 0 ? hit.check : NamesCheckSum(trimmed)) << 22) |
+      static_cast<std::uint32_t>(pointer));
   status = 1;
   bool overflowed = false;
   if (BucketInsert(hit.bucket, key, owner, hit.hash, overflowed) != 0) return 1;
