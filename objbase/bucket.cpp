@@ -6,11 +6,28 @@
 #include "objbase/pagerec.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 NamesWork namesWork;
 
 namespace {
+
+struct AbsentName {
+  int nomUnit = 0;  // 0: none remembered
+  std::uint64_t changes = 0;
+  std::string name;
+  NameHit hit;
+} absentName;
+
+// Returns 0 for a search that found the name absent, remembering it.
+int Absent(std::string_view trimmed, const NameHit& hit) {
+  absentName.nomUnit = namesWork.nomUnit;
+  absentName.changes = BucketChanges();
+  absentName.name.assign(trimmed);
+  absentName.hit = hit;
+  return 0;
+}
 
 std::int32_t ModuleOf(std::int32_t h, int level) {
   return h % (NamesBaseBuckets * (std::int32_t{1} << level));
@@ -121,7 +138,16 @@ int OverflowFree(std::int32_t record) {
   return 0;
 }
 
+bool BucketRecallAbsent(std::string_view trimmed, NameHit& hit) {
+  if (absentName.nomUnit == 0 || absentName.nomUnit != namesWork.nomUnit ||
+      absentName.changes != BucketChanges() || absentName.name != trimmed)
+    return false;
+  hit = absentName.hit;
+  return true;
+}
+
 int BucketSearch(std::string_view trimmed, NameHit& hit) {
+  absentName.nomUnit = 0;
   hit = NameHit{};
   const std::int32_t hash = NamesHashValue(trimmed);
   hit.hash = hash;
@@ -130,10 +156,11 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
   // miss of the processor cache on every name found.
   NameBucket b;
   if (!BucketReadKept(hit.bucket, b)) {
-    if (NamesFilterAbsent(namesWork.nomUnit, trimmed)) return 0;
+    if (NamesFilterAbsent(namesWork.nomUnit, trimmed)) return Absent(trimmed, hit);
     if (BucketRead(hit.bucket, b) != 0) return 1;
   }
-  std::int32_t check = NamesCheckSum(trimmed);
+  const std::int32_t check = NamesCheckSum(trimmed);
+  hit.check = check;
   // An entry whose check value matches the name's is passed over unread when its known hash
   // value differs (reduced, as a bounded index keeps it).
   auto matches = [&](std::int32_t key, std::int32_t owner, bool known, std::int32_t entryHash) {
@@ -166,7 +193,7 @@ int BucketSearch(std::string_view trimmed, NameHit& hit) {
     }
     previous = record;
   }
-  return 0;
+  return Absent(trimmed, hit);
 }
 
 int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, std::int32_t hash,

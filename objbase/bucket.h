@@ -122,6 +122,7 @@ constexpr std::int64_t NamesPlaceBytes =
 // Where a search found a name: in a bucket slot (1-10) or in an overflow record.
 struct NameHit {
   std::int32_t hash = 0;   // of the name searched
+  std::int32_t check = 0;  // its check value, 0 when the search did not need it
   std::int32_t owner = 0;  // 0: absent
   std::int32_t key = 0;
   std::int32_t bucket = 0;
@@ -184,6 +185,12 @@ void NamesFilterAdd(int unit, std::string_view trimmed);
 bool NamesFilterAbsent(int unit, std::string_view trimmed);
 
 int BucketSearch(std::string_view trimmed, NameHit& hit);
+// Counts the changes of the records of every index and of what is kept of them.
+std::uint64_t BucketChanges();
+// The answer of the last search, when it was of this name in the current index, found it
+// absent, and no record has changed since: adding a name that a find has just missed then
+// searches once, not twice.
+bool BucketRecallAbsent(std::string_view trimmed, NameHit& hit);
 int BucketInsert(std::int32_t bucket, std::int32_t key, std::int32_t owner, std::int32_t hash,
                  bool& overflowed);
 int BucketSplit();

@@ -451,9 +451,16 @@ int HandOverChanged(UnitRecords& r, const std::vector<T>& values,
   return result;
 }
 
+// Changes of any record of any index, or of what is kept of one: a search's answer holds as
+// long as this stays as it was.
+std::uint64_t changes = 0;
+
 }  // namespace
 
+std::uint64_t BucketChanges() { return changes; }
+
 void BucketForget(int unit) {
+  ++changes;
   if (UnitRecords* r = Records(unit)) *r = UnitRecords{};
   NamesFilterForget(unit);
 }
@@ -462,6 +469,7 @@ int BucketSetBound(std::int32_t places) {
   UnitRecords* nom = Records(namesWork.nomUnit);
   UnitRecords* deb = Records(namesWork.debUnit);
   if (nom == nullptr || deb == nullptr || places < 0 || BucketWriteBack() != 0) return 1;
+  ++changes;
   *nom = UnitRecords{};
   *deb = UnitRecords{};
   namesWork.keptBound = places;
@@ -499,6 +507,7 @@ int BucketRead(std::int32_t record, NameBucket& bucket) {
 int BucketWrite(std::int32_t record, const NameBucket& bucket) {
   UnitRecords* kept = Records(namesWork.nomUnit);
   if (kept == nullptr || record < NamesFirstBucket) return 1;
+  ++changes;
   if (UnitRecords* overflow = Records(namesWork.debUnit)) ++overflow->generation;
   return KeepValue(*kept, record, bucket, true);
 }
@@ -527,6 +536,7 @@ int OverflowRead(std::int32_t record, NameOverflow& entry) {
 int OverflowWrite(std::int32_t record, const NameOverflow& entry) {
   UnitRecords* kept = Records(namesWork.debUnit);
   if (kept == nullptr || record < 3) return 1;
+  ++changes;
   ++kept->generation;
   return KeepValue(*kept, record, entry, true);
 }

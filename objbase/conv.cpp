@@ -1,6 +1,7 @@
 #include "objbase/conv.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -167,6 +168,13 @@ void IsIoErrorNotEof(int status, int& flag) { flag = status == DaEndOfFile ? 0 :
 
 namespace {
 
+// Every record written back from the directory cache takes the date: the local time of a second
+// is worked out once, and the same second gives the same date again.
+struct {
+  std::time_t second = -1;
+  std::array<std::int32_t, 4> date{};
+} dateOfSecond;
+
 std::tm LocalNow() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -191,11 +199,18 @@ void PutNumber(char* out, int width, std::int32_t value, bool zeroFill) {
 }  // namespace
 
 void DateNow(std::int32_t date[4]) {
-  std::tm tm = LocalNow();
-  date[0] = tm.tm_year + 1900;
-  date[1] = tm.tm_mon + 1;
-  date[2] = tm.tm_mday;
-  date[3] = tm.tm_hour * 900 + tm.tm_min * 15 + std::min(tm.tm_sec, 59) / 4;
+  const std::time_t now = std::time(nullptr);
+  if (now != dateOfSecond.second || now == -1) {
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::int32_t* d = dateOfSecond.date.data();
+    d[0] = tm.tm_year + 1900;
+    d[1] = tm.tm_mon + 1;
+    d[2] = tm.tm_mday;
+    d[3] = tm.tm_hour * 900 + tm.tm_min * 15 + std::min(tm.tm_sec, 59) / 4;
+    dateOfSecond.second = now;
+  }
+  std::copy(dateOfSecond.date.begin(), dateOfSecond.date.end(), date);
 }
 
 void DatePack(const std::int32_t date[4], std::int32_t& packed) {

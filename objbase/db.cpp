@@ -22,6 +22,7 @@ constexpr int kNameLength = 80;
 
 struct DbState {
   std::array<char, kNameLength> name{};
+  std::size_t nameLength = 0;  // without its trailing blanks
   std::string lastError;
 };
 
@@ -31,14 +32,21 @@ DbState db;
 // it would give two objects one name.
 bool NameIn(const char* name) {
   db.name.fill(' ');
+  db.nameLength = 0;
   if (name == nullptr) return false;
   std::size_t n = strnlen(name, kNameLength + 1);
   if (n > kNameLength) return false;
   std::memcpy(db.name.data(), name, n);
+  while (n > 0 && name[n - 1] == ' ') --n;
+  db.nameLength = n;
   return true;
 }
 
 std::string_view NameField() { return std::string_view(db.name.data(), db.name.size()); }
+
+// The name without the blanks that fill the field: the index takes them off again, and a name
+// is far shorter than its field.
+std::string_view NameTrimmed() { return std::string_view(db.name.data(), db.nameLength); }
 
 DbStatus Code(int engine, DbStatus code) { return engine == 0 ? 0 : code; }
 
@@ -123,7 +131,7 @@ DbStatus DbSetName(int object, const char* name, int* givenOut) {
   Begin();
   *givenOut = 0;
   if (!NameIn(name)) return 10;
-  return Change(ObjSetName(object, NameField(), *givenOut), 10);
+  return Change(ObjSetName(object, NameTrimmed(), *givenOut), 10);
 }
 
 DbStatus DbSetClass(int object, int classCode) {
@@ -150,7 +158,7 @@ DbStatus DbFindByName(const char* name, int* objectOut) {
   Begin();
   *objectOut = 0;
   if (!NameIn(name)) return 3;
-  return Code(ObjFindByName(NameField(), *objectOut), 3);
+  return Code(ObjFindByName(NameTrimmed(), *objectOut), 3);
 }
 
 DbStatus DbGetData(int object, int firstWord, int wordCount, int* wordsReadOut, int* wordsOut) {

@@ -296,7 +296,7 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
   std::string_view trimmed = NamesTrim(name);
   if (trimmed.empty() || trimmed.size() > NamesLength || owner < 3) return 1;
   NameHit hit;
-  if (BucketSearch(trimmed, hit) != 0) return 1;
+  if (!BucketRecallAbsent(trimmed, hit) && BucketSearch(trimmed, hit) != 0) return 1;
   if (hit.owner != 0) return 0;
   // Before anything of it reaches the files: a name only half added must still be searched.
   NamesFilterAdd(namesWork.nomUnit, trimmed);
@@ -307,9 +307,9 @@ int NamesAdd(const int& context, std::string_view name, const std::int32_t& owne
     pointer = 0;
     return 1;
   }
-  std::int32_t key =
-      static_cast<std::int32_t>((static_cast<std::uint32_t>(NamesCheckSum(trimmed)) << 22) |
-                                static_cast<std::uint32_t>(pointer));
+  std::int32_t key = static_cast<std::int32_t>(
+      (static_cast<std::uint32_t>(hit.check != 0 ? hit.check : NamesCheckSum(trimmed)) << 22) |
+      static_cast<std::uint32_t>(pointer));
   status = 1;
   bool overflowed = false;
   if (BucketInsert(hit.bucket, key, owner, hit.hash, overflowed) != 0) return 1;

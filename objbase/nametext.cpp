@@ -15,10 +15,17 @@ int NamesReadText(std::int32_t pointer, std::int32_t owner, std::array<char, Nam
   if (pointer < 3 || owner < 3) return 1;
   std::array<std::int32_t, NamesMaxTextWords> words{};
   std::int32_t read = 0;
-  if (PageFileReadAt(namesWork.zonContext, pointer, owner, 1, NamesMaxTextWords, read,
-                     words.data()) != 0 ||
-      read < 1)
+  // A text is one fragment, as every name record is made: it is read where its page is held,
+  // without a copy of the page; a record of another shape is read through its chain.
+  std::span<const std::byte> stored;
+  if (PageFileView(namesWork.zonContext, pointer, owner, stored) == 0 && !stored.empty()) {
+    read = static_cast<std::int32_t>(std::min<std::size_t>(stored.size() / 4, NamesMaxTextWords));
+    std::memcpy(words.data(), stored.data(), 4 * static_cast<std::size_t>(read));
+  } else if (PageFileReadAt(namesWork.zonContext, pointer, owner, 1, NamesMaxTextWords, read,
+                            words.data()) != 0 ||
+             read < 1) {
     return 1;
+  }
   text.fill(' ');
   auto n = static_cast<std::int16_t>(4 * read);
   if (BaseSwapMode()) {

@@ -4,6 +4,7 @@
 #include "objbase/pagefile.h"
 #include "objbase/pagerec.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -37,17 +38,29 @@ int ReadChunk(std::int32_t position) {
   return 0;
 }
 
+// The head and the first chunk come in one read, which also gives the list's length when the
+// list ends inside it (most lists are a few entries): each read finds the record in its page
+// again, and a walk of the whole chain is needed only for a longer list.
 int Reload(std::int32_t object, std::int32_t start, std::int32_t kind) {
   Drop();
   RelationCursor& c = Cursor();
   c.object = object;
   c.start = start;
-  std::array<std::int32_t, 2> head{};
-  if (PageFileRecordLength(kernel.relContext, start, object, c.length) != 0 ||
-      ReadHead(start, object, head) != 0 || ReadChunk(3) != 0) {
+  std::array<std::int32_t, 2 + RelChunkWords> first;
+  std::int32_t read = 0;
+  if (PageFileReadAt(kernel.relContext, start, object, 1, 2 + RelChunkWords, read, first.data()) !=
+          0 ||
+      read < 2 ||
+      (read == 2 + RelChunkWords &&
+       PageFileRecordLength(kernel.relContext, start, object, c.length) != 0)) {
     Drop();
     return 1;
   }
+  if (read < 2 + RelChunkWords) c.length = read;
+  std::copy(first.begin() + 2, first.begin() + read, Chunk());
+  c.chunkPosition = 3;
+  c.chunkWords = read - 2;
+  c.position = 1;
   c.entryIndex = 1;
   c.kindIndex = 1;
   c.kind = kind;

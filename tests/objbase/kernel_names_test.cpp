@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <random>
@@ -165,6 +166,56 @@ TEST_F(NamesTest, BlanksCaseDuplicatesAndAbsentNames) {
   EXPECT_EQ(NamesAdd(context_, std::string(81, 'x'), 5, pointer, status), 1);
   EXPECT_EQ(Add(std::string(80, 'x'), 5), 1);
   EXPECT_EQ(Find(std::string(80, 'x')), 5);
+}
+
+// A find that misses is most often followed by the adding of that name, which then does not
+// search again: whatever changed the index in between must be seen by the add.
+TEST_F(NamesTest, ANameAFindMissedIsAddedWhereTheIndexStandsWhenItIsAdded) {
+  const std::string missed = "EXT01;FEA;Missed";
+  auto other = [](int i) { return "EXT01;FEA;Other_" + std::to_string(i); };
+  struct Case {
+    const char* between;
+    std::function<void()> change;
+    std::int16_t added;  // status of the add of the missed name by owner 5
+    std::int32_t owner;  // who bears it then
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, 1, 5},
+      {"the name given to another", [&] { EXPECT_EQ(Add(missed, 4), 1); }, 0, 4},
+      {"the name given and taken back",
+       [&] {
+         EXPECT_EQ(Add(missed, 4), 1);
+         std::int16_t status = 0;
+         EXPECT_EQ(NamesDelete(context_, missed, status), 0);
+         EXPECT_EQ(status, 1);
+       },
+       1, 5},
+      {"splits that move its bucket",
+       [&] {
+         for (int i = 0; i < 2000; ++i) EXPECT_EQ(Add(other(i), 6 + i), 1);
+       },
+       1, 5},
+      {"another name missed", [&] { EXPECT_EQ(Find(other(-1)), 0); }, 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.between);
+    ASSERT_EQ(NamesClose(context_), 0);
+    context_ = 0;
+    std::remove("T.NOM");
+    std::remove("T.NOM.DEB");
+    std::remove("T.NOM.ZON");
+    ASSERT_EQ(NamesCreate("T.NOM", context_), 0);
+    ASSERT_EQ(Find(missed), 0);
+    c.change();
+    EXPECT_EQ(Add(missed, 5), c.added);
+    EXPECT_EQ(Find(missed), c.owner);
+    EXPECT_EQ(namesWork.primary, CountPrimary());
+    const std::int32_t buckets = namesWork.bucketCount;
+    ASSERT_EQ(NamesClose(context_), 0);
+    ASSERT_EQ(NamesOpen("T.NOM", context_), 0);
+    EXPECT_EQ(namesWork.bucketCount, buckets);
+    EXPECT_EQ(Find(missed), c.owner);
+  }
 }
 
 TEST_F(NamesTest, SplitsAndMergesKeepEveryNameAcrossAReopen) {

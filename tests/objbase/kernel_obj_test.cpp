@@ -339,6 +339,31 @@ TEST_F(ObjTest, RelationWalksByKindAndByRankAcrossChunks) {
   }
 }
 
+// A list's head and first chunk come in one read, which gives its length unless the list fills
+// the chunk: lists ending just before, at and just after the chunk's end read back whole.
+TEST_F(ObjTest, ARelationListReadsBackWholeAtEveryLengthAroundItsFirstChunk) {
+  Create();
+  for (int n : {1, 2, 510, 511, 512, 513, 1024, 1025}) {
+    SCOPED_TRACE(n);
+    int hub = New();
+    std::vector<int> others;
+    for (int i = 0; i < n; ++i) {
+      others.push_back(New());
+      ASSERT_EQ(DbLink(hub, 1 + i % 2, others.back()), 0);
+    }
+    std::vector<int> got(static_cast<std::size_t>(n) + 1), kinds(got.size());
+    int count = -1;
+    ASSERT_EQ(DbRelatedList(hub, 1, n + 1, &count, got.data(), kinds.data()), 0);
+    got.resize(static_cast<std::size_t>(count));
+    EXPECT_EQ(got, others);
+    for (int index : {n, n + 1}) {
+      int kind = 0, related = -1;
+      ASSERT_EQ(DbNthRelated(hub, &index, &kind, &related), 0);
+      EXPECT_EQ(related, index <= n ? others.back() : 0) << index;
+    }
+  }
+}
+
 TEST_F(ObjTest, DataBlocksAndDates) {
   Create();
   int a = New();
