@@ -121,10 +121,6 @@ function(norva_test_program subsystem exe qt sources)
   target_link_libraries(${exe} PRIVATE ${ARGN} norva_test_support GTest::gtest GTest::gtest_main
                                        GTest::gmock)
   norva_test_options(${exe})
-  # Each test is a process of its own, and a test program under the sanitizers is large: linked
-  # position-dependent, its data needs no relocation at each start (a million and a half entries
-  # in the translator's, which cost a third of a start that runs no test).
-  target_link_options(${exe} PRIVATE -no-pie)
   if(qt)
     set(pch norva_test_qt_pch)
     target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
