@@ -179,6 +179,14 @@ int NotHeld(EaTempHandle temp, std::string_view type, std::string_view id) {
   return kSesReported;
 }
 
+// Find, for a block the output stage must have: one the file does not hold is "ER" 820.
+int FindHeld(EaTempHandle temp, int type, std::string_view typeName, std::string_view reference,
+             const char*& at, const char*& end) {
+  const std::string_view id = EaKeyField(reference, 4);
+  const int found = Find(temp, type, id, at, end);
+  return found == 1 ? NotHeld(temp, typeName, id) : found;
+}
+
 // The lost-digit report of a point read: "ER" 330 with the reference and the three integers, or
 // with the note flag one "NT" kind per run.
 void TellLost(std::string_view reference, int kind, const FedPoint& point) {
@@ -508,10 +516,8 @@ int EaTempReadNode(EaTempHandle temp, std::string_view reference, int kind, FedP
                    int& dimension) {
   const char* at = nullptr;
   const char* end = nullptr;
-  const std::string_view id = EaKeyField(reference, 4);
-  const int found = Find(temp, EdiBlockPNO, id, at, end);
-  if (found == 1) return NotHeld(temp, "PNO", id);
-  if (found != 0) return found;
+  if (const int found = FindHeld(temp, EdiBlockPNO, "PNO", reference, at, end); found != 0)
+    return found;
   if (end - at < 15) return -1;
   const auto status = Take<uint8_t>(at);
   const auto flags = Take<uint8_t>(at);
@@ -531,10 +537,8 @@ int EaTempReadPlacement(EaTempHandle temp, std::string_view reference,
                         std::vector<std::string>& values) {
   const char* at = nullptr;
   const char* end = nullptr;
-  const std::string_view id = EaKeyField(reference, 4);
-  const int found = Find(temp, EdiBlockFEA, id, at, end);
-  if (found == 1) return NotHeld(temp, "FEA", id);
-  if (found != 0) return found;
+  if (const int found = FindHeld(temp, EdiBlockFEA, "FEA", reference, at, end); found != 0)
+    return found;
   if (end - at < 1) return -1;
   const auto count = Take<uint8_t>(at);
   values.clear();
