@@ -394,27 +394,36 @@ int Status(pid_t child) {
   return WEXITSTATUS(status);
 }
 
-void Race();
+void Race(int first, int end);
+
+// The rounds of the race, shared among tests that run beside each other.
+constexpr int kRounds = 200;
+constexpr int kRaceShards = 4;
+
+class BelongRace : public BelongTest, public ::testing::WithParamInterface<int> {};
 
 // Processes started together open or create one new name, each making an object named after
 // itself in the base it got: an open answers 0, 16 or 3 (no base yet), a create 0 or a refusal
 // of its own, never 15 (nor a failure of the system); and every object whose calls returned is
 // in the base afterwards.
-TEST_F(BelongTest, OpensRacingACreateOfTheNameAreInUseNeverUntrusted) {
+TEST_P(BelongRace, OpensRacingACreateOfTheNameAreInUseNeverUntrusted) {
   // On a file system in memory where one can be mounted: every create syncs.
   const std::filesystem::path fast = dir_ / "fast";
   std::filesystem::create_directory(fast);
+  const int shard = GetParam();
   const int status = Status(Start([&] {
     if (MountSmall(fast, "64m")) std::filesystem::current_path(fast);
-    Race();
+    Race(shard * kRounds / kRaceShards, (shard + 1) * kRounds / kRaceShards);
     return testing::Test::HasFailure() ? 1 : 0;
   }));
   EXPECT_EQ(status, 0);
 }
 
-void Race() {
+INSTANTIATE_TEST_SUITE_P(Rounds, BelongRace, ::testing::Range(0, kRaceShards));
+
+void Race(int first, int end) {
   int sound = 0;
-  for (int round = 0; round < 200; ++round) {
+  for (int round = first; round < end; ++round) {
     const std::string name = "r" + std::to_string(round);
     const int processes = 2 + round % 2;
     int go[2];

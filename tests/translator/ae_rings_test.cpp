@@ -454,34 +454,33 @@ std::vector<Case> Cases() {
   };
 }
 
-class AeRings : public nvt::Scratch {};
+// Each case is a test of its own, run beside the others.
+using Row = nvt::Row<&Cases>;
 
-TEST_F(AeRings, EachSurfaceIsJudgedByTheRingRuleAndSaysWhatDisagrees) {
-  const bool readable = gdal::Installed();
+class AeRings : public nvt::Scratch, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(AeRings, EachSurfaceIsJudgedByTheRingRuleAndSaysWhatDisagrees) {
+  const Case& c = nvt::TableOnce<&Cases>()[GetParam().index];
   const std::vector<std::string> args = {"-s", "AE", "-p",     "e2e", "-e",
                                          "E2", "-l", "LOT002", "-a",  "e2e"};
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(fs::path(NORVA_TEST_DATA) / "translator/e2e/e2e.par", dir_ / "e2e.par");
-    std::ofstream(dir_ / "e2e.ASC", std::ios::binary) << c.asc;
-    std::ofstream(dir_ / "e2e.RLT", std::ios::binary) << "FIN\n";
-    std::ofstream(dir_ / "e2e1.TOP", std::ios::binary) << c.top;
-    EXPECT_EQ(Run(NVT_EDIGEO, args), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
-    ASSERT_NO_FATAL_FAILURE(ExpectLogs("E2", c.result, c.errors));
-    if (!c.sides.empty()) {
-      EXPECT_EQ(FaceLinks(dir_ / "LOT00200.VEC"), c.sides);
-    }
-    if (!readable) continue;
-    const Output csv = Shell(dir_,
-                             "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF -dialect SQLite -sql "
-                             "'SELECT ROUND(ST_Area(GEOMETRY), 2) AS area, ST_IsValid(GEOMETRY) "
-                             "AS valid FROM SURFACE'");
-    EXPECT_EQ(csv.out, c.csv);
+  fs::copy_file(fs::path(NORVA_TEST_DATA) / "translator/e2e/e2e.par", dir_ / "e2e.par");
+  std::ofstream(dir_ / "e2e.ASC", std::ios::binary) << c.asc;
+  std::ofstream(dir_ / "e2e.RLT", std::ios::binary) << "FIN\n";
+  std::ofstream(dir_ / "e2e1.TOP", std::ios::binary) << c.top;
+  EXPECT_EQ(Run(NVT_EDIGEO, args), c.status) << nvt::Bytes(dir_ / "E2_echange.err");
+  ASSERT_NO_FATAL_FAILURE(ExpectLogs("E2", c.result, c.errors));
+  if (!c.sides.empty()) {
+    EXPECT_EQ(FaceLinks(dir_ / "LOT00200.VEC"), c.sides);
   }
-  if (!readable) GTEST_SKIP() << "ogr2ogr not found: the exchanges were not read back";
+  if (!gdal::Installed()) GTEST_SKIP() << "ogr2ogr not found: the exchange was not read back";
+  const Output csv = Shell(dir_,
+                           "ogr2ogr -f CSV /vsistdout/ EDIGEOE2.THF -dialect SQLite -sql "
+                           "'SELECT ROUND(ST_Area(GEOMETRY), 2) AS area, ST_IsValid(GEOMETRY) "
+                           "AS valid FROM SURFACE'");
+  EXPECT_EQ(csv.out, c.csv);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rings, AeRings, ::testing::ValuesIn(nvt::Rows<&Cases>()));
 
 }  // namespace
 
