@@ -689,23 +689,35 @@ int ReadTopFile(int i) {
 }
 
 // The links of an object's faces follow the geometry whether or not its record is translated:
-// the contradicted sides that no record asked for (an object the lot does not hold, or one left
-// out before its geometry) are told here, with the face, as the .ASC file ends.
+// what changed them that no record asked for (an object the lot does not hold, or one left out
+// before its geometry) is told here, with the face, as the .ASC file ends: each contradicted
+// side, and each ring without area taken out of its face's links.
 void TellUnaskedSides() {
   std::vector<AeTopSide> sides;
+  std::vector<AeTopLeftOut> leftOut;
   for (std::size_t topo = 1; topo < state.judgements.size(); ++topo) {
     const auto& judgement = state.judgements[topo];
     if (!judgement) continue;
     AeSpool<AeTopVerdict>::Reader reader(judgement->faults);
     for (AeTopVerdict at; reader.Next(at);) {
-      if (at.sideCount == 0 || state.toldSides.Contains(TopoKey(static_cast<int>(topo), at.object)))
+      if ((at.sideCount == 0 && at.leftOutCount == 0) ||
+          state.toldSides.Contains(TopoKey(static_cast<int>(topo), at.object)))
         continue;
       sides.resize(static_cast<std::size_t>(at.sideCount));
-      if (!judgement->sides.ReadAt(at.firstSide, sides.size(), sides.data())) return;
+      leftOut.resize(static_cast<std::size_t>(at.leftOutCount));
+      if (!judgement->sides.ReadAt(at.firstSide, sides.size(), sides.data()) ||
+          !judgement->leftOut.ReadAt(at.firstLeftOut, leftOut.size(), leftOut.data()))
+        return;
+      const std::string object = AeNumber(at.object);
       for (const AeTopSide& side : sides)
-        AeLogError(side.hole != 0 ? 786 : 785,
-                   {AeJoin({"Face", AeNumber(side.face)}), AeNumber(at.object),
-                    AeJoin({"Arc", AeNumber(side.arc)})});
+        AeLogError(side.hole != 0 ? 786 : 785, {AeJoin({"Face", AeNumber(side.face)}), object,
+                                                AeJoin({"Arc", AeNumber(side.arc)})});
+      // A whole face without area (arc 0) is only left out of the object's surface, which is
+      // not written: its links stay as they are.
+      for (const AeTopLeftOut& out : leftOut)
+        if (out.arc != 0)
+          AeLogError(787, {AeJoin({"Face", AeNumber(out.face)}), object, RingFaultText(out.fault),
+                           AeJoin({"Arc", AeNumber(out.arc)})});
     }
   }
 }

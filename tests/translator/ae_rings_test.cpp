@@ -362,6 +362,19 @@ std::vector<Case> Cases() {
        {Ae(751, {"e2e.ASC", "1", "ZONX"}), Ae(785, {"Face_5", "10", "Arc_3"})},
        "area,valid\n100,\"1\"\n",
        {"Arc_3 left Face_5", "Arc_3 right Face_0"}},
+      {"topology hole of no area, of an object of a component not mapped",
+       [&] {
+         std::string asc = topo;
+         return asc.replace(asc.find(",ZONE,"), 6, ",ZONX,");
+       }(),
+       TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
+                TopRing(9, {{300, 300}, {600, 300}, {300, 300}}, 5, true)),
+       0,
+       1,
+       {Ae(751, {"e2e.ASC", "1", "ZONX"}),
+        Ae(787, {"Face_5", "10", "moins de trois points distincts", "Arc_9"})},
+       "area,valid\n100,\"1\"\n",
+       {"Arc_3 left Face_5", "Arc_3 right Face_0", "Arc_9 right Face_0"}},
       {"topology face of no object whose outline and hole declare their inner sides",
        topo,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
