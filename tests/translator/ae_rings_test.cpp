@@ -180,6 +180,11 @@ std::vector<Case> Cases() {
   const std::string leftOut = Ae(1000);
   // Object 10 as the faces of the topology file represent it.
   const std::string topo = "*****\n" + Zone(10, Section(1, Square(0, 0, 1000))) + zone12 + "FIN\n";
+  // The same object 10 of a component the model does not map.
+  const std::string unmapped = [&] {
+    std::string asc = topo;
+    return asc.replace(asc.find(",ZONE,"), 6, ",ZONX,");
+  }();
   return {
       {"bowtie",
        lot(Section(1, {{0, 0}, {2000, 2000}, {2000, 0}, {0, 1000}, {0, 0}})),
@@ -352,10 +357,7 @@ std::vector<Case> Cases() {
        "area,valid\n100,\"1\"\n100,\"1\"\n",
        {"Arc_3 left Face_5", "Arc_3 right Face_0"}},
       {"topology face declared on the wrong side, of an object of a component not mapped",
-       [&] {
-         std::string asc = topo;
-         return asc.replace(asc.find(",ZONE,"), 6, ",ZONX,");
-       }(),
+       unmapped,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, false)),
        0,
        1,
@@ -363,10 +365,7 @@ std::vector<Case> Cases() {
        "area,valid\n100,\"1\"\n",
        {"Arc_3 left Face_5", "Arc_3 right Face_0"}},
       {"topology hole of no area, of an object of a component not mapped",
-       [&] {
-         std::string asc = topo;
-         return asc.replace(asc.find(",ZONE,"), 6, ",ZONX,");
-       }(),
+       unmapped,
        TopFaces(TopRing(3, Square(0, 0, 1000), 5, true) +
                 TopRing(9, {{300, 300}, {600, 300}, {300, 300}}, 5, true)),
        0,

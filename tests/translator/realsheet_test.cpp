@@ -359,6 +359,13 @@ class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<std:
     return true;
   }
 
+  // Prepare() with the whole model beside the sheet, as cadastre.par.
+  bool PrepareWithModel() {
+    if (!Prepare()) return false;
+    fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+    return true;
+  }
+
   // GDAL's reading of the whole exchange, one CSV file per layer with a WKT column first, read
   // by Layer.
   void GdalDump() {
@@ -404,8 +411,7 @@ class RealSheet : public nvt::Scratch, public ::testing::WithParamInterface<std:
 // The sheet translated once by EA with the whole model, then its FED translated back by AE:
 // each side's checks are told apart by their trace.
 TEST_P(RealSheet, EaAndAeOfItsFedAgreeWithGdal) {
-  if (!Prepare()) return;  // skipped or failed with the reason
-  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  if (!PrepareWithModel()) return;  // skipped or failed with the reason
   const std::string lot = SheetLot(GetParam());
   ASSERT_EQ(Run(NVT_EDIGEO, {"-s", "EA", "-p", "cadastre", "-e", "E1", "-l", lot, "-a", "OUT"}), 0)
       << ::testing::PrintToString(Log("E1_echange.err"));
@@ -743,8 +749,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets, RealSheet, ::testing::ValuesIn(SheetCodes()),
 class RealSheetLink : public RealSheet {};
 
 TEST_P(RealSheetLink, LabelLinkedToAMissingObjectIsNeverMoved) {
-  if (!Prepare()) return;  // skipped or failed with the reason
-  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  if (!PrepareWithModel()) return;  // skipped or failed with the reason
   // The link from parcel 53's label to the parcel, in the lot's first topological VEC file.
   std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
   const std::string link = "RIDSA37:Rel_IWW_Attribut_TEX_id_Objet_1834827";
@@ -790,8 +795,7 @@ TEST_P(RealSheetLink, LabelLinkedToAMissingObjectIsNeverMoved) {
 // without a position, with a notice, and that FED goes back whole: the value in the new exchange,
 // and no label for it.
 TEST_P(RealSheetLink, ValueWhoseLabelIsGoneGoesBackWithoutOne) {
-  if (!Prepare()) return;  // skipped or failed with the reason
-  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  if (!PrepareWithModel()) return;  // skipped or failed with the reason
   std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
   const std::string link = "RTYSA03:LNK\r\nRIDSA37:Rel_IWW_Attribut_TEX_id_Objet_1834827";
   const std::size_t at = vec.find(link);
@@ -831,8 +835,7 @@ TEST_P(RealSheetLink, ValueWhoseLabelIsGoneGoesBackWithoutOne) {
 // Sheet ZC with one boundary stone of a type its schema never defines: said as such, once, the
 // stone counted as left out, and every other object written.
 TEST_P(RealSheetLink, ObjectOfATypeTheSchemaDoesNotDefineIsSaidSo) {
-  if (!Prepare()) return;  // skipped or failed with the reason
-  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  if (!PrepareWithModel()) return;  // skipped or failed with the reason
   std::string vec = nvt::Bytes(dir_ / "EDZC01S1.VEC");
   const std::string stone = "RIDSA13:Objet_1779448\r\n\r\nSCPCP24:EDZC01;SeSD;OBJ;BORNE_id";
   const std::size_t at = vec.find(stone);
@@ -861,8 +864,7 @@ TEST_P(RealSheetLink, ObjectOfATypeTheSchemaDoesNotDefineIsSaidSo) {
 // Sheet ZC with a face's link pointed at an arc missing from the lot: the parcel of that face is
 // left out with the reference named (not as a ring that does not close), and the FED is written.
 TEST_P(RealSheetLink, LinkToAMissingArcNamesTheReference) {
-  if (!Prepare()) return;  // skipped or failed with the reason
-  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  if (!PrepareWithModel()) return;  // skipped or failed with the reason
   std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
   const std::string link = "RIDSA26:Compo_LPO_Arc_151_Face_379";
   const std::string arc = "FTPCP26:EDZC01;SeTOP_1;PAR;Arc_151";
@@ -913,8 +915,7 @@ TEST_P(RealSheetLink, NodeLinkToAMissingArcIsSaidAndOnlyTheLinkLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arc);
     for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
-    if (!Prepare()) return;  // skipped or failed with the reason
-    fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+    if (!PrepareWithModel()) return;  // skipped or failed with the reason
     std::string vec = nvt::Bytes(dir_ / "EDZC01T1.VEC");
     const std::string link = "RIDSA25:Compo_IND_Arc_150_Noeud_1";
     const std::string arc = "FTPCP26:EDZC01;SeTOP_1;PAR;Arc_150";
@@ -980,8 +981,7 @@ class RealSheetRing : public RealSheet {
 };
 
 TEST_P(RealSheetRing, AHoleDeclaredOnItsInsideIsWrittenAsTheHoleItIs) {
-  if (!Prepare()) return;  // skipped or failed with the reason
-  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  if (!PrepareWithModel()) return;  // skipped or failed with the reason
   Spoil("RIDSA26:Compo_LPO_Arc_428_Face_636\r\n\r\nSCPCP33:EDAK01;SeSD;REL;ID_S_RCO_FAC_GCHE",
         "RIDSA26:Compo_LPO_Arc_428_Face_636\r\n\r\nSCPCP33:EDAK01;SeSD;REL;ID_S_RCO_FAC_DRTE");
   ASSERT_EQ(
@@ -1006,8 +1006,7 @@ TEST_P(RealSheetRing, AHoleDeclaredOnItsInsideIsWrittenAsTheHoleItIs) {
 }
 
 TEST_P(RealSheetRing, AFaceOfTwoDistinctPointsIsLeftOutWithItsIduAndTheFedGoesBackWhole) {
-  if (!Prepare()) return;  // skipped or failed with the reason
-  fs::copy_file(NORVA_TEST_DATA "/translator/cadastre.par", dir_ / "cadastre.par");
+  if (!PrepareWithModel()) return;  // skipped or failed with the reason
   {
     std::string vec = nvt::Bytes(dir_ / "EDAK01T1.VEC");
     const std::size_t arc = vec.find("RIDSA07:Arc_411\r\n");
