@@ -40,7 +40,8 @@ function(norva_test_options target)
   target_compile_definitions(${target} PRIVATE
     NORVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NORVA_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    NORVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+    NORVA_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    NORVA_PYTHON3="${Python3_EXECUTABLE}")
 endfunction()
 
 # The time each test took in a whole run, kept in tests/costs.txt, orders a run (the longest

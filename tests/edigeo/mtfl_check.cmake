@@ -4,7 +4,6 @@
 #   first by fixture edigeo_metafile_dir, so only this run's files are checked);
 # - over the golden files, which must conform;
 # - over each hand-broken file of tests/data/edigeo/broken, which it must refuse.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(mtfl_check ${CMAKE_CURRENT_SOURCE_DIR}/mtfl_check.py)
 set(mtfl_written ${CMAKE_BINARY_DIR}/tests/edigeo/metafiles)
 

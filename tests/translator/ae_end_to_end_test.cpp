@@ -73,8 +73,7 @@ TEST_F(EndToEnd, TranslationSucceedsWithoutRecordFailures) {
 
 TEST_F(EndToEnd, ExchangePassesTheIndependentMetafileChecker) {
   ASSERT_EQ(status_, 0);
-  if (!OnPath("python3")) GTEST_SKIP() << "python3 not found";
-  Output check = Shell(dir_, "python3 '" NORVA_SOURCE_DIR
+  Output check = Shell(dir_, "'" NORVA_PYTHON3 "' '" NORVA_SOURCE_DIR
                              "/tests/edigeo/mtfl_check.py' "
                              "EDIGEOE2.THF LOT002*");
   EXPECT_EQ(check.status, 0) << check.out;

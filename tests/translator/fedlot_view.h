@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // Writes lot.ASC, lot.RLT, lot.par and lotp.par (parcels only) into the directory; with
 // topology, the parcels are the faces of lot1.TOP.
 inline bool Generate(const fs::path& dir, int parcels, bool topology = false) {
-  const std::string command = "python3 " NORVA_SOURCE_DIR "/scripts/fedlot.py -n " +
+  const std::string command = "'" NORVA_PYTHON3 "' " NORVA_SOURCE_DIR "/scripts/fedlot.py -n " +
                               std::to_string(parcels) + " -o '" + dir.string() + "' -b lot" +
                               (topology ? " -t" : "");
   return std::system(command.c_str()) == 0;

@@ -32,17 +32,18 @@ class Scripts : public nvt::Scratch {
 
 TEST_F(Scripts, WrongArgumentsAreToldInOneLine) {
   const std::string scripts = NORVA_SOURCE_DIR "/scripts/";
+  const std::string python = "'" NORVA_PYTHON3 "' ";
   struct Case {
     std::string command;
     const char* said;  // in the one line
   };
   const Case cases[] = {
-      {"python3 " + scripts + "fedlot.py -n x", "invalid int value: 'x'"},
-      {"python3 " + scripts + "fedlot.py -n 0", "between 1 and 10000000, not 0"},
-      {"python3 " + scripts + "fedlot.py --colour", "unrecognized arguments: --colour"},
-      {"python3 " + scripts + "fedlot.py -n 2 -o /dev/null/lot", "cannot write into /dev/null/lot"},
-      {"python3 " + scripts + "ae_mutate.py -n -1", "must not be negative, not -1"},
-      {"python3 " + scripts + "ae_mutate.py -b " + dir_.string() + "/nowhere",
+      {python + scripts + "fedlot.py -n x", "invalid int value: 'x'"},
+      {python + scripts + "fedlot.py -n 0", "between 1 and 10000000, not 0"},
+      {python + scripts + "fedlot.py --colour", "unrecognized arguments: --colour"},
+      {python + scripts + "fedlot.py -n 2 -o /dev/null/lot", "cannot write into /dev/null/lot"},
+      {python + scripts + "ae_mutate.py -n -1", "must not be negative, not -1"},
+      {python + scripts + "ae_mutate.py -b " + dir_.string() + "/nowhere",
        "no translator to run in the build folder"},
       {"bash " + scripts + "objbase_kill.sh many", "a positive number of trials"},
       {"bash " + scripts + "objbase_powerloss.sh 10 20", "a positive number of states"},
@@ -58,7 +59,7 @@ TEST_F(Scripts, WrongArgumentsAreToldInOneLine) {
 }
 
 TEST_F(Scripts, TheOutputFolderIsMade) {
-  ASSERT_EQ(Shell("python3 " NORVA_SOURCE_DIR "/scripts/fedlot.py -n 2 -o new/lot"), 0);
+  ASSERT_EQ(Shell("'" NORVA_PYTHON3 "' " NORVA_SOURCE_DIR "/scripts/fedlot.py -n 2 -o new/lot"), 0);
   for (const char* name : {"lot.ASC", "lot.RLT", "lot.par", "lotp.par"})
     EXPECT_TRUE(fs::exists(dir_ / "new/lot" / name)) << name;
   EXPECT_TRUE(Err().empty());
